@@ -1,0 +1,50 @@
+# Shared build rules: one static library per src/ folder, one Qt Test executable per
+# tests/<folder>/tst_*.cpp, one libFuzzer target per tests/fuzz/fuzz_*.cpp.
+
+set(LOKET_WARNINGS -Wall -Wextra)
+
+if(LOKET_FUZZ)
+  set(LOKET_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_compile_options(${LOKET_SAN_FLAGS} -fsanitize=fuzzer-no-link)
+  add_link_options(${LOKET_SAN_FLAGS})
+endif()
+
+# loket_library(NAME folder DEPS ...): every .cpp/.h of src/<folder> becomes loket_<folder>.
+function(loket_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_lib loket_${folder})
+  list(FILTER _src EXCLUDE REGEX ".*/main\\.cpp$")
+  set(_cpp ${_src})
+  list(FILTER _cpp INCLUDE REGEX ".*\\.cpp$")
+  if(_cpp)
+    add_library(${_lib} STATIC ${_src})
+    target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${_lib} PUBLIC ${ARG_DEPS})
+    target_compile_options(${_lib} PRIVATE ${LOKET_WARNINGS})
+  else()
+    add_library(${_lib} INTERFACE)
+    target_include_directories(${_lib} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${_lib} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Every tests/<folder>/tst_*.cpp is one test executable, linked with LIBS and the test support.
+function(loket_tests)
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_name ${_t} NAME_WE)
+    get_filename_component(_dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(_target ${_dir}_${_name})
+    add_executable(${_target} ${_t})
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} loket_testsupport Qt6::Test)
+    target_compile_options(${_target} PRIVATE ${LOKET_WARNINGS})
+    add_test(NAME ${_dir}/${_name} COMMAND ${_target})
+    set_tests_properties(${_dir}/${_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LOKET_BUILD_DIR=${CMAKE_BINARY_DIR};LOKET_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      LABELS "${_dir}"
+      TIMEOUT 300)
+  endforeach()
+endfunction()
