@@ -1,0 +1,89 @@
+#pragma once
+
+// One ISO 8583 message as a table of data elements: 0 is the MTI, 1 the bitmap, 2 to 128 the
+// fields. The model packs the table to wire text and reads it back; field sizes come from a
+// dialect (TIsoZUV), framing and translation from the exchange layer.
+
+#include <QByteArray>
+#include <deque>
+
+// Length codes: above 0 a fixed width; below 1 a variable length with that many length digits.
+constexpr qint32 LengthCodeRaw = 0;
+constexpr qint32 LengthCodeLLVar = -2;
+constexpr qint32 LengthCodeLLLVar = -3;
+
+// Pad sides of fixed-width elements.
+constexpr quint8 PadSideLeft = 0;  // fill on the left, value right-aligned
+constexpr quint8 PadSideRight = 1; // fill on the right, value left-aligned
+
+class TBitElement
+{
+public:
+    TBitElement();
+    virtual ~TBitElement();
+
+    // Copies every field of the source element.
+    virtual void Assign(const TBitElement &source);
+
+    bool Present = false;
+    QByteArray ElementName;
+    QByteArray ElementValue;
+    qint32 LengthCode = LengthCodeRaw;
+    quint8 PadSide = PadSideLeft;
+    char PadChar = '0';
+};
+
+class TBitElements
+{
+public:
+    // Appends a fresh element; the pointer stays valid until clear().
+    TBitElement *AddElement();
+    // The element at a 0-based index, nullptr when there is none.
+    TBitElement *GetElement(int index);
+    const TBitElement *GetElement(int index) const;
+
+    int count() const { return int(m_items.size()); }
+    void clear() { m_items.clear(); }
+
+private:
+    std::deque<TBitElement> m_items;
+};
+
+class TIso8583
+{
+public:
+    TIso8583();
+    virtual ~TIso8583();
+
+    // Drops every element and appends FieldCount + 1 fresh ones.
+    void ResetElements();
+
+    // Stores the text; the element is present when the text has more than blanks and controls.
+    void SetBit(int n, const QByteArray &text);
+    // The element's value, empty when never set or out of range.
+    QByteArray GetBit(int n) const;
+
+    static bool UpdatePresent(TBitElement &element);
+    // The element's wire form: empty when not present, else padded or length-prefixed.
+    static QByteArray FormatElement(const TBitElement &element);
+
+    // The wire text: 2-byte big-endian length (counting itself) + MTI + bitmap + fields.
+    // The MTI is mti when not empty, else the one of mtiType. Element 0 is never read.
+    // Gives an empty text when the body does not fit the 2-byte length.
+    void Pack(quint8 mtiType, const QByteArray &mti, QByteArray &text) const;
+    QByteArray Pack(quint8 mtiType, const QByteArray &mti = QByteArray()) const;
+
+    // Reads a body without length header into the elements; never reads past its end.
+    void Unpack(const QByteArray &text);
+
+    // 1-based position of the n-th occurrence of subText, each search starting one character
+    // behind the previous hit; 0 when there are fewer than n.
+    static int FindNthOccurrence(const QByteArray &subText, const QByteArray &text, int n);
+
+    // The MTI of an MTI type; "9994" for the types without one.
+    static QByteArray mtiForType(quint8 mtiType);
+
+    int FieldCount = 128;
+    TBitElements Elements;
+    QByteArray RawMessage;
+};
