@@ -1,0 +1,48 @@
+#include "common/SystemConstants.h"
+
+#include <QSettings>
+
+namespace SystemConstants
+{
+
+namespace
+{
+
+// A System/<Name> setting; the default when it is missing or empty.
+QByteArray systemSetting(const char *Name, const char *Default)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
+                       QStringLiteral("loket"));
+    const QByteArray value =
+        settings.value(QStringLiteral("System/") + QLatin1String(Name)).toString().toLatin1();
+    return value.isEmpty() ? QByteArray(Default) : value;
+}
+
+} // namespace
+
+QByteArray FingerprintKey()
+{
+    return systemSetting("FingerprintKey", FingerprintKeyDefault).left(32);
+}
+
+QByteArray DigestWord()
+{
+    return systemSetting("DigestWord", DigestWordDefault);
+}
+
+QByteArray DailyCodeWord()
+{
+    return systemSetting("DailyCodeWord", DailyCodeWordDefault);
+}
+
+QByteArray ScramblerFixedKey()
+{
+    return systemSetting("ScramblerFixedKey", ScramblerFixedKeyDefault);
+}
+
+QByteArray ConfigAlphabet()
+{
+    return systemSetting("ConfigAlphabet", ConfigAlphabetDefault);
+}
+
+} // namespace SystemConstants

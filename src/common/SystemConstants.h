@@ -1,0 +1,48 @@
+// Fixed values that the client shares with the network's servers; the simulator links this unit
+// too. Keys and secret words are settings (INI, user scope, "loket"/"loket", group "System")
+// whose defaults are the values below, so an installation can follow a change on the servers'
+// side without a new build. Plain constants are the same everywhere.
+#pragma once
+
+#include <QByteArray>
+
+namespace SystemConstants
+{
+
+// --- Terminal fingerprint and message digest -------------------------------------------------
+
+// Setting "System/FingerprintKey": a text of up to 32 characters, zero-padded to the 32 bytes of
+// the AES-256 key.
+inline constexpr const char *FingerprintKeyDefault = "jembatan pelangi rimbun";
+QByteArray FingerprintKey(); // the setting, cut to 32 characters
+
+// Digest constants: C1 and C5 one digit, C2 and C3 four digits, C4 six digits, W six lower-case
+// letters (setting "System/DigestWord").
+inline constexpr const char *DigestC1 = "7";
+inline constexpr const char *DigestC2 = "4021";
+inline constexpr const char *DigestC3 = "8630";
+inline constexpr const char *DigestC4 = "190457";
+inline constexpr const char *DigestC5 = "3";
+inline constexpr const char *DigestWordDefault = "kelapa";
+QByteArray DigestWord();
+
+// Setting "System/DailyCodeWord": nine lower-case letters.
+inline constexpr const char *DailyCodeWordDefault = "pelabuhan";
+QByteArray DailyCodeWord();
+
+// --- Scrambler keys ----------------------------------------------------------------------------
+
+// Setting "System/ScramblerFixedKey": 16 distinct lower-case letters.
+inline constexpr const char *ScramblerFixedKeyDefault = "kdmwqzrbtxhnvjpf";
+QByteArray ScramblerFixedKey();
+
+// Setting "System/ConfigAlphabet": the 26 lower-case letters in an order of their own.
+inline constexpr const char *ConfigAlphabetDefault = "qazwsxedcrfvtgbyhnujmikolp";
+QByteArray ConfigAlphabet();
+
+// --- Terminal identity -----------------------------------------------------------------------
+
+// The 13-character edition tag of the terminal identity.
+inline constexpr const char *IdentityEditionTag = "LKT-EDISI-002";
+
+} // namespace SystemConstants

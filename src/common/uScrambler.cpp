@@ -1,0 +1,141 @@
+#include "common/uScrambler.h"
+
+#include "common/SystemConstants.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+
+constexpr int MinKeyLength = 16;
+constexpr int MaxNoiseCap = 100;
+
+bool isBaseChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A number from 0 to Range - 1; 0 when Range is 1 or less.
+int randomBelow(int Range)
+{
+    return Range <= 1 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(Range));
+}
+
+} // namespace
+
+bool IsValidScramblerKey(const QByteArray &Key)
+{
+    if (Key.size() < MinKeyLength)
+        return false;
+    std::array<bool, 256> seen{};
+    for (char c : Key) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!isBaseChar(c) || seen[u])
+            return false;
+        seen[u] = true;
+    }
+    return true;
+}
+
+QByteArray RandomPick(const QByteArray &Alphabet, int Count)
+{
+    QByteArray pool = Alphabet;
+    const int n = std::clamp(Count, 0, static_cast<int>(pool.size()));
+    QByteArray result;
+    result.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const int at = randomBelow(static_cast<int>(pool.size()));
+        result += pool.at(at);
+        pool.remove(at, 1);
+    }
+    return result;
+}
+
+QByteArray EncodeWithKey(const QByteArray &Text, const QByteArray &Key, int MinNoise, int MaxNoise)
+{
+    if (MaxNoise < MinNoise)
+        std::swap(MinNoise, MaxNoise);
+    MinNoise = std::max(MinNoise, 0);
+    if (!IsValidScramblerKey(Key))
+        return {};
+
+    QByteArray filler;
+    for (const char *p = ScramblerBaseAlphabet; *p; ++p) {
+        if (!Key.contains(*p))
+            filler += *p;
+    }
+
+    // The key turns right by one after every code character: after r turns, index j holds the
+    // key's character (j - r) mod n.
+    const qsizetype n = Key.size();
+    qsizetype turns = 0;
+    auto codeChar = [&](int index) {
+        const char c = Key.at(((index - turns) % n + n) % n);
+        ++turns;
+        return c;
+    };
+    QByteArray code;
+    code.reserve(Text.size() * 2);
+    for (char ch : Text) {
+        const auto b = static_cast<unsigned char>(ch);
+        code += codeChar(b & 15);
+        code += codeChar(b >> 4);
+    }
+
+    const int range = std::min(MaxNoise, MaxNoiseCap) - MinNoise;
+    // RandomPick never gives more than the filler holds, so long keys cannot overdraw it.
+    QByteArray result = RandomPick(filler, MinNoise + randomBelow(range) + 1);
+    for (char c : code) {
+        result += c;
+        result += RandomPick(filler, MinNoise + randomBelow(range));
+    }
+    return result;
+}
+
+QByteArray DecodeWithKey(const QByteArray &Text, const QByteArray &Key)
+{
+    if (!IsValidScramblerKey(Key))
+        return ScramblerFailure;
+
+    std::array<int, 256> keyIndex;
+    keyIndex.fill(-1);
+    for (qsizetype i = 0; i < Key.size(); ++i)
+        keyIndex[static_cast<unsigned char>(Key.at(i))] = static_cast<int>(i);
+
+    QByteArray code;
+    code.reserve(Text.size());
+    for (char c : Text) {
+        if (keyIndex[static_cast<unsigned char>(c)] >= 0)
+            code += c;
+    }
+    if (code.size() % 2 != 0)
+        return ScramblerFailure;
+
+    const qsizetype n = Key.size();
+    QByteArray result;
+    result.reserve(code.size() / 2);
+    for (qsizetype i = 0; i < code.size(); i += 2) {
+        // Position in the key turned i and i + 1 times.
+        const qsizetype p1 = (keyIndex[static_cast<unsigned char>(code.at(i))] + i) % n;
+        const qsizetype p2 = (keyIndex[static_cast<unsigned char>(code.at(i + 1))] + i + 1) % n;
+        const qsizetype value = p1 + 16 * p2;
+        // Keys longer than 16 reach positions no byte was written with.
+        if (value > 255)
+            return ScramblerFailure;
+        result += static_cast<char>(value);
+    }
+    return result;
+}
+
+QByteArray EncodeFixedKey(const QByteArray &Text, int MaxNoise)
+{
+    return EncodeWithKey(Text, SystemConstants::ScramblerFixedKey(), 0, MaxNoise);
+}
+
+QByteArray DecodeFixedKey(const QByteArray &Text)
+{
+    return DecodeWithKey(Text, SystemConstants::ScramblerFixedKey());
+}

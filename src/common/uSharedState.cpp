@@ -1,0 +1,12 @@
+#include "common/uSharedState.h"
+
+void ResetSharedState()
+{
+    ResetLoginState();
+    ResetStatusState();
+    ResetSettingsState();
+    ResetConnectionState();
+    ResetSharedLists();
+    ResetTravelState();
+    ResetSlipState();
+}

@@ -1,0 +1,90 @@
+// The two authentication fields of every request except the host echo (56: the terminal
+// fingerprint, 55: the message digest) and the checks of fields 42 and 45 on the answers of the
+// administration requests that matter for the session.
+#pragma once
+
+#include <QByteArray>
+
+class TIso8583;
+
+// Field 56 is LLLVAR: the fingerprint's hex text stays within 999 characters, so its plain text
+// stays within 30 AES blocks.
+inline constexpr int FingerprintMaxHexLength = 999;
+inline constexpr int FingerprintMaxTextLength = 30 * 16;
+
+// One physical drive, as the fingerprint reads it. Create selects drive 0 (which runs a query).
+class THDDInfo
+{
+public:
+    THDDInfo();
+
+    // Stores N and queries it.
+    void SetDriveNumber(int N);
+    // Reads the drive's descriptor; skipped entirely while DebugMode is set.
+    void QueryDrive();
+    bool IsValid() const { return Valid; }
+    // DecodeDriveSerial(SerialNumber) when valid and not empty, else empty.
+    QByteArray GetSerialNumber() const;
+
+    int DriveNumber = 0;
+    bool Valid = false;
+    QByteArray ProductRevision;
+    QByteArray ProductId;
+    QByteArray SerialNumber; // raw descriptor form
+    QByteArray VendorId;     // read, not used
+};
+
+// The character N + 48.
+char DigitChar(int N);
+
+// Two upper-case hex digits per byte.
+QByteArray BytesToHex(const QByteArray &Data);
+
+// Pairs of hex digits to characters, then every two neighbouring characters swapped; an odd
+// length (or a pair that is not hex) gives the empty text.
+QByteArray DecodeDriveSerial(const QByteArray &Hex);
+
+// The adapters' addresses as "AA-BB-CC-DD-EE-FF" joined by " / "; an adapter whose address
+// cannot be read gives "00-00-00-00-00-00", or an empty entry when it is the first. All false
+// gives the first adapter only.
+QByteArray MacAddresses(bool All);
+
+// The user name followed by one zero byte (the zero byte is part of the fingerprint text);
+// empty when it cannot be read. At most 253 characters before the zero byte.
+QByteArray WindowsUserName();
+
+// AES-256 in ECB mode under Key (zero-padded or cut to 32 bytes), every 16-byte block on its
+// own, the last partial block filled with zero bytes; empty text gives no block. Empty result
+// when the cipher fails.
+QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text);
+
+// BytesToHex of: Text's length as 4 bytes little-endian, then Text encrypted under the
+// fingerprint key as above.
+QByteArray EncryptFingerprint(const QByteArray &Text);
+
+// The plain fingerprint text: adapters "#" user "#" drives, each drive "product|serial|rev#".
+// Trailing adapters, then trailing drives are left out while the text would pass
+// FingerprintMaxTextLength.
+QByteArray fingerprintText();
+
+// Field 56: EncryptFingerprint(fingerprintText()).
+QByteArray TerminalFingerprint();
+
+// Field 55: SHA-1 over the short chain and SHA-256 over the long one, 104 lower-case hex digits.
+// DateTime is the request's field 7 (empty for the configuration request), Data48 its final
+// field 48.
+QByteArray MessageDigest(const QByteArray &DateTime, const QByteArray &Data48);
+
+// Field 42, trimmed of blanks, is PaymentPointId (case-sensitive).
+bool CheckReplyTerminal(const QByteArray &Field42);
+
+// Field 45 is, exactly, Md5Hex(UserId + today "ddMMyyyy" + PartnerCode + the daily-code word);
+// today comes from the program clock.
+bool CheckReplyDailyCode(const QByteArray &Field45);
+
+// Field 62 of an answer that failed the checks.
+inline constexpr const char *ReplyCheckFailedText = "  GAGAL MEMPROSES RESPONSE  ";
+
+// Checks fields 42 and 45 of an unpacked administration answer. When either fails the answer is
+// made to read as failed: field 39 "99" and field 62 ReplyCheckFailedText. True when both pass.
+bool checkAdminReply(TIso8583 &Answer);

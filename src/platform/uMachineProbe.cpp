@@ -1,0 +1,168 @@
+#include "platform/uMachineProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::atomic<MachineProbe *> g_probe{nullptr};
+
+QByteArray readSysText(const QString &Path, qint64 MaxBytes = 4096)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(MaxBytes);
+}
+
+// "aa:bb:cc:dd:ee:ff" to six bytes.
+std::optional<QByteArray> parseHardwareAddress(const QByteArray &Text)
+{
+    const QList<QByteArray> parts = Text.trimmed().split(':');
+    if (parts.size() != 6)
+        return std::nullopt;
+    QByteArray bytes;
+    for (const QByteArray &part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 16);
+        if (!ok || part.size() != 2)
+            return std::nullopt;
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+// Entries of a /sys folder that have a "device" link: the physical ones.
+QStringList physicalEntries(const QString &Folder)
+{
+    QStringList result;
+    const QDir dir(Folder);
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        if (QFileInfo::exists(dir.filePath(name + QStringLiteral("/device"))))
+            result << name;
+    }
+    return result;
+}
+
+} // namespace
+
+MachineProbe &machineProbe()
+{
+    static LinuxMachineProbe system;
+    MachineProbe *probe = g_probe.load();
+    return probe ? *probe : system;
+}
+
+void setMachineProbe(MachineProbe *Probe)
+{
+    g_probe.store(Probe);
+}
+
+QByteArray rawDriveSerial(const QByteArray &Serial)
+{
+    QByteArray swapped = Serial;
+    for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    return swapped.toHex().toUpper();
+}
+
+LinuxMachineProbe::LinuxMachineProbe(const QString &Root) : m_root(Root)
+{
+    if (!m_root.endsWith(QLatin1Char('/')))
+        m_root += QLatin1Char('/');
+}
+
+QList<AdapterAddress> LinuxMachineProbe::adapters()
+{
+    const QString netFolder = m_root + QStringLiteral("sys/class/net/");
+    struct Entry {
+        int index;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    for (const QString &name : physicalEntries(netFolder)) {
+        bool ok = false;
+        const int index =
+            readSysText(netFolder + name + QStringLiteral("/ifindex")).trimmed().toInt(&ok);
+        entries.push_back({ok ? index : INT_MAX, name});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.index < b.index; });
+    QList<AdapterAddress> result;
+    for (const Entry &entry : entries)
+        result.append({parseHardwareAddress(
+            readSysText(netFolder + entry.name + QStringLiteral("/address")))});
+    return result;
+}
+
+QByteArray LinuxMachineProbe::userName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (size <= 0)
+        size = 16384;
+    std::vector<char> buffer(static_cast<size_t>(size));
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_name)
+        return {};
+    return QByteArray(found->pw_name);
+}
+
+std::optional<DriveDescriptor> LinuxMachineProbe::drive(int Number)
+{
+    const QString blockFolder = m_root + QStringLiteral("sys/block/");
+    const QStringList drives = physicalEntries(blockFolder);
+    if (Number < 0 || Number >= drives.size())
+        return std::nullopt;
+    const QString device = blockFolder + drives.at(Number) + QStringLiteral("/device/");
+    if (!QFileInfo(device).isDir())
+        return std::nullopt;
+    DriveDescriptor result;
+    result.VendorId = readSysText(device + QStringLiteral("vendor")).trimmed();
+    result.ProductId = readSysText(device + QStringLiteral("model")).trimmed();
+    result.ProductRevision = readSysText(device + QStringLiteral("rev")).trimmed();
+    if (result.ProductRevision.isEmpty()) // NVMe names it so
+        result.ProductRevision = readSysText(device + QStringLiteral("firmware_rev")).trimmed();
+    QByteArray serial = readSysText(device + QStringLiteral("serial")).trimmed();
+    if (serial.isEmpty()) {
+        // SCSI unit serial number page: 4-byte header, then the serial.
+        const QByteArray page = readSysText(device + QStringLiteral("vpd_pg80"));
+        if (page.size() > 4)
+            serial = page.mid(4, static_cast<unsigned char>(page.at(3))).trimmed();
+    }
+    result.SerialNumber = serial.isEmpty() ? QByteArray() : rawDriveSerial(serial);
+    return result;
+}
+
+QByteArray LinuxMachineProbe::filesystemUuid(const QString &Folder)
+{
+    struct stat folderStat {
+    };
+    if (::stat(QFile::encodeName(Folder).constData(), &folderStat) != 0)
+        return {};
+    const QDir byUuid(m_root + QStringLiteral("dev/disk/by-uuid"));
+    const QStringList names =
+        byUuid.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        struct stat linkStat {
+        };
+        if (::stat(QFile::encodeName(byUuid.filePath(name)).constData(), &linkStat) == 0 &&
+            S_ISBLK(linkStat.st_mode) && linkStat.st_rdev == folderStat.st_dev)
+            return name.toLatin1();
+    }
+    return {};
+}

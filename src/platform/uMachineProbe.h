@@ -1,0 +1,68 @@
+// What the terminal fingerprint and identity read from the machine, behind one interface so that
+// tests run against fixed machines. The default probe reads Linux's /sys and the user database.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One network adapter: its 6-byte hardware address, or nothing when it could not be read.
+struct AdapterAddress {
+    std::optional<QByteArray> Address;
+};
+
+// One physical drive's descriptor texts. SerialNumber is in the descriptor's raw form: hex
+// digits of the serial with every two neighbouring characters swapped (DecodeDriveSerial
+// reverses it).
+struct DriveDescriptor {
+    QByteArray VendorId;
+    QByteArray ProductId;
+    QByteArray ProductRevision;
+    QByteArray SerialNumber;
+};
+
+class MachineProbe
+{
+public:
+    virtual ~MachineProbe() = default;
+
+    // The physical network interfaces (those with a device link) in interface-index order.
+    virtual QList<AdapterAddress> adapters() = 0;
+
+    // The user's login name, without any terminator; empty when it cannot be read.
+    virtual QByteArray userName() = 0;
+
+    // Physical drive Number (0 based, drives in name order); nothing when there is no such
+    // drive or it cannot be read.
+    virtual std::optional<DriveDescriptor> drive(int Number) = 0;
+
+    // The UUID text of the filesystem that holds Folder; empty when unknown.
+    virtual QByteArray filesystemUuid(const QString &Folder) = 0;
+};
+
+// The probe in use: the one set by setMachineProbe, else the system's.
+MachineProbe &machineProbe();
+
+// Installs Probe (not owned; nullptr restores the system probe).
+void setMachineProbe(MachineProbe *Probe);
+
+// The raw descriptor form of a plain serial text (see DriveDescriptor::SerialNumber).
+QByteArray rawDriveSerial(const QByteArray &Serial);
+
+// The system probe reading /sys/class/net, /sys/block and /dev/disk/by-uuid under Root
+// (default "/"), for tests on a fake tree.
+class LinuxMachineProbe : public MachineProbe
+{
+public:
+    explicit LinuxMachineProbe(const QString &Root = QStringLiteral("/"));
+
+    QList<AdapterAddress> adapters() override;
+    QByteArray userName() override;
+    std::optional<DriveDescriptor> drive(int Number) override;
+    QByteArray filesystemUuid(const QString &Folder) override;
+
+private:
+    QString m_root;
+};

@@ -1,0 +1,128 @@
+#include "platform/uMachineProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+void writeFile(const QString &Path, const QByteArray &Content)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile file(Path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Content);
+}
+
+} // namespace
+
+// The system probe against a fake /sys tree.
+class TestMachineProbe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+
+    QString path(const QString &Relative) const { return m_root.filePath(Relative); }
+
+    void addInterface(const QString &Name, int Index, const QByteArray &Address, bool Physical)
+    {
+        const QString base = QStringLiteral("sys/class/net/") + Name;
+        writeFile(path(base + "/ifindex"), QByteArray::number(Index) + '\n');
+        writeFile(path(base + "/address"), Address + '\n');
+        if (Physical) {
+            QDir().mkpath(path(QStringLiteral("sys/devices/pci/") + Name));
+            QFile::link(path(QStringLiteral("sys/devices/pci/") + Name), path(base + "/device"));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        addInterface("lo", 1, "00:00:00:00:00:00", false);
+        addInterface("eth1", 3, "0a:1b:2c:3d:4e:5f", true);
+        addInterface("docker0", 4, "02:42:ac:11:00:01", false);
+        addInterface("eth0", 2, "00:16:3E:01:02:03", true);
+        addInterface("wlan0", 12, "garbage", true);
+
+        writeFile(path("sys/block/sda/device/vendor"), "ATA     \n");
+        writeFile(path("sys/block/sda/device/model"), "WDC WD10EZEX-08WN4A0 \n");
+        writeFile(path("sys/block/sda/device/rev"), "1A01\n");
+        QByteArray page("\x00\x80\x00\x0b", 4);
+        page += "WD-WCC6Y1AB";
+        writeFile(path("sys/block/sda/device/vpd_pg80"), page);
+        writeFile(path("sys/block/nvme0n1/device/model"), "Samsung SSD 980 1TB\n");
+        writeFile(path("sys/block/nvme0n1/device/firmware_rev"), "2B4QFXO7\n");
+        writeFile(path("sys/block/nvme0n1/device/serial"), "S64ANS0T123456X     \n");
+        writeFile(path("sys/block/loop0/size"), "0\n");
+    }
+
+    void adaptersInIndexOrder()
+    {
+        LinuxMachineProbe probe(m_root.path());
+        const QList<AdapterAddress> adapters = probe.adapters();
+        QCOMPARE(adapters.size(), 3);
+        QCOMPARE(adapters.at(0).Address,
+                 std::optional<QByteArray>(QByteArray::fromHex("00163e010203")));
+        QCOMPARE(adapters.at(1).Address,
+                 std::optional<QByteArray>(QByteArray::fromHex("0a1b2c3d4e5f")));
+        QVERIFY(!adapters.at(2).Address.has_value());
+    }
+
+    void drivesInNameOrder()
+    {
+        LinuxMachineProbe probe(m_root.path());
+        const auto nvme = probe.drive(0);
+        QVERIFY(nvme.has_value());
+        QCOMPARE(nvme->ProductId, QByteArray("Samsung SSD 980 1TB"));
+        QCOMPARE(nvme->ProductRevision, QByteArray("2B4QFXO7"));
+        QCOMPARE(nvme->SerialNumber, rawDriveSerial("S64ANS0T123456X"));
+
+        const auto sda = probe.drive(1);
+        QVERIFY(sda.has_value());
+        QCOMPARE(sda->VendorId, QByteArray("ATA"));
+        QCOMPARE(sda->ProductId, QByteArray("WDC WD10EZEX-08WN4A0"));
+        QCOMPARE(sda->ProductRevision, QByteArray("1A01"));
+        QCOMPARE(sda->SerialNumber, rawDriveSerial("WD-WCC6Y1AB"));
+
+        QVERIFY(!probe.drive(2).has_value());
+        QVERIFY(!probe.drive(-1).has_value());
+    }
+
+    void rawSerialForm_data()
+    {
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("even") << QByteArray("12") << QByteArray("3231");
+        QTest::newRow("odd") << QByteArray("ABC") << QByteArray("424143");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void rawSerialForm()
+    {
+        QFETCH(QByteArray, serial);
+        QFETCH(QByteArray, raw);
+        QCOMPARE(rawDriveSerial(serial), raw);
+    }
+
+    void systemUserName()
+    {
+        LinuxMachineProbe probe;
+        const QByteArray name = probe.userName();
+        QVERIFY(!name.isEmpty());
+        QVERIFY(!name.contains('\0'));
+    }
+
+    void unknownVolume()
+    {
+        LinuxMachineProbe probe(m_root.path());
+        QCOMPARE(probe.filesystemUuid(m_root.path()), QByteArray());
+        QCOMPARE(probe.filesystemUuid(path("missing")), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMachineProbe)
+#include "tst_machineprobe.moc"
