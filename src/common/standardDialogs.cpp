@@ -1,0 +1,124 @@
+#include "common/standardDialogs.h"
+
+#include "common/dialogHook.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace
+{
+
+using Button = QMessageBox::StandardButton;
+
+DialogRequest request(DialogKind kind, const QString &caption, const QString &text,
+                      QList<Button> buttons)
+{
+    DialogRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.text = text;
+    r.buttons = std::move(buttons);
+    return r;
+}
+
+QWidget *ownerOf(QWidget *parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+Button messageBox(QMessageBox::Icon icon, const DialogRequest &r, QWidget *parent)
+{
+    if (DialogHook *hook = dialogHook())
+        return hook->standardDialog(r).button;
+    QMessageBox box(icon, r.caption, r.text, QMessageBox::NoButton, ownerOf(parent));
+    QMessageBox::StandardButtons buttons;
+    for (Button b : r.buttons)
+        buttons |= b;
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(r.buttons.first());
+    return Button(box.exec());
+}
+
+} // namespace
+
+bool confirmOkCancel(const QByteArray &text, QWidget *parent)
+{
+    const DialogRequest r = request(DialogKind::Confirm, QString(), QString::fromLatin1(text),
+                                    {QMessageBox::Ok, QMessageBox::Cancel});
+    return messageBox(QMessageBox::Question, r, parent) == QMessageBox::Ok;
+}
+
+void showInformation(const QByteArray &text, QWidget *parent)
+{
+    const DialogRequest r =
+        request(DialogKind::Information, QString(), QString::fromLatin1(text), {QMessageBox::Ok});
+    messageBox(QMessageBox::Information, r, parent);
+}
+
+QMessageBox::StandardButton askAbortRetryIgnore(const QByteArray &text, QWidget *parent)
+{
+    const DialogRequest r =
+        request(DialogKind::AbortRetryIgnore, QString(), QString::fromLatin1(text),
+                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore});
+    return messageBox(QMessageBox::Warning, r, parent);
+}
+
+QByteArray inputBox(const QByteArray &caption, const QByteArray &prompt,
+                    const QByteArray &defaultText, QWidget *parent)
+{
+    DialogRequest r = request(DialogKind::InputText, QString::fromLatin1(caption),
+                              QString::fromLatin1(prompt), {QMessageBox::Ok, QMessageBox::Cancel});
+    r.value = QString::fromLatin1(defaultText);
+    if (DialogHook *hook = dialogHook()) {
+        const DialogAnswer answer = hook->standardDialog(r);
+        return answer.button == QMessageBox::Ok ? answer.text.toLatin1() : defaultText;
+    }
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(ownerOf(parent), r.caption, r.text, QLineEdit::Normal, r.value, &ok);
+    return ok ? typed.toLatin1() : defaultText;
+}
+
+static QString chooseFile(DialogKind kind, const QString &caption, const QString &startIn,
+                          const QString &filter, QWidget *parent)
+{
+    DialogRequest r = request(kind, caption, QString(), {QMessageBox::Ok, QMessageBox::Cancel});
+    r.value = startIn;
+    r.filter = filter;
+    if (DialogHook *hook = dialogHook()) {
+        const DialogAnswer answer = hook->standardDialog(r);
+        return answer.button == QMessageBox::Ok ? answer.text : QString();
+    }
+    if (kind == DialogKind::OpenFile)
+        return QFileDialog::getOpenFileName(ownerOf(parent), caption, startIn, filter);
+    return QFileDialog::getSaveFileName(ownerOf(parent), caption, startIn, filter);
+}
+
+QString chooseOpenFileName(const QString &caption, const QString &startIn, const QString &filter,
+                           QWidget *parent)
+{
+    return chooseFile(DialogKind::OpenFile, caption, startIn, filter, parent);
+}
+
+QString chooseSaveFileName(const QString &caption, const QString &startIn, const QString &filter,
+                           QWidget *parent)
+{
+    return chooseFile(DialogKind::SaveFile, caption, startIn, filter, parent);
+}
+
+bool runPrintDialog(QPrinter *printer, QWidget *parent)
+{
+    DialogRequest r =
+        request(DialogKind::Print, QString(), QString(), {QMessageBox::Ok, QMessageBox::Cancel});
+    if (printer)
+        r.value = printer->printerName();
+    if (DialogHook *hook = dialogHook())
+        return hook->standardDialog(r).button == QMessageBox::Ok;
+    if (!printer)
+        return false;
+    QPrintDialog dialog(printer, ownerOf(parent));
+    return dialog.exec() == QDialog::Accepted;
+}

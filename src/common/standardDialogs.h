@@ -1,0 +1,29 @@
+#pragma once
+
+// The standard dialogs that do not go through the message box: the payment confirmation
+// "Cetak Rekening ?", the updater's boxes, the input box, the file choosers and the printer
+// dialog. Scripted in tests through dialogHook.h like the message box.
+
+#include <QByteArray>
+#include <QMessageBox>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+// Question with OK and Cancel; true for OK.
+bool confirmOkCancel(const QByteArray &text, QWidget *parent = nullptr);
+// Information with OK.
+void showInformation(const QByteArray &text, QWidget *parent = nullptr);
+// Question with Abort, Retry and Ignore; returns the button chosen.
+QMessageBox::StandardButton askAbortRetryIgnore(const QByteArray &text, QWidget *parent = nullptr);
+// Input box: the typed text, or defaultText when cancelled.
+QByteArray inputBox(const QByteArray &caption, const QByteArray &prompt,
+                    const QByteArray &defaultText, QWidget *parent = nullptr);
+// File choosers: the chosen path, empty when cancelled.
+QString chooseOpenFileName(const QString &caption, const QString &startIn = QString(),
+                           const QString &filter = QString(), QWidget *parent = nullptr);
+QString chooseSaveFileName(const QString &caption, const QString &startIn = QString(),
+                           const QString &filter = QString(), QWidget *parent = nullptr);
+// Printer dialog for printer; true when confirmed.
+bool runPrintDialog(QPrinter *printer, QWidget *parent = nullptr);

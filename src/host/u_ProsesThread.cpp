@@ -1,0 +1,219 @@
+#include "host/u_ProsesThread.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int BarColour = 14985086;
+constexpr int FrameInterval = 25;
+
+QColor bgrColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace
+
+void AnimationBar::step()
+{
+    const int s = stepSize();
+    switch (Phase) {
+    case 0:
+        Right += s;
+        if (Right > Width) {
+            Right = Width;
+            Phase = 1;
+        }
+        break;
+    case 1:
+        Left += s;
+        if (Left >= Right) {
+            Left = Right;
+            Phase = 2;
+        }
+        break;
+    case 2:
+        Left -= s;
+        if (Left < 1) {
+            Left = 0;
+            Phase = 3;
+        }
+        break;
+    default:
+        Right -= s;
+        if (Right < 1) {
+            Right = 0;
+            Phase = 0;
+        }
+        break;
+    }
+}
+
+TAnimationThread::TAnimationThread(AnimationPanel *Panel, int Interval, const QColor &BarColor,
+                                   const QColor &BackColor, const QRect &Rect)
+    : QObject(Panel), PanelHandle(Panel), DrawRect(Rect), BackColor(BackColor), BarColor(BarColor),
+      Interval(Interval), timer(new QTimer(this))
+{
+    bar.Width = Rect.width();
+    bitmap = QImage(qMax(Rect.width(), 1), qMax(Rect.height(), 1), QImage::Format_RGB32);
+    bitmap.fill(BackColor);
+    if (Panel)
+        Panel->animation = this;
+    connect(timer, &QTimer::timeout, this, &TAnimationThread::Execute);
+    timer->start(Interval);
+}
+
+bool TAnimationThread::running() const
+{
+    return timer->isActive();
+}
+
+void TAnimationThread::Execute()
+{
+    bitmap.fill(BackColor);
+    bar.step();
+    if (bar.Right > bar.Left) {
+        QPainter painter(&bitmap);
+        painter.fillRect(QRect(bar.Left, 0, bar.Right - bar.Left, DrawRect.height()), BarColor);
+    }
+    ++frames;
+    if (PanelHandle)
+        PanelHandle->update(DrawRect);
+}
+
+void TAnimationThread::Terminate()
+{
+    if (!timer->isActive())
+        return;
+    timer->stop();
+    if (PanelHandle) {
+        if (PanelHandle->animation == this)
+            PanelHandle->animation = nullptr;
+        PanelHandle->update();
+    }
+    emit terminated();
+    deleteLater();
+}
+
+AnimationPanel::AnimationPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Panel1"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void AnimationPanel::paintEvent(QPaintEvent *)
+{
+    ++paints;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (animation)
+        painter.drawImage(animation->DrawRect.topLeft(), animation->bitmap);
+}
+
+TF_ProsesThread::TF_ProsesThread(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("F_ProsesThread"));
+    setFixedSize(158, 64);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto *outer = new QFrame(this);
+    outer->setObjectName(QStringLiteral("pnlOuter"));
+    outer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    outer->setLineWidth(2);
+    outer->setGeometry(rect());
+
+    auto *layout = new QVBoxLayout(outer);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+
+    auto *caption = new QLabel(QStringLiteral("Sedang Proses ..."), outer);
+    caption->setObjectName(QStringLiteral("pnlTop"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFixedHeight(22);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    layout->addWidget(caption);
+
+    Panel1 = new AnimationPanel(outer);
+    layout->addWidget(Panel1, 1);
+}
+
+void TF_ProsesThread::beginBusy()
+{
+    if (depth++ == 0 || !isVisible()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+    }
+}
+
+void TF_ProsesThread::endBusy()
+{
+    if (depth == 0)
+        return;
+    if (--depth == 0)
+        hide();
+}
+
+void TF_ProsesThread::FormShow()
+{
+    if (ani && ani->running())
+        return;
+    const int bevel = Panel1->bevelWidth();
+    AniRect = Panel1->rect().adjusted(bevel, bevel, -bevel, -bevel);
+    ani = new TAnimationThread(Panel1, FrameInterval, bgrColour(BarColour),
+                               Panel1->palette().color(QPalette::Window), AniRect);
+    connect(ani, &TAnimationThread::terminated, this, &TF_ProsesThread::aniTerminate);
+}
+
+void TF_ProsesThread::FormHide()
+{
+    if (ani)
+        ani->Terminate();
+    ani = nullptr;
+}
+
+void TF_ProsesThread::aniTerminate()
+{
+    // A stale end must not hide a window that was shown again meanwhile.
+    if (depth == 0 && !ani && isVisible())
+        hide();
+}
+
+void TF_ProsesThread::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TF_ProsesThread::hideEvent(QHideEvent *event)
+{
+    FormHide();
+    QWidget::hideEvent(event);
+}
+
+BusyWindowScope::BusyWindowScope() : window(F_ProsesThread)
+{
+    if (window)
+        window->beginBusy();
+}
+
+BusyWindowScope::~BusyWindowScope()
+{
+    if (window)
+        window->endBusy();
+}

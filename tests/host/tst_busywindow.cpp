@@ -1,0 +1,255 @@
+// The busy window: the bar's movement, the window's size and colours, nested show and hide,
+// and that it keeps moving while an exchange waits in a local event loop.
+
+#include "host/u_ProsesThread.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+// (phase, left, right) after each frame.
+struct Frame {
+    int phase, left, right;
+    bool operator==(const Frame &o) const
+    {
+        return phase == o.phase && left == o.left && right == o.right;
+    }
+};
+
+QList<Frame> run(int width, int frames)
+{
+    AnimationBar bar;
+    bar.Width = width;
+    QList<Frame> out;
+    for (int i = 0; i < frames; ++i) {
+        bar.step();
+        out << Frame{bar.Phase, bar.Left, bar.Right};
+    }
+    return out;
+}
+
+// Runs a local event loop the way an exchange waits, for ms milliseconds.
+void waitLikeAnExchange(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+class TestBusyWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void barCycle();
+    void barStepZeroDoesNotMove_data();
+    void barStepZeroDoesNotMove();
+    void barPhaseLengths_data();
+    void barPhaseLengths();
+
+    void windowLayout();
+    void showStartsOneAnimation();
+    void nestedShowAndHide();
+    void hideStopsAndFreesAnimation();
+    void showAgainBeforeEndStaysVisible();
+    void animatesInsideExchangeLoop();
+
+private:
+    std::unique_ptr<TF_ProsesThread> form;
+};
+
+void TestBusyWindow::init()
+{
+    form = std::make_unique<TF_ProsesThread>();
+    F_ProsesThread = form.get();
+}
+
+void TestBusyWindow::cleanup()
+{
+    F_ProsesThread = nullptr;
+    form.reset();
+}
+
+void TestBusyWindow::barCycle()
+{
+    // Width 100, step 2: one whole cycle and the start of the next.
+    const QList<Frame> frames = run(100, 202);
+    QCOMPARE(frames[0], (Frame{0, 0, 2}));
+    QCOMPARE(frames[49], (Frame{0, 0, 100})); // R reached W but did not exceed it
+    QCOMPARE(frames[50], (Frame{1, 0, 100})); // exceeded: clamped, phase 1
+    QCOMPARE(frames[51], (Frame{1, 2, 100}));
+    QCOMPARE(frames[99], (Frame{1, 98, 100}));
+    QCOMPARE(frames[100], (Frame{2, 100, 100})); // L reached R
+    QCOMPARE(frames[101], (Frame{2, 98, 100}));
+    QCOMPARE(frames[149], (Frame{2, 2, 100}));
+    QCOMPARE(frames[150], (Frame{3, 0, 100})); // below 1: clamped to 0
+    QCOMPARE(frames[151], (Frame{3, 0, 98}));
+    QCOMPARE(frames[199], (Frame{3, 0, 2}));
+    QCOMPARE(frames[200], (Frame{0, 0, 0}));
+    QCOMPARE(frames[201], (Frame{0, 0, 2})); // and round again
+}
+
+void TestBusyWindow::barStepZeroDoesNotMove_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("49") << 49;
+}
+
+void TestBusyWindow::barStepZeroDoesNotMove()
+{
+    QFETCH(int, width);
+    for (const Frame &f : run(width, 500))
+        QCOMPARE(f, (Frame{0, 0, 0}));
+}
+
+void TestBusyWindow::barPhaseLengths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("lengths"); // frames spent in phases 0, 1, 2, 3
+    QTest::newRow("50, step 1") << 50 << QList<int>{51, 50, 50, 50};
+    QTest::newRow("152, step 3 (the window's own)") << 152 << QList<int>{51, 51, 51, 51};
+    QTest::newRow("99, step 1") << 99 << QList<int>{100, 99, 99, 99};
+}
+
+void TestBusyWindow::barPhaseLengths()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, lengths);
+    AnimationBar bar;
+    bar.Width = width;
+    QList<int> counted{0, 0, 0, 0};
+    int phase = 0;
+    for (int frame = 0; frame < 100000; ++frame) {
+        bar.step();
+        ++counted[phase];
+        if (bar.Phase != phase) {
+            QCOMPARE(bar.Phase, (phase + 1) % 4);
+            phase = bar.Phase;
+            if (phase == 0)
+                break;
+        }
+        QVERIFY(bar.Left >= 0 && bar.Left <= bar.Right && bar.Right <= width);
+    }
+    QCOMPARE(counted, lengths);
+}
+
+void TestBusyWindow::windowLayout()
+{
+    QCOMPARE(form->size(), QSize(158, 64));
+    QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    const QList<QLabel *> labels = form->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0]->text(), QStringLiteral("Sedang Proses ..."));
+    QVERIFY(labels[0]->font().bold());
+
+    form->beginBusy();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->ani);
+    QCOMPARE(form->ani->Interval, 25);
+    QCOMPARE(form->ani->BarColor, QColor(0x7E, 0xA7, 0xE4)); // 14985086 as BGR
+    QCOMPARE(form->ani->BackColor, QColor(Qt::white));
+    QCOMPARE(form->AniRect, form->Panel1->rect().adjusted(1, 1, -1, -1));
+    QVERIFY(form->AniRect.width() >= 50); // a bar that moves
+
+    // After some frames the panel shows the bar's colour from its left edge.
+    QTRY_VERIFY(form->ani->bar.Right - form->ani->bar.Left > 4 && form->ani->bar.Phase == 0);
+    const QImage shot = form->Panel1->grab().toImage();
+    const QPoint inBar = form->AniRect.topLeft() + QPoint(1, form->AniRect.height() / 2);
+    QCOMPARE(shot.pixelColor(inBar * shot.devicePixelRatio()), QColor(0x7E, 0xA7, 0xE4));
+    const QPoint pastBar = form->AniRect.topRight() + QPoint(-1, form->AniRect.height() / 2);
+    QCOMPARE(shot.pixelColor(pastBar * shot.devicePixelRatio()), QColor(Qt::white));
+    form->endBusy();
+}
+
+void TestBusyWindow::showStartsOneAnimation()
+{
+    form->show();
+    QPointer<TAnimationThread> first = form->ani;
+    QVERIFY(first);
+    form->show(); // already visible: nothing new
+    form->beginBusy();
+    QCOMPARE(form->ani, first);
+    QCOMPARE(form->findChildren<TAnimationThread *>().size(), 1);
+    form->endBusy();
+}
+
+void TestBusyWindow::nestedShowAndHide()
+{
+    {
+        BusyWindowScope outer;
+        QVERIFY(form->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            BusyWindowScope exchange;
+            QCOMPARE(form->busyDepth(), 2);
+        }
+        waitLikeAnExchange(30);
+        QVERIFY(form->isVisible()); // still inside the outer caller
+        QVERIFY(form->ani && form->ani->running());
+    }
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->busyDepth(), 0);
+    form->endBusy(); // an unmatched end changes nothing
+    QCOMPARE(form->busyDepth(), 0);
+    form->beginBusy();
+    QVERIFY(form->isVisible());
+    form->endBusy();
+    QVERIFY(!form->isVisible());
+
+    // Without a window (start-up has not made one) the scope does nothing.
+    F_ProsesThread = nullptr;
+    BusyWindowScope none;
+}
+
+void TestBusyWindow::hideStopsAndFreesAnimation()
+{
+    form->beginBusy();
+    QPointer<TAnimationThread> ani = form->ani;
+    QVERIFY(ani && ani->running());
+    waitLikeAnExchange(60);
+    form->endBusy();
+    QVERIFY(ani);
+    QVERIFY(!ani->running()); // stopped at once, not one interval later
+    const int frames = ani->frames;
+    QTRY_VERIFY(!ani); // and freed itself
+    waitLikeAnExchange(60);
+    QVERIFY(frames > 0);
+    QVERIFY(!form->ani);
+}
+
+void TestBusyWindow::showAgainBeforeEndStaysVisible()
+{
+    form->beginBusy();
+    form->endBusy();
+    form->beginBusy(); // before the stopped animation's end has been processed
+    waitLikeAnExchange(60);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->ani && form->ani->running());
+    form->endBusy();
+    QVERIFY(!form->isVisible());
+}
+
+void TestBusyWindow::animatesInsideExchangeLoop()
+{
+    form->beginBusy();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const int paintsBefore = form->Panel1->paints;
+    const int framesBefore = form->ani->frames;
+    waitLikeAnExchange(300);
+    QVERIFY2(form->ani->frames - framesBefore >= 5, "the bar did not move in the exchange loop");
+    QVERIFY2(form->Panel1->paints - paintsBefore >= 5, "the panel was not repainted");
+    form->endBusy();
+}
+
+QTEST_MAIN(TestBusyWindow)
+#include "tst_busywindow.moc"
