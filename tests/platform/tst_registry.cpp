@@ -1,0 +1,214 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QSettings store()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
+}
+
+} // namespace
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir configHome;
+
+    // A fresh reading of the file as another process would see it, past QSettings' cache.
+    QString reloadedCopy()
+    {
+        const QString copy = configHome.filePath("copy.ini");
+        QFile::remove(copy);
+        if (!QFile::copy(store().fileName(), copy))
+            return QString();
+        return copy;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(configHome.isValid());
+        // Before the first QSettings: it keeps the folder it found then.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        QCOMPARE(store().fileName(), QDir(configHome.path()).filePath("loket/loket.ini"));
+    }
+
+    void init()
+    {
+        QSettings s = store();
+        s.clear();
+        s.sync();
+    }
+
+    void keyMapping_data()
+    {
+        QTest::addColumn<QByteArray>("valuePath");
+        QTest::addColumn<QString>("settingsKey");
+
+        QTest::newRow("plain") << QByteArray("Software\\Microsoft\\CTF\\ppv2")
+                               << "Software/Microsoft/CTF/ppv2";
+        QTest::newRow("spaces") << QByteArray("Software\\Microsoft\\Windows Script\\caidv2")
+                                << "Software/Microsoft/Windows Script/caidv2";
+        QTest::newRow("root value") << QByteArray("top") << "top";
+        QTest::newRow("default value")
+            << QByteArray("Software\\security\\") << "Software/security/%";
+        QTest::newRow("empty segments") << QByteArray("\\Software\\\\x\\v") << "Software/x/v";
+        QTest::newRow("slash in name") << QByteArray("Software\\k\\a/b") << "Software/k/a%2Fb";
+        QTest::newRow("slash in key") << QByteArray("Software\\a/b\\v") << "Software/a%2Fb/v";
+        QTest::newRow("percent") << QByteArray("Software\\k\\50%2F") << "Software/k/50%252F";
+    }
+
+    void keyMapping()
+    {
+        QFETCH(QByteArray, valuePath);
+        QFETCH(QString, settingsKey);
+
+        QVERIFY(writeRegistryString(valuePath, "value 1"));
+        QCOMPARE(readRegistryString(valuePath), QByteArray("value 1"));
+
+        QSettings file(reloadedCopy(), QSettings::IniFormat);
+        QCOMPARE(file.allKeys(), QStringList{settingsKey});
+        QCOMPARE(file.value(settingsKey).toString(), QString("value 1"));
+    }
+
+    void splitAtLastBackslash()
+    {
+        const RegistryValuePath p = splitRegistryValuePath("Software\\Microsoft\\PeerNet\\port");
+        QCOMPARE(p.keyPath, QByteArray("Software\\Microsoft\\PeerNet"));
+        QCOMPARE(p.name, QByteArray("port"));
+        QCOMPARE(splitRegistryValuePath("Software\\security\\").name, QByteArray());
+        QCOMPARE(splitRegistryValuePath("lone").keyPath, QByteArray());
+    }
+
+    // Each value is written next to the value that a careless mapping would put on the same
+    // QSettings key; both must come back apart, from the cache and from the file.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("keyPath");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("otherKeyPath");
+        QTest::addColumn<QByteArray>("otherName");
+
+        const QByteArray k("Software\\odd");
+        QTest::newRow("backslash in name")
+            << k << QByteArray("a\\b") << QByteArray("one") << k + "\\a" << QByteArray("b");
+        QTest::newRow("slash in name")
+            << k << QByteArray("a/b") << QByteArray("two") << k + "\\a" << QByteArray("b");
+        QTest::newRow("escape look-alike")
+            << k << QByteArray("%2F") << QByteArray("three") << k << QByteArray("/");
+        QTest::newRow("default value")
+            << k + "\\B" << QByteArray() << QByteArray("four") << k << QByteArray("B");
+        QTest::newRow("spaces in name") << k << QByteArray(" two  words ") << QByteArray("five")
+                                        << k << QByteArray("two words");
+        QTest::newRow("ini specials")
+            << k << QByteArray("a=b;c#[d]\"") << QByteArray("six") << k << QByteArray("a");
+        QTest::newRow("latin-1 name and text")
+            << k << QByteArray("caf\xe9") << QByteArray("\xe9t\xe9 \xb1") << k
+            << QByteArray("cafe");
+        QTest::newRow("ini-looking text")
+            << k << QByteArray("v") << QByteArray("@a, \"b\"; c=") << k << QByteArray("w");
+        QTest::newRow("blank-edged text")
+            << k << QByteArray("v") << QByteArray("  x  ") << k << QByteArray("w");
+        QTest::newRow("empty text") << k << QByteArray("v") << QByteArray() << k << QByteArray("w");
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, keyPath);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, otherKeyPath);
+        QFETCH(QByteArray, otherName);
+
+        QVERIFY(writeRegistryValue(keyPath, name, text));
+        QVERIFY(writeRegistryValue(otherKeyPath, otherName, "other"));
+        QCOMPARE(readRegistryValue(keyPath, name), text);
+        QCOMPARE(readRegistryValue(otherKeyPath, otherName), QByteArray("other"));
+
+        QSettings file(reloadedCopy(), QSettings::IniFormat);
+        QCOMPARE(file.allKeys().size(), 2);
+        QCOMPARE(file.value(registrySettingsKey(keyPath, name)).toString().toLatin1(), text);
+        QCOMPARE(file.value(registrySettingsKey(otherKeyPath, otherName)).toString(),
+                 QString("other"));
+    }
+
+    void missingValueReadsEmpty()
+    {
+        QVERIFY(writeRegistryString("Software\\x\\present", "1"));
+        QVERIFY(readRegistryString("Software\\x\\absent").isEmpty());
+        QVERIFY(readRegistryString("Software\\nokey\\present").isEmpty());
+    }
+
+    void overwrite()
+    {
+        QVERIFY(writeRegistryString("Software\\x\\v", "first"));
+        QVERIFY(writeRegistryString("Software\\x\\v", "2"));
+        QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("2"));
+    }
+
+    void handEditedListReadsAsText()
+    {
+        {
+            QFile f(store().fileName());
+            QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[Software]\nx\\v=a,b\n");
+        }
+        QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("a,b"));
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<QByteArray>("keyPath");
+        QTest::newRow("plain") << QByteArray("Software\\security");
+        QTest::newRow("trailing backslash") << QByteArray("Software\\security\\");
+    }
+
+    void deleteKey()
+    {
+        QFETCH(QByteArray, keyPath);
+
+        const QList<QByteArray> gone = {"Software\\security\\KASIR1", "Software\\security\\",
+                                        "Software\\security\\sub\\v",
+                                        "Software\\security\\sub\\deeper\\v"};
+        const QList<QByteArray> kept = {"Software\\security", "Software\\securityX\\v",
+                                        "Software\\other\\v", "Software\\security/x\\v"};
+        for (const QByteArray &p : gone + kept)
+            QVERIFY(writeRegistryString(p, "3"));
+
+        QVERIFY(deleteRegistryKey(keyPath));
+
+        for (const QByteArray &p : gone)
+            QVERIFY2(readRegistryString(p).isEmpty(), p.constData());
+        for (const QByteArray &p : kept)
+            QCOMPARE(readRegistryString(p), QByteArray("3"));
+        QSettings file(reloadedCopy(), QSettings::IniFormat);
+        QCOMPARE(file.allKeys().size(), kept.size());
+
+        // Writing again recreates the key.
+        QVERIFY(writeRegistryString("Software\\security\\KASIR1", "1"));
+        QCOMPARE(readRegistryString("Software\\security\\KASIR1"), QByteArray("1"));
+    }
+
+    void deleteMissingOrRoot()
+    {
+        QVERIFY(writeRegistryString("Software\\x\\v", "1"));
+        QVERIFY(deleteRegistryKey("Software\\nothing"));
+        QVERIFY(!deleteRegistryKey(""));
+        QVERIFY(!deleteRegistryKey("\\"));
+        QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"
