@@ -1,0 +1,265 @@
+#include "platform/cupsSpooler.h"
+
+#include <QFile>
+
+#include <cups/cups.h>
+
+namespace
+{
+
+const QByteArray filePrefix("file:");
+
+// Each job talks to the server over a connection of its own, so a long document never blocks
+// the thread's shared connection.
+http_t *connectToServer()
+{
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                        nullptr);
+}
+
+QByteArray lastCupsError()
+{
+    const char *text = cupsLastErrorString();
+    return text ? QByteArray(text) : QByteArray("CUPS error");
+}
+
+} // namespace
+
+bool isFileDestination(const QByteArray &Destination)
+{
+    return Destination.startsWith(filePrefix);
+}
+
+QList<SpoolerDestination> spoolerDestinations()
+{
+    QList<SpoolerDestination> list;
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i) {
+        SpoolerDestination dest;
+        dest.name = dests[i].name;
+        if (dests[i].instance)
+            dest.name += '/' + QByteArray(dests[i].instance);
+        dest.makeAndModel =
+            cupsGetOption("printer-make-and-model", dests[i].num_options, dests[i].options);
+        dest.isDefault = dests[i].is_default != 0;
+        list.append(dest);
+    }
+    cupsFreeDests(count, dests);
+    return list;
+}
+
+QByteArray defaultSpoolerDestination()
+{
+    // The environment and lpoptions come first, without asking the server; that is how a
+    // "file:" destination becomes the default.
+    const char *name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    return name ? QByteArray(name).trimmed() : QByteArray();
+}
+
+struct RawSpoolerJob::Private {
+    QByteArray destination;
+    http_t *http = nullptr;
+    int jobId = 0;
+    QFile file;
+    bool open = false;
+    bool inDocument = false;
+    bool writeFailed = false;
+    QByteArray error;
+
+    bool isFile() const { return isFileDestination(destination); }
+
+    void closeHttp()
+    {
+        if (http)
+            httpClose(http);
+        http = nullptr;
+    }
+
+    // The document's request may be half sent, so the connection is dropped and the job
+    // cancelled over a fresh one.
+    void cancelJob()
+    {
+        closeHttp();
+        if (jobId > 0) {
+            if (http_t *fresh = connectToServer()) {
+                cupsCancelJob2(fresh, destination.constData(), jobId, 0);
+                httpClose(fresh);
+            }
+        }
+        jobId = 0;
+    }
+};
+
+RawSpoolerJob::RawSpoolerJob() : d(new Private) {}
+
+RawSpoolerJob::~RawSpoolerJob()
+{
+    abortDocument();
+    close();
+}
+
+bool RawSpoolerJob::open(const QByteArray &Destination)
+{
+    if (d->open)
+        close();
+    d->destination = Destination;
+    d->error.clear();
+    if (Destination.isEmpty()) {
+        d->error = "no destination";
+        return false;
+    }
+    if (d->isFile()) {
+        const QString path = QString::fromLocal8Bit(Destination.mid(filePrefix.size()));
+        d->file.setFileName(path);
+        if (path.isEmpty() || !d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            d->error = d->file.errorString().toLocal8Bit();
+            return false;
+        }
+        d->open = true;
+        return true;
+    }
+    d->http = connectToServer();
+    if (!d->http) {
+        d->error = "cannot reach the CUPS server";
+        return false;
+    }
+    cups_dest_t *dest = cupsGetNamedDest(d->http, Destination.constData(), nullptr);
+    if (!dest) {
+        d->error = lastCupsError();
+        d->closeHttp();
+        return false;
+    }
+    cupsFreeDests(1, dest);
+    d->open = true;
+    return true;
+}
+
+bool RawSpoolerJob::startDocument(const QByteArray &Title)
+{
+    if (!d->open || d->inDocument) {
+        d->error = "no printer open";
+        return false;
+    }
+    d->writeFailed = false;
+    if (d->isFile()) {
+        // An abandoned document removed the file; the next one makes it anew.
+        if (!d->file.isOpen() && !d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            d->error = d->file.errorString().toLocal8Bit();
+            return false;
+        }
+        d->inDocument = true;
+        return true;
+    }
+    const char *name = d->destination.constData();
+    d->jobId = cupsCreateJob(d->http, name, Title.constData(), 0, nullptr);
+    if (d->jobId <= 0) {
+        d->error = lastCupsError();
+        d->jobId = 0;
+        return false;
+    }
+    if (cupsStartDocument(d->http, name, d->jobId, Title.constData(), CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        d->error = lastCupsError();
+        d->cancelJob();
+        d->http = connectToServer();
+        return false;
+    }
+    d->inDocument = true;
+    return true;
+}
+
+qint64 RawSpoolerJob::write(const char *Data, qint64 Count)
+{
+    if (!d->inDocument || Count < 0 || (Count > 0 && !Data) || d->writeFailed)
+        return -1;
+    if (Count == 0)
+        return 0;
+    if (d->isFile()) {
+        if (d->file.write(Data, Count) != Count) {
+            d->error = d->file.errorString().toLocal8Bit();
+            d->writeFailed = true;
+            return -1;
+        }
+        return Count;
+    }
+    if (cupsWriteRequestData(d->http, Data, size_t(Count)) != HTTP_STATUS_CONTINUE) {
+        d->error = lastCupsError();
+        d->writeFailed = true;
+        return -1;
+    }
+    return Count;
+}
+
+bool RawSpoolerJob::finishDocument()
+{
+    if (!d->inDocument) {
+        d->error = "no document started";
+        return false;
+    }
+    if (d->writeFailed) {
+        abortDocument();
+        return false;
+    }
+    if (d->isFile()) {
+        const bool ok = d->file.flush() && d->file.error() == QFileDevice::NoError;
+        if (!ok) {
+            d->error = d->file.errorString().toLocal8Bit();
+            abortDocument();
+            return false;
+        }
+        d->file.close();
+        d->inDocument = false;
+        return true;
+    }
+    const ipp_status_t status = cupsFinishDocument(d->http, d->destination.constData());
+    if (status > IPP_STATUS_OK_CONFLICTING) {
+        d->error = lastCupsError();
+        abortDocument();
+        return false;
+    }
+    d->jobId = 0;
+    d->inDocument = false;
+    return true;
+}
+
+void RawSpoolerJob::abortDocument()
+{
+    if (!d->inDocument)
+        return;
+    d->inDocument = false;
+    if (d->isFile()) {
+        d->file.close();
+        d->file.remove();
+        return;
+    }
+    d->cancelJob();
+    d->http = connectToServer();
+    if (!d->http)
+        d->open = false;
+}
+
+void RawSpoolerJob::close()
+{
+    if (d->inDocument)
+        abortDocument();
+    d->closeHttp();
+    if (d->file.isOpen())
+        d->file.close();
+    d->open = false;
+}
+
+bool RawSpoolerJob::isOpen() const
+{
+    return d->open;
+}
+
+bool RawSpoolerJob::inDocument() const
+{
+    return d->inDocument;
+}
+
+QByteArray RawSpoolerJob::errorString() const
+{
+    return d->error;
+}
