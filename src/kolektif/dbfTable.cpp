@@ -1,0 +1,512 @@
+#include "kolektif/dbfTable.h"
+
+#include "platform/uProgramClock.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+constexpr int FileHeaderSize = 32;
+constexpr int DescriptorSize = 32;
+constexpr char HeaderTerminator = 0x0D;
+constexpr char VersionDbase4 = 0x03;  // dBASE IV (and III+) without memo
+constexpr char LanguageDriver = 0x03; // Windows ANSI, code page 1252
+constexpr int MaxFieldNameSize = 10;
+
+quint32 readLe32(const QByteArray &bytes, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 readLe16(const QByteArray &bytes, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
+    return quint16(p[0] | p[1] << 8);
+}
+
+void putLe16(QByteArray &bytes, qsizetype at, quint16 value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char(value >> 8);
+}
+
+void putLe32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Bytes 1 to 3 of the header: the date of the last change, year counted from 1900.
+void putDate(QByteArray &bytes, const QDate &date)
+{
+    bytes[1] = char(qBound(0, date.year() - 1900, 255));
+    bytes[2] = char(date.month());
+    bytes[3] = char(date.day());
+}
+
+bool isDecimalInteger(const QByteArray &text)
+{
+    qsizetype i = (text.startsWith('-') || text.startsWith('+')) ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+bool encodeField(const DbfField &field, const QByteArray &value, QByteArray *out)
+{
+    switch (field.type) {
+    case 'N':
+    case 'F': {
+        const QByteArray text = value.trimmed();
+        QByteArray digits;
+        if (text.isEmpty()) {
+            digits = text;
+        } else if (field.decimals == 0) {
+            bool ok = false;
+            const qint64 number = text.toLongLong(&ok);
+            if (!ok || !isDecimalInteger(text))
+                return false;
+            digits = QByteArray::number(number);
+        } else {
+            // Digits with at most one decimal point, as dBASE stores them.
+            const qsizetype point = text.indexOf('.');
+            const QByteArray whole = point < 0 ? text : text.left(point);
+            const QByteArray fraction = point < 0 ? QByteArray() : text.mid(point + 1);
+            const bool digitsOnly = std::all_of(fraction.begin(), fraction.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
+            if (!isDecimalInteger(whole) || !digitsOnly || fraction.size() > field.decimals)
+                return false;
+            digits = text;
+        }
+        // A number that does not fit is refused, never cut.
+        if (digits.size() > field.width)
+            return false;
+        *out = digits.rightJustified(field.width, ' ');
+        return true;
+    }
+    case 'L': {
+        const QByteArray text = value.trimmed().toUpper();
+        if (text == "T" || text == "Y")
+            *out = "T";
+        else if (text == "F" || text == "N")
+            *out = "F";
+        else
+            return false;
+        *out = out->leftJustified(field.width, ' ', true);
+        return true;
+    }
+    default:
+        *out = value.leftJustified(field.width, ' ', true);
+        return true;
+    }
+}
+
+} // namespace
+
+DbfTable::~DbfTable()
+{
+    close();
+}
+
+QByteArray DbfTable::emptyImage(const QList<DbfField> &fields, const QDate &date)
+{
+    int recordLength = 1;
+    for (const DbfField &f : fields)
+        recordLength += f.width;
+    const int headerLength = FileHeaderSize + DescriptorSize * int(fields.size()) + 1;
+
+    QByteArray image(headerLength, '\0');
+    image[0] = VersionDbase4;
+    putDate(image, date);
+    putLe32(image, 4, 0);
+    putLe16(image, 8, quint16(headerLength));
+    putLe16(image, 10, quint16(recordLength));
+    image[29] = LanguageDriver;
+
+    qsizetype at = FileHeaderSize;
+    for (const DbfField &f : fields) {
+        const QByteArray name = f.name.left(MaxFieldNameSize);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            image[at + i] = name[i];
+        image[at + 11] = f.type;
+        image[at + 16] = char(f.width);
+        image[at + 17] = char(f.decimals);
+        at += DescriptorSize;
+    }
+    image[at] = HeaderTerminator;
+    image.append(EndOfFile);
+    return image;
+}
+
+bool DbfTable::lockTable(QLockFile &lock, int timeoutMs)
+{
+    // QLockFile's own wait doubles its sleep up to seconds and so loses to a writer that locks
+    // again at once; short, even retries get their turn.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+void DbfTable::remove(const QString &path)
+{
+    QLockFile lock(lockPath(path));
+    lockTable(lock);
+    QFile::remove(path);
+}
+
+DbfError DbfTable::create(const QString &path, const QList<DbfField> &fields, bool keepExisting)
+{
+    QLockFile lock(lockPath(path));
+    if (!lockTable(lock))
+        return lock.error() == QLockFile::LockFailedError ? DbfError::Busy : DbfError::Io;
+    if (keepExisting && QFileInfo::exists(path))
+        return DbfError::None;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return DbfError::Io;
+    const QByteArray image = emptyImage(fields, ProgramNow().date());
+    if (file.write(image) != image.size() || !file.commit())
+        return DbfError::Io;
+    return DbfError::None;
+}
+
+bool DbfTable::fail(DbfError error)
+{
+    m_error = error;
+    return false;
+}
+
+bool DbfTable::parse(const QByteArray &image)
+{
+    m_fields.clear();
+    m_header.clear();
+    m_records.clear();
+    m_count = 0;
+    m_recordLength = 0;
+    m_open = false;
+    m_error = DbfError::None;
+
+    const qsizetype size = image.size();
+    if (size < FileHeaderSize + 1)
+        return fail(DbfError::Damaged);
+    const quint32 headerCount = readLe32(image, 4);
+    const qsizetype headerLength = readLe16(image, 8);
+    const int recordLength = readLe16(image, 10);
+    if (headerLength < FileHeaderSize + 1 || headerLength > size || recordLength < 1)
+        return fail(DbfError::Damaged);
+
+    // Descriptors run from byte 32 up to the terminator, all inside the header length.
+    QList<DbfField> fields;
+    int offset = 1;
+    qsizetype at = FileHeaderSize;
+    bool terminated = false;
+    while (at < headerLength) {
+        if (image[at] == HeaderTerminator) {
+            terminated = true;
+            break;
+        }
+        if (at + DescriptorSize > headerLength)
+            break;
+        DbfField f;
+        const QByteArray rawName = image.mid(at, 11);
+        const qsizetype nul = rawName.indexOf('\0');
+        f.name = (nul < 0 ? rawName : rawName.left(nul)).trimmed();
+        f.type = image[at + 11];
+        f.width = uchar(image[at + 16]);
+        f.decimals = uchar(image[at + 17]);
+        f.offset = offset;
+        offset += f.width;
+        if (offset > recordLength)
+            return fail(DbfError::Damaged);
+        fields.append(f);
+        at += DescriptorSize;
+    }
+    if (!terminated || fields.isEmpty())
+        return fail(DbfError::Damaged);
+
+    // The header may promise more records than the file holds (a crash, a cut copy): take the
+    // whole ones that are there. A missing end marker is tolerated.
+    const qsizetype available = (size - headerLength) / recordLength;
+    const qsizetype count = qMin<qsizetype>(qsizetype(headerCount), available);
+
+    m_fields = fields;
+    m_header = image.left(headerLength);
+    m_recordLength = recordLength;
+    m_count = int(qMin<qsizetype>(count, std::numeric_limits<int>::max() / 2));
+    m_records = image.mid(headerLength, qsizetype(m_count) * recordLength);
+    m_open = true;
+    return true;
+}
+
+bool DbfTable::load(const QString &path)
+{
+    m_path = path;
+    if (!QFileInfo::exists(path))
+        return fail(DbfError::Missing);
+    QByteArray image;
+    if (m_file) {
+        if (!m_file->seek(0))
+            return fail(DbfError::Io);
+        image = m_file->readAll();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.exists() ? DbfError::Io : DbfError::Missing);
+        image = file.readAll();
+    }
+    return parse(image);
+}
+
+bool DbfTable::openForRead(const QString &path)
+{
+    close();
+    m_writable = false;
+    return load(path);
+}
+
+bool DbfTable::openForWrite(const QString &path)
+{
+    close();
+    m_error = DbfError::None;
+    if (!QFileInfo::exists(path))
+        return fail(DbfError::Missing);
+    m_lock = std::make_unique<QLockFile>(lockPath(path));
+    if (!lockTable(*m_lock)) {
+        const bool busy = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        return fail(busy ? DbfError::Busy : DbfError::Io);
+    }
+    // Opened only once the lock is held: a pack by another writer replaces the file.
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        const DbfError why = m_file->exists() ? DbfError::Io : DbfError::Missing;
+        close();
+        return fail(why);
+    }
+    if (!load(path)) {
+        const DbfError why = m_error;
+        close();
+        return fail(why);
+    }
+    m_writable = true;
+    return true;
+}
+
+void DbfTable::close()
+{
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+    m_open = false;
+    m_writable = false;
+}
+
+int DbfTable::fieldIndex(const QByteArray &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool DbfTable::isDeleted(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return false;
+    return m_records[qsizetype(row) * m_recordLength] == DeletedFlag;
+}
+
+QByteArray DbfTable::rawValue(int row, int field) const
+{
+    if (row < 0 || row >= m_count || field < 0 || field >= m_fields.size())
+        return QByteArray();
+    const DbfField &f = m_fields[field];
+    return m_records.mid(qsizetype(row) * m_recordLength + f.offset, f.width);
+}
+
+QByteArray DbfTable::value(int row, int field) const
+{
+    return rawValue(row, field).trimmed();
+}
+
+qint64 DbfTable::number(int row, int field) const
+{
+    bool ok = false;
+    const qint64 n = value(row, field).toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+bool DbfTable::logical(int row, int field) const
+{
+    const QByteArray v = value(row, field);
+    return v == "T" || v == "t" || v == "Y" || v == "y";
+}
+
+bool DbfTable::encodeRecord(const QList<QByteArray> &values, QByteArray *record)
+{
+    if (values.size() != m_fields.size())
+        return fail(DbfError::BadRow);
+    QByteArray out(m_recordLength, ' ');
+    out[0] = LiveFlag;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        QByteArray bytes;
+        if (!encodeField(m_fields[i], values[i], &bytes))
+            return fail(DbfError::BadValue);
+        out.replace(m_fields[i].offset, m_fields[i].width, bytes);
+    }
+    *record = out;
+    return true;
+}
+
+QByteArray DbfTable::headerDatePrefix(int count) const
+{
+    QByteArray prefix(8, '\0');
+    prefix[0] = m_header.isEmpty() ? VersionDbase4 : m_header[0];
+    putDate(prefix, ProgramNow().date());
+    putLe32(prefix, 4, quint32(count));
+    return prefix;
+}
+
+bool DbfTable::writeInPlace(qint64 offset, const QByteArray &bytes)
+{
+    if (!m_file || !m_file->seek(offset) || m_file->write(bytes) != bytes.size())
+        return fail(DbfError::Io);
+    return true;
+}
+
+bool DbfTable::writeHeaderCount()
+{
+    const QByteArray prefix = headerDatePrefix(m_count);
+    if (!writeInPlace(1, prefix.mid(1)))
+        return false;
+    m_header.replace(0, prefix.size(), prefix);
+    return true;
+}
+
+bool DbfTable::append(const QList<QByteArray> &values)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray record;
+    if (!encodeRecord(values, &record))
+        return false;
+    // The record (and a fresh end marker) first, the count after: a crash in between leaves
+    // the old count and so the old table.
+    const qint64 at = qint64(m_header.size()) + qint64(m_count) * m_recordLength;
+    if (!writeInPlace(at, record + EndOfFile))
+        return false;
+    m_records.append(record);
+    ++m_count;
+    return writeHeaderCount();
+}
+
+bool DbfTable::setValue(int row, int field, const QByteArray &value)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    if (row < 0 || row >= m_count || field < 0 || field >= m_fields.size())
+        return fail(DbfError::BadRow);
+    const DbfField &f = m_fields[field];
+    QByteArray bytes;
+    if (!encodeField(f, value, &bytes))
+        return fail(DbfError::BadValue);
+    const qsizetype start = qsizetype(row) * m_recordLength;
+    QByteArray record = m_records.mid(start, m_recordLength);
+    record.replace(f.offset, f.width, bytes);
+    if (!writeInPlace(qint64(m_header.size()) + start, record))
+        return false;
+    m_records.replace(start, m_recordLength, record);
+    return writeHeaderCount();
+}
+
+bool DbfTable::markDeleted(int row)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    if (row < 0 || row >= m_count)
+        return fail(DbfError::BadRow);
+    const qsizetype start = qsizetype(row) * m_recordLength;
+    QByteArray record = m_records.mid(start, m_recordLength);
+    record[0] = DeletedFlag;
+    if (!writeInPlace(qint64(m_header.size()) + start, record))
+        return false;
+    m_records.replace(start, m_recordLength, record);
+    return writeHeaderCount();
+}
+
+bool DbfTable::rewrite(const QByteArray &records, int count)
+{
+    QByteArray image = m_header;
+    const QByteArray prefix = headerDatePrefix(count);
+    image.replace(0, prefix.size(), prefix);
+    image.append(records);
+    image.append(EndOfFile);
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit())
+        return fail(DbfError::Io);
+
+    // The old file is gone from its name: further in-place writes go to the new one.
+    m_file->close();
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        m_writable = false;
+        return fail(DbfError::Io);
+    }
+    m_header = image.left(m_header.size());
+    m_records = records;
+    m_count = count;
+    return true;
+}
+
+bool DbfTable::appendAll(const QList<QList<QByteArray>> &rows)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray records = m_records;
+    for (const QList<QByteArray> &values : rows) {
+        QByteArray record;
+        if (!encodeRecord(values, &record))
+            return false;
+        records.append(record);
+    }
+    return rewrite(records, m_count + int(rows.size()));
+}
+
+bool DbfTable::pack(int dropRow)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray kept;
+    int count = 0;
+    for (int row = 0; row < m_count; ++row) {
+        if (row == dropRow || isDeleted(row))
+            continue;
+        kept.append(m_records.mid(qsizetype(row) * m_recordLength, m_recordLength));
+        ++count;
+    }
+    return rewrite(kept, count);
+}

@@ -1,0 +1,629 @@
+#include "kolektif/localTables.h"
+
+#include "common/uLoginState.h"
+#include "common/vkLogging.h"
+#include "kolektif/dbfTable.h"
+#include "kolektif/legacyBankFiles.h"
+#include "platform/uSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace
+{
+
+struct TableDef {
+    const char *fileName;
+    QList<DbfField> fields;
+};
+
+enum CollectorColumn { C_ID, C_NAMA, C_PCODE, C_STATUS };
+enum MemberColumn { M_IDKOLEKTOR, M_IDPEL, M_NAMA, M_PCODE, M_LUNAS, M_STATUS, M_RESERVED };
+enum LabourColumn {
+    L_IDKOLEKTOR,
+    L_NIK,
+    L_NAMA,
+    L_JHT,
+    L_PERIODE,
+    L_GAJI,
+    L_IDPROV,
+    L_IDKAB,
+    L_JAMAKHIR,
+    L_JAMAWAL,
+    L_PEKERJAAN,
+    L_STATUS
+};
+constexpr int LabourRowFields = 11; // every column but the status
+
+const TableDef &collectorTable()
+{
+    static const TableDef def{
+        CollectorTableName,
+        {{"ID", 'C', 15}, {"NAMA", 'C', 30}, {"PCODE", 'C', 6}, {"STATUS", 'N', 9}}};
+    return def;
+}
+
+const TableDef &memberTable()
+{
+    static const TableDef def{MemberTableName,
+                              {{"IDKOLEKTOR", 'C', 15},
+                               {"IDPEL", 'C', 20},
+                               {"NAMA", 'C', 30},
+                               {"PCODE", 'C', 6},
+                               {"LUNAS", 'L', 1},
+                               {"STATUS", 'N', 9},
+                               {"RESERVED_1", 'C', 32}}};
+    return def;
+}
+
+const TableDef &labourTable()
+{
+    static const TableDef def{LabourMemberTableName,
+                              {{"IDKOLEKTOR", 'C', 15},
+                               {"NIK", 'C', 16},
+                               {"NAMA", 'C', 30},
+                               {"JHT", 'L', 1},
+                               {"PERIODE", 'N', 9},
+                               {"GAJI", 'N', 9},
+                               {"ID_PROV", 'C', 6},
+                               {"ID_KAB", 'C', 10},
+                               {"JAM_AKHIR", 'C', 5},
+                               {"JAM_AWAL", 'C', 5},
+                               {"PEKERJAAN", 'C', 30},
+                               {"STATUS", 'N', 9}}};
+    return def;
+}
+
+QString tablesFolder(const QString &folder)
+{
+    return folder.isEmpty() ? ExeFolder() : folder;
+}
+
+QString tablePath(const TableDef &def, const QString &folder)
+{
+    return QDir(tablesFolder(folder)).filePath(QString::fromLatin1(def.fileName));
+}
+
+// Every problem of the legacy import goes to the program log from here.
+void logImportProblem(const QByteArray &text)
+{
+    WriteLog("ImportLegacyBankFiles: " + text);
+}
+
+QByteArray yesNo(bool value)
+{
+    return value ? "True" : "False";
+}
+
+QByteArray logicalValue(bool value)
+{
+    return value ? "T" : "F";
+}
+
+// One of the three tables, opened with its columns found by name, so that a table whose
+// fields lie in another order is still read and written right. A table without the expected
+// fields counts as unreadable.
+class LocalTable
+{
+public:
+    LocalTable(const TableDef &def, const QString &folder, bool forWrite) : m_def(def)
+    {
+        const QString path = tablePath(def, folder);
+        if (!(forWrite ? m_table.openForWrite(path) : m_table.openForRead(path)))
+            return;
+        for (const DbfField &f : def.fields) {
+            const int at = m_table.fieldIndex(f.name);
+            if (at < 0 || m_table.fields()[at].type != f.type) {
+                m_table.close();
+                return;
+            }
+            m_columns.append(at);
+        }
+        m_ok = true;
+    }
+
+    bool ok() const { return m_ok; }
+    int rows() const { return m_ok ? m_table.recordCount() : 0; }
+    bool live(int row) const { return !m_table.isDeleted(row); }
+    QByteArray text(int row, int column) const { return m_table.value(row, m_columns[column]); }
+    qint64 number(int row, int column) const { return m_table.number(row, m_columns[column]); }
+    bool logical(int row, int column) const { return m_table.logical(row, m_columns[column]); }
+
+    // A column as the screens see it: numbers in decimal, logicals as "True"/"False".
+    QByteArray shown(int row, int column) const
+    {
+        switch (m_def.fields[column].type) {
+        case 'N':
+            return QByteArray::number(number(row, column));
+        case 'L':
+            return yesNo(logical(row, column));
+        default:
+            return text(row, column);
+        }
+    }
+
+    QByteArray joined(int row, std::initializer_list<int> columns) const
+    {
+        QList<QByteArray> parts;
+        for (int c : columns)
+            parts.append(shown(row, c));
+        return parts.join('|');
+    }
+
+    bool encode(const QList<QByteArray> &values, QByteArray *record)
+    {
+        return m_table.encodeRecord(inFileOrder(values), record);
+    }
+    bool append(const QList<QByteArray> &values) { return m_table.append(inFileOrder(values)); }
+    bool appendAll(const QList<QList<QByteArray>> &rows)
+    {
+        QList<QList<QByteArray>> ordered;
+        for (const auto &values : rows)
+            ordered.append(inFileOrder(values));
+        return m_table.appendAll(ordered);
+    }
+    bool setNumber(int row, int column, qint64 value)
+    {
+        return m_table.setValue(row, m_columns[column], QByteArray::number(value));
+    }
+    bool packWithout(int row) { return m_table.pack(row); }
+
+private:
+    QList<QByteArray> inFileOrder(const QList<QByteArray> &values) const
+    {
+        QList<QByteArray> out(m_table.fields().size());
+        for (int i = 0; i < m_columns.size() && i < values.size(); ++i)
+            out[m_columns[i]] = values[i];
+        for (int i = 0; i < out.size(); ++i) {
+            if (!m_columns.contains(i) && m_table.fields()[i].type == 'L')
+                out[i] = "F";
+        }
+        return out;
+    }
+
+    const TableDef &m_def;
+    DbfTable m_table;
+    QList<int> m_columns;
+    bool m_ok = false;
+};
+
+// Reads: every live row for which Keep holds, shown by Show.
+template <typename Keep, typename Show>
+QList<QByteArray> listRows(const TableDef &def, const QString &folder, Keep keep, Show show)
+{
+    QList<QByteArray> out;
+    LocalTable t(def, folder, false);
+    for (int row = 0; row < t.rows(); ++row) {
+        if (t.live(row) && keep(t, row))
+            out.append(show(t, row));
+    }
+    return out;
+}
+
+// Status changes: the first (or, with All, every) live row for which Match holds.
+template <typename Match>
+bool setStatus(const TableDef &def, int statusColumn, int status, bool all, const QString &folder,
+               Match match)
+{
+    LocalTable t(def, folder, true);
+    bool changed = false;
+    for (int row = 0; row < t.rows(); ++row) {
+        if (!t.live(row) || !match(t, row))
+            continue;
+        if (!t.setNumber(row, statusColumn, status))
+            return changed;
+        changed = true;
+        if (!all)
+            break;
+    }
+    return changed;
+}
+
+// Row deletes: the first live row for which Match holds, removed by packing the table.
+template <typename Match> bool deleteRow(const TableDef &def, const QString &folder, Match match)
+{
+    LocalTable t(def, folder, true);
+    for (int row = 0; row < t.rows(); ++row) {
+        if (t.live(row) && match(t, row))
+            return t.packWithout(row);
+    }
+    return false;
+}
+
+QByteArray labourRowText(const LocalTable &t, int row)
+{
+    return t.joined(row, {L_IDKOLEKTOR, L_NIK, L_NAMA, L_JHT, L_PERIODE, L_GAJI, L_IDPROV, L_IDKAB,
+                          L_JAMAKHIR, L_JAMAWAL, L_PEKERJAAN});
+}
+
+std::optional<QList<QByteArray>> collectorValues(const QByteArray &collectorId,
+                                                 const QByteArray &name,
+                                                 const QByteArray &productCode, int status)
+{
+    const QByteArray id = NormalizeKey(collectorId);
+    const QByteArray nama = NormalizeKey(name);
+    const QByteArray pcode = NormalizeKey(productCode);
+    if (id.size() != 12 || nama.isEmpty() || pcode.isEmpty())
+        return std::nullopt;
+    return QList<QByteArray>{id, nama, pcode, QByteArray::number(status)};
+}
+
+std::optional<QList<QByteArray>> memberValues(const QByteArray &collectorId,
+                                              const QByteArray &customerId, const QByteArray &name,
+                                              const QByteArray &productCode,
+                                              const QByteArray &reserved, bool paid, int status)
+{
+    const QByteArray id = NormalizeKey(collectorId);
+    const QByteArray idpel = NormalizeKey(customerId);
+    const QByteArray pcode = NormalizeKey(productCode);
+    if (id.size() != 12 || idpel.isEmpty() || pcode.isEmpty())
+        return std::nullopt;
+    return QList<QByteArray>{id,
+                             idpel,
+                             NormalizeKey(name),
+                             pcode,
+                             logicalValue(paid),
+                             QByteArray::number(status),
+                             NormalizeKey(reserved)};
+}
+
+QByteArray decimalOrThrow(const QByteArray &text, const char *what)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || text.contains(' '))
+        throw TableConversionError(std::string("'") + text.toStdString() +
+                                   "' is not a valid integer value for " + what);
+    return QByteArray::number(value);
+}
+
+bool readWholeFile(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Appends the rows that fit, all at once; the legacy file goes only once they are stored.
+void importRows(const TableDef &def, const QString &folder, const QString &legacyPath,
+                const QList<std::optional<QList<QByteArray>>> &rows)
+{
+    const QByteArray legacyName = QFileInfo(legacyPath).fileName().toLatin1();
+    LocalTable t(def, folder, true);
+    if (!t.ok()) {
+        logImportProblem(legacyName + " kept: table " + def.fileName + " cannot be opened");
+        return;
+    }
+    QList<QList<QByteArray>> accepted;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i])
+            continue; // fails the append tests: skipped as an append would skip it
+        QByteArray record;
+        if (!t.encode(*rows[i], &record)) {
+            logImportProblem(legacyName + " record " + QByteArray::number(i + 1) +
+                             " skipped: a value does not fit its field");
+            continue;
+        }
+        accepted.append(*rows[i]);
+    }
+    if (!t.appendAll(accepted)) {
+        logImportProblem(legacyName + " kept: table " + def.fileName + " cannot be written");
+        return;
+    }
+    DeleteFileQuietly(legacyPath);
+}
+
+// Reads a legacy file whole; logs and gives false when it cannot.
+bool readLegacyFile(const QString &path, QByteArray *bytes)
+{
+    if (readWholeFile(path, bytes))
+        return true;
+    logImportProblem(QFileInfo(path).fileName().toLatin1() + " kept: it cannot be read");
+    return false;
+}
+
+void logStrayBytes(const char *fileName, int strayBytes, int wholeRecords)
+{
+    if (strayBytes > 0)
+        logImportProblem(QByteArray(fileName) + " record " + QByteArray::number(wholeRecords + 1) +
+                         " skipped: cut off after " + QByteArray::number(strayBytes) + " bytes");
+}
+
+} // namespace
+
+QByteArray NormalizeKey(const QByteArray &Text)
+{
+    // Blanks and control characters go at both ends, as the older release trimmed them.
+    qsizetype from = 0;
+    qsizetype to = Text.size();
+    while (from < to && uchar(Text[from]) <= ' ')
+        ++from;
+    while (to > from && uchar(Text[to - 1]) <= ' ')
+        --to;
+    return Text.mid(from, to - from).toUpper();
+}
+
+void CreateLocalTables(const QString &Folder)
+{
+    for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()})
+        DbfTable::create(tablePath(*def, Folder), def->fields, true);
+}
+
+void RecreateLocalTable(const QString &FileName, const QString &Folder)
+{
+    for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()}) {
+        if (FileName == QLatin1String(def->fileName)) {
+            // A new empty file renamed over the old: never a moment without a whole table.
+            DbfTable::create(tablePath(*def, Folder), def->fields);
+            CreateLocalTables(Folder);
+            return;
+        }
+    }
+}
+
+void DeleteLocalTables(const QString &Folder)
+{
+    for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()})
+        DbfTable::remove(tablePath(*def, Folder));
+}
+
+void DeleteFileQuietly(const QString &FileName)
+{
+    if (!FileName.isEmpty())
+        QFile::remove(FileName);
+}
+
+bool AddCollector(const QByteArray &CollectorId, const QByteArray &Name,
+                  const QByteArray &ProductCode, int Status, const QString &Folder)
+{
+    const auto values = collectorValues(CollectorId, Name, ProductCode, Status);
+    if (!values)
+        return false;
+    LocalTable t(collectorTable(), Folder, true);
+    return t.ok() && t.append(*values);
+}
+
+bool AddMember(const QByteArray &CollectorId, const QByteArray &CustomerId, const QByteArray &Name,
+               const QByteArray &ProductCode, const QByteArray &Reserved, bool Paid, int Status,
+               const QString &Folder)
+{
+    const auto values =
+        memberValues(CollectorId, CustomerId, Name, ProductCode, Reserved, Paid, Status);
+    if (!values)
+        return false;
+    LocalTable t(memberTable(), Folder, true);
+    return t.ok() && t.append(*values);
+}
+
+bool AddLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder)
+{
+    if (Row.size() != LabourRowFields)
+        return false;
+    QList<QByteArray> values;
+    for (const QByteArray &text : Row)
+        values.append(NormalizeKey(text));
+    if (values[L_IDKOLEKTOR].size() != 12 || values[L_NIK].size() != 16)
+        return false;
+
+    if (values[L_JHT] == "TRUE")
+        values[L_JHT] = "T";
+    else if (values[L_JHT] == "FALSE")
+        values[L_JHT] = "F";
+    else
+        throw TableConversionError("'" + values[L_JHT].toStdString() +
+                                   "' is not a valid boolean value");
+    values[L_PERIODE] = decimalOrThrow(values[L_PERIODE], "periode");
+    values[L_GAJI] = decimalOrThrow(values[L_GAJI], "gaji");
+    values.append(QByteArray::number(Status));
+
+    LocalTable t(labourTable(), Folder, true);
+    return t.ok() && t.append(values);
+}
+
+QList<QByteArray> CollectorsOfProduct(const QByteArray &ProductCode, const QString &Folder)
+{
+    const QByteArray pcode = NormalizeKey(ProductCode);
+    return listRows(
+        collectorTable(), Folder,
+        [&](const LocalTable &t, int r) {
+            return t.text(r, C_PCODE) == pcode && t.number(r, C_STATUS) != StatusDeleted;
+        },
+        [](const LocalTable &t, int r) { return t.text(r, C_ID) + "-" + t.text(r, C_NAMA); });
+}
+
+QList<QByteArray> MembersOfCollector(const QByteArray &CollectorId, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return listRows(
+        memberTable(), Folder,
+        [&](const LocalTable &t, int r) {
+            return t.text(r, M_IDKOLEKTOR) == id && t.number(r, M_STATUS) != StatusDeleted;
+        },
+        [](const LocalTable &t, int r) {
+            return t.joined(
+                r, {M_IDKOLEKTOR, M_IDPEL, M_NAMA, M_PCODE, M_LUNAS, M_STATUS, M_RESERVED});
+        });
+}
+
+QList<QByteArray> LabourMembersOfCollector(const QByteArray &CollectorId, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return listRows(
+        labourTable(), Folder,
+        [&](const LocalTable &t, int r) {
+            return t.text(r, L_IDKOLEKTOR) == id && t.number(r, L_STATUS) != StatusDeleted;
+        },
+        labourRowText);
+}
+
+QByteArray LabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
+                           const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    const QByteArray nik = NormalizeKey(Nik);
+    const QList<QByteArray> rows = listRows(
+        labourTable(), Folder,
+        [&](const LocalTable &t, int r) {
+            return t.text(r, L_IDKOLEKTOR) == id && t.text(r, L_NIK) == nik &&
+                   t.number(r, L_STATUS) != StatusDeleted;
+        },
+        labourRowText);
+    return rows.isEmpty() ? QByteArray() : rows.last();
+}
+
+bool LabourMemberExists(const QByteArray &CollectorId, const QByteArray &Nik, const QString &Folder)
+{
+    const QByteArray nik = NormalizeKey(Nik);
+    return !listRows(
+                labourTable(), Folder,
+                [&](const LocalTable &t, int r) {
+                    return t.text(r, L_IDKOLEKTOR) == CollectorId && t.text(r, L_NIK) == nik;
+                },
+                [](const LocalTable &, int) { return QByteArray(); })
+                .isEmpty();
+}
+
+QList<QByteArray> CollectorsWithStatus(int Status, const QString &Folder)
+{
+    return listRows(
+        collectorTable(), Folder,
+        [&](const LocalTable &t, int r) { return t.number(r, C_STATUS) == Status; },
+        [](const LocalTable &t, int r) {
+            return t.joined(r, {C_ID, C_NAMA, C_PCODE});
+        });
+}
+
+QList<QByteArray> MembersWithStatus(int Status, const QString &Folder)
+{
+    return listRows(
+        memberTable(), Folder,
+        [&](const LocalTable &t, int r) { return t.number(r, M_STATUS) == Status; },
+        [](const LocalTable &t, int r) {
+            return t.joined(r, {M_IDKOLEKTOR, M_IDPEL, M_NAMA, M_PCODE, M_RESERVED});
+        });
+}
+
+QList<QByteArray> LabourMembersWithStatus(int Status, const QString &Folder)
+{
+    return listRows(
+        labourTable(), Folder,
+        [&](const LocalTable &t, int r) { return t.number(r, L_STATUS) == Status; }, labourRowText);
+}
+
+bool SetCollectorStatus(const QByteArray &CollectorId, int Status, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return setStatus(collectorTable(), C_STATUS, Status, false, Folder,
+                     [&](const LocalTable &t, int r) { return t.text(r, C_ID) == id; });
+}
+
+bool SetMemberStatus(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                     const QByteArray &ProductCode, int Status, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    const QByteArray idpel = NormalizeKey(CustomerId);
+    const QByteArray pcode = NormalizeKey(ProductCode);
+    return setStatus(memberTable(), M_STATUS, Status, false, Folder,
+                     [&](const LocalTable &t, int r) {
+                         return t.text(r, M_IDKOLEKTOR) == id && t.text(r, M_IDPEL) == idpel &&
+                                t.text(r, M_PCODE) == pcode;
+                     });
+}
+
+bool SetLabourMemberStatus(const QByteArray &CollectorId, const QByteArray &Nik, int Status,
+                           const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    const QByteArray nik = NormalizeKey(Nik);
+    return setStatus(labourTable(), L_STATUS, Status, false, Folder,
+                     [&](const LocalTable &t, int r) {
+                         return t.text(r, L_IDKOLEKTOR) == id && t.text(r, L_NIK) == nik;
+                     });
+}
+
+bool SetCollectorMembersStatus(const QByteArray &CollectorId, int Status, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return setStatus(memberTable(), M_STATUS, Status, true, Folder,
+                     [&](const LocalTable &t, int r) { return t.text(r, M_IDKOLEKTOR) == id; });
+}
+
+bool DeleteCollector(const QByteArray &CollectorId, const QString &Folder)
+{
+    if (!SetCollectorStatus(CollectorId, StatusDeleted, Folder))
+        return false;
+    SetCollectorMembersStatus(CollectorId, StatusDeleted, Folder);
+    // A labour collector's members live in their own table; left at their status they would
+    // stay listed under a collector that is gone.
+    const QByteArray id = NormalizeKey(CollectorId);
+    setStatus(labourTable(), L_STATUS, StatusDeleted, true, Folder,
+              [&](const LocalTable &t, int r) { return t.text(r, L_IDKOLEKTOR) == id; });
+    return true;
+}
+
+bool DeleteCollectorRow(const QByteArray &CollectorId, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return deleteRow(collectorTable(), Folder,
+                     [&](const LocalTable &t, int r) { return t.text(r, C_ID) == id; });
+}
+
+bool DeleteMemberRow(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                     const QByteArray &ProductCode, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    const QByteArray idpel = NormalizeKey(CustomerId);
+    const QByteArray pcode = NormalizeKey(ProductCode);
+    return deleteRow(memberTable(), Folder, [&](const LocalTable &t, int r) {
+        return t.text(r, M_IDKOLEKTOR) == id && t.text(r, M_IDPEL) == idpel &&
+               t.text(r, M_PCODE) == pcode;
+    });
+}
+
+bool DeleteLabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
+                           const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    const QByteArray nik = NormalizeKey(Nik);
+    return deleteRow(labourTable(), Folder, [&](const LocalTable &t, int r) {
+        return t.text(r, L_IDKOLEKTOR) == id && t.text(r, L_NIK) == nik;
+    });
+}
+
+void ImportLegacyBankFiles(const QString &Folder)
+{
+    const QDir dir(tablesFolder(Folder));
+
+    const QString memberPath = dir.filePath(QString::fromLatin1(LegacyMemberFileName));
+    QByteArray bytes;
+    if (QFileInfo::exists(memberPath) && readLegacyFile(memberPath, &bytes)) {
+        const LegacyMemberForm form = legacyMemberForm(bytes, PaymentPointId);
+        int stray = 0;
+        const QList<LegacyMember> members = readLegacyMembers(bytes, form, &stray);
+        logStrayBytes(LegacyMemberFileName, stray, int(members.size()));
+        QList<std::optional<QList<QByteArray>>> rows;
+        for (const LegacyMember &m : members) {
+            const QByteArray reserved =
+                form == LegacyMemberForm::Long108 ? m.reserved : QByteArray("reserved_1");
+            rows.append(
+                memberValues(m.idkolektor, m.idpel, m.nama, m.pcode, reserved, m.lunas, m.status));
+        }
+        importRows(memberTable(), Folder, memberPath, rows);
+    }
+
+    const QString collectorPath = dir.filePath(QString::fromLatin1(LegacyCollectorFileName));
+    if (QFileInfo::exists(collectorPath) && readLegacyFile(collectorPath, &bytes)) {
+        int stray = 0;
+        const QList<LegacyCollector> collectors = readLegacyCollectors(bytes, &stray);
+        logStrayBytes(LegacyCollectorFileName, stray, int(collectors.size()));
+        QList<std::optional<QList<QByteArray>>> rows;
+        for (const LegacyCollector &c : collectors)
+            rows.append(collectorValues(c.id, c.nama, c.pcode, c.status));
+        importRows(collectorTable(), Folder, collectorPath, rows);
+    }
+}

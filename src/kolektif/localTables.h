@@ -1,0 +1,119 @@
+// The local collective tables: collectors ("DATA_001.dat"), members of the electricity,
+// multibiller and health lists ("DATA_002.dat") and labour-insurance members ("DATA_003.dat"),
+// dBASE IV files in ExeFolder(). Every routine opens its table, does its work and closes it;
+// a missing or unreadable table gives empty reads, stores nothing and changes nothing.
+// Keys and stored texts are trimmed and upper-cased (NormalizeKey). Rows handed to the screens
+// join the fields with "|"; numbers as decimal text, logicals as "True"/"False".
+// Synchronisation status: 0 in step with the host, 1 added here, 2 deleted here (hidden from
+// every list the screens read).
+//
+// Folder (last parameter everywhere): the tables' folder; empty means ExeFolder().
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+inline constexpr char CollectorTableName[] = "DATA_001.dat";
+inline constexpr char MemberTableName[] = "DATA_002.dat";
+inline constexpr char LabourMemberTableName[] = "DATA_003.dat";
+
+inline constexpr int StatusInStep = 0;
+inline constexpr int StatusAdded = 1;
+inline constexpr int StatusDeleted = 2;
+
+// A labour row whose JHT flag, period or income is not a value of its kind.
+class TableConversionError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Text trimmed of blanks and control characters and upper-cased (ASCII letters).
+QByteArray NormalizeKey(const QByteArray &Text);
+
+// --- Creation and maintenance ---------------------------------------------------------------
+
+// Creates, empty, each of the three tables that does not exist; existing ones stay as they are.
+void CreateLocalTables(const QString &Folder = QString());
+// For one of the three table names only: the table is empty afterwards (a new empty file
+// renamed over the old one). Any other name does nothing.
+void RecreateLocalTable(const QString &FileName, const QString &Folder = QString());
+// Deletes the three tables, those that exist.
+void DeleteLocalTables(const QString &Folder = QString());
+// Deletes a file; any failure is ignored.
+void DeleteFileQuietly(const QString &FileName);
+
+// --- Appends (nothing is stored when a condition fails or the table is missing) -------------
+
+// Conditions: the normalised id has exactly 12 characters, name and product code are not empty.
+// False also when Status does not fit its field.
+bool AddCollector(const QByteArray &CollectorId, const QByteArray &Name,
+                  const QByteArray &ProductCode, int Status, const QString &Folder = QString());
+// Conditions: collector id of exactly 12 characters, customer id and product code not empty
+// (the name may be empty).
+bool AddMember(const QByteArray &CollectorId, const QByteArray &CustomerId, const QByteArray &Name,
+               const QByteArray &ProductCode, const QByteArray &Reserved, bool Paid, int Status,
+               const QString &Folder = QString());
+// Row: idkolektor, nik, nama, jht, periode, gaji, id_prov, id_kab, jam_akhir (start of the
+// working hours), jam_awal (end), pekerjaan. Conditions: 11 texts, collector id of exactly 12
+// and NIK of exactly 16 characters; then jht must be "TRUE"/"FALSE" (any case) and periode and
+// gaji decimal numbers, else TableConversionError is thrown and nothing is stored. A number too
+// wide for its field gives false.
+bool AddLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder = QString());
+
+// --- Reads ----------------------------------------------------------------------------------
+
+// id + "-" + nama of every collector of that category whose status is not 2.
+QList<QByteArray> CollectorsOfProduct(const QByteArray &ProductCode,
+                                      const QString &Folder = QString());
+// idkolektor|idpel|nama|pcode|lunas|status|reserved_1 of the collector's members (status not 2).
+QList<QByteArray> MembersOfCollector(const QByteArray &CollectorId,
+                                     const QString &Folder = QString());
+// The 11 fields of the collector's labour members (status not 2).
+QList<QByteArray> LabourMembersOfCollector(const QByteArray &CollectorId,
+                                           const QString &Folder = QString());
+// The 11 fields of the last labour member with both keys (status not 2); empty when none.
+QByteArray LabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
+                           const QString &Folder = QString());
+// A labour row with both keys exists, whatever its status. Only the NIK is normalised.
+bool LabourMemberExists(const QByteArray &CollectorId, const QByteArray &Nik,
+                        const QString &Folder = QString());
+// id|nama|pcode of every collector row with that status.
+QList<QByteArray> CollectorsWithStatus(int Status, const QString &Folder = QString());
+// idkolektor|idpel|nama|pcode|reserved_1 of every member row with that status.
+QList<QByteArray> MembersWithStatus(int Status, const QString &Folder = QString());
+// The 11 fields of every labour row with that status.
+QList<QByteArray> LabourMembersWithStatus(int Status, const QString &Folder = QString());
+
+// --- Status changes (true when a row changed; only the first match, except for members) -----
+
+bool SetCollectorStatus(const QByteArray &CollectorId, int Status,
+                        const QString &Folder = QString());
+bool SetMemberStatus(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                     const QByteArray &ProductCode, int Status, const QString &Folder = QString());
+bool SetLabourMemberStatus(const QByteArray &CollectorId, const QByteArray &Nik, int Status,
+                           const QString &Folder = QString());
+// Every member row of the collector; true when at least one changed.
+bool SetCollectorMembersStatus(const QByteArray &CollectorId, int Status,
+                               const QString &Folder = QString());
+// Marks the collector deleted and, when it was found, its members and labour members too.
+bool DeleteCollector(const QByteArray &CollectorId, const QString &Folder = QString());
+
+// --- Row deletes: the first matching row removed and the table packed -----------------------
+
+bool DeleteCollectorRow(const QByteArray &CollectorId, const QString &Folder = QString());
+bool DeleteMemberRow(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                     const QByteArray &ProductCode, const QString &Folder = QString());
+bool DeleteLabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
+                           const QString &Folder = QString());
+
+// --- Older bank files -----------------------------------------------------------------------
+
+// Imports "BANK_VNQ_002.dat" into the member table and "BANK_VNQ_001.dat" into the collector
+// table (both in Folder), each appended all at once, then deletes each file. Records that fail
+// the append tests are skipped; unreadable ones are skipped and logged. A file is kept (and
+// the problem logged) only when it cannot be read or its table cannot take the rows.
+void ImportLegacyBankFiles(const QString &Folder = QString());
