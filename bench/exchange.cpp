@@ -1,0 +1,241 @@
+// One echo exchange of the data module with loket-sim (started here as a child process)
+// against a raw TCP round trip of the same frame on loopback, each with its own connection.
+// The last line gives the ratio of the two.
+
+#include "host/classIsoZUV.h"
+#include "host/hostChannel.h"
+#include "host/u_DM.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+QByteArray echoMessage()
+{
+    TIsoZUV m;
+    m.SetBit(7, "0102030405");
+    m.SetBit(11, "020304");
+    m.SetBit(70, "001");
+    return m.Pack(11, QByteArray());
+}
+
+struct Simulator {
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 entryPort = 0;
+
+    bool start()
+    {
+        QString program = qEnvironmentVariable("LOKET_SIM");
+        if (program.isEmpty())
+            program = QCoreApplication::applicationDirPath() + "/../sim/loket-sim";
+        const QString world = dir.filePath("world.json");
+        QFile file(world);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(R"({"payment_points": [{"id": "LKT00001", "partner_code": "MITRA01"}]})");
+        file.close();
+        const QString ready = dir.filePath("ready.json");
+        process.start(program, {"--world", world, "--port-base", "0", "--ready-file", ready});
+        if (!process.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(ready)) {
+            if (deadline.hasExpired() || process.state() != QProcess::Running)
+                return false;
+            process.waitForFinished(20);
+        }
+        QFile readyFile(ready);
+        if (!readyFile.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonObject ports = QJsonDocument::fromJson(readyFile.readAll()).object();
+        entryPort = quint16(ports.value("entries").toObject().value("1").toInt());
+        return entryPort != 0;
+    }
+
+    ~Simulator()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+Simulator *simulator = nullptr;
+
+// A loopback server that sends every frame it receives straight back.
+class RawEchoServer
+{
+public:
+    bool start()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) ||
+            ::listen(listener, 16) ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length))
+            return false;
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+        return true;
+    }
+
+    ~RawEchoServer()
+    {
+        stopping = true;
+        ::shutdown(listener, SHUT_RDWR);
+        ::close(listener);
+        if (worker.joinable())
+            worker.join();
+    }
+
+    quint16 port = 0;
+
+private:
+    void serve()
+    {
+        while (!stopping) {
+            const int client = ::accept(listener, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            QByteArray frame;
+            char buffer[4096];
+            while (hostchannel::headerLength(frame) < 0 ||
+                   frame.size() < hostchannel::headerLength(frame)) {
+                const ssize_t n = ::read(client, buffer, sizeof(buffer));
+                if (n <= 0)
+                    break;
+                frame.append(buffer, n);
+            }
+            [[maybe_unused]] const ssize_t n = ::write(client, frame.constData(), frame.size());
+            ::close(client);
+        }
+    }
+
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+};
+
+void BM_SimulatorEchoExchange(benchmark::State &state)
+{
+    TDM dm;
+    const QByteArray message = echoMessage();
+    dm.SelectHost("127.0.0.1:" + QByteArray::number(simulator->entryPort) + ":5");
+    for (auto _ : state) {
+        QByteArray answer;
+        dm.SendToHost(message, false, false, answer);
+        if (!answer.startsWith("XX0810")) {
+            state.SkipWithError("the echo got no answer");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SimulatorEchoExchange)->Unit(benchmark::kMicrosecond);
+
+void BM_RawTcpRoundTrip(benchmark::State &state)
+{
+    RawEchoServer server;
+    if (!server.start()) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    const QByteArray frame = hostchannel::frame(echoMessage().mid(2));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(server.port);
+    for (auto _ : state) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(s);
+            state.SkipWithError("connect failed");
+            break;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(s, frame.constData(), frame.size());
+        qsizetype got = 0;
+        char buffer[4096];
+        while (got < frame.size()) {
+            const ssize_t n = ::read(s, buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        ::close(s);
+        benchmark::DoNotOptimize(got);
+    }
+}
+BENCHMARK(BM_RawTcpRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Prints as usual and keeps each benchmark's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        // With repetitions the mean wins over the single runs.
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                perIteration[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                     !fromMean.count(name))
+                perIteration[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                fromMean.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::set<std::string> fromMean;
+    std::map<std::string, double> perIteration;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("LOKET_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    Simulator sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_exchange: loket-sim did not start (set LOKET_SIM)\n");
+        return 1;
+    }
+    simulator = &sim;
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto exchange = reporter.perIteration.find("BM_SimulatorEchoExchange");
+    const auto raw = reporter.perIteration.find("BM_RawTcpRoundTrip");
+    if (exchange != reporter.perIteration.end() && raw != reporter.perIteration.end() &&
+        raw->second > 0)
+        std::printf("exchange / raw round trip: %.2f\n", exchange->second / raw->second);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#include "simConfig.h"
+
+QByteArray simProfileText(const SimPorts &ports, int timeoutSeconds)
+{
+    QByteArrayList entries;
+    for (int entry = 0; entry <= SimEntryCount; ++entry)
+        entries.append("0:" + QByteArray::number(ports.profilePort(entry)) + ':' +
+                       QByteArray::number(timeoutSeconds));
+    return ports.listenAddress + '#' + entries.join('$');
+}
+
+// Only payment points of the world, under their own partner code, get a profile; the others
+// get no answer.
+SIM_HANDLER(connectionProfile, (SimRoute{SimRole::Config, SimAnyEntry, "0800", {}, {}}))
+{
+    const SimPaymentPoint *point = context.world().paymentPoint(request.field(42));
+    if (!point || point->partnerCode.compare(request.field(32).trimmed(), Qt::CaseInsensitive) != 0)
+        return SimReply::none();
+    return SimReply::withBody(
+        simProfileText(context.ports(), context.world().endpointTimeoutSeconds()));
+}

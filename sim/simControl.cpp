@@ -1,0 +1,29 @@
+// Commands of the control port that scripting tests use at run time.
+
+#include "simDispatch.h"
+#include "simFaults.h"
+
+namespace
+{
+
+[[maybe_unused]] const bool pingRegistered =
+    registerSimControl("ping", [](SimContext &, const QJsonObject &) { return QJsonObject(); });
+
+// {"cmd": "fault", "fault": {...}}: adds a fault behind those already scripted.
+[[maybe_unused]] const bool faultRegistered =
+    registerSimControl("fault", [](SimContext &context, const QJsonObject &command) {
+        SimFault fault;
+        QString error;
+        if (!SimFault::fromJson(command.value(QLatin1String("fault")).toObject(), &fault, &error))
+            return QJsonObject{{"ok", false}, {"error", error}};
+        context.faults().add(fault);
+        return QJsonObject{{"faults", context.faults().count()}};
+    });
+
+[[maybe_unused]] const bool clearRegistered =
+    registerSimControl("clear_faults", [](SimContext &context, const QJsonObject &) {
+        context.faults().clear();
+        return QJsonObject{{"faults", 0}};
+    });
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "simDispatch.h"
+
+#include <QList>
+
+#include <utility>
+
+namespace
+{
+
+struct RegisteredHandler {
+    SimRoute route;
+    SimHandler handler;
+};
+
+QList<RegisteredHandler> &handlers()
+{
+    static QList<RegisteredHandler> list;
+    return list;
+}
+
+QMap<QByteArray, SimControlHandler> &controls()
+{
+    static QMap<QByteArray, SimControlHandler> map;
+    return map;
+}
+
+bool isNetworkManagement(const QByteArray &mti)
+{
+    return mti.startsWith("08");
+}
+
+} // namespace
+
+QByteArray simRoleName(SimRole role)
+{
+    switch (role) {
+    case SimRole::Config:
+        return "config";
+    case SimRole::Admin:
+        return "admin";
+    case SimRole::Host:
+        break;
+    }
+    return "host";
+}
+
+bool parseSimRole(const QByteArray &name, SimRole *role)
+{
+    for (SimRole r : {SimRole::Config, SimRole::Admin, SimRole::Host}) {
+        if (simRoleName(r) == name) {
+            *role = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+quint16 SimPorts::profilePort(int entry) const
+{
+    if (entry == 0)
+        return admin;
+    if (entry == 14 && ftp != 0)
+        return ftp;
+    if (entry < 1 || entry > SimEntryCount)
+        return 0;
+    return entries[entry];
+}
+
+QByteArray SimRequest::code() const
+{
+    return isNetworkManagement(mti) ? field(70) : field(3);
+}
+
+QByteArray SimRequest::product() const
+{
+    return isNetworkManagement(mti) ? QByteArray() : field(48).left(6);
+}
+
+SimReply SimReply::answerTo(const SimRequest &request)
+{
+    SimReply reply;
+    reply.kind = Kind::Message;
+    const bool management = isNetworkManagement(request.mti);
+    reply.mti = management ? "0810" : "0210";
+    for (int n : management ? QList<int>{7, 11, 70} : QList<int>{3, 7, 11}) {
+        if (request.fields.contains(n))
+            reply.fields[n] = request.fields.value(n);
+    }
+    return reply;
+}
+
+SimReply SimReply::withBody(const QByteArray &body)
+{
+    SimReply reply;
+    reply.kind = Kind::Body;
+    reply.body = body;
+    return reply;
+}
+
+bool SimRoute::matches(const SimRequest &request) const
+{
+    if (role != request.role)
+        return false;
+    if (entry != SimAnyEntry && entry != request.entry)
+        return false;
+    if (!mti.isEmpty() && mti != request.mti)
+        return false;
+    if (!code.isEmpty() && code != request.code())
+        return false;
+    return product.isEmpty() || request.product().startsWith(product);
+}
+
+int SimRoute::specificity() const
+{
+    // A longer product prefix beats a shorter one; any product beats none.
+    int score = 0;
+    if (entry != SimAnyEntry)
+        score += 1000;
+    if (!mti.isEmpty())
+        score += 100;
+    if (!code.isEmpty())
+        score += 100;
+    if (!product.isEmpty())
+        score += 10 + int(product.size());
+    return score;
+}
+
+bool registerSimHandler(const SimRoute &route, const SimHandler &handler)
+{
+    handlers().append({route, handler});
+    return true;
+}
+
+SimReply dispatchSimRequest(SimContext &context, const SimRequest &request)
+{
+    const RegisteredHandler *best = nullptr;
+    for (const RegisteredHandler &h : std::as_const(handlers())) {
+        if (h.route.matches(request) &&
+            (!best || h.route.specificity() > best->route.specificity()))
+            best = &h;
+    }
+    return best ? best->handler(context, request) : SimReply::none();
+}
+
+bool registerSimControl(const QByteArray &name, const SimControlHandler &handler)
+{
+    controls().insert(name, handler);
+    return true;
+}
+
+QJsonObject runSimControl(SimContext &context, const QJsonObject &command)
+{
+    const QByteArray name = command.value(QLatin1String("cmd")).toString().toLatin1();
+    const auto it = controls().constFind(name);
+    if (it == controls().constEnd())
+        return {{"ok", false},
+                {"error", QStringLiteral("unknown command '%1'").arg(QString::fromLatin1(name))}};
+    QJsonObject result = it.value()(context, command);
+    if (!result.contains(QLatin1String("ok")))
+        result.insert(QLatin1String("ok"), true);
+    return result;
+}

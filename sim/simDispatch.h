@@ -1,0 +1,136 @@
+#pragma once
+
+// How the simulator answers a request. Each answer lives in a handler registered for a route:
+// the server role, the entry (transaction hosts 1 to 36), the MTI, the code (field 70 of
+// network-management messages, field 3 of the others) and the product (the head of field 48).
+// A route leaves out what it does not care about; the request goes to the most specific route
+// that matches it. Handler files register themselves, so a new answer needs no change here:
+//
+//     SIM_HANDLER(balance, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "200"}))
+//     {
+//         SimReply reply = SimReply::answerTo(request);
+//         reply.fields[39] = "00";
+//         return reply;
+//     }
+//
+// The handler gets the context (world, ports) and the request; it returns the answer's MTI and
+// fields, a body, or no answer. Scripted faults are applied afterwards by the server core.
+
+#include "simWorld.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+
+#include <functional>
+
+enum class SimRole { Config, Admin, Host };
+
+// "config", "admin", "host"; parse gives false for other names.
+QByteArray simRoleName(SimRole role);
+bool parseSimRole(const QByteArray &name, SimRole *role);
+
+inline constexpr int SimAnyEntry = -1;
+inline constexpr int SimEntryCount = 36;
+
+// Where every server listens (0: not running).
+struct SimPorts {
+    QByteArray listenAddress = "127.0.0.1";
+    quint16 config = 0;
+    quint16 admin = 0;
+    quint16 entries[SimEntryCount + 1] = {}; // index = entry, 0 unused
+    quint16 ftp = 0;
+    quint16 http = 0;
+    quint16 control = 0;
+
+    // The port the connection profile gives for an entry (0 = administration server). The
+    // report FTP server of entry 14 takes over that entry once it runs.
+    quint16 profilePort(int entry) const;
+};
+
+struct SimRequest {
+    SimRole role = SimRole::Host;
+    int entry = 0; // 0 for the administration and configuration servers
+    quint16 port = 0;
+    quint16 clientPort = 0;
+    quint64 connection = 0; // numbered per simulator run
+    QByteArray frame;       // bytes as received, header included
+    QByteArray body;        // translated back to ASCII, without header
+    QByteArray mti;
+    QMap<int, QByteArray> fields; // present fields by number (2 to 128)
+
+    QByteArray field(int n) const { return fields.value(n); }
+    // Field 70 for 08xx messages, field 3 for the others.
+    QByteArray code() const;
+    // The product code at the head of field 48 of transaction messages; empty for 08xx.
+    QByteArray product() const;
+};
+
+struct SimReply {
+    enum class Kind { Message, Body, None };
+    Kind kind = Kind::None;
+    QByteArray mti;               // Message
+    QMap<int, QByteArray> fields; // Message
+    QByteArray body;              // Body: the answer body (for the configuration server the
+                                  // profile text before scrambling)
+
+    // An answer with the request's MTI turned into its response MTI ("0800" -> "0810"),
+    // carrying fields 7, 11 and 70 (08xx) or 3, 7, 11 (others) of the request.
+    static SimReply answerTo(const SimRequest &request);
+    static SimReply withBody(const QByteArray &body);
+    static SimReply none() { return {}; }
+};
+
+class SimFaults;
+
+class SimContext
+{
+public:
+    SimContext(SimWorld &world, const SimPorts &ports, SimFaults &faults)
+        : m_world(world), m_ports(ports), m_faults(faults)
+    {
+    }
+    SimWorld &world() { return m_world; }
+    const SimPorts &ports() const { return m_ports; }
+    SimFaults &faults() { return m_faults; }
+
+private:
+    SimWorld &m_world;
+    const SimPorts &m_ports;
+    SimFaults &m_faults;
+};
+
+struct SimRoute {
+    SimRole role = SimRole::Host;
+    int entry = SimAnyEntry;
+    QByteArray mti;     // empty: any
+    QByteArray code;    // empty: any
+    QByteArray product; // empty: any; else a prefix of the request's product code
+
+    bool matches(const SimRequest &request) const;
+    int specificity() const;
+};
+
+using SimHandler = std::function<SimReply(SimContext &, const SimRequest &)>;
+
+// Registers a handler; returns true so that it can initialise a static.
+bool registerSimHandler(const SimRoute &route, const SimHandler &handler);
+// The answer of the most specific matching handler; no answer when none matches.
+SimReply dispatchSimRequest(SimContext &context, const SimRequest &request);
+
+// Commands of the control port: {"cmd": NAME, ...} gets the handler's object back (with "ok").
+using SimControlHandler = std::function<QJsonObject(SimContext &, const QJsonObject &)>;
+bool registerSimControl(const QByteArray &name, const SimControlHandler &handler);
+// Unknown commands give {"ok": false, "error": ...}.
+QJsonObject runSimControl(SimContext &context, const QJsonObject &command);
+
+#define SIM_HANDLER_CAT2(a, b) a##b
+#define SIM_HANDLER_CAT(a, b) SIM_HANDLER_CAT2(a, b)
+// Defines and registers a handler body with the parameters `context` and `request`.
+#define SIM_HANDLER(name, route)                                                                   \
+    static SimReply SIM_HANDLER_CAT(simHandler_, name)(SimContext & context,                       \
+                                                       const SimRequest &request);                 \
+    [[maybe_unused]] static const bool SIM_HANDLER_CAT(simHandlerRegistered_, name) =              \
+        registerSimHandler(route, &SIM_HANDLER_CAT(simHandler_, name));                            \
+    static SimReply SIM_HANDLER_CAT(simHandler_, name)([[maybe_unused]] SimContext & context,      \
+                                                       [[maybe_unused]] const SimRequest &request)

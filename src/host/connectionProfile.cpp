@@ -1,0 +1,114 @@
+#include "host/connectionProfile.h"
+
+#include "host/classIsoZUV.h"
+#include "host/ebcdic.h"
+#include "host/hostChannel.h"
+#include "host/uHostAuth.h"
+#include "host/u_DM.h"
+
+#include "common/SystemConstants.h"
+#include "common/uConnectionState.h"
+#include "common/uLoginState.h"
+#include "common/uScrambler.h"
+#include "common/uSettingsState.h"
+#include "common/u_EMessage.h"
+
+#include "loketVersion.h"
+
+#include <QTcpSocket>
+
+bool profileEntryEndpoint(const QList<QByteArray> &hosts, const QByteArray &entry,
+                          QByteArray *endpoint)
+{
+    if (entry.isEmpty() || entry[0] < '0' || entry[0] > '9')
+        return false;
+    const int index = entry[0] - '0';
+    if (index >= hosts.size())
+        return false;
+    *endpoint = hosts[index] + entry.mid(1);
+    return true;
+}
+
+ConnectionProfile parseConnectionProfile(const QByteArray &text, bool withAdmin)
+{
+    ConnectionProfile profile;
+    const QList<QByteArray> parts = text.split('#');
+    if (parts.size() < 2)
+        return profile;
+    const QList<QByteArray> hosts = parts[0].split('$');
+    const QList<QByteArray> entries = parts[1].split('$');
+    if (withAdmin && !profileEntryEndpoint(hosts, entries.value(0), &profile.adminEndpoint))
+        return profile;
+    profile.valid = true;
+    for (int k = 1; k <= ServiceEndpointCount && k < entries.size(); ++k) {
+        QByteArray endpoint;
+        if (!profileEntryEndpoint(hosts, entries[k], &endpoint))
+            break;
+        profile.serviceEndpoints.append(endpoint);
+    }
+    return profile;
+}
+
+ConnectionProfile decodeConnectionProfile(const QByteArray &received, bool withAdmin)
+{
+    const QByteArray text =
+        DecodeWithKey(EbcdicToAscii(received), SystemConstants::ConfigAlphabet());
+    return parseConnectionProfile(text, withAdmin);
+}
+
+QByteArray configurationRequest()
+{
+    QByteArray version = QByteArray::number(LOKET_VERSION_MAJOR) + '.' +
+                         QByteArray::number(LOKET_VERSION_MINOR) + '.' +
+                         QByteArray::number(LOKET_VERSION_RELEASE) + '.' +
+                         QByteArray::number(LOKET_VERSION_BUILD);
+    if (BetaBuild)
+        version += "_beta_" + BetaNumber;
+    TIsoZUV message;
+    message.SetBit(32, PartnerCode);
+    message.SetBit(42, PaymentPointId);
+    message.SetBit(48, version);
+    message.SetBit(55, MessageDigest(QByteArray(), version));
+    message.SetBit(56, TerminalFingerprint());
+    message.SetBit(127, "002");
+    return message.Pack(11, QByteArray());
+}
+
+bool TDM::LoadConnectionProfile(bool UpdateAdmin)
+{
+    hostchannel::ExchangeLock lock;
+    if (!lock.acquired())
+        return false;
+
+    const ConnectionProfileLimits limits = connectionProfileLimits;
+    QTcpSocket socket;
+    QString error;
+    QByteArray line;
+    bool ok = hostchannel::connectSocket(socket, ConfigServerAddress.trimmed(),
+                                         ConfigServerPort.trimmed(), 0, &error);
+    if (ok) {
+        // Unlike the other exchanges, the length header is translated with the body.
+        const QByteArray packed = configurationRequest();
+        ok = !packed.isEmpty() &&
+             hostchannel::writeAll(socket, ::AsciiToEbcdic(packed), limits.byteTimeoutMs, &error);
+    }
+    if (ok) {
+        ok = hostchannel::readLine(socket, limits.byteTimeoutMs, limits.deadlineMs, limits.maxBytes,
+                                   &line) != hostchannel::LineEnd::Cut;
+    }
+    socket.abort();
+
+    const ConnectionProfile profile =
+        ok ? decodeConnectionProfile(line, UpdateAdmin) : ConnectionProfile();
+    if (!profile.valid) {
+        ShowMessageCode("U03:W-TR", 99,
+                        "Koneksi Ke S/W Mengalami Gangguan.\r\rUlangi sekali lagi !");
+        return false;
+    }
+    if (UpdateAdmin)
+        AdminEndpoint = profile.adminEndpoint;
+    ReportEndpoint = AdminEndpoint;
+    for (int k = 1; k <= profile.serviceEndpoints.size(); ++k)
+        ServiceEndpoints[k] = profile.serviceEndpoints[k - 1];
+    return true;
+}

@@ -1,0 +1,202 @@
+#include "host/hostChannel.h"
+
+#include "host/ebcdic.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace hostchannel
+{
+
+namespace
+{
+
+// Runs a local loop until done() holds or the deadline passes; false on the deadline.
+template <typename Done>
+bool waitUntil(QTcpSocket &socket, const QDeadlineTimer &deadline, Done done)
+{
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit);
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        if (!deadline.isForever())
+            timer.start(std::max<qint64>(deadline.remainingTime(), 0));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+QDeadlineTimer deadlineIn(int ms)
+{
+    return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+bool exchangeHeld = false;
+
+} // namespace
+
+ExchangeLock::ExchangeLock() : m_acquired(!exchangeHeld)
+{
+    exchangeHeld = true;
+}
+
+ExchangeLock::~ExchangeLock()
+{
+    if (m_acquired)
+        exchangeHeld = false;
+}
+
+bool ExchangeLock::held()
+{
+    return exchangeHeld;
+}
+
+QByteArray frame(const QByteArray &asciiBody)
+{
+    const qsizetype length = asciiBody.size() + 2;
+    QByteArray out;
+    out.reserve(length);
+    out.append(char((length >> 8) & 0xFF));
+    out.append(char(length & 0xFF));
+    out.append(AsciiToEbcdic(asciiBody));
+    return out;
+}
+
+int headerLength(const QByteArray &header)
+{
+    if (header.size() < 2)
+        return -1;
+    return (quint8(header[0]) << 8) | quint8(header[1]);
+}
+
+EndpointParts splitEndpoint(const QByteArray &endpoint)
+{
+    const QList<QByteArray> parts = endpoint.split(':');
+    EndpointParts p;
+    p.host = parts.value(0).trimmed();
+    p.port = parts.value(1).trimmed();
+    p.timeout = parts.value(2).trimmed();
+    return p;
+}
+
+bool parsePort(const QByteArray &text, quint16 *port)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value < 1 || value > 65535)
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray &port,
+                   int timeoutMs, QString *error)
+{
+    quint16 number = 0;
+    if (!parsePort(port, &number)) {
+        *error = QStringLiteral("'%1' is not a valid port number").arg(QString::fromLatin1(port));
+        return false;
+    }
+    if (host.isEmpty()) {
+        *error = QStringLiteral("Host not found");
+        return false;
+    }
+    socket.abort();
+    socket.connectToHost(QString::fromLatin1(host), number);
+    const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), [&] {
+        return socket.state() == QAbstractSocket::ConnectedState ||
+               socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return true;
+    *error = inTime ? socket.errorString() : QString::fromLatin1(ConnectTimedOut);
+    socket.abort();
+    return false;
+}
+
+bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QString *error)
+{
+    if (socket.write(bytes) != bytes.size()) {
+        *error = socket.errorString();
+        return false;
+    }
+    const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), [&] {
+        return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
+    });
+    if (socket.bytesToWrite() == 0)
+        return true;
+    *error = inTime ? socket.errorString() : QStringLiteral("Write timed out.");
+    return false;
+}
+
+bool readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error)
+{
+    QByteArray data;
+    int length = -1;
+    const auto done = [&] {
+        data += socket.readAll();
+        length = headerLength(data);
+        if (length >= 0 && (length < 2 || data.size() >= length))
+            return true;
+        return socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
+    };
+    const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), done);
+    if (length >= 0 && length < 2) {
+        *error = QString::fromLatin1(BadLengthHeader);
+        return false;
+    }
+    if (length >= 2 && data.size() >= length) {
+        *body = data.mid(2, length - 2);
+        return true;
+    }
+    if (!inTime) {
+        *error = QString::fromLatin1(ReadTimedOut);
+        return false;
+    }
+    if (data.isEmpty()) {
+        body->clear();
+        return true;
+    }
+    *error = QString::fromLatin1(ClosedEarly);
+    return false;
+}
+
+LineEnd readLine(QTcpSocket &socket, int byteTimeoutMs, int deadlineMs, int maxBytes,
+                 QByteArray *line)
+{
+    line->clear();
+    const QDeadlineTimer deadline = deadlineIn(deadlineMs);
+    bool sawCr = false;
+    for (;;) {
+        if (line->size() >= maxBytes || deadline.hasExpired())
+            return LineEnd::Cut;
+        QDeadlineTimer byteDeadline = deadlineIn(byteTimeoutMs);
+        if (!deadline.isForever() && deadline.deadline() < byteDeadline.deadline())
+            byteDeadline = deadline;
+        const bool inTime = waitUntil(socket, byteDeadline, [&] {
+            return socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        char c = 0;
+        if (!socket.getChar(&c)) {
+            if (!inTime && deadline.hasExpired())
+                return LineEnd::Cut;
+            return LineEnd::Ended;
+        }
+        line->append(c);
+        if (c == '\n' && sawCr)
+            return LineEnd::Complete;
+        if (c == '\r')
+            sawCr = true;
+    }
+}
+
+} // namespace hostchannel

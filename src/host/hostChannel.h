@@ -1,0 +1,82 @@
+#pragma once
+
+// The blocking steps of one exchange on a TCP socket. Each step waits in a local event loop
+// that excludes user input: windows repaint, timers run and the busy window moves, but clicks
+// and keys wait until the exchange is over.
+
+#include <QByteArray>
+#include <QString>
+
+class QTcpSocket;
+
+namespace hostchannel
+{
+
+// Read timeout used where an endpoint gives 0 or no number (0 would wait for ever).
+inline constexpr int DefaultReadTimeoutMs = 60000;
+// Connect timeout of SelectHost.
+inline constexpr int SelectConnectTimeoutMs = 2000;
+
+// Texts of the failures, as logged after "[Conn S/W] ".
+inline constexpr char ReadTimedOut[] = "Read timed out.";
+inline constexpr char ConnectTimedOut[] = "Connect timed out.";
+inline constexpr char ClosedEarly[] = "Connection Closed Gracefully.";
+inline constexpr char BadLengthHeader[] = "Invalid length header in answer.";
+
+// The frame of a body: two length bytes (body length + 2, high byte first), then the body
+// translated to EBCDIC. The length bytes are not translated.
+QByteArray frame(const QByteArray &asciiBody);
+// The 2-byte length of a frame header; -1 when fewer than two bytes are given.
+int headerLength(const QByteArray &header);
+
+// One exchange at a time, program-wide. An exchange asked for while another one waits (from a
+// timer, say) is refused instead of nested.
+class ExchangeLock
+{
+public:
+    ExchangeLock();
+    ~ExchangeLock();
+    ExchangeLock(const ExchangeLock &) = delete;
+    ExchangeLock &operator=(const ExchangeLock &) = delete;
+    bool acquired() const { return m_acquired; }
+    static bool held();
+
+private:
+    bool m_acquired;
+};
+inline constexpr char ExchangeRefused[] = "Another exchange is still running.";
+
+// Splits "host:port:timeout" at ":"; each part trimmed, a missing part empty.
+struct EndpointParts {
+    QByteArray host;
+    QByteArray port;
+    QByteArray timeout;
+};
+EndpointParts splitEndpoint(const QByteArray &endpoint);
+// A port number 1 to 65535, or false.
+bool parsePort(const QByteArray &text, quint16 *port);
+
+// Connects; timeoutMs <= 0 sets no limit of its own (the system's connect timeout applies).
+bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray &port,
+                   int timeoutMs, QString *error);
+// Writes all bytes in one write and waits until they are handed to the system.
+bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QString *error);
+
+// Reads one answer frame until as many bytes have arrived as its header announces, all within
+// timeoutMs. Gives the body after the header, untranslated. A peer that closes without sending
+// anything gives an empty body; one that closes in the middle of a frame is a failure.
+bool readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error);
+
+// How readLine ended.
+enum class LineEnd {
+    Complete, // a line feed arrived after a carriage return
+    Ended,    // the peer closed or went silent for a byte's timeout: what came is kept
+    Cut       // the deadline or the size cap came first
+};
+// Reads byte by byte until a line feed (0x0A) that follows a carriage return (0x0D) seen
+// anywhere before it; each byte waits up to byteTimeoutMs, the whole line at most deadlineMs
+// and maxBytes.
+LineEnd readLine(QTcpSocket &socket, int byteTimeoutMs, int deadlineMs, int maxBytes,
+                 QByteArray *line);
+
+} // namespace hostchannel

@@ -1,0 +1,394 @@
+// Exchanges of the data module against loket-sim on loopback: the bytes on the wire, answers
+// in pieces, kept connections, and what the cashier sees and the log keeps when one fails.
+
+#include "host/classIsoZUV.h"
+#include "host/hostChannel.h"
+#include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
+
+#include "common/uScrambler.h"
+#include "common/uSharedState.h"
+
+#include "scriptedDialogs.h"
+#include "simFixture.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+QByteArray echoMessage(const QByteArray &code = "001")
+{
+    TIsoZUV m;
+    m.SetBit(7, "0102030405");
+    m.SetBit(11, "020304");
+    m.SetBit(70, code);
+    return m.Pack(11, QByteArray());
+}
+
+QByteArray transactionMessage(const QByteArray &processingCode)
+{
+    TIsoZUV m;
+    m.SetBit(3, processingCode);
+    m.SetBit(11, "020304");
+    m.SetBit(48, "1003010" + QByteArray("512345678901"));
+    return m.Pack(1, QByteArray());
+}
+
+// A loopback port that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QByteArray failureText(const QByteArray &text)
+{
+    return "Ada kegagalan proses sistem\rPenyebab --> " + text;
+}
+
+} // namespace
+
+class TestExchange : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+    SimFixture sim;
+    TDM *dm = nullptr;
+
+    // The transaction-activity log, unscrambled, oldest line first.
+    QList<QByteArray> activityLines() const
+    {
+        QList<QByteArray> lines;
+        QDirIterator it(home.filePath("logging"), {"transaction_activities_*.log"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                const QByteArray trimmed = line.trimmed();
+                if (trimmed.size() > 24)
+                    lines.append(DecodeFixedKey(trimmed.mid(24)));
+            }
+        }
+        return lines;
+    }
+
+    QByteArray send(const QByteArray &message, bool showBusy = true, bool timeoutBox = false)
+    {
+        QByteArray answer;
+        dm->SendToHost(message, showBusy, timeoutBox, answer);
+        return answer;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("LOKET_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        dm = new TDM(this);
+        QCOMPARE(DM, dm);
+    }
+
+    void init()
+    {
+        ResetSharedState();
+        dm->cliSock->abort();
+        MessageScript::clear();
+        QVERIFY(sim.clearFaults());
+        QDir(home.filePath("logging")).removeRecursively();
+    }
+
+    void cleanup() { QCOMPARE(MessageScript::pending(), 0); }
+
+    void requestGoesOutFramedInEbcdic()
+    {
+        // "0200", a 16-digit bitmap, field 3 and an LLLVAR field 48 of 121: a body of 150.
+        TIsoZUV m;
+        m.SetBit(3, "380000");
+        m.SetBit(48, QByteArray(121, 'A'));
+        const QByteArray message = m.Pack(1, QByteArray());
+        QCOMPARE(message.size(), 152);
+
+        const int before = int(sim.requests().size());
+        dm->SelectHost(sim.endpoint(1, 5));
+        QVERIFY(send(message).startsWith("XX0210"));
+        QVERIFY(sim.waitForRequests(before + 1));
+        const QJsonObject request = sim.lastRequest();
+        const QByteArray raw = SimFixture::rawBytes(request);
+        QCOMPARE(raw.size(), 152);
+        QCOMPARE(raw.left(6), QByteArray("\x00\x98\xF0\xF2\xF0\xF0", 6));
+        QCOMPARE(raw.right(121), QByteArray(121, '\xC1'));
+        QCOMPARE(request.value("entry").toInt(), 1);
+        QCOMPARE(SimFixture::field(request, 3), QByteArray("380000"));
+        QCOMPARE(SimFixture::field(request, 48), QByteArray(121, 'A'));
+    }
+
+    void answerFrameComesBackAsXX()
+    {
+        // 00 1C and "A" to "Z" in EBCDIC.
+        QVERIFY(sim.addFault({{"entry", 2},
+                              {"count", 1},
+                              {"raw_hex", "001C C1C2C3C4C5C6C7C8C9 D1D2D3D4D5D6D7D8D9 "
+                                          "E2E3E4E5E6E7E8E9"}}));
+        dm->SelectHost(sim.endpoint(2, 5));
+        QCOMPARE(send(echoMessage()), QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    }
+
+    void answerInPiecesArrivesWhole()
+    {
+        QVERIFY(sim.addFault({{"entry", 3}, {"count", 1}, {"pieces", 3}, {"pause_ms", 300}}));
+        dm->SelectHost(sim.endpoint(3, 5));
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray answer = send(echoMessage("001"));
+        QVERIFY(clock.elapsed() >= 500);
+        QVERIFY2(answer.startsWith("XX"), answer.constData());
+        TIsoZUV reply;
+        reply.Unpack(answer.mid(2));
+        QCOMPARE(reply.GetBit(0), QByteArray("0810"));
+        QCOMPARE(reply.GetBit(39), QByteArray("00"));
+        QCOMPARE(reply.GetBit(70), QByteArray("001"));
+        QCOMPARE(reply.GetBit(11), QByteArray("020304"));
+    }
+
+    void selectHostKeepsLiveConnectionAndDropsItForNewPort()
+    {
+        dm->SelectHost(sim.endpoint(4, 5));
+        QCOMPARE(dm->cliSock->state(), QAbstractSocket::ConnectedState);
+        const quint16 firstLocal = dm->cliSock->localPort();
+        dm->SelectHost(sim.endpoint(4, 5));
+        QCOMPARE(dm->cliSock->localPort(), firstLocal);
+        QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(4)));
+
+        // The kept connection carries the next exchange, which closes it.
+        const int before = int(sim.requests().size());
+        QVERIFY(send(echoMessage()).startsWith("XX0810"));
+        QVERIFY(sim.waitForRequests(before + 1));
+        QCOMPARE(sim.lastRequest().value("client_port").toInt(), int(firstLocal));
+        QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
+
+        dm->SelectHost(sim.endpoint(4, 5));
+        const quint16 secondLocal = dm->cliSock->localPort();
+        QVERIFY(secondLocal != firstLocal);
+        dm->SelectHost(sim.endpoint(5, 7));
+        QCOMPARE(dm->cliSock->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(dm->cliSock->peerPort(), sim.entryPort(5));
+        QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(5)));
+        QCOMPARE(ReadTimeoutMs, 7000);
+        QVERIFY(send(echoMessage()).startsWith("XX0810"));
+        QCOMPARE(sim.lastRequest().value("entry").toInt(), 5);
+    }
+
+    void failedExchange_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("timeoutBox");
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<bool>("boxShown");
+        const QByteArray timedOut = hostchannel::ReadTimedOut;
+        const QJsonObject late{{"entry", 6}, {"count", 1}, {"delay_ms", 2500}};
+        QTest::newRow("payment timeout")
+            << late << transactionMessage("180000") << true << timedOut << true;
+        QTest::newRow("inquiry timeout")
+            << late << transactionMessage("380000") << false << timedOut << false;
+        QTest::newRow("echo never gets the box")
+            << late << echoMessage() << true << timedOut << false;
+        QTest::newRow("header announces more than comes")
+            << QJsonObject{{"entry", 6}, {"count", 1}, {"header_delta", 10}}
+            << transactionMessage("180000") << true << timedOut << true;
+        QTest::newRow("body cut short")
+            << QJsonObject{{"entry", 6}, {"count", 1}, {"cut_bytes", 5}}
+            << transactionMessage("180000") << true << QByteArray(hostchannel::ClosedEarly) << true;
+        QTest::newRow("header below its own size")
+            << QJsonObject{{"entry", 6}, {"count", 1}, {"raw_hex", "0001F0F0"}}
+            << transactionMessage("380000") << false << QByteArray(hostchannel::BadLengthHeader)
+            << false;
+    }
+
+    void failedExchange()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QByteArray, message);
+        QFETCH(bool, timeoutBox);
+        QFETCH(QByteArray, error);
+        QFETCH(bool, boxShown);
+        QVERIFY(sim.addFault(fault));
+        dm->SelectHost(sim.endpoint(6, 1));
+        if (boxShown)
+            MessageScript::queue(MessageButton::OK);
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(send(message, true, timeoutBox), "ERROR" + error);
+        QVERIFY(clock.elapsed() < 2400);
+        QCOMPARE(MessageScript::shown().size(), boxShown ? 1 : 0);
+        if (boxShown) {
+            QCOMPARE(MessageScript::last().label, QByteArray("U03:W-TR:99"));
+            QCOMPARE(MessageScript::last().text,
+                     failureText("Proses Timeout.\r\rUlangi sekali lagi !"));
+        }
+        QCOMPARE(activityLines(), QList<QByteArray>{"[Conn S/W] " + error});
+        QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void peerClosingWithoutAnswerGivesXX()
+    {
+        QVERIFY(sim.addFault({{"entry", 7}, {"count", 1}, {"no_answer", true}}));
+        dm->SelectHost(sim.endpoint(7, 5));
+        QCOMPARE(send(transactionMessage("180000"), true, true), QByteArray("XX"));
+        QVERIFY(MessageScript::shown().isEmpty());
+        QVERIFY(activityLines().isEmpty());
+    }
+
+    void noConnectionGivesErrorQuietly()
+    {
+        CurrentHost = "127.0.0.1";
+        CurrentPort = QByteArray::number(closedPort());
+        QCOMPARE(send(transactionMessage("180000"), true, true), QByteArray("ERROR"));
+        QVERIFY(MessageScript::shown().isEmpty());
+        QVERIFY(activityLines().isEmpty());
+    }
+
+    void selectHostFailureShowsBoxAndLogs()
+    {
+        MessageScript::queue(MessageButton::OK);
+        dm->SelectHost("127.0.0.1:" + QByteArray::number(closedPort()) + ":5");
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().text,
+                 failureText("Gagal Koneksi Ke Server\r\rUlangi sekali lagi !"));
+        const QList<QByteArray> lines = activityLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith("[Conn S/W] "));
+        QVERIFY(lines[0].size() > 11);
+    }
+
+    void readTimeoutOfEndpoint_data()
+    {
+        QTest::addColumn<QByteArray>("timeout");
+        QTest::addColumn<int>("readTimeoutMs");
+        QTest::newRow("seconds") << QByteArray("7") << 7000;
+        QTest::newRow("zero waits finitely") << QByteArray("0") << 60000;
+        QTest::newRow("no number") << QByteArray("abc") << 60000;
+        QTest::newRow("missing") << QByteArray() << 60000;
+    }
+
+    void readTimeoutOfEndpoint()
+    {
+        QFETCH(QByteArray, timeout);
+        dm->SelectHost("127.0.0.1:" + QByteArray::number(sim.entryPort(8)) + ':' + timeout);
+        QTEST(ReadTimeoutMs, "readTimeoutMs");
+    }
+
+    void adminAndReportingExchanges()
+    {
+        AdminEndpoint = sim.endpoint(0, 5);
+        QByteArray answer;
+        dm->SendToAdmin(echoMessage("200"), true, answer);
+        QVERIFY2(answer.startsWith("XX0810"), answer.constData());
+        QCOMPARE(sim.lastRequest().value("role").toString(), QString("admin"));
+
+        answer.clear();
+        dm->SendToReporting(echoMessage("509"), "127.0.0.1", QByteArray::number(sim.adminPort()),
+                            "5", answer);
+        QVERIFY2(answer.startsWith("XX0810"), answer.constData());
+        QCOMPARE(SimFixture::field(sim.lastRequest(), 70), QByteArray("509"));
+    }
+
+    void adminAndReportingFailures_data()
+    {
+        QTest::addColumn<bool>("reporting");
+        QTest::addColumn<QByteArray>("timeout");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray admin = "Gagal Koneksi Ke Server Adminitrasi\r\rUlangi sekali lagi !";
+        const QByteArray report = "Gagal Koneksi Ke Server Reporting\r\rUlangi sekali lagi !";
+        QTest::newRow("admin refused")
+            << false << QByteArray("5") << false << admin << QByteArray("kept");
+        QTest::newRow("admin timeout no number")
+            << false << QByteArray("x") << true << admin << QByteArray("kept");
+        QTest::newRow("reporting refused")
+            << true << QByteArray("5") << false << report << QByteArray();
+        QTest::newRow("reporting timeout no number")
+            << true << QByteArray("5s") << true << report << QByteArray();
+    }
+
+    void adminAndReportingFailures()
+    {
+        QFETCH(bool, reporting);
+        QFETCH(QByteArray, timeout);
+        QFETCH(bool, reachable);
+        QFETCH(QByteArray, text);
+        const QByteArray port = QByteArray::number(reachable ? sim.adminPort() : closedPort());
+        const int before = int(sim.requests().size());
+        MessageScript::queue(MessageButton::OK);
+        QByteArray answer = "kept";
+        if (reporting) {
+            dm->SendToReporting(echoMessage("509"), "127.0.0.1", port, timeout, answer);
+        } else {
+            AdminEndpoint = "127.0.0.1:" + port + ':' + timeout;
+            dm->SendToAdmin(echoMessage("501"), false, answer);
+        }
+        QTEST(answer, "answer");
+        QCOMPARE(MessageScript::last().text, failureText(text));
+        QCOMPARE(activityLines().size(), 1);
+        QVERIFY(activityLines()[0].startsWith("[Conn S/W] "));
+        if (reachable)
+            QCOMPARE(int(sim.requests().size()), before);
+    }
+
+    // While an answer is awaited timers run and the busy window is up, but a second exchange
+    // started from a timer is refused instead of sharing the socket.
+    void exchangeInProgressRefusesAnother()
+    {
+        TF_ProsesThread busyWindow;
+        F_ProsesThread = &busyWindow;
+        QVERIFY(sim.addFault({{"entry", 9}, {"count", 1}, {"delay_ms", 600}}));
+        dm->SelectHost(sim.endpoint(9, 5));
+        const int before = int(sim.requests().size());
+
+        bool timerRan = false;
+        int depthDuring = -1;
+        QByteArray nestedHost = "untouched", nestedAdmin = "untouched";
+        AdminEndpoint = sim.endpoint(0, 5);
+        QTimer::singleShot(150, this, [&] {
+            timerRan = true;
+            depthDuring = busyWindow.busyDepth();
+            QVERIFY(TDM::exchangeRunning());
+            dm->SendToHost(echoMessage(), true, true, nestedHost);
+            dm->SendToAdmin(echoMessage("200"), true, nestedAdmin);
+            dm->SelectHost(sim.endpoint(10, 5));
+        });
+        const QByteArray answer = send(echoMessage(), true, false);
+        F_ProsesThread = nullptr;
+
+        QVERIFY(timerRan);
+        QCOMPARE(depthDuring, 1);
+        QCOMPARE(busyWindow.busyDepth(), 0);
+        QVERIFY2(answer.startsWith("XX0810"), answer.constData());
+        QCOMPARE(nestedHost, QByteArray("ERROR") + hostchannel::ExchangeRefused);
+        QCOMPARE(nestedAdmin, QByteArray("untouched"));
+        QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(9)));
+        QVERIFY(!TDM::exchangeRunning());
+        QVERIFY(MessageScript::shown().isEmpty());
+        QCOMPARE(int(sim.requests().size()), before + 1);
+    }
+};
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
