@@ -45,4 +45,24 @@ QByteArray ConfigAlphabet()
     return systemSetting("ConfigAlphabet", ConfigAlphabetDefault);
 }
 
+QByteArray ReportFtpUser()
+{
+    return systemSetting("ReportFtpUser", ReportFtpUserDefault);
+}
+
+QByteArray ReportFtpPassword()
+{
+    return systemSetting("ReportFtpPassword", ReportFtpPasswordDefault);
+}
+
+QByteArray BranchlessFtpUser()
+{
+    return systemSetting("BranchlessFtpUser", BranchlessFtpUserDefault);
+}
+
+QByteArray BranchlessFtpPassword()
+{
+    return systemSetting("BranchlessFtpPassword", BranchlessFtpPasswordDefault);
+}
+
 } // namespace SystemConstants

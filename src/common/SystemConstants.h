@@ -40,6 +40,27 @@ QByteArray ScramblerFixedKey();
 inline constexpr const char *ConfigAlphabetDefault = "qazwsxedcrfvtgbyhnujmikolp";
 QByteArray ConfigAlphabet();
 
+// --- FTP accounts ------------------------------------------------------------------------------
+
+// Report and list files: settings "System/ReportFtpUser" and "System/ReportFtpPassword".
+inline constexpr const char *ReportFtpUserDefault = "reportclient";
+inline constexpr const char *ReportFtpPasswordDefault = "vantegoldhusker";
+QByteArray ReportFtpUser();
+QByteArray ReportFtpPassword();
+
+// Branchless-banking photos: settings "System/BranchlessFtpUser" and
+// "System/BranchlessFtpPassword".
+inline constexpr const char *BranchlessFtpUserDefault = "lakupandai";
+inline constexpr const char *BranchlessFtpPasswordDefault = "sorvemitaluze71";
+QByteArray BranchlessFtpUser();
+QByteArray BranchlessFtpPassword();
+
+// --- Receipt check code ----------------------------------------------------------------------
+
+// The receipt footer's check code is Md5Hex(prefix + STAN/RRN/user + suffix).
+inline constexpr const char *ReceiptCheckPrefix = "Kv";   // two characters
+inline constexpr const char *ReceiptCheckSuffix = "s7Rb"; // four characters
+
 // --- Terminal identity -----------------------------------------------------------------------
 
 // The 13-character edition tag of the terminal identity.

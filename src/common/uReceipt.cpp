@@ -1,0 +1,747 @@
+#include "common/uReceipt.h"
+
+#include "common/SystemConstants.h"
+#include "common/uLoginState.h"
+#include "common/uSettingsState.h"
+#include "common/uSharedLists.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+#include "platform/cupsSpooler.h"
+#include "platform/registry.h"
+#include "platform/uProgramClock.h"
+#include "platform/uSystem.h"
+#include "vkunit/vkUtility.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <exception>
+
+namespace
+{
+
+const QByteArray StubMarker("[*-*]");
+const QByteArray pdfPrefix("pdf:");
+
+constexpr int MainWidth = 85;
+constexpr int MainRightWidth = 82;
+constexpr int HeaderWidth = 82;
+constexpr int StubWidth = 34;
+constexpr int StubRightWidth = 31;
+
+QByteArray esc(const char *Rest)
+{
+    return QByteArray("\x1b") + Rest;
+}
+
+const QByteArray Init = esc("@");
+const QByteArray BoldOn = esc("E");
+const QByteArray BoldOff = esc("F");
+const QByteArray Pitch15 = esc("g");
+const QByteArray Pitch12 = esc("M");
+const QByteArray WideOn = esc("W1");
+const QByteArray WideOff = esc("W0");
+const QByteArray ReverseFeedA = esc("jA");
+const QByteArray Condensed("\x0f");
+
+struct EscapeSet {
+    QByteArray init;
+    QByteArray end;
+    TRAWPrinterFontPitch pitch = rfpNormal;
+    int fillTo = 41; // lines before the end line, init line included
+};
+
+bool isEpson300Plus()
+{
+    const QByteArray name = CurrentPrinterName().left(13);
+    return name == "EPSON LX-300+" || name == "EPSON LQ-300+";
+}
+
+// The commands of the single-part layout for a layout code.
+EscapeSet singlePartCommands(int Code)
+{
+    switch (Code) {
+    case 6:
+        if (isEpson300Plus())
+            return {Init + ReverseFeedA + Condensed + EscLineSpacing(23) + Pitch12, EscFeed(60),
+                    rfpCondensed, 25};
+        return {Init + Condensed + EscLineSpacing(22) + Pitch12, EscFeed(20), rfpCondensed, 25};
+    case 8:
+        return {Init + Condensed + EscLineSpacing(26) + Pitch12, EscFeed(65), rfpCondensed, 27};
+    default:
+        return {Init + EscLineSpacing(27) + Pitch15, EscFeed(55), rfpNormal, 41};
+    }
+}
+
+EscapeSet twoPartCommands()
+{
+    return {Init + ReverseFeedA + EscLineSpacing(25) + Pitch15, EscFeed(34), rfpCondensed, 24};
+}
+
+// Printer commands take columns like text. A content too long for the width is cut before the
+// closing commands, so bold or double width never runs on into the rest of the printed line.
+QByteArray wrapCommands(const QByteArray &Open, const QByteArray &Content, const QByteArray &Close,
+                        int Width)
+{
+    const int room = std::max(0, Width - int(Open.size() + Close.size()));
+    return Open + Content.left(room) + Close;
+}
+
+enum class Column {
+    Single,  // single-part layout
+    TwoPart, // main part of the two-part layout
+    Stub     // stub of the two-part layout
+};
+
+// One receipt line laid out by its tag. Line is trimmed.
+QByteArray layoutLine(const QByteArray &Line, bool Escapes, int Code, Column Where)
+{
+    const bool stub = Where == Column::Stub;
+    const int width = stub ? StubWidth : MainWidth;
+    const int rightWidth = stub ? StubRightWidth : MainRightWidth;
+    const QByteArray tag = Line.left(2);
+    const QByteArray content = Line.mid(2);
+
+    if (tag == "CN")
+        return CenterText(content, width);
+    if (tag == "LF")
+        return PadRight(content, width);
+    if (tag == "RG") {
+        const QByteArray line = Line.endsWith('.') ? Line.chopped(1) : Line;
+        return PadLeft(line.mid(2), rightWidth);
+    }
+    if (tag == "LB") {
+        if (!Escapes)
+            return "<b>" + PadRight(content, width) + "</b>";
+        if (Where != Column::Single)
+            return PadRight(wrapCommands(WideOn + BoldOn, content, BoldOff + WideOff, width),
+                            width);
+        if (Code == 6 || Code == 8)
+            return PadRight(wrapCommands(BoldOn + Pitch15, content, Pitch12 + BoldOff, width),
+                            width);
+        return PadRight(wrapCommands(BoldOn, content, BoldOff, width), width);
+    }
+    if (tag == "CB") {
+        if (!Escapes)
+            return "<b>" + CenterText(content, width) + "</b>";
+        return CenterText(wrapCommands(BoldOn, content, BoldOff, width), width);
+    }
+    return stub ? PadRight(Line, width) : Line;
+}
+
+QByteArray receiptHeader(const QByteArray &CopyName)
+{
+    const QByteArray copy = CopyName.isEmpty() ? QByteArray("ASLI") : CopyName;
+    return "*** " + copy + "/" +
+           ProgramNow().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "/" +
+           ProgramVersion() + " ***";
+}
+
+void fillTo(QByteArrayList &Lines, int Count)
+{
+    while (Lines.size() < Count)
+        Lines.append(QByteArray());
+}
+
+ReceiptLayout layoutSinglePart(const QByteArray &Text, const QByteArray &CopyName,
+                               const QByteArray &Stan, const QByteArray &Rrn, bool Escapes)
+{
+    const int code = ReceiptFontSize;
+    ReceiptLayout out;
+    out.escapes = Escapes;
+    EscapeSet commands;
+    if (Escapes) {
+        commands = singlePartCommands(code);
+        out.pitch = commands.pitch;
+        out.lines.append(commands.init);
+    }
+    out.lines.append("." + CenterText(receiptHeader(CopyName), HeaderWidth));
+
+    const TExplodeArray parts = Explode("|", ReplaceAll(Text, StubMarker, QByteArray()));
+    for (int i = 0; i + 1 < parts.size(); ++i)
+        out.lines.append(layoutLine(parts[i].trimmed(), Escapes, code, Column::Single));
+
+    out.lines.append(CenterText(receiptCheckLine(Stan, Rrn), MainWidth));
+    if (Escapes) {
+        fillTo(out.lines, commands.fillTo);
+        out.lines.append(commands.end);
+    } else {
+        fillTo(out.lines, 41);
+    }
+    return out;
+}
+
+ReceiptLayout layoutTwoPart(const QByteArray &Text, const QByteArray &CopyName,
+                            const QByteArray &Stan, const QByteArray &Rrn, bool Escapes)
+{
+    const int marker = Text.indexOf(StubMarker);
+    const QByteArray main = marker < 0 ? Text : Text.left(marker);
+    QByteArray stub = marker < 0 ? QByteArray() : Text.mid(marker + StubMarker.size());
+    const int second = stub.indexOf(StubMarker);
+    if (second >= 0)
+        stub.truncate(second);
+    const int mainBars = CountOccurrences(main, "|");
+    const int stubBars = CountOccurrences(stub, "|");
+    if (stubBars < mainBars)
+        stub += QByteArray(mainBars - stubBars, '|');
+
+    ReceiptLayout out;
+    out.escapes = Escapes;
+    const EscapeSet commands = twoPartCommands();
+    if (Escapes) {
+        out.pitch = commands.pitch;
+        out.lines.append(commands.init);
+    }
+    out.lines.append(PadRight(".", StubWidth) + CenterText(receiptHeader(CopyName), HeaderWidth));
+
+    const TExplodeArray mainParts = Explode("|", main);
+    const TExplodeArray stubParts = Explode("|", stub);
+    for (int i = 0; i + 1 < mainParts.size(); ++i) {
+        const QByteArray stubLine =
+            layoutLine(stubParts.value(i).trimmed(), Escapes, 4, Column::Stub);
+        out.lines.append(stubLine + " " +
+                         layoutLine(mainParts[i].trimmed(), Escapes, 4, Column::TwoPart));
+    }
+
+    out.lines.append(QByteArray(StubWidth, ' ') +
+                     CenterText(receiptCheckLine(Stan, Rrn), MainWidth));
+    if (!Escapes) {
+        fillTo(out.lines, 41);
+        return out;
+    }
+    const int before = int(out.lines.size());
+    fillTo(out.lines, commands.fillTo);
+    QByteArrayList &lines = out.lines;
+    const int last = int(lines.size()) - 1;
+    if (!lines[last].isEmpty() && last >= 1 && lines[last - 1].trimmed().isEmpty()) {
+        lines[last - 1] = lines[last];
+        lines[last].clear();
+    }
+    if (!(before <= commands.fillTo && lines.last().isEmpty()))
+        fillTo(lines, 48);
+    lines.append(commands.end);
+    return out;
+}
+
+QByteArray exceptionText(const std::exception &Error)
+{
+    const QByteArray text(Error.what());
+    return text.isEmpty() ? QByteArray("Unknown printing error.") : text;
+}
+
+// Lines on the default printer, raw. The component raises on every spooler failure.
+PrintResult printRaw(const QByteArrayList &Lines, TRAWPrinterFontPitch Pitch, int PageHeight)
+{
+    try {
+        TRAWPrinter printer;
+        printer.SetPageHeight(PageHeight);
+        printer.BeginDoc();
+        printer.SetSendInitString(false);
+        printer.SetEjectOnFinish(false);
+        printer.SetFontPitch(Pitch);
+        printer.SetFontName(rfnCourier);
+        for (const QByteArray &line : Lines)
+            printer.WriteLine(line);
+        printer.EndDoc();
+        return {};
+    } catch (const ERAWPrinterException &e) {
+        return PrintResult::failure(e.Message());
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+bool isPdfDestination(const QByteArray &Destination)
+{
+    return Destination.startsWith(pdfPrefix);
+}
+
+QByteArray notAvailable(const QByteArray &Name)
+{
+    return "The printer \"" + Name + "\" is not available.";
+}
+
+QByteArray documentError(const QByteArray &Name)
+{
+    return "Error printing the document \"" + Name + "\".";
+}
+
+QByteArray printerLabel(const QPrinter &Printer)
+{
+    if (!Printer.docName().isEmpty())
+        return Printer.docName().toLocal8Bit();
+    if (!Printer.outputFileName().isEmpty())
+        return Printer.outputFileName().toLocal8Bit();
+    return Printer.printerName().toLocal8Bit();
+}
+
+// The default destination's page printer, or why there is none.
+std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
+{
+    const QByteArray destination = defaultSpoolerDestination();
+    if (destination.isEmpty()) {
+        Error = "No default printer found.";
+        return nullptr;
+    }
+    if (!isPdfDestination(destination)) {
+        // Qt turns an unknown printer name into a PDF job without a file; say what it is.
+        bool known = false;
+        for (const SpoolerDestination &dest : spoolerDestinations())
+            known = known || dest.name.compare(destination, Qt::CaseInsensitive) == 0;
+        if (!known) {
+            Error = notAvailable(destination);
+            return nullptr;
+        }
+    }
+    auto printer = makeReceiptPrinter(destination);
+    if (!isPdfDestination(destination) &&
+        (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)) {
+        Error = notAvailable(destination);
+        return nullptr;
+    }
+    return printer;
+}
+
+// Raw queues and the spooler's stand-ins name no model.
+bool isPlaceholderModel(const QByteArray &Model)
+{
+    const QByteArray upper = Model.trimmed().toUpper();
+    return upper.isEmpty() || upper == "RAW" || upper.startsWith("LOCAL RAW PRINTER") ||
+           upper.startsWith("LOCAL SYSTEM QUEUE") || upper.startsWith("UNKNOWN");
+}
+
+bool isDotMatrixModel(const QByteArray &Model)
+{
+    const QByteArray upper = Model.toUpper();
+    static const char *const families[] = {"EPSON LX-", "EPSON LQ-",      "EPSON FX-",
+                                           "EPSON DFX", "EPSON TM-U",     "OKI MICROLINE",
+                                           "OKI ML",    "PANASONIC KX-P", "STAR NX-"};
+    for (const char *family : families) {
+        if (upper.startsWith(family))
+            return true;
+    }
+    return upper.contains("DOT MATRIX") || upper.contains("DOT-MATRIX") ||
+           upper.contains("9-PIN") || upper.contains("24-PIN");
+}
+
+struct PrinterInfo {
+    QByteArray destination;
+    QByteArray model; // setting, else the queue's make and model; empty when neither tells
+    bool knownQueue = false;
+};
+
+PrinterInfo currentPrinter()
+{
+    PrinterInfo info;
+    info.destination = defaultSpoolerDestination();
+    info.model = readRegistryValue(PrinterModelKey, PrinterModelValue).trimmed();
+    if (info.destination.isEmpty() || isFileDestination(info.destination) ||
+        isPdfDestination(info.destination))
+        return info;
+    for (const SpoolerDestination &dest : spoolerDestinations()) {
+        if (dest.name.compare(info.destination, Qt::CaseInsensitive) != 0)
+            continue;
+        info.knownQueue = true;
+        if (info.model.isEmpty() && !isPlaceholderModel(dest.makeAndModel))
+            info.model = dest.makeAndModel.trimmed();
+        break;
+    }
+    return info;
+}
+
+} // namespace
+
+// --- Printer commands and the printer -------------------------------------------------------
+
+QByteArray EscLineSpacing(int N)
+{
+    return esc("3") + char(quint8(N));
+}
+
+QByteArray EscFeed(int N)
+{
+    return esc("J") + char(quint8(N));
+}
+
+QByteArray CurrentPrinterName()
+{
+    const PrinterInfo info = currentPrinter();
+    return (info.model.isEmpty() ? info.destination : info.model).toUpper();
+}
+
+bool IsDotMatrixPrinter()
+{
+    const PrinterInfo info = currentPrinter();
+    if (!info.model.isEmpty())
+        return isDotMatrixModel(info.model);
+    // A queue without a driver passes ESC/P through, as a file destination does.
+    return isFileDestination(info.destination) || info.knownQueue;
+}
+
+bool receiptEscapeMode()
+{
+    if (PrinterMode == "1")
+        return true;
+    if (PrinterMode == "2")
+        return false;
+    return IsDotMatrixPrinter();
+}
+
+QByteArray receiptCheckLine(const QByteArray &Stan, const QByteArray &Rrn)
+{
+    const QByteArray line = Stan + "/" + Rrn + "/" + UserId;
+    const QByteArray code = Md5Hex(QByteArray(SystemConstants::ReceiptCheckPrefix) + line +
+                                   SystemConstants::ReceiptCheckSuffix);
+    return line + "/" + code;
+}
+
+void reportPrintFailure(const QByteArray &Error, const QByteArray &What)
+{
+    try {
+        WriteLog("[Print] " + What + " not printed: " + Error);
+        ShowMessageCode("U02:W-TR", 100, Error);
+    } catch (...) {
+    }
+}
+
+// --- Receipts ---------------------------------------------------------------------------------
+
+ReceiptLayout layoutReceipt(const QByteArray &Text, const QByteArray &CopyName,
+                            const QByteArray &Stan, const QByteArray &Rrn, bool Escapes)
+{
+    if (ReceiptFontSize == 4 && Text.contains(StubMarker))
+        return layoutTwoPart(Text, CopyName, Stan, Rrn, Escapes);
+    return layoutSinglePart(Text, CopyName, Stan, Rrn, Escapes);
+}
+
+namespace
+{
+
+bool printReceiptLayout(const ReceiptLayout &Layout, const QByteArray &Stan, const QByteArray &Rrn)
+{
+    ReceiptLines.emplace(Layout.lines);
+    PrintResult result;
+    if (Layout.escapes)
+        result = RunningUnderWine() ? PrintViaTempFile(Layout.lines)
+                                    : PrintRawLinesPitch(Layout.lines, Layout.pitch);
+    else
+        result = RunningUnderWine() ? PrintLinesGdi(Layout.lines, 10, 11) : PrintReceiptReport();
+    ReceiptLines.reset();
+    if (!result.ok)
+        reportPrintFailure(result.error, "Receipt " + Stan + "/" + Rrn);
+    return result.ok;
+}
+
+bool receiptFailed(const QByteArray &Error, const QByteArray &Stan, const QByteArray &Rrn)
+{
+    ReceiptLines.reset();
+    reportPrintFailure(Error, "Receipt " + Stan + "/" + Rrn);
+    return false;
+}
+
+} // namespace
+
+bool PrintReceipt(const QByteArray &Text, const QByteArray &CopyName, const QByteArray &Stan,
+                  const QByteArray &Rrn, bool Flag)
+{
+    try {
+        if (ReceiptFontSize == 4 && Text.contains(StubMarker))
+            return PrintReceiptTwoPart(Text, CopyName, Stan, Rrn, Flag);
+        return printReceiptLayout(layoutSinglePart(Text, CopyName, Stan, Rrn, receiptEscapeMode()),
+                                  Stan, Rrn);
+    } catch (const std::exception &e) {
+        return receiptFailed(exceptionText(e), Stan, Rrn);
+    } catch (...) {
+        return receiptFailed("Unknown printing error.", Stan, Rrn);
+    }
+}
+
+bool PrintReceiptTwoPart(const QByteArray &Text, const QByteArray &CopyName, const QByteArray &Stan,
+                         const QByteArray &Rrn, bool)
+{
+    try {
+        return printReceiptLayout(layoutTwoPart(Text, CopyName, Stan, Rrn, receiptEscapeMode()),
+                                  Stan, Rrn);
+    } catch (const std::exception &e) {
+        return receiptFailed(exceptionText(e), Stan, Rrn);
+    } catch (...) {
+        return receiptFailed("Unknown printing error.", Stan, Rrn);
+    }
+}
+
+// --- Output routines ------------------------------------------------------------------------
+
+PrintResult PrintRawLinesPitch(const QByteArrayList &Lines, TRAWPrinterFontPitch Pitch)
+{
+    return printRaw(Lines, Pitch, 68);
+}
+
+PrintResult PrintRawLines(const QByteArrayList &Lines)
+{
+    return printRaw(Lines, rfpCondensed, 84);
+}
+
+PrintResult PrintViaTempFile(const QByteArrayList &Lines)
+{
+    try {
+        const QString path = TempFolder() + QStringLiteral("debugprint_") +
+                             ProgramNow().toString(QStringLiteral("yyMMddhhmmsszzz")) +
+                             QStringLiteral(".txt");
+        {
+            QFile file(path);
+            QByteArray data;
+            for (const QByteArray &line : Lines)
+                data += line + "\r\n";
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(data) != data.size() || !file.flush()) {
+                file.close();
+                QFile::remove(path);
+                return PrintResult::failure("Cannot write the print file \"" +
+                                            QFile::encodeName(path) + "\".");
+            }
+        }
+        const PrintResult result = PrintRawFile(path);
+        if (!QFile::remove(path))
+            QFile::remove(path);
+        return result;
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+PrintResult PrintRawFile(const QString &FileName)
+{
+    try {
+        const QByteArray title("MyDocument");
+        const QByteArray destination = defaultSpoolerDestination();
+        if (destination.isEmpty())
+            return PrintResult::failure("No default printer found.");
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return PrintResult::failure(documentError(title));
+        RawSpoolerJob job;
+        if (!job.open(destination))
+            return PrintResult::failure(notAvailable(destination));
+        if (!job.startDocument(title))
+            return PrintResult::failure(documentError(title));
+        QByteArray block;
+        while (!(block = file.read(16384)).isEmpty()) {
+            if (job.write(block.constData(), block.size()) < 0) {
+                job.abortDocument();
+                return PrintResult::failure(documentError(title));
+            }
+        }
+        if (file.error() != QFileDevice::NoError) {
+            job.abortDocument();
+            return PrintResult::failure(documentError(title));
+        }
+        if (!job.finishDocument())
+            return PrintResult::failure(documentError(title));
+        job.close();
+        return {};
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize)
+{
+    try {
+        QByteArray error;
+        const auto printer = defaultPagePrinter(error);
+        if (!printer)
+            return PrintResult::failure(error);
+        return PrintLinesGdi(*printer, Lines, Left, FontSize);
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize)
+{
+    try {
+        QPainter painter;
+        if (!painter.begin(&Printer))
+            return PrintResult::failure(documentError(printerLabel(Printer)));
+        painter.setFont(receiptFont(FontSize));
+        const QFontMetricsF metrics = painter.fontMetrics();
+        const double pageHeight = Printer.height();
+        double y = 10;
+        for (int i = 0; i < Lines.size(); ++i) {
+            painter.drawText(QPointF(Left, y + metrics.ascent()), QString::fromLatin1(Lines[i]));
+            y += metrics.height();
+            if (y >= pageHeight - 10 && i + 1 < Lines.size()) {
+                if (!Printer.newPage()) {
+                    painter.end();
+                    return PrintResult::failure(documentError(printerLabel(Printer)));
+                }
+                y = 10;
+            }
+            QCoreApplication::processEvents();
+        }
+        if (!painter.end() || Printer.printerState() == QPrinter::Error)
+            return PrintResult::failure(documentError(printerLabel(Printer)));
+        return {};
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+std::unique_ptr<QPrinter> makeReceiptPrinter(const QByteArray &Destination)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (isPdfDestination(Destination)) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QFile::decodeName(Destination.mid(pdfPrefix.size())));
+    } else {
+        printer->setPrinterName(QString::fromLocal8Bit(Destination));
+    }
+    return printer;
+}
+
+QFont receiptFont(int PointSize)
+{
+    const QStringList installed = QFontDatabase::families();
+    const auto has = [&installed](const QString &Name) {
+        return installed.contains(Name, Qt::CaseInsensitive);
+    };
+    QFont font;
+    bool found = false;
+    for (const char *name : {"Lucida Console", "Courier New", "Courier", "Andale Mono"}) {
+        if (has(QLatin1String(name))) {
+            font = QFont(QLatin1String(name));
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(PointSize > 0 ? PointSize : 10);
+    return font;
+}
+
+// --- The page report ------------------------------------------------------------------------
+
+void TReceiptReport::frxrprt1BeforePrint()
+{
+    Body.clear();
+    if (ReceiptLines) {
+        for (const QByteArray &line : *ReceiptLines)
+            Body += '\r' + line;
+    }
+    Body.replace('[', '(').replace(']', ')');
+    BodyFont = receiptFont(ReceiptFontSize);
+    LineSpacingPt = (ReceiptFontSize == 4 || ReceiptFontSize == 6) ? 0 : 1.5;
+}
+
+void TReceiptReport::frxrprt1PrintPage()
+{
+    if (ReceiptPaperHeight > 0)
+        PageHeightMm = ReceiptPaperHeight;
+}
+
+PrintResult TReceiptReport::Print(QPrinter &Printer)
+{
+    try {
+        frxrprt1BeforePrint();
+        frxrprt1PrintPage();
+        Printer.setDocName(QStringLiteral("STRUK"));
+        Printer.setFullPage(false);
+        const QPageSize size(QSizeF(PageWidthMm, PageHeightMm), QPageSize::Millimeter,
+                             QStringLiteral("STRUK"), QPageSize::ExactMatch);
+        Printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
+                                          QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
+                                          QPageLayout::Millimeter));
+
+        QPainter painter;
+        if (!painter.begin(&Printer))
+            return PrintResult::failure(documentError("STRUK"));
+        QFont bold = BodyFont;
+        bold.setBold(true);
+        const QFontMetricsF plainMetrics(BodyFont, &Printer);
+        const QFontMetricsF boldMetrics(bold, &Printer);
+        const double ascent = std::max(plainMetrics.ascent(), boldMetrics.ascent());
+        const double textHeight = std::max(plainMetrics.height(), boldMetrics.height());
+        const double lineHeight = textHeight + LineSpacingPt * Printer.resolution() / 72.0;
+        // Columns follow the plain font, so bold text keeps the receipt's alignment.
+        const double column = plainMetrics.horizontalAdvance(QLatin1Char('M'));
+        const double memoHeight = Printer.height();
+
+        bool inBold = false;
+        double y = 0;
+        for (const QByteArray &line : Body.split('\r')) {
+            if (!line.trimmed().isEmpty() && y > 0 && y + textHeight > memoHeight) {
+                // Nothing of the receipt is cut off at the foot of a short page.
+                if (!Printer.newPage()) {
+                    painter.end();
+                    return PrintResult::failure(documentError("STRUK"));
+                }
+                y = 0;
+            }
+            double x = 0;
+            int from = 0;
+            while (from < line.size()) {
+                const int open = line.indexOf("<b>", from);
+                const int close = line.indexOf("</b>", from);
+                int tag = -1;
+                if (open >= 0 && (close < 0 || open < close))
+                    tag = open;
+                else if (close >= 0)
+                    tag = close;
+                const QByteArray piece = line.mid(from, tag < 0 ? -1 : tag - from);
+                if (!piece.isEmpty()) {
+                    painter.setFont(inBold ? bold : BodyFont);
+                    painter.drawText(QPointF(x, y + ascent), QString::fromLatin1(piece));
+                    x += column * piece.size();
+                }
+                if (tag < 0)
+                    break;
+                inBold = tag == open;
+                from = tag + (inBold ? 3 : 4);
+            }
+            y += lineHeight;
+        }
+        if (!painter.end() || Printer.printerState() == QPrinter::Error)
+            return PrintResult::failure(documentError("STRUK"));
+        return {};
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
+
+PrintResult PrintReceiptReport()
+{
+    try {
+        QByteArray error;
+        const auto printer = defaultPagePrinter(error);
+        if (!printer)
+            return PrintResult::failure(error);
+        TReceiptReport report;
+        return report.Print(*printer);
+    } catch (const std::exception &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (...) {
+        return PrintResult::failure("Unknown printing error.");
+    }
+}
