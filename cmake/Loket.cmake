@@ -31,6 +31,11 @@ function(loket_library folder)
 endfunction()
 
 # Every tests/<folder>/tst_*.cpp is one test executable, linked with LIBS and the test support.
+# Qt wants a private runtime folder; give the tests one inside the build tree.
+set(LOKET_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${LOKET_TEST_RUNTIME_DIR})
+file(CHMOD ${LOKET_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 function(loket_tests)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -43,7 +48,7 @@ function(loket_tests)
     target_compile_options(${_target} PRIVATE ${LOKET_WARNINGS})
     add_test(NAME ${_dir}/${_name} COMMAND ${_target})
     set_tests_properties(${_dir}/${_name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LOKET_BUILD_DIR=${CMAKE_BINARY_DIR};LOKET_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${LOKET_TEST_RUNTIME_DIR};LOKET_BUILD_DIR=${CMAKE_BINARY_DIR};LOKET_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       LABELS "${_dir}"
       TIMEOUT 300)
   endforeach()
