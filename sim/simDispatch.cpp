@@ -131,8 +131,24 @@ bool registerSimHandler(const SimRoute &route, const SimHandler &handler)
     return true;
 }
 
+static QList<SimGuard> &guards()
+{
+    static QList<SimGuard> list;
+    return list;
+}
+
+bool registerSimGuard(const SimGuard &guard)
+{
+    guards().append(guard);
+    return true;
+}
+
 SimReply dispatchSimRequest(SimContext &context, const SimRequest &request)
 {
+    for (const SimGuard &guard : std::as_const(guards())) {
+        if (std::optional<SimReply> refusal = guard(context, request))
+            return *refusal;
+    }
     const RegisteredHandler *best = nullptr;
     for (const RegisteredHandler &h : std::as_const(handlers())) {
         if (h.route.matches(request) &&

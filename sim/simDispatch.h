@@ -23,6 +23,7 @@
 #include <QMap>
 
 #include <functional>
+#include <optional>
 
 enum class SimRole { Config, Admin, Host };
 
@@ -115,6 +116,11 @@ using SimHandler = std::function<SimReply(SimContext &, const SimRequest &)>;
 
 // Registers a handler; returns true so that it can initialise a static.
 bool registerSimHandler(const SimRoute &route, const SimHandler &handler);
+// Checks that run before any handler (the authentication fields, say): a guard that gives an
+// answer stops the request there, and no handler sees it.
+using SimGuard = std::function<std::optional<SimReply>(SimContext &, const SimRequest &)>;
+bool registerSimGuard(const SimGuard &guard);
+
 // The answer of the most specific matching handler; no answer when none matches.
 SimReply dispatchSimRequest(SimContext &context, const SimRequest &request);
 

@@ -41,6 +41,67 @@ public:
     // True while an exchange waits; timer handlers that would send skip their turn.
     static bool exchangeRunning();
 
+    // --- Request builders (u_DMRequests.cpp) ---------------------------------------------------
+    // Every builder reads the program clock once and packs a fresh request. Answer: "XX" + the
+    // answer body, or empty when the exchange failed (shown and logged by the exchange).
+    void SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
+                     const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer);
+    void SendHostEcho(const QByteArray &Code, QByteArray &Answer);
+    // PreviousAnswer: an inquiry answer without its "XX", or a body of BuildIsoRequest.
+    void SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
+                     const QByteArray &Data48, const QByteArray &ProcessingCode,
+                     const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer);
+    void SendLogin(const QByteArray &LoginText, QByteArray &Answer);
+    // Asks for the deposit balance and stores it; emits balanceChanged() either way. While a
+    // window listens to balanceChanged() (the main window), a negative balance counts as 0 and
+    // LowBalance is set from the minimum.
+    void RefreshBalance();
+    void SendAdminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy,
+                          QByteArray &Answer);
+    // To ReportEndpoint; the answer as SendToReporting gave it.
+    void SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QByteArray &Answer);
+    // A complete request body without length header, ready for Unpack (a payment template).
+    static QByteArray BuildIsoRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                                      const QByteArray &Amount, const QByteArray &Data48,
+                                      const QByteArray &Data119, const QByteArray &Data120);
+signals:
+    // DepositBalance, LowBalance or LowBalanceNotice are to be shown again.
+    void balanceChanged();
+
+public:
+    // --- Catalogues, regions and file transfers (u_DMCatalogues.cpp) ---------------------------
+    // Water companies ("616") and game vouchers ("617") from the host's list files, cached in
+    // PdamList and GameVoucherList after the first success; a failure has been shown and gives
+    // an empty list.
+    QList<QByteArray> LoadPdamList();
+    QList<QByteArray> LoadGameVoucherList();
+    // Built-in "name|code" rows enabled by the status masks; a new ProductList per call.
+    QList<QByteArray> LoadMultifinanceList();
+    QList<QByteArray> LoadTelecomList();
+    QList<QByteArray> LoadInsuranceList();
+    QList<QByteArray> LoadPayTvList(bool AllRows);
+    // Region items (name, 120 blanks, code); a new SharedWorkList per call.
+    QList<QByteArray> LoadProvinces();
+    QList<QByteArray> LoadRegencies(const QByteArray &ProvinceCode);
+    QList<QByteArray> LoadDistricts(const QByteArray &RegencyCode);
+    QList<QByteArray> LoadVillages(const QByteArray &DistrictCode);
+    // A file the host has placed in "/reporting/" on the report FTP server (ServiceEndpoints
+    // entry 14): its lines, each ended by CR LF. Empty after a failure, which is logged.
+    void DownloadReportFile(const QByteArray &FileName, QByteArray &Text);
+    // Stores LocalFile as RemoteName in "/lakupandai/" on BranchlessFtpEndpoint, replacing a
+    // file of that name; False after a failure, which is logged.
+    bool UploadBranchlessFile(const QString &LocalFile, const QByteArray &RemoteName);
+    // One HTTP GET of Url saved as FileName. False when nothing was stored: an empty Url (no
+    // failure, Error stays empty) or a failure (Error says why; FileName is left as it was).
+    bool DownloadHttpFile(const QByteArray &Url, const QString &FileName, QString *Error = nullptr);
+    // Shows host HTML: no scripts, no links followed, no pictures or style sheets loaded.
+    static void ShowHtml(class QTextBrowser *Browser, const QByteArray &Html);
+    // Branchless photos. Each gives the file it wrote (empty after a failure): ResizeJpeg the
+    // name with the extension ".JPG", ConvertPngToJpeg the name ending "jpg". Names that differ
+    // only in case are different files here: "a.jpg" resized goes to "a.JPG" beside it.
+    static QString ResizeJpeg(const QString &FileName);
+    static QString ConvertPngToJpeg(const QString &FileName);
+
     // The one TCP client for transaction hosts; connected only from SelectHost to the end of
     // the next SendToHost.
     QTcpSocket *cliSock;

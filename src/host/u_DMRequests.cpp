@@ -1,0 +1,271 @@
+// The requests the screens share: inquiry and payment to a product's transaction host, the
+// echo, the login, the balance, and the network-management requests to the administration and
+// reporting servers.
+
+#include "host/adminCodes.h"
+#include "host/classIsoZUV.h"
+#include "host/hostChannel.h"
+#include "host/uHostAuth.h"
+#include "host/u_DM.h"
+
+#include "common/uConnectionState.h"
+#include "common/uLoginState.h"
+#include "common/uSettingsState.h"
+#include "common/uStatusState.h"
+
+#include "platform/uProgramClock.h"
+
+#include <QMetaMethod>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr char AuthenticationTag[] = "002"; // field 127
+constexpr char NoData48[] = ".";
+constexpr char NoReference[] = "000000000000";
+constexpr char MultipaymentReference[] = "000000000001";
+constexpr char MultipaymentMerchantType[] = "0001";
+constexpr char TrainInquiryProduct[] = "307311";
+constexpr char TrainInquiryMti[] = "0601";
+constexpr char TransactionMti[] = "0200";
+constexpr char ManagementMti[] = "0800";
+constexpr char TwoPartReceiptMark[] = "001"; // field 40
+constexpr int TwoPartReceiptLayout = 4;
+constexpr int LocationWidth = 40;
+
+QByteArray stamp(const QDateTime &now, const char *format)
+{
+    return now.toString(QLatin1String(format)).toLatin1();
+}
+
+QByteArray transmissionTime(const QDateTime &now)
+{
+    return stamp(now, "MMddHHmmss");
+}
+
+// Field 11 of the transaction requests and the echo.
+QByteArray traceNumber(const QDateTime &now)
+{
+    return stamp(now, "ddHHmm");
+}
+
+QByteArray location()
+{
+    return PadRight(LocationName, LocationWidth);
+}
+
+// Fields 55 and 56 of a request whose fields 7 and 48 are final.
+void sign(TIsoZUV &m, const QByteArray &dateTime)
+{
+    m.SetBit(55, MessageDigest(dateTime, m.GetBit(48)));
+    m.SetBit(56, TerminalFingerprint());
+}
+
+// The envelope of the login, the balance and the network-management requests.
+void managementEnvelope(TIsoZUV &m, const QByteArray &dateTime, const QByteArray &data48,
+                        const QByteArray &code)
+{
+    m.SetBit(7, dateTime);
+    m.SetBit(32, PartnerCode);
+    m.SetBit(35, UserId);
+    m.SetBit(41, TerminalId);
+    m.SetBit(42, PaymentPointId);
+    m.SetBit(48, data48.isEmpty() ? QByteArray(NoData48) : data48);
+    m.SetBit(61, SessionText);
+    m.SetBit(70, code);
+    m.SetBit(127, AuthenticationTag);
+}
+
+// Callers see an answer that begins "XX" or nothing.
+QByteArray dropError(const QByteArray &answer)
+{
+    return answer.startsWith("ERROR") ? QByteArray() : answer;
+}
+
+} // namespace
+
+void TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
+                      const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    m.SetBit(2, PanValue);
+    m.SetBit(3, ProcessingCode::Inquiry);
+    m.SetBit(7, transmissionTime(now));
+    m.SetBit(11, traceNumber(now));
+    m.SetBit(12, stamp(now, "HHmmss"));
+    m.SetBit(13, stamp(now, "MMdd"));
+    m.SetBit(14, stamp(now, "yyMM"));
+    m.SetBit(15, stamp(now, "MMdd"));
+    m.SetBit(18, MerchantType);
+    m.SetBit(32, PartnerCode.toUpper());
+    m.SetBit(35, UserId);
+    m.SetBit(37, NoReference);
+    m.SetBit(41, TerminalId);
+    m.SetBit(42, PaymentPointId.toUpper());
+
+    // A row of the batch multipayment ends in "MP": the host wants its own marker there.
+    QByteArray payload = Payload;
+    if (payload.endsWith("MP")) {
+        payload.chop(2);
+        payload += ProductCode == "100301" ? ReceiptGrouping + "0" : QByteArray("00");
+        m.SetBit(37, MultipaymentReference);
+        m.SetBit(18, MultipaymentMerchantType);
+    }
+    m.SetBit(48, ProductCode + "0" + payload);
+    sign(m, m.GetBit(7));
+    m.SetBit(61, SessionText);
+    m.SetBit(120, Data120);
+    m.SetBit(121, Data121);
+    m.SetBit(127, AuthenticationTag);
+
+    const QByteArray mti = ProductCode == TrainInquiryProduct ? TrainInquiryMti : TransactionMti;
+    QByteArray answer;
+    SendToHost(m.Pack(0, mti), true, false, answer);
+    Answer = dropError(answer);
+}
+
+void TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    m.SetBit(7, transmissionTime(now));
+    m.SetBit(11, traceNumber(now));
+    m.SetBit(70, Code);
+    m.SetBit(127, AuthenticationTag);
+    QByteArray answer;
+    SendToHost(m.Pack(0, ManagementMti), true, false, answer);
+    Answer = dropError(answer);
+}
+
+void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
+                      const QByteArray &Data48, const QByteArray &ProcessingCode,
+                      const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer)
+{
+    // Everything the template carries goes back to the host unless changed here.
+    TIsoZUV m;
+    m.Unpack(PreviousAnswer);
+    m.SetBit(3, ProcessingCode);
+    m.SetBit(4, Amount);
+    m.SetBit(32, PartnerCode.toUpper());
+    m.SetBit(39, QByteArray());
+    if (ReceiptFontSize == TwoPartReceiptLayout)
+        m.SetBit(40, TwoPartReceiptMark);
+    if (m.GetBit(92) == "00")
+        m.SetBit(43, location());
+    else if (!m.GetBit(48).startsWith("204111"))
+        m.SetBit(62, QByteArray());
+    if (!Data48.isEmpty())
+        m.SetBit(48, Data48);
+    const QByteArray data48 = m.GetBit(48);
+    if (data48.startsWith("40") || data48.startsWith("52") || data48.startsWith('7'))
+        m.SetBit(43, location());
+    m.SetBit(61, SessionText);
+    // The digest covers the template's time: the host pairs the payment with its inquiry.
+    sign(m, m.GetBit(7));
+    if (!Data120.isEmpty())
+        m.SetBit(120, Data120);
+    if (!Data46.isEmpty())
+        m.SetBit(46, Data46);
+
+    QByteArray answer;
+    SendToHost(m.Pack(0, TransactionMti), true, true, answer);
+    Answer = dropError(answer);
+}
+
+void TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    managementEnvelope(m, transmissionTime(now), QByteArray(), AdminCode::Login);
+    // The fixed width of field 11 keeps the id's first six digits.
+    m.SetBit(11, TextToNumericId(stamp(now, "yyyyMMdd")).left(6));
+    m.SetBit(61, LoginText);
+    sign(m, m.GetBit(7));
+    QByteArray answer;
+    SendToAdmin(m.Pack(0, ManagementMti), true, answer);
+    Answer = dropError(answer);
+}
+
+void TDM::RefreshBalance()
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    managementEnvelope(m, transmissionTime(now), QByteArray(), AdminCode::Balance);
+    m.SetBit(11, "000000");
+    sign(m, m.GetBit(7));
+    QByteArray answer;
+    SendToAdmin(m.Pack(0, ManagementMti), true, answer);
+
+    TIsoZUV reply;
+    reply.Unpack(dropError(answer).mid(2));
+    if (reply.GetBit(39) == "00") {
+        // Two characters, "balance|minimum", three characters.
+        const QByteArray text = reply.GetBit(62);
+        const QList<QByteArray> parts =
+            text.mid(2, std::max<qsizetype>(0, text.size() - 5)).split('|');
+        Currency balance = DottedToInt(parts.value(0));
+        DepositBalance = balance;
+        // The main window is the one that listens; without it only the balance is kept.
+        if (isSignalConnected(QMetaMethod::fromSignal(&TDM::balanceChanged))) {
+            if (balance < 0)
+                balance = 0;
+            DepositBalance = balance;
+            LowBalance = balance < DottedToInt(parts.value(1));
+        }
+    }
+    emit balanceChanged();
+}
+
+void TDM::SendAdminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy,
+                           QByteArray &Answer)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    managementEnvelope(m, transmissionTime(now), Data48, Code);
+    sign(m, m.GetBit(7));
+    QByteArray answer;
+    SendToAdmin(m.Pack(0, ManagementMti), ShowBusy, answer);
+    Answer = dropError(answer);
+}
+
+void TDM::SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QByteArray &Answer)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    managementEnvelope(m, transmissionTime(now), Data48, Code);
+    sign(m, m.GetBit(7));
+    const hostchannel::EndpointParts report = hostchannel::splitEndpoint(ReportEndpoint);
+    SendToReporting(m.Pack(0, ManagementMti), report.host, report.port, report.timeout, Answer);
+}
+
+QByteArray TDM::BuildIsoRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                                const QByteArray &Amount, const QByteArray &Data48,
+                                const QByteArray &Data119, const QByteArray &Data120)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    m.SetBit(3, ProcessingCode);
+    m.SetBit(4, ZeroPad(Amount, 12));
+    m.SetBit(7, transmissionTime(now));
+    m.SetBit(11, traceNumber(now));
+    m.SetBit(12, stamp(now, "HHmmss"));
+    m.SetBit(13, stamp(now, "MMdd"));
+    m.SetBit(18, MerchantType);
+    m.SetBit(32, PartnerCode);
+    m.SetBit(35, UserId);
+    m.SetBit(37, MakeUniqueId(12));
+    m.SetBit(41, TerminalId);
+    m.SetBit(42, PaymentPointId);
+    m.SetBit(43, location());
+    m.SetBit(48, Data48);
+    sign(m, m.GetBit(7));
+    m.SetBit(61, SessionText);
+    m.SetBit(90, "00"); // packs as 42 zeros
+    m.SetBit(119, Data119);
+    m.SetBit(120, Data120);
+    m.SetBit(127, AuthenticationTag);
+    return m.Pack(0, Mti).mid(2);
+}

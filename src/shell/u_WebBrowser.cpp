@@ -1,0 +1,121 @@
+#include "shell/u_WebBrowser.h"
+
+#include "common/uLoginState.h"
+#include "vkunit/vkStrings.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <QWebEngineView>
+
+namespace
+{
+
+// Qt WebEngine wants contexts shared before the application object exists; this unit is
+// linked wherever the page can be shown.
+[[maybe_unused]] const bool shareContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+class RightClickFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return Tf_WebBrowser::SwallowRightClicks(event);
+    }
+};
+
+RightClickFilter *rightClickFilter = nullptr;
+
+} // namespace
+
+QByteArray infoPageAddressFor(const QByteArray &Url)
+{
+    return ReplaceAll(ReplaceAll(Url, "ID-PP", PaymentPointId), "MITRA-ID", PartnerCode);
+}
+
+Tf_WebBrowser::Tf_WebBrowser(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("f_WebBrowser"));
+    resize(926, 515);
+
+    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(0, 0, width(), height() - 75);
+
+    dxButton1 = new QPushButton(QStringLiteral("&TUTUP"), this);
+    dxButton1->setObjectName(QStringLiteral("dxButton1"));
+    dxButton1->resize(100, 30);
+    connect(dxButton1, &QPushButton::clicked, this, &Tf_WebBrowser::dxButton1Click);
+
+    FormCreate();
+}
+
+void Tf_WebBrowser::FormCreate()
+{
+    installRightClickFilter();
+    InfoPageAddress = infoPageAddressFor(InfoPageUrl);
+}
+
+void Tf_WebBrowser::FormShow()
+{
+    WebBrowser1->setGeometry(0, 0, width(), height() - 75);
+    dxButton1->move(WebBrowser1->width() - dxButton1->width() - 20, WebBrowser1->height() + 10);
+    WebBrowser1->setUrl(QUrl(QString::fromLatin1(InfoPageAddress)));
+}
+
+void Tf_WebBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tf_WebBrowser::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The browser is aligned to the top: it keeps the form's width.
+    WebBrowser1->resize(width(), WebBrowser1->height());
+}
+
+void Tf_WebBrowser::dxButton1Click()
+{
+    accept();
+}
+
+bool Tf_WebBrowser::SwallowRightClicks(QEvent *Message)
+{
+    switch (Message->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(Message);
+        return mouse->button() == Qt::RightButton;
+    }
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Tf_WebBrowser::installRightClickFilter()
+{
+    if (rightClickFilter || !qApp)
+        return;
+    rightClickFilter = new RightClickFilter(qApp);
+    qApp->installEventFilter(rightClickFilter);
+}
+
+bool Tf_WebBrowser::rightClickFilterInstalled()
+{
+    return rightClickFilter != nullptr;
+}

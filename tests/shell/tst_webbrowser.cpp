@@ -1,0 +1,258 @@
+// The information page: its personalised address, the program-wide right-click filter, and a
+// page served on loopback that really loads in the embedded browser.
+
+#include "shell/u_WebBrowser.h"
+
+#include "common/uSharedState.h"
+
+#include "scriptedDialogs.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace
+{
+
+// Counts what reaches it.
+class ClickCounter : public QWidget
+{
+public:
+    int presses = 0;
+    int releases = 0;
+    int contextMenus = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+    void contextMenuEvent(QContextMenuEvent *) override { ++contextMenus; }
+};
+
+// A one-page web server on loopback: every GET gets a page whose title names the path asked
+// for.
+class PageServer : public QObject
+{
+public:
+    QTcpServer server;
+    QList<QByteArray> requestLines;
+
+    bool start()
+    {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray &buffer = pending[socket];
+                    buffer += socket->readAll();
+                    if (!buffer.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
+                    requestLines.append(line);
+                    const QList<QByteArray> parts = line.split(' ');
+                    const QByteArray path = parts.size() > 1 ? parts.at(1) : QByteArray();
+                    const QByteArray page = "<html><head><title>info " + path.toPercentEncoding() +
+                                            "</title></head><body>loket</body></html>";
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  QByteArray::number(page.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + page);
+                    socket->disconnectFromHost();
+                    pending.remove(socket);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+
+private:
+    QHash<QTcpSocket *, QByteArray> pending;
+};
+
+} // namespace
+
+class TestWebBrowser : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("LOKET_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+    }
+
+    void init()
+    {
+        ResetSharedState();
+        InfoPageAddress.clear();
+        MessageScript::clear();
+    }
+
+    void cleanup() { QCOMPARE(MessageScript::shown().size(), 0); }
+
+    // Runs first: the filter must not be there before a page form was made.
+    void rightClicksSwallowedOnceThePageWasMade()
+    {
+        ClickCounter target;
+        target.resize(100, 100);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+
+        QVERIFY(!Tf_WebBrowser::rightClickFilterInstalled());
+        QTest::mouseClick(&target, Qt::RightButton);
+        QCOMPARE(target.presses, 1);
+        QCOMPARE(target.releases, 1);
+
+        {
+            Tf_WebBrowser form;
+            QVERIFY(Tf_WebBrowser::rightClickFilterInstalled());
+        }
+
+        // The form is gone; the filter stays and covers every window of the program.
+        target.presses = target.releases = 0;
+        QTest::mouseClick(&target, Qt::RightButton);
+        QTest::mouseDClick(&target, Qt::RightButton);
+        QCOMPARE(target.presses, 0);
+        QCOMPARE(target.releases, 0);
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                               target.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&target, &menu);
+        QCOMPARE(target.contextMenus, 0);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              target.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&target, &key);
+        QCOMPARE(target.contextMenus, 0);
+
+        // Other buttons still arrive.
+        QTest::mouseClick(&target, Qt::LeftButton);
+        QTest::mouseClick(&target, Qt::MiddleButton);
+        QCOMPARE(target.presses, 2);
+        QCOMPARE(target.releases, 2);
+    }
+
+    void addressHasBothPlaceholdersReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("each once") << QByteArray("http://info.example/p?pp=ID-PP&mitra=MITRA-ID")
+                                   << QByteArray("http://info.example/p?pp=LKT00001&mitra=MITRA01");
+        QTest::newRow("each twice")
+            << QByteArray("http://info.example/ID-PP/MITRA-ID?pp=ID-PP&m=MITRA-ID")
+            << QByteArray("http://info.example/LKT00001/MITRA01?pp=LKT00001&m=MITRA01");
+        QTest::newRow("adjacent") << QByteArray("x/ID-PPID-PPMITRA-IDMITRA-ID")
+                                  << QByteArray("x/LKT00001LKT00001MITRA01MITRA01");
+        QTest::newRow("other case stays") << QByteArray("http://a/?pp=id-pp&m=Mitra-Id")
+                                          << QByteArray("http://a/?pp=id-pp&m=Mitra-Id");
+        QTest::newRow("none") << QByteArray("http://a/") << QByteArray("http://a/");
+    }
+
+    void addressHasBothPlaceholdersReplaced()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, expected);
+        PaymentPointId = "LKT00001";
+        PartnerCode = "MITRA01";
+        InfoPageUrl = url;
+        Tf_WebBrowser form;
+        QCOMPARE(InfoPageAddress, expected);
+        QCOMPARE(infoPageAddressFor(url), expected);
+    }
+
+    void showingLaysOutAndOpensTheAddress()
+    {
+        PaymentPointId = "LKT00001";
+        PartnerCode = "MITRA01";
+        // Nothing listens on port 9 of loopback: the browser just shows its error page.
+        InfoPageUrl = "http://127.0.0.1:9/info?pp=ID-PP&m=MITRA-ID";
+        Tf_WebBrowser form;
+        QCOMPARE(form.objectName(), QString("f_WebBrowser"));
+        QCOMPARE(form.size(), QSize(926, 515));
+        QCOMPARE(form.dxButton1->text(), QString("&TUTUP"));
+        form.resize(800, 400);
+        form.show();
+        QCOMPARE(form.WebBrowser1->geometry(), QRect(0, 0, 800, 325));
+        QCOMPARE(form.dxButton1->x(), 800 - form.dxButton1->width() - 20);
+        QCOMPARE(form.dxButton1->y(), 335);
+        QCOMPARE(form.WebBrowser1->url(), QUrl("http://127.0.0.1:9/info?pp=LKT00001&m=MITRA01"));
+
+        QTest::mouseClick(form.dxButton1, Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        // The address stays for the rest of the run.
+        QCOMPARE(InfoPageAddress, QByteArray("http://127.0.0.1:9/info?pp=LKT00001&m=MITRA01"));
+    }
+
+    void loopbackPageLoads()
+    {
+        PageServer pages;
+        QVERIFY(pages.start());
+        PaymentPointId = "LKT00001";
+        PartnerCode = "MITRA01";
+        InfoPageUrl = "http://127.0.0.1:" + QByteArray::number(pages.server.serverPort()) +
+                      "/info/ID-PP?pp=ID-PP&mitra=MITRA-ID";
+
+        Tf_WebBrowser form;
+        bool rendererGone = false;
+        QString rendererStatus;
+        connect(form.WebBrowser1->page(), &QWebEnginePage::renderProcessTerminated, this,
+                [&](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                    rendererGone = true;
+                    rendererStatus = QString("status %1, exit code %2").arg(int(status)).arg(code);
+                });
+        form.show();
+
+        const QString expected =
+            "info " +
+            QString::fromLatin1(
+                QByteArray("/info/LKT00001?pp=LKT00001&mitra=MITRA01").toPercentEncoding());
+        QString title;
+        QElapsedTimer clock;
+        clock.start();
+        while (title != expected && !rendererGone && clock.elapsed() < 60000) {
+            bool answered = false;
+            form.WebBrowser1->page()->runJavaScript("document.title", [&](const QVariant &value) {
+                title = value.toString();
+                answered = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(answered || rendererGone, 20000);
+            if (title != expected)
+                QTest::qWait(100);
+        }
+        if (rendererGone && title != expected)
+            QSKIP(qPrintable("the web engine's render process ended (" + rendererStatus +
+                             "); it cannot run on this machine"));
+        QCOMPARE(title, expected);
+        QVERIFY(!pages.requestLines.isEmpty());
+        QCOMPARE(pages.requestLines.first(),
+                 QByteArray("GET /info/LKT00001?pp=LKT00001&mitra=MITRA01 HTTP/1.1"));
+        QCOMPARE(form.WebBrowser1->url().toString(), QString::fromLatin1(InfoPageAddress));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // As tried on these machines: the engine runs offscreen as root only without its sandbox
+    // and without the GPU.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestWebBrowser test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webbrowser.moc"
