@@ -1,5 +1,8 @@
 #include "simServer.h"
 
+#include "simFtp.h"
+#include "simHttp.h"
+
 #include "host/classIsoZUV.h"
 #include "host/ebcdic.h"
 
@@ -136,6 +139,12 @@ bool Simulator::start(const SimOptions &options, QString *error)
         return false;
     m_ports.control = server->serverPort();
     acceptControl(server);
+
+    // The FTP child and the banner server; without a usable FTP server "ftp" stays 0.
+    m_ports.ftp = startSimFtp(this, m_ports.listenAddress, portAt(FtpOffset));
+    if (!startSimHttp(this, m_context, m_ports.listenAddress, portAt(HttpOffset), &m_ports.http,
+                      error))
+        return false;
 
     return writeReadyFile(options.readyFile, error);
 }

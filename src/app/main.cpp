@@ -1,12 +1,13 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "kolektif/localTables.h"
+#include "shell/registrySettings.h"
+#include "shell/uStartup.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KAVO CLIENT"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    // The local tables sit above the shell, so their start-up step is handed down from here.
+    setLocalTableSetup([] {
+        CreateLocalTables();
+        ImportLegacyBankFiles();
+    });
+    return RunProgram(argc, argv);
 }

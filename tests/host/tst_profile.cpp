@@ -91,8 +91,13 @@ private slots:
         const QByteArray host = "127.0.0.1:";
         QCOMPARE(AdminEndpoint, host + QByteArray::number(sim.adminPort()) + ":30");
         QCOMPARE(ReportEndpoint, AdminEndpoint);
-        for (int k = 1; k <= ServiceEndpointCount; ++k)
-            QCOMPARE(ServiceEndpoints[k], host + QByteArray::number(sim.entryPort(k)) + ":30");
+        // Entry 14 is the report FTP server's host and port.
+        const int ftpPort = sim.ready().value("ftp").toInt();
+        QVERIFY(ftpPort > 0);
+        for (int k = 1; k <= ServiceEndpointCount; ++k) {
+            const int port = k == 14 ? ftpPort : sim.entryPort(k);
+            QCOMPARE(ServiceEndpoints[k], host + QByteArray::number(port) + ":30");
+        }
 
         const QJsonObject request = sim.lastRequest();
         QCOMPARE(request.value("role").toString(), QString("config"));

@@ -1,0 +1,323 @@
+#include "host/fileTransfer.h"
+
+#include "host/hostChannel.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace filetransfer
+{
+
+namespace
+{
+
+// How often a download that keeps breaking off is picked up again where it stopped.
+constexpr int MaxResumes = 3;
+// Longest wait for socket activity between two turns of the event loop.
+constexpr int PollMs = 10;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+int seconds(int ms)
+{
+    return std::max(1, (ms + 999) / 1000);
+}
+
+// A handle with the error buffer and the timeouts set; the buffer must outlive it.
+Easy newEasy(char *errorBuffer)
+{
+    globalInit();
+    Easy easy(curl_easy_init());
+    if (!easy)
+        return easy;
+    const TransferTimeouts &t = transferTimeouts();
+    CURL *h = easy.get();
+    errorBuffer[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(seconds(t.responseMs)));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(seconds(t.stallMs)));
+    return easy;
+}
+
+QString curlError(CURLcode code, const char *errorBuffer)
+{
+    if (errorBuffer[0] != '\0')
+        return QString::fromLatin1(errorBuffer);
+    return QString::fromLatin1(curl_easy_strerror(code));
+}
+
+// Runs one transfer to its end. The caller waits in a local event loop that leaves user input
+// queued; curl is stepped between the loop's turns.
+CURLcode runBlocking(CURL *easy)
+{
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, easy);
+
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(0);
+    const auto step = [&] {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc == CURLM_OK && running > 0)
+            mc = curl_multi_poll(multi, nullptr, 0, PollMs, nullptr);
+        if (mc != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            done = true;
+        }
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            loop.quit();
+    };
+    QObject::connect(&timer, &QTimer::timeout, &loop, step);
+    step();
+    if (!done) {
+        timer.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    timer.stop();
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+// "ftp://host:port/%2Ffolder/name": the leading %2F makes the folder absolute, and with one
+// CWD per transfer curl changes to it and then names the file alone.
+bool ftpUrl(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+            QByteArray *url, QString *error)
+{
+    quint16 port = 0;
+    if (!hostchannel::parsePort(account.port, &port)) {
+        *error = QStringLiteral("Invalid port '%1'").arg(QString::fromLatin1(account.port));
+        return false;
+    }
+    QUrl check;
+    check.setHost(QString::fromLatin1(account.host), QUrl::StrictMode);
+    if (account.host.isEmpty() || !check.isValid() || check.host().isEmpty()) {
+        *error = QStringLiteral("Invalid host '%1'").arg(QString::fromLatin1(account.host));
+        return false;
+    }
+    QByteArray path = folder;
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    while (path.endsWith('/'))
+        path.chop(1);
+    *url = "ftp://" + check.host(QUrl::FullyEncoded).toLatin1() + ':' + QByteArray::number(port) +
+           "/%2F" + QUrl::toPercentEncoding(QString::fromLatin1(path), "/") + '/' + name;
+    return true;
+}
+
+bool setupFtp(CURL *h, const FtpAccount &account, const QByteArray &url)
+{
+    return curl_easy_setopt(h, CURLOPT_URL, url.constData()) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp") == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_USERNAME, account.user.constData()) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_PASSWORD, account.password.constData()) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)) == CURLE_OK &&
+           // Passive: the client opens the data connection, to the server it talks to.
+           curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L) == CURLE_OK;
+}
+
+size_t writeToDevice(char *data, size_t size, size_t count, void *device)
+{
+    const qint64 bytes = qint64(size * count);
+    auto *out = static_cast<QIODevice *>(device);
+    return out->write(data, bytes) == bytes ? size_t(bytes) : 0;
+}
+
+size_t readFromDevice(char *data, size_t size, size_t count, void *device)
+{
+    const qint64 n = static_cast<QIODevice *>(device)->read(data, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+} // namespace
+
+TransferTimeouts &transferTimeouts()
+{
+    static TransferTimeouts timeouts;
+    return timeouts;
+}
+
+bool isPlainFileName(const QByteArray &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+}
+
+bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+                 const QString &localPath, QString *error)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    if (!isPlainFileName(name)) {
+        why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(name));
+        return false;
+    }
+    QByteArray url;
+    if (!ftpUrl(account, folder, name, &url, &why))
+        return false;
+
+    // Always a new file: a leftover of an earlier download is never continued.
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        why = QStringLiteral("Cannot create file \"%1\". %2").arg(localPath, file.errorString());
+        return false;
+    }
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = newEasy(errorBuffer);
+    if (!easy || !setupFtp(easy.get(), account, url)) {
+        why = QStringLiteral("Cannot set up the FTP client");
+        file.close();
+        file.remove();
+        return false;
+    }
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, writeToDevice);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+
+    for (int attempt = 0;; ++attempt) {
+        const qint64 offset = file.size();
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(easy.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+        const CURLcode code = runBlocking(easy.get());
+        if (code == CURLE_OK && file.flush()) {
+            file.close();
+            return true;
+        }
+        if (code != CURLE_OK)
+            why = curlError(code, errorBuffer);
+        else
+            why = file.errorString();
+        file.flush();
+        // Picked up again only where this download itself got further.
+        if (code == CURLE_WRITE_ERROR || file.size() <= offset || attempt >= MaxResumes)
+            break;
+    }
+    file.close();
+    file.remove();
+    return false;
+}
+
+bool ftpUpload(const FtpAccount &account, const QByteArray &folder, const QByteArray &remoteName,
+               const QString &localPath, QString *error)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    if (!isPlainFileName(remoteName)) {
+        why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(remoteName));
+        return false;
+    }
+    QByteArray url;
+    if (!ftpUrl(account, folder, remoteName, &url, &why))
+        return false;
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("Cannot open file \"%1\". %2").arg(localPath, file.errorString());
+        return false;
+    }
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = newEasy(errorBuffer);
+    if (!easy || !setupFtp(easy.get(), account, url)) {
+        why = QStringLiteral("Cannot set up the FTP client");
+        return false;
+    }
+    // STOR, not APPE: a remote file of that name is replaced.
+    curl_easy_setopt(easy.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_APPEND, 0L);
+    curl_easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    curl_easy_setopt(easy.get(), CURLOPT_READFUNCTION, readFromDevice);
+    curl_easy_setopt(easy.get(), CURLOPT_READDATA, static_cast<QIODevice *>(&file));
+    const CURLcode code = runBlocking(easy.get());
+    if (code == CURLE_OK)
+        return true;
+    why = curlError(code, errorBuffer);
+    return false;
+}
+
+bool httpGet(const QByteArray &url, const QString &localPath, QString *error)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    const QUrl parsed(QString::fromLatin1(url), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        why = QStringLiteral("Invalid address '%1'").arg(QString::fromLatin1(url));
+        return false;
+    }
+    // Written aside and renamed into place only once the whole body is in.
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = QStringLiteral("Cannot create file \"%1\". %2").arg(localPath, file.errorString());
+        return false;
+    }
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = newEasy(errorBuffer);
+    if (!easy) {
+        why = QStringLiteral("Cannot set up the HTTP client");
+        return false;
+    }
+    CURL *h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToDevice);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+    const CURLcode code = runBlocking(h);
+    if (code != CURLE_OK) {
+        why = curlError(code, errorBuffer);
+        file.cancelWriting();
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        why = QStringLiteral("HTTP/1.1 %1").arg(status);
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        why = QStringLiteral("Cannot write file \"%1\". %2").arg(localPath, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace filetransfer

@@ -1,0 +1,103 @@
+#include "shell/uStartup.h"
+
+#include "common/uFormatSettings.h"
+#include "common/uSharedState.h"
+#include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
+#include "platform/registry.h"
+#include "platform/singleInstance.h"
+#include "platform/uProgramClock.h"
+#include "shell/registrySettings.h"
+#include "shell/u_LoginUSER.h"
+#include "shell/u_Splash.h"
+
+#include <QApplication>
+
+int RunProgram(int &argc, char **argv)
+{
+    PartnerCode = readRegistryString(RegistryPath::PartnerCode);
+
+    // The single-instance check talks over a local socket, which needs the application object;
+    // a second copy still ends before any window or log line.
+    QApplication app(argc, argv);
+
+    SingleInstance instance(QString::fromLatin1(SingleInstanceMutexName));
+    if (!instance.tryLock()) {
+        instance.requestActivation();
+        return 0;
+    }
+    instance.setActivationHandler(&BringApplicationToFront);
+    instance.listen();
+    // A restart's new copy must find the lock free.
+    instance.releaseBeforeRestart();
+
+    ConfigurationMode = false;
+    LoggedIn = false;
+    InstallProgramClock();
+    const SavedFormatSettings savedFormats = ApplyProgramFormatSettings();
+
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+    // The run ends on the program's own request (logout, exit, restart), not when the last
+    // window closes: the login form stays hidden while the main window is up.
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto *dataModule = new TDM(&app);
+
+    int result = 0;
+    if (RunSplash()) {
+        CreateMainForms();
+        result = app.exec();
+        FreeMainForms();
+    }
+
+    RestoreFormatSettings(savedFormats);
+    delete dataModule;
+    return result;
+}
+
+bool RunSplash()
+{
+    auto *splash = new TF_Splash();
+    splash->show();
+    const bool started = splash->RunStartup();
+    splash->hide();
+    delete splash;
+    return started;
+}
+
+void CreateMainForms()
+{
+    F_LoginUSER = new TF_LoginUSER();
+    F_ProsesThread = new TF_ProsesThread();
+    F_LoginUSER->show();
+}
+
+void FreeMainForms()
+{
+    delete F_ProsesThread;
+    F_ProsesThread = nullptr;
+    delete F_LoginUSER;
+    F_LoginUSER = nullptr;
+}
+
+QByteArray BringApplicationToFront()
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target && F_LoginUSER && F_LoginUSER->isVisible())
+        target = F_LoginUSER;
+    if (!target) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->isVisible()) {
+                target = window;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return QByteArray();
+    target->setWindowState((target->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    target->show();
+    target->raise();
+    target->activateWindow();
+    return target->objectName().toLatin1();
+}

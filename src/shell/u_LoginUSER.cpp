@@ -1,0 +1,769 @@
+#include "shell/u_LoginUSER.h"
+
+#include "shell/u_ManajemenUser.h"
+#include "shell/u_MenuUtama.h"
+
+#include "common/uFormatSettings.h"
+#include "common/uSharedState.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+#include "host/adminCodes.h"
+#include "host/classIsoZUV.h"
+#include "host/uHostAuth.h"
+#include "host/u_DM.h"
+#include "platform/localAddress.h"
+#include "platform/uProgramClock.h"
+#include "platform/uSystem.h"
+#include "vkunit/vkUtility.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QValidator>
+
+#include <exception>
+
+namespace
+{
+
+constexpr char MessageCode[] = "F01:I-TR";
+constexpr char VersionRefusedText[] =
+    "\r\nAplikasi yang anda pakai tidak direkomendasikan !!!\r\r\nSilahkan untuk mengupdate versi "
+    "client terbaru.\r\nTerimakasih.";
+constexpr char NoResponseText[] = "TIDAK MENDAPATKAN RESPONSE DARI HOST";
+constexpr int AddressMaxLength = 300;
+constexpr int AddressMinLength = 10;
+// The largest whole rupiah a Currency holds.
+constexpr qint64 MaxRupiah = 922337203685477LL;
+
+MainWindowFactory &factoryHook()
+{
+    static MainWindowFactory hook;
+    return hook;
+}
+
+std::function<void()> &endProgramHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void endProgram()
+{
+    if (endProgramHook())
+        endProgramHook()();
+    else
+        QCoreApplication::exit(0);
+}
+
+QDialog *makeMainWindow(QWidget *owner)
+{
+    if (factoryHook())
+        return factoryHook()(owner);
+    return new TF_MenuUtama(owner);
+}
+
+// Edits that take lower-case input only.
+class LowerCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+// Field 39 and field 62 of an administration answer; "00" only when fields 42 and 45 passed.
+struct AdminAnswer {
+    bool empty = true;
+    QByteArray code;
+    QByteArray text;
+    TIsoZUV iso;
+};
+
+AdminAnswer readAnswer(const QByteArray &answer)
+{
+    AdminAnswer result;
+    // "XX" alone: the server closed without a body, which is no answer either.
+    if (answer.size() <= 2)
+        return result;
+    result.empty = false;
+    result.iso.Unpack(answer.mid(2));
+    if (result.iso.GetBit(39) == "00")
+        checkAdminReply(result.iso);
+    result.code = result.iso.GetBit(39);
+    result.text = result.iso.GetBit(62);
+    return result;
+}
+
+AdminAnswer adminRequest(const QByteArray &data48, const QByteArray &code)
+{
+    QByteArray answer;
+    if (DM)
+        DM->SendAdminRequest(data48, code, true, answer);
+    return readAnswer(answer);
+}
+
+QByteArray latin1(const QString &text)
+{
+    return text.toLatin1();
+}
+
+bool isTrue(const QByteArray &item)
+{
+    return item.toUpper() == "TRUE";
+}
+
+// Item 0 of the login profile: a whole number of rupiah when it is digits only, else 0.
+Currency insuranceValueOf(const QByteArray &item)
+{
+    if (item.isEmpty() || !IsAllDigits(item))
+        return 0;
+    bool ok = false;
+    const qint64 rupiah = item.toLongLong(&ok);
+    if (!ok || rupiah > MaxRupiah)
+        return 0;
+    return currencyFromRupiah(rupiah);
+}
+
+void storeLoginProfile(const TExplodeArray &items)
+{
+    const auto item = [&items](int i) { return i < items.size() ? items.at(i) : QByteArray(); };
+    MerchantType = "5111";
+    InsuranceValue = insuranceValueOf(item(0));
+    InquiryLimit = ToInt(item(1));
+    CollectiveSyncPending = item(2) == "true";
+    InsuranceOffer = isTrue(item(3));
+    BannerImageName = item(4);
+    RegionName = item(5);
+    PaymentPointId = item(6);
+    LocationName = item(7);
+    LoginProfileItem8 = item(8);
+    LoginProfileItem9 = item(9);
+    DepositAccountNumber = item(10);
+    DepositAccountName = item(11);
+    LoginProfileItem12 = item(12);
+    SlipCodePrefix = item(13);
+    LoginProfileFlag14 = isTrue(item(14));
+    TerminalId = item(15);
+    LoginProfileItem16 = item(16);
+    BlockState = item(17);
+    SlipPrintSettings = ReplaceAll(item(18), "#", "|");
+    DepositSystem = item(19) == "2";
+    PointBalance = item(20);
+    LoginProfileFlag21 = isTrue(item(21));
+    InfoPageUrl = item(22).trimmed();
+    EditionCode = item(23);
+    if (InquiryLimit == 0)
+        InquiryLimit = 5;
+}
+
+void setVisibleByName(QObject *root, const char *name, bool visible)
+{
+    if (!root)
+        return;
+    if (QWidget *widget = root->findChild<QWidget *>(QString::fromLatin1(name)))
+        widget->setVisible(visible);
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+}
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+// --- helpers ---------------------------------------------------------------------------------
+
+int compareVersions(const QByteArray &A, const QByteArray &B)
+{
+    const QList<QByteArray> a = A.trimmed().split('.');
+    const QList<QByteArray> b = B.trimmed().split('.');
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        QByteArray x = i < a.size() ? a.at(i).trimmed() : QByteArray("0");
+        QByteArray y = i < b.size() ? b.at(i).trimmed() : QByteArray("0");
+        if (!x.isEmpty() && !y.isEmpty() && IsAllDigits(x) && IsAllDigits(y)) {
+            // Digits compare by length once leading zeros are gone: no number can overflow.
+            x = TrimLeadingZeros(x);
+            y = TrimLeadingZeros(y);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+        }
+        const int order = x.compare(y);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<QDateTime> hostClockInstant(const QByteArray &Field7, const QDateTime &Now)
+{
+    if (Field7.size() != 10 || !IsAllDigits(Field7))
+        return std::nullopt;
+    const auto part = [&Field7](int at) { return Field7.mid(at, 2).toInt(); };
+    const QTime time(part(4), part(6), part(8), Now.time().msec());
+    if (!time.isValid())
+        return std::nullopt;
+    // The host gives no year: the one that puts the instant nearest to our own date, so a login
+    // across New Year does not move the clock by a year.
+    std::optional<QDateTime> best;
+    for (int year = Now.date().year() - 1; year <= Now.date().year() + 1; ++year) {
+        const QDate date(year, part(0), part(2));
+        if (!date.isValid())
+            continue;
+        const QDateTime candidate(date, time);
+        if (!best || qAbs(candidate.msecsTo(Now)) < qAbs(best->msecsTo(Now)))
+            best = candidate;
+    }
+    return best;
+}
+
+QDate graceDate(const QByteArray &Text, char Separator)
+{
+    const QList<QByteArray> parts = Text.trimmed().split(Separator);
+    if (parts.size() != 3)
+        return QDate();
+    for (const QByteArray &p : parts) {
+        if (p.isEmpty() || p.size() > 4 || !IsAllDigits(p))
+            return QDate();
+    }
+    return QDate(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt());
+}
+
+void setMainWindowFactory(MainWindowFactory Factory)
+{
+    factoryHook() = std::move(Factory);
+}
+
+void setLoginEndProgram(std::function<void()> EndProgram)
+{
+    endProgramHook() = std::move(EndProgram);
+}
+
+TLinkLabel::TLinkLabel(const QString &Text, QWidget *parent) : QLabel(Text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    setPalette(p);
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// --- the form --------------------------------------------------------------------------------
+
+TF_LoginUSER::TF_LoginUSER(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("F_LoginUSER"));
+    setWindowTitle(QStringLiteral("User Login"));
+    setFixedSize(420, 300);
+
+    const auto lowerEdit = [this](const char *name, int maxLength) {
+        auto *edit = named(new QLineEdit(this), name);
+        edit->setMaxLength(maxLength);
+        edit->setValidator(new LowerCaseValidator(edit));
+        return edit;
+    };
+
+    lblPetugas = named(new QLabel(QStringLiteral("Kode Petugas"), this), "lblPetugas");
+    lblPassword = named(new QLabel(QStringLiteral("Password"), this), "lblPassword");
+    txtUserID = lowerEdit("txtUserID", 37);
+    txtPasswordID = named(new QLineEdit(this), "txtPasswordID");
+    txtPasswordID->setMaxLength(15);
+    txtPasswordID->setEchoMode(QLineEdit::Password);
+    txtPasswordID->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+
+    buOK = named(new QPushButton(QStringLiteral("&OK"), this), "buOK");
+    buKeluar = named(new QPushButton(QStringLiteral("K&eluar"), this), "buKeluar");
+    buSeting = named(new QPushButton(QStringLiteral("&Setting"), this), "buSeting");
+    Label1 = named(new TLinkLabel(QStringLiteral("Update"), this), "Label1");
+    lblLupaPasswd = named(new TLinkLabel(QStringLiteral("Lupa Password ?"), this), "lblLupaPasswd");
+    btndaftar = named(new QPushButton(QStringLiteral("&Daftar"), this), "btndaftar");
+    btndaftar->hide();
+
+    lblInputData =
+        named(new QLabel(QStringLiteral("INPUT DATA LOKASI PP :"), this), "lblInputData");
+    lblProvinsi = named(new QLabel(QStringLiteral("PROVINSI"), this), "lblProvinsi");
+    lblKabupaten = named(new QLabel(QStringLiteral("KABUPATEN"), this), "lblKabupaten");
+    lblKecamatan = named(new QLabel(QStringLiteral("KECAMATAN"), this), "lblKecamatan");
+    lblDesa = named(new QLabel(QStringLiteral("DESA"), this), "lblDesa");
+    cbxProvinsi = named(new QComboBox(this), "cbxProvinsi");
+    cbxkabupaten = named(new QComboBox(this), "cbxkabupaten");
+    cbxKecamatan = named(new QComboBox(this), "cbxKecamatan");
+    cbxDesa = named(new QComboBox(this), "cbxDesa");
+    txtAlamat = named(new QPlainTextEdit(this), "txtAlamat");
+    for (QWidget *w : {static_cast<QWidget *>(lblInputData), static_cast<QWidget *>(lblProvinsi),
+                       static_cast<QWidget *>(lblKabupaten), static_cast<QWidget *>(lblKecamatan),
+                       static_cast<QWidget *>(lblDesa), static_cast<QWidget *>(cbxProvinsi),
+                       static_cast<QWidget *>(cbxkabupaten), static_cast<QWidget *>(cbxKecamatan),
+                       static_cast<QWidget *>(cbxDesa), static_cast<QWidget *>(txtAlamat)})
+        w->hide();
+
+    // Registration and reset fields sit beyond the visible area until that step moves them in.
+    txtNama = lowerEdit("txtNama", 30);
+    txtNoHp = lowerEdit("txtNoHp", 20);
+    txtEmail = lowerEdit("txtEmail", 37);
+    txtIDMitra = lowerEdit("txtIDMitra", 10);
+    Label9 = named(new QLabel(QStringLiteral("Nama"), this), "Label9");
+    Label10 = named(new QLabel(QStringLiteral("No Handphone"), this), "Label10");
+    Label11 = named(new QLabel(QStringLiteral("E-mail*"), this), "Label11");
+    Label12 = named(new QLabel(QStringLiteral("ID Mitra"), this), "Label12");
+    const int offArea = width() + 400;
+    int row = 0;
+    for (QWidget *w : {static_cast<QWidget *>(Label9), static_cast<QWidget *>(txtNama),
+                       static_cast<QWidget *>(Label10), static_cast<QWidget *>(txtNoHp),
+                       static_cast<QWidget *>(Label11), static_cast<QWidget *>(txtEmail),
+                       static_cast<QWidget *>(Label12), static_cast<QWidget *>(txtIDMitra)})
+        place(w, offArea, 30 * row++, 180, 24);
+
+    place(buOK, 155, 215, 80, 28);
+    place(buKeluar, 245, 215, 80, 28);
+    place(buSeting, 45, 215, 90, 28);
+    place(btndaftar, 45, 250, 90, 28);
+    place(lblLupaPasswd, 155, 190, 180, 18);
+    place(Label1, 345, 270, 60, 18);
+    place(lblInputData, 28, 85, 300, 20);
+    place(lblProvinsi, 38, 132, 100, 20);
+    place(lblKabupaten, 38, 152, 100, 20);
+    place(lblKecamatan, 38, 172, 100, 20);
+    place(lblDesa, 38, 192, 100, 20);
+    place(cbxProvinsi, 140, 112, 250, 20);
+    place(cbxkabupaten, 140, 137, 250, 20);
+    place(cbxKecamatan, 140, 162, 250, 20);
+    place(cbxDesa, 140, 187, 250, 20);
+    place(txtAlamat, 28, 122, 364, 84);
+    place(lblPetugas, 45, 120, 100, 24);
+    place(lblPassword, 45, 162, 100, 24);
+
+    connect(buOK, &QPushButton::clicked, this, &TF_LoginUSER::buOKClick);
+    connect(buKeluar, &QPushButton::clicked, this, &TF_LoginUSER::bukeluarClick);
+    connect(buSeting, &QPushButton::clicked, this, &TF_LoginUSER::buSetingClick);
+    connect(Label1, &TLinkLabel::clicked, this, &TF_LoginUSER::Label1Click);
+    connect(txtUserID, &QLineEdit::returnPressed, this, &TF_LoginUSER::txtUserIDKeyPress);
+    connect(txtPasswordID, &QLineEdit::returnPressed, this, &TF_LoginUSER::txtPasswordIDKeyPress);
+    // Only the cashier's choice loads the lower lists, not the filling of a list.
+    connect(cbxProvinsi, &QComboBox::activated, this, &TF_LoginUSER::cbxProvinsiChange);
+    connect(cbxkabupaten, &QComboBox::activated, this, &TF_LoginUSER::cbxkabupatenChange);
+    connect(cbxKecamatan, &QComboBox::activated, this, &TF_LoginUSER::cbxKecamatanChange);
+    connect(txtAlamat, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = txtAlamat->toPlainText();
+        if (text.size() > AddressMaxLength) {
+            txtAlamat->setPlainText(text.left(AddressMaxLength));
+            txtAlamat->moveCursor(QTextCursor::End);
+        }
+    });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+void TF_LoginUSER::FormCreate()
+{
+    lblLupaPasswd->show();
+    SettingsOpened = false;
+    place(lblPetugas, 45, 120, 100, 24);
+    place(lblPassword, 45, 162, 100, 24);
+    place(txtUserID, 155, 120, 200, 24);
+    place(txtPasswordID, 155, 162, 200, 24);
+    if (PartnerCode == "HXL" && !PaymentPointId.startsWith(PartnerCode)) {
+        btndaftar->show();
+        Label1->hide();
+        lblLupaPasswd->hide();
+    }
+    DefaultPartnerId = "ATG7002";
+    txtIDMitra->setText(QString::fromLatin1(DefaultPartnerId));
+}
+
+bool TF_LoginUSER::CheckFilled(const QByteArray &UserText, const QByteArray &PasswordText)
+{
+    return !UserText.trimmed().isEmpty() && !PasswordText.trimmed().isEmpty();
+}
+
+void TF_LoginUSER::buOKClick()
+{
+    // Exchanges keep the message loop running; a second "&OK" must not start another run.
+    if (clickRunning)
+        return;
+    clickRunning = true;
+    try {
+        if (!txtAlamat->isHidden())
+            sendLocation();
+        else if (!cbxProvinsi->isHidden())
+            showAddressStep();
+        else
+            runLogin();
+    } catch (const std::exception &) {
+        // A step that fails with an error ends the click without a message.
+    }
+    clickRunning = false;
+}
+
+bool TF_LoginUSER::cek_warning_cli(const QByteArray &RecommendedVersion,
+                                   const QByteArray &GraceText)
+{
+    const TExplodeArray parts = Explode("|", GraceText);
+    if (parts.size() < 2 || parts.at(1) != "1")
+        return true;
+    const QDate until = graceDate(parts.at(0), FormatSettings.DateSeparator);
+    if (!until.isValid())
+        return false;
+    const qint64 days = until.toJulianDay() - ProgramNow().date().toJulianDay();
+    VersionGraceNotice = "1|" + QByteArray::number(days) + "|" + RecommendedVersion;
+    if (days <= 0) {
+        ShowMessageCode(MessageCode, 100, VersionRefusedText);
+        return false;
+    }
+    const QByteArray text =
+        "\r\nAplikasi yang anda pakai sudah expired (kadaluarsa) !!\r\r\nKami beri tenggang "
+        "waktu \"" +
+        QByteArray::number(days) +
+        " HARI\" lagi\r\nuntuk dapat mengupdate dengan aplikasi versi "
+        "terbaru\r\n(versi " +
+        RecommendedVersion + ")\r\r\nTerimakasih.";
+    ShowMessageCode(MessageCode, 100, text);
+    LogActivity("100 " + text.mid(2));
+    return true;
+}
+
+void TF_LoginUSER::runLogin()
+{
+    LoggedIn = true;
+    UserId = latin1(txtUserID->text());
+    UserPassword = latin1(txtPasswordID->text()).toLower();
+    if (!CheckFilled(UserId, UserPassword)) {
+        ShowMessageCode(MessageCode, 16, "Kode Petugas / Password");
+        LogActivity("16 Kode Petugas / Password");
+        txtUserID->setFocus();
+        return;
+    }
+
+    // Version gate.
+    const AdminAnswer gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck);
+    if (gate.code == "14") {
+        ShowMessageCode(MessageCode, 99, gate.text);
+        return;
+    }
+    if (gate.code == "15") {
+        ShowMessageCode(MessageCode, 99, "  user tidak terdaftar  ");
+        LogActivity("99 user tidak terdaftar");
+        return;
+    }
+    if (gate.code != "00") {
+        ShowMessageCode(MessageCode, 99,
+                        gate.text.isEmpty() ? QByteArray("terjadi kegagalan saat login ")
+                                            : gate.text);
+        LogActivity("99 terjadi kegagalan saat login");
+        return;
+    }
+    const QByteArray versions = gate.iso.GetBit(48);
+    const QByteArray graceText = gate.iso.GetBit(60);
+    const TExplodeArray accepted = Explode("|", versions);
+    const QByteArray recommended = accepted.isEmpty() ? QByteArray() : accepted.last();
+    const QByteArray running = ProgramVersion().trimmed();
+    if (compareVersions(recommended, running) > 0 && !cek_warning_cli(recommended, graceText))
+        return;
+    if (!accepted.contains(running)) {
+        LogActivity("versi sekarang : " + running + " - versi rekomendasi : " + versions);
+        ShowMessageCode(MessageCode, 100, VersionRefusedText);
+        endProgram();
+        return;
+    }
+
+    // Security login, when the host asks for it.
+    if (ToInt(GetPipeField(gate.text, 5)) == 0) {
+        PasswordNoticeDue = true;
+        const int result = SecurityLogin(UserId, UserPassword, true);
+        if (result == SecurityLoginResult::Refused || result == SecurityLoginResult::Failed) {
+            endProgram();
+            return;
+        }
+    } else {
+        PasswordNoticeDue = false;
+    }
+
+    BetaBuild = false;
+    BetaNumber = "1";
+    BetaLabel.clear();
+    const QByteArray versionSuffix;
+
+    // Login.
+    const QByteArray loginText = UserId + "|" + UserPassword + "|" + VersionText + versionSuffix +
+                                 "|" + LocalAddress() + "|" + TerminalIdentityCode + "|SOCKET|" +
+                                 PaymentPointId + "|";
+    QByteArray answer;
+    if (DM)
+        DM->SendLogin(loginText, answer);
+    const AdminAnswer login = readAnswer(answer);
+    if (login.empty) {
+        ShowMessageCode(MessageCode, 99, "Proses Login gagal, silahkan ulangi Lagi");
+        LogActivity("99 Proses Login gagal, silahkan ulangi Lagi");
+        txtUserID->setFocus();
+    }
+    if (login.code != "00") {
+        const QByteArray text = login.text.isEmpty() ? QByteArray(NoResponseText) : login.text;
+        ShowMessageCode(MessageCode, 100, text);
+        LogActivity(text);
+        return;
+    }
+    SessionText = login.iso.GetBit(61);
+
+    // The program clock (never the machine's) from field 7.
+    const std::optional<QDateTime> hostNow = hostClockInstant(login.iso.GetBit(7), ProgramNow());
+    if (!hostNow)
+        return;
+    SetLocalClock(hostNow->date().year(), hostNow->date().month(), hostNow->date().day(),
+                  hostNow->time().hour(), hostNow->time().minute(), hostNow->time().second(),
+                  hostNow->time().msec());
+
+    // Login profile.
+    const QByteArray field62 = login.text;
+    const QByteArray profile =
+        field62.size() > 5 ? field62.mid(2, field62.size() - 5) : QByteArray();
+    const TExplodeArray items = Explode("|", profile);
+    if (items.size() < 2) {
+        ShowMessageCode(MessageCode, 100, "Cek Informasi PP Belum benar !");
+        LogActivity("Cek-Detil Informasi PP Belum benar !" + field62);
+        return;
+    }
+    if (items.at(0).trimmed().isEmpty()) {
+        ShowMessageCode(MessageCode, 100, "Cek-Detil Informasi PP Belum benar !");
+        LogActivity("Cek-Detil Informasi PP Belum benar !" + field62);
+        return;
+    }
+    storeLoginProfile(items);
+    if (InsuranceValue == 0 && items.at(0) != "0") {
+        ShowMessageCode(MessageCode, 100, "Gagal mengambil nilai asuransi");
+        LogActivity("Gagal mengambil nilai asuransi !" + field62);
+        return;
+    }
+
+    if (DM)
+        DM->RefreshBalance();
+
+    // Location check.
+    QByteArray locationAnswer;
+    if (DM)
+        DM->SendAdminRequest("001", AdminCode::Location, true, locationAnswer);
+    const AdminAnswer location = readAnswer(locationAnswer);
+    if (location.empty)
+        return;
+    if (location.code != "00") {
+        ShowMessageCode(MessageCode, 100,
+                        location.text.isEmpty() ? QByteArray("TIDAK MENDAPAT RESPONSE DARI HOST")
+                                                : location.text);
+        return;
+    }
+    locationInfo = location.iso.GetBit(63);
+    if (location.text == "register") {
+        ShowMessageCode(MessageCode, 100, "MOHON UNTUK MELENGKAPI DATA LOKASI PAYMENT POINT ANDA.");
+        cbxProvinsi->blockSignals(true);
+        cbxProvinsi->clear();
+        if (DM) {
+            for (const QByteArray &item : DM->LoadProvinces())
+                cbxProvinsi->addItem(QString::fromLatin1(item));
+        }
+        cbxProvinsi->setCurrentIndex(-1);
+        cbxProvinsi->blockSignals(false);
+        for (QWidget *w :
+             {static_cast<QWidget *>(lblInputData), static_cast<QWidget *>(lblProvinsi),
+              static_cast<QWidget *>(lblKabupaten), static_cast<QWidget *>(lblKecamatan),
+              static_cast<QWidget *>(lblDesa), static_cast<QWidget *>(cbxProvinsi),
+              static_cast<QWidget *>(cbxkabupaten), static_cast<QWidget *>(cbxKecamatan),
+              static_cast<QWidget *>(cbxDesa)})
+            w->show();
+        for (QWidget *w : {static_cast<QWidget *>(lblLupaPasswd), static_cast<QWidget *>(txtUserID),
+                           static_cast<QWidget *>(txtPasswordID), static_cast<QWidget *>(buSeting),
+                           static_cast<QWidget *>(Label1), static_cast<QWidget *>(lblPetugas),
+                           static_cast<QWidget *>(lblPassword)})
+            w->hide();
+        return;
+    }
+    openMainWindow(false);
+}
+
+void TF_LoginUSER::showAddressStep()
+{
+    txtAlamat->move(28, 122);
+    txtAlamat->show();
+    for (QWidget *w : {static_cast<QWidget *>(cbxProvinsi), static_cast<QWidget *>(cbxkabupaten),
+                       static_cast<QWidget *>(cbxKecamatan), static_cast<QWidget *>(cbxDesa),
+                       static_cast<QWidget *>(lblKabupaten), static_cast<QWidget *>(lblKecamatan),
+                       static_cast<QWidget *>(lblDesa)})
+        w->hide();
+    lblProvinsi->setText(QStringLiteral("ALAMAT"));
+    lblProvinsi->move(lblProvinsi->x() - 10, lblProvinsi->y() - 10);
+    txtAlamat->setFocus();
+}
+
+void TF_LoginUSER::sendLocation()
+{
+    // The memo's text with its lines ended by CR LF, as the host has always received it.
+    const QByteArray address = latin1(txtAlamat->toPlainText()).replace("\n", "\r\n");
+    if (address.size() <= AddressMinLength) {
+        ShowMessageCode(MessageCode, 100, " LOKASI PAYMENT POINT HARUS DIISI DENGAN LENGKAP.");
+        return;
+    }
+    const auto code = [](const QComboBox *list, int length) {
+        return PadRight(latin1(list->currentText()).right(length), 10);
+    };
+    const QByteArray data48 = "002" + code(cbxProvinsi, 2) + code(cbxkabupaten, 4) +
+                              code(cbxKecamatan, 6) + code(cbxDesa, 8) +
+                              ReplaceAll(address, "\n", " ");
+    QByteArray answer;
+    if (DM)
+        DM->SendAdminRequest(data48, AdminCode::Location, true, answer);
+    const AdminAnswer sent = readAnswer(answer);
+    if (sent.empty || sent.code != "00")
+        return;
+    locationInfo = sent.iso.GetBit(63);
+    openMainWindow(true);
+}
+
+void TF_LoginUSER::openMainWindow(bool AfterLocationSend)
+{
+    QDialog *window = makeMainWindow(this);
+    mainWindow = window;
+    for (const char *name : {"mnPLN", "mnLaporan", "mnUtility", "mnKolektif", "panelPlafon"})
+        setVisibleByName(window, name, true);
+    if (PartnerCode == "TMA" || PartnerCode == "HXL") {
+        setVisibleByName(window, "pnlInfo", false);
+        if (locationInfo.size() > 10) {
+            setVisibleByName(window, "pnlInfo", true);
+            if (AfterLocationSend)
+                setVisibleByName(window, PartnerCode == "TMA" ? "imgTuma" : "imgHXL", true);
+        }
+    }
+    hide();
+    if (QLabel *version = window->findChild<QLabel *>(QStringLiteral("HTMLabel1")))
+        version->setText(version->text() + QString::fromLatin1(BetaLabel));
+    window->exec();
+    delete window;
+}
+
+void TF_LoginUSER::cbxProvinsiChange()
+{
+    cbxkabupaten->clear();
+    cbxKecamatan->clear();
+    cbxDesa->clear();
+    try {
+        if (DM) {
+            for (const QByteArray &item :
+                 DM->LoadRegencies(latin1(cbxProvinsi->currentText()).right(2)))
+                cbxkabupaten->addItem(QString::fromLatin1(item));
+        }
+    } catch (const std::exception &) {
+    }
+    cbxkabupaten->setCurrentIndex(-1);
+}
+
+void TF_LoginUSER::cbxkabupatenChange()
+{
+    cbxKecamatan->clear();
+    cbxDesa->clear();
+    try {
+        if (DM) {
+            for (const QByteArray &item :
+                 DM->LoadDistricts(latin1(cbxkabupaten->currentText()).right(4)))
+                cbxKecamatan->addItem(QString::fromLatin1(item));
+        }
+    } catch (const std::exception &) {
+    }
+    cbxKecamatan->setCurrentIndex(-1);
+}
+
+void TF_LoginUSER::cbxKecamatanChange()
+{
+    cbxDesa->clear();
+    try {
+        if (DM) {
+            for (const QByteArray &item :
+                 DM->LoadVillages(latin1(cbxKecamatan->currentText()).right(6)))
+                cbxDesa->addItem(QString::fromLatin1(item));
+        }
+    } catch (const std::exception &) {
+    }
+    cbxDesa->setCurrentIndex(-1);
+}
+
+void TF_LoginUSER::buSetingClick()
+{
+    // Set before the window is made: its creation then takes the configuration-mode branch.
+    LoggedIn = false;
+    ConfigurationMode = true;
+    QDialog *window = makeMainWindow(this);
+    mainWindow = window;
+    hide();
+    SettingsOpened = true;
+    window->exec();
+    delete window;
+}
+
+void TF_LoginUSER::bukeluarClick()
+{
+    endProgram();
+}
+
+void TF_LoginUSER::Label1Click()
+{
+    // The updater form is not part of this unit; its opener is wired here once it exists.
+}
+
+void TF_LoginUSER::txtUserIDKeyPress()
+{
+    if (!buOK->isHidden())
+        txtPasswordID->setFocus();
+    else
+        txtNoHp->setFocus();
+}
+
+void TF_LoginUSER::txtPasswordIDKeyPress()
+{
+    buOKClick();
+}
+
+bool TF_LoginUSER::FormCloseQuery()
+{
+    if (!SettingsOpened)
+        return false;
+    if (mainWindow) {
+        // The main window's own exit button, not the one of this form.
+        if (auto *exit = mainWindow->findChild<QAbstractButton *>(QStringLiteral("buKeluar")))
+            exit->click();
+    }
+    return MayClose;
+}
+
+void TF_LoginUSER::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    // The main form: once it may close, the run ends.
+    event->accept();
+    endProgram();
+}

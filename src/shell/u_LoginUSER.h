@@ -1,0 +1,134 @@
+// The login form: the application's main form for the whole run. It runs the login sequence
+// against the administration server (version gate, security login, login, clock, login profile,
+// balance, location check), turns into the location-entry form when the host asks for the
+// payment point's location, and opens the main window modally.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Partner id offered by the registration and reset fields; set when the form is created.
+inline QByteArray DefaultPartnerId;
+
+// -1, 0 or 1 as version A is older than, the same as or newer than B, compared part by part at
+// "." (missing parts count as 0); parts of digits only compare as numbers, others as texts.
+int compareVersions(const QByteArray &A, const QByteArray &B);
+
+// The instant a login answer's field 7 ("MMDDhhmmss") names, in the year nearest to Now, with
+// Now's milliseconds. Empty when the text is not ten digits or names no real date and time.
+std::optional<QDateTime> hostClockInstant(const QByteArray &Field7, const QDateTime &Now);
+
+// A date "y<sep>m<sep>d" (the grace date of the version gate); invalid when it is not one.
+QDate graceDate(const QByteArray &Text, char Separator);
+
+// A label that is clicked like a link.
+class TLinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLinkLabel(const QString &Text, QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+class TF_LoginUSER : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TF_LoginUSER(QWidget *parent = nullptr);
+
+    // Both texts are non-blank after trimming.
+    static bool CheckFilled(const QByteArray &UserText, const QByteArray &PasswordText);
+    // The grace-period warning of the version gate; false when the click must stop.
+    bool cek_warning_cli(const QByteArray &RecommendedVersion, const QByteArray &GraceText);
+
+    // The main window was opened from "&Setting".
+    bool SettingsOpened = false;
+
+    QLabel *lblPetugas;
+    QLabel *lblPassword;
+    QLineEdit *txtUserID;
+    QLineEdit *txtPasswordID;
+    QPushButton *buOK;
+    QPushButton *buKeluar;
+    QPushButton *buSeting;
+    TLinkLabel *Label1;
+    TLinkLabel *lblLupaPasswd;
+    QPushButton *btndaftar;
+
+    QLabel *lblInputData;
+    QLabel *lblProvinsi;
+    QLabel *lblKabupaten;
+    QLabel *lblKecamatan;
+    QLabel *lblDesa;
+    QComboBox *cbxProvinsi;
+    QComboBox *cbxkabupaten;
+    QComboBox *cbxKecamatan;
+    QComboBox *cbxDesa;
+    QPlainTextEdit *txtAlamat;
+
+    QLineEdit *txtNama;
+    QLineEdit *txtNoHp;
+    QLineEdit *txtEmail;
+    QLineEdit *txtIDMitra;
+    QLabel *Label9;
+    QLabel *Label10;
+    QLabel *Label11;
+    QLabel *Label12;
+
+public slots:
+    void buOKClick();
+    void bukeluarClick();
+    void Label1Click();
+    void buSetingClick();
+    void cbxProvinsiChange();
+    void cbxkabupatenChange();
+    void cbxKecamatanChange();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void txtUserIDKeyPress();
+    void txtPasswordIDKeyPress();
+
+    void runLogin();
+    void showAddressStep();
+    void sendLocation();
+    void openMainWindow(bool AfterLocationSend);
+
+    bool clickRunning = false; // guards "&OK" against a second run while one is under way
+    QByteArray locationInfo;   // field 63 of the last accepted "611"
+    QPointer<QDialog> mainWindow;
+};
+
+// Made by the start-up after the splash.
+inline TF_LoginUSER *F_LoginUSER = nullptr;
+
+// Makes the main window for its owner, the login form (default: a new TF_MenuUtama). The form
+// shows it modally and frees it when it returns. Tests put a stand-in here; empty restores the
+// default.
+using MainWindowFactory = std::function<QDialog *(QWidget *Owner)>;
+void setMainWindowFactory(MainWindowFactory Factory);
+
+// How the login form ends the program (default: every event loop is told to quit, so the run
+// ends once the current handler returns). Tests put a recorder here; empty restores the default.
+void setLoginEndProgram(std::function<void()> EndProgram);

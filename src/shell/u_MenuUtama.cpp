@@ -1,0 +1,866 @@
+#include "shell/u_MenuUtama.h"
+
+#include "shell/menuBar.h"
+#include "shell/menuTable.h"
+#include "shell/registrySettings.h"
+#include "shell/workForm.h"
+
+#include "common/uSharedState.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+#include "host/serviceEntries.h"
+#include "host/u_DM.h"
+#include "platform/registry.h"
+#include "platform/uSystem.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace menutable;
+
+namespace
+{
+
+constexpr int BannerTop = 50;
+constexpr QSize BannerSize(785, 314);
+constexpr int PlaceholderWidth = 684;
+constexpr int PlaceholderHeight = 524;
+
+// The deposit-account label as designed; the two markers are replaced by the account.
+const char *const SetoranDesign =
+    "<B><FONT color=\"#FFFFFF\">REK. SETOR : </FONT><FONT color=\"#FFFF00\">000000000000000"
+    "</FONT><FONT color=\"#FFFFFF\"> A/N </FONT><FONT color=\"#FFFF00\">NAMA_REKENING</FONT></B>";
+
+QString html(const QByteArray &text)
+{
+    return QString::fromLatin1(text).toHtmlEscaped();
+}
+
+bool partnerShowsInfo()
+{
+    return PartnerCode == "TMA" || PartnerCode == "HXL";
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+template <class W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// The window's own pictures, drawn here rather than shipped as files.
+QPixmap gradientPicture(QSize size, QColor from, QColor to, bool rings)
+{
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(pixmap.rect(), gradient);
+    if (rings) {
+        painter.setPen(QPen(QColor(255, 255, 255, 60), 3));
+        for (int i = 1; i <= 4; ++i) {
+            const int r = size.height() * i / 3;
+            painter.drawEllipse(QPoint(size.width() - size.height(), size.height() / 2), r, r);
+        }
+    }
+    return pixmap;
+}
+
+QPixmap downloadPicture()
+{
+    QPixmap pixmap(160, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x2f, 0x62, 0xb6));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(pixmap.rect().adjusted(1, 1, -1, -1), 8, 8);
+    painter.setBrush(Qt::white);
+    QPainterPath arrow;
+    arrow.moveTo(72, 8);
+    arrow.lineTo(88, 8);
+    arrow.lineTo(88, 18);
+    arrow.lineTo(95, 18);
+    arrow.lineTo(80, 30);
+    arrow.lineTo(65, 18);
+    arrow.lineTo(72, 18);
+    arrow.closeSubpath();
+    painter.drawPath(arrow);
+    return pixmap;
+}
+
+QByteArray pageSetting(const char *key, const char *fallback)
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
+                             QStringLiteral("loket"));
+    return settings.value(QLatin1String(key), QString::fromLatin1(fallback)).toString().toLatin1();
+}
+
+} // namespace
+
+QByteArray downloadPageAddress(int Index)
+{
+    if (Index == 1)
+        return pageSetting("System/DownloadPage1", "http://unduh1.loket.invalid/");
+    if (Index == 2)
+        return pageSetting("System/DownloadPage2", "http://unduh2.loket.invalid/");
+    return QByteArray();
+}
+
+QByteArray reportPageAddress(bool PartnerHxl)
+{
+    return PartnerHxl ? pageSetting("System/ReportPageHXL", "http://laporan2.loket.invalid/rpt_sa/")
+                      : pageSetting("System/ReportPage", "http://laporan1.loket.invalid/rpt_sa/");
+}
+
+QString bannerFileName(const QByteArray &Url)
+{
+    return ExeFolder() + QString::fromLatin1(Md5Hex(Url)) + QStringLiteral(".jpg");
+}
+
+// --- Creation -----------------------------------------------------------------------------------
+
+TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("F_MenuUtama"));
+    setWindowTitle(QStringLiteral("KAVO CLIENT"));
+    setWindowState(Qt::WindowMaximized);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xe9, 0xef, 0xf8));
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader();
+    layout->addWidget(ImCaption);
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    buildLeftColumn();
+    buildCentre();
+    body->addWidget(pkiri);
+    body->addWidget(ptengah, 1);
+    layout->addLayout(body, 1);
+    buildActions();
+
+    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TF_MenuUtama::Timer2Timer);
+    timerIdle = named(new QTimer(this), "timerIdle");
+    timerIdle->setInterval(1000);
+    connect(timerIdle, &QTimer::timeout, this, &TF_MenuUtama::timerIdleTimer);
+    // Runs only once a deposit-slip check has given it an interval.
+    updateMsgInfo = named(new QTimer(this), "updateMsgInfo");
+    updateMsgInfo->setInterval(0);
+    connect(updateMsgInfo, &QTimer::timeout, this, &TF_MenuUtama::updateMsgInfoTimer);
+
+    m_host = std::make_unique<TFormHost>(pUtama, ptengah);
+    F_MenuUtama = this;
+    FormCreate();
+}
+
+TF_MenuUtama::~TF_MenuUtama()
+{
+    if (F_MenuUtama == this)
+        F_MenuUtama = nullptr;
+}
+
+void TF_MenuUtama::buildHeader()
+{
+    ImCaption = label(this, "ImCaption");
+    ImCaption->setFixedHeight(56);
+    ImCaption->setScaledContents(true);
+    ImCaption->setPixmap(
+        gradientPicture(QSize(1024, 56), QColor(0x12, 0x2f, 0x6b), QColor(0x3b, 0x78, 0xd0), true));
+    ImCaption->installEventFilter(this);
+
+    HTMLabel1 = label(ImCaption, "HTMLabel1");
+    HTMLabel2 = label(ImCaption, "HTMLabel2", QStringLiteral("ID SETOR : XXXXX"));
+    lblSetoran = label(ImCaption, "lblSetoran", QString::fromLatin1(SetoranDesign));
+    for (QLabel *l : {HTMLabel1, HTMLabel2, lblSetoran}) {
+        l->setTextFormat(Qt::RichText);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    HTMLabel1->move(12, 18);
+    HTMLabel1->hide();
+    HTMLabel2->hide();
+    lblSetoran->hide();
+}
+
+void TF_MenuUtama::buildLeftColumn()
+{
+    pkiri = named(new QWidget(this), "pkiri");
+    pkiri->setFixedWidth(214);
+    auto *column = new QVBoxLayout(pkiri);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    sbxWinXPBar = named(new QScrollArea(pkiri), "sbxWinXPBar");
+    sbxWinXPBar->setWidgetResizable(true);
+    sbxWinXPBar->setFrameShape(QFrame::NoFrame);
+    sbxWinXPBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(6, 6, 6, 6);
+    list->setSpacing(2);
+
+    QWidget **containers[] = {&containerPLN,        &containerMultibil, &containerLap,
+                              &containerUtility,    &containerKolektif, &containerSetting,
+                              &containerRegistrasi, &containerBPJS,     &containerMultipayment,
+                              &containerlakuPandai};
+    TMenuBar **bars[] = {&mnPLN,     &mnMultibil,   &mnLaporan, &mnUtility,      &mnKolektif,
+                         &mnSetting, &mnRegistrasi, &mnBPJS,    &mnMultiPayment, &mnLakuPandai};
+    for (const MenuBarSpec &spec : menuBars()) {
+        auto *container = named(new QWidget(content), spec.container);
+        auto *inner = new QVBoxLayout(container);
+        inner->setContentsMargins(0, 0, 0, 0);
+        auto *menuBar =
+            named(new TMenuBar(spec.tag, QString::fromLatin1(spec.caption), container), spec.name);
+        inner->addWidget(menuBar);
+        for (const MenuItemSpec *item : itemsOfBar(spec.tag)) {
+            TMenuBarItem *widget =
+                menuBar->addItem(QString::fromLatin1(item->caption), item->tag, item->action);
+            widget->setEnabled(item->enabledAtDesign);
+            if (item->hint)
+                widget->setToolTip(QString::fromLatin1(item->hint));
+        }
+        connect(menuBar, &TMenuBar::headerClicked, this, [this](TMenuBar *clicked) {
+            if (clicked == mnMultiPayment)
+                runAction("mnMultiPayment");
+            else
+                mnPLNClick(clicked);
+        });
+        connect(menuBar, &TMenuBar::itemClicked, this, [this, menuBar](TMenuBarItem *item) {
+            if (menuBar == mnPLN)
+                mnPLNItemClick(item);
+            else if (menuBar == mnMultibil)
+                mnMultibilItemClick(item);
+            if (!item->actionName().isEmpty())
+                runAction(item->actionName());
+        });
+        list->addWidget(container);
+        *containers[spec.tag - 1] = container;
+        *bars[spec.tag - 1] = menuBar;
+        m_containers.insert(spec.tag, container);
+        m_bars.insert(spec.tag, menuBar);
+    }
+
+    panelPlafon = named(new QFrame(content), "panelPlafon");
+    panelPlafon->setFixedHeight(150);
+    panelPlafon->installEventFilter(this);
+    shapePlafon = named(new QFrame(panelPlafon), "shapePlafon");
+    shapePlafon->setGeometry(0, 4, 200, 64);
+    shapePlafon->setStyleSheet(QStringLiteral("QFrame#shapePlafon { background: #fffbe6; border: "
+                                              "1px solid #c9a227; border-radius: 6px; }"));
+    lblSisaPlafon = label(panelPlafon, "lblSisaPlafon", QStringLiteral("Sisa Plafon"));
+    lblSisaPlafon->setGeometry(8, 8, 180, 16);
+    txtSisaPlafon = label(panelPlafon, "txtSisaPlafon", QStringLiteral("0"));
+    txtSisaPlafon->setGeometry(8, 26, 184, 36);
+    txtSisaPlafon->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtSisaPlafon->setStyleSheet(QStringLiteral("font: bold 16pt; color: #1e3f7a;"));
+    txtSisaPlafon->setCursor(Qt::PointingHandCursor);
+    lblInfoPoin = label(panelPlafon, "lblInfoPoin", QStringLiteral("Total Poin"));
+    lblInfoPoin->hide();
+    lblPoin = label(panelPlafon, "lblPoin", QStringLiteral("0"));
+    lblPoin->hide();
+    Ket = label(panelPlafon, "Ket", QStringLiteral("Keterangan :"));
+    Ket->setGeometry(2, 74, 196, 16);
+    Ket->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    pnlKetBlok = named(new QFrame(panelPlafon), "pnlKetBlok");
+    pnlKetBlok->setGeometry(0, 92, 200, 56);
+    KetBlok = label(pnlKetBlok, "KetBlok");
+    KetBlok->setGeometry(2, 0, 196, 56);
+    KetBlok->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    KetBlok->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: bold;"));
+    list->addWidget(panelPlafon);
+
+    gbKeluar = named(new QFrame(content), "gbKeluar");
+    auto *exitBox = new QVBoxLayout(gbKeluar);
+    exitBox->setContentsMargins(0, 4, 0, 4);
+    txtVersi2 = label(gbKeluar, "txtVersi2");
+    txtVersi2->setAlignment(Qt::AlignCenter);
+    txtVersi2->setStyleSheet(QStringLiteral("font-weight: bold; color: #1e3f7a;"));
+    buKeluar = named(new QPushButton(QStringLiteral("K &E L U A R"), gbKeluar), "buKeluar");
+    buKeluar->setMinimumHeight(32);
+    connect(buKeluar, &QPushButton::clicked, this, &TF_MenuUtama::buKeluarClick);
+    exitBox->addWidget(txtVersi2);
+    exitBox->addWidget(buKeluar);
+    list->addWidget(gbKeluar);
+    list->addStretch(1);
+
+    sbxWinXPBar->setWidget(content);
+    column->addWidget(sbxWinXPBar);
+}
+
+void TF_MenuUtama::buildCentre()
+{
+    ptengah = named(new QWidget(this), "ptengah");
+    auto *centre = new QVBoxLayout(ptengah);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+
+    Panel1 = named(new QWidget(ptengah), "Panel1");
+    Panel1->setFixedHeight(76);
+    Panel1->installEventFilter(this);
+    imHead1 = label(Panel1, "imHead1");
+    imHead1->setPixmap(
+        gradientPicture(QSize(260, 76), QColor(0xf7, 0xdf, 0xd6), QColor(0x9d, 0xb6, 0xdf), true));
+    imHead1->setGeometry(0, 0, 260, 76);
+    txtMsgInfo = named(new QTextBrowser(Panel1), "txtMsgInfo");
+    txtMsgInfo->setFrameShape(QFrame::NoFrame);
+    txtMsgInfo->setOpenLinks(false);
+    txtMsgInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMsgInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMsgInfo->setStyleSheet(QStringLiteral("background: transparent;"));
+    txtMsgInfo->setGeometry(270, 6, 400, 64);
+    imgBanner = label(Panel1, "imgBanner");
+    imgBanner->setPixmap(
+        gradientPicture(QSize(220, 76), QColor(0x3b, 0x78, 0xd0), QColor(0x12, 0x2f, 0x6b), true));
+    imgBanner->resize(220, 76);
+    centre->addWidget(Panel1);
+
+    pAtas = named(new QWidget(ptengah), "pAtas");
+    pAtas->setFixedHeight(24);
+    pAtas->setAutoFillBackground(true);
+    QPalette strip = pAtas->palette();
+    strip.setColor(QPalette::Window, QColor(0x2f, 0x62, 0xb6));
+    strip.setColor(QPalette::WindowText, Qt::white);
+    pAtas->setPalette(strip);
+    auto *status = new QHBoxLayout(pAtas);
+    status->setContentsMargins(8, 2, 8, 2);
+    txtTgl = label(pAtas, "txtTgl");
+    txtTgl->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    Gauge1 = named(new QProgressBar(pAtas), "Gauge1");
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setFixedWidth(160);
+    Gauge1->setTextVisible(false);
+    status->addWidget(txtTgl, 1);
+    status->addWidget(Gauge1);
+    centre->addWidget(pAtas);
+
+    pUtama = named(new TWorkArea(ptengah), "pUtama");
+    centre->addWidget(pUtama, 1);
+
+    pnlInfo = named(new QWidget(pUtama), "pnlInfo");
+    pnlInfo->resize(800, BannerTop + BannerSize.height() + 50);
+    pnlInfo->installEventFilter(this);
+    TWorkArea::setAlign(pnlInfo, TWorkArea::Align::Top);
+    imgTuma = label(pnlInfo, "imgTuma");
+    imgTuma->setPixmap(
+        gradientPicture(BannerSize, QColor(0xd6, 0x6a, 0x1e), QColor(0xf7, 0xc2, 0x4a), true));
+    imgHXL = label(pnlInfo, "imgHXL");
+    imgHXL->setPixmap(
+        gradientPicture(BannerSize, QColor(0x1e, 0x7a, 0x4f), QColor(0x8f, 0xd6, 0x6a), true));
+    imgIklan = label(pnlInfo, "imgIklan");
+    imgIklan->setScaledContents(true);
+    imgBannerLumo = label(pnlInfo, "imgBannerLumo");
+    imgBannerLumo->setPixmap(
+        gradientPicture(QSize(1024, 56), QColor(0x0b, 0x5a, 0x52), QColor(0x2f, 0xb5, 0x9a), true));
+    imgDownload = named(new TImageLabel(pnlInfo), "imgDownload");
+    imgDownload->setPixmap(downloadPicture());
+    imgDownload->resize(160, 36);
+    imgDownload->setCursor(Qt::PointingHandCursor);
+    connect(imgDownload, &TImageLabel::clicked, this, &TF_MenuUtama::imgDownloadClick);
+    for (QLabel *picture :
+         {imgTuma, imgHXL, imgIklan, imgBannerLumo, static_cast<QLabel *>(imgDownload)})
+        picture->hide();
+
+    pBawah = named(new QWidget(pUtama), "pBawah");
+    pBawah->resize(800, 48);
+    TWorkArea::setAlign(pBawah, TWorkArea::Align::Bottom);
+    auto *footer = new QHBoxLayout(pBawah);
+    footer->setContentsMargins(6, 4, 6, 4);
+    pAnim = named(new QWidget(pBawah), "pAnim");
+    pAnim->setFixedSize(120, 40);
+    pInfoPlafon = named(new QFrame(pBawah), "pInfoPlafon");
+    pInfoPlafon->setStyleSheet(
+        QStringLiteral("QFrame#pInfoPlafon { background: #fff3cd; border: 1px solid #c9a227; }"));
+    auto *notice = new QHBoxLayout(pInfoPlafon);
+    notice->setContentsMargins(6, 2, 6, 2);
+    txtInfoPlafon = label(pInfoPlafon, "txtInfoPlafon");
+    notice->addWidget(txtInfoPlafon);
+    pInfoPlafon->hide();
+    footer->addWidget(pAnim);
+    footer->addWidget(pInfoPlafon, 1);
+}
+
+void TF_MenuUtama::buildActions()
+{
+    for (const MenuActionSpec &spec : menuActions()) {
+        auto *act = named(new QAction(this), spec.name);
+        QString caption;
+        for (const MenuItemSpec &item : menuItems()) {
+            if (item.action && qstrcmp(item.action, spec.name) == 0 && *item.caption) {
+                caption = QString::fromLatin1(item.caption);
+                break;
+            }
+        }
+        if (caption.isEmpty() && qstrcmp(spec.name, "mnMultiPayment") == 0)
+            caption = QString::fromLatin1(barSpec(BarMultiPayment)->caption);
+        act->setText(caption);
+        const QByteArray name = spec.name;
+        connect(act, &QAction::triggered, this, [this, name] { runAction(name); });
+        m_actions.insert(name, act);
+    }
+}
+
+void TF_MenuUtama::FormCreate()
+{
+    if (EditionCode == "6")
+        ImCaption->setPixmap(imgBannerLumo->pixmap());
+
+    TerminalLocked = false;
+    MayClose = false;
+    StatusTicks = 0;
+
+    if (!ConfigurationMode) {
+        Timer2->start();
+        timerIdle->start();
+    }
+
+    if (ConfigurationMode) {
+        txtVersi2->setText(QStringLiteral("KAVO CLIENT KONFIGURASI"));
+    } else {
+        txtVersi2->setText(QStringLiteral("KAVO CLIENT v.") + QString::fromLatin1(VersionText));
+        HTMLabel1->setText(QStringLiteral("<B><FONT color=\"#FFFFFF\">V.") +
+                           QString::fromLatin1(ProgramVersion()) + QStringLiteral("</FONT></B>"));
+        HTMLabel1->adjustSize();
+        HTMLabel1->show();
+    }
+
+    if (partnerShowsInfo()) {
+        pnlInfo->show();
+        imgBanner->show();
+    } else {
+        pnlInfo->hide();
+        imgBanner->hide();
+        if (PartnerCode == "QJV") {
+            for (QWidget *w :
+                 {static_cast<QWidget *>(panelPlafon), static_cast<QWidget *>(shapePlafon),
+                  static_cast<QWidget *>(lblSisaPlafon), static_cast<QWidget *>(txtSisaPlafon),
+                  static_cast<QWidget *>(Ket), static_cast<QWidget *>(pInfoPlafon),
+                  static_cast<QWidget *>(KetBlok)})
+                w->hide();
+        }
+    }
+
+    if (ConfigurationMode)
+        ApplyConfigurationMode();
+}
+
+void TF_MenuUtama::ApplyConfigurationMode()
+{
+    for (int tag : {BarPln, BarMultibil, BarLaporan, BarUtility, BarKolektif, BarRegistrasi,
+                    BarBpjs, BarMultiPayment, BarLakuPandai}) {
+        TMenuBar *b = bar(tag);
+        for (int i = 0; i < b->itemCount(); ++i)
+            b->item(i)->setEnabled(false);
+        if (tag == BarMultiPayment)
+            b->setEnabled(false);
+        container(tag)->hide();
+    }
+    containerSetting->show();
+    mnSetting->show();
+    for (int i = 0; i < mnSetting->itemCount(); ++i)
+        mnSetting->item(i)->setVisible(i == 0);
+    panelPlafon->hide();
+    pInfoPlafon->hide();
+    pnlInfo->hide();
+    Gauge1->hide();
+}
+
+// --- Showing --------------------------------------------------------------------------------
+
+void TF_MenuUtama::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TF_MenuUtama::FormShow()
+{
+    showBanner();
+}
+
+void TF_MenuUtama::showBanner()
+{
+    if (!partnerShowsInfo())
+        return;
+    imgIklan->resize(BannerSize);
+    imgIklan->move(qRound((pnlInfo->width() - BannerSize.width()) / 2.0), BannerTop);
+    imgIklan->show();
+    if (BannerImageName.isEmpty())
+        return;
+
+    const QString file = bannerFileName(BannerImageName);
+    QImage picture;
+    // A kept file that is no picture (a cut download, an error page) is fetched anew.
+    if (QFile::exists(file) && !picture.load(file))
+        QFile::remove(file);
+    if (!QFile::exists(file) && DM) {
+        QString error;
+        if (!DM->DownloadHttpFile(BannerImageName, file, &error) && !error.isEmpty())
+            WriteLog("Gagal mendownload banner: " + error.toLatin1());
+        if (QFile::exists(file) && !picture.load(file)) {
+            QFile::remove(file);
+            WriteLog("Banner bukan gambar: " + BannerImageName);
+        }
+    }
+    if (!picture.isNull())
+        imgIklan->setPixmap(QPixmap::fromImage(picture));
+}
+
+// --- Menu -----------------------------------------------------------------------------------
+
+TMenuBar *TF_MenuUtama::bar(int Tag) const
+{
+    return m_bars.value(Tag);
+}
+
+QWidget *TF_MenuUtama::container(int Tag) const
+{
+    return m_containers.value(Tag);
+}
+
+QAction *TF_MenuUtama::action(const QByteArray &Name) const
+{
+    return m_actions.value(Name);
+}
+
+QWidget *TF_MenuUtama::form(const QByteArray &FormClass) const
+{
+    return m_host->form(FormClass);
+}
+
+TMenuBar *TF_MenuUtama::barWithTag(int Tag) const
+{
+    for (TMenuBar *b : m_bars) {
+        if (b->tag() == Tag)
+            return b;
+    }
+    return nullptr;
+}
+
+void TF_MenuUtama::mnPLNClick(TMenuBar *Bar)
+{
+    for (TMenuBar *b : {mnPLN, mnMultibil, mnLaporan, mnUtility, mnKolektif, mnRegistrasi,
+                        mnSetting, mnBPJS, mnMultiPayment})
+        b->collapse();
+    const int tag = Bar ? Bar->tag() : 0;
+    if (tag >= 1 && tag <= BarCount) {
+        if (TMenuBar *b = barWithTag(tag))
+            b->expand();
+    }
+}
+
+void TF_MenuUtama::mnPLNItemClick(TMenuBarItem *Item)
+{
+    MenuItemTag = Item->tag();
+}
+
+void TF_MenuUtama::mnMultibilItemClick(TMenuBarItem *Item)
+{
+    MenuItemTag = Item->tag();
+}
+
+void TF_MenuUtama::CollapseMenus(bool Enable)
+{
+    for (TMenuBar *b : {mnPLN, mnMultibil, mnLaporan, mnUtility, mnKolektif, mnMultiPayment})
+        b->collapse();
+    pkiri->setEnabled(Enable);
+}
+
+void TF_MenuUtama::runAction(const QByteArray &Name)
+{
+    const MenuActionSpec *spec = actionSpec(Name);
+    if (!spec)
+        return;
+    if (spec->opens) {
+        openWorkForm(Name);
+    } else if (Name == "actWebReport") {
+        actWebReportExecute();
+    } else if (Name == "acIklan") {
+        acIklanExecute();
+    } else if (Name == "acRefreshBlokPP") {
+        acRefreshBlokPPExecute();
+    } else if (Name.startsWith("actKoneksi")) {
+        actKoneksiExecute(Name.mid(10).toInt());
+    } else if (const MenuCommand command = menuCommand(Name)) {
+        command(*this);
+    }
+}
+
+void TF_MenuUtama::openWorkForm(const QByteArray &Name)
+{
+    const MenuActionSpec &spec = *actionSpec(Name);
+    if (spec.footer && pBawah->isHidden())
+        pBawah->show();
+
+    int entry = ServiceEntry::None;
+    if (spec.entryRule == EntryRule::Fixed)
+        entry = spec.entry;
+    else if (spec.entryRule == EntryRule::PrepaidByItemTag)
+        entry = ServiceEntryForPrepaidTag(MenuItemTag);
+    // A failing selection has shown its own message; the screen opens anyway.
+    if (entry != ServiceEntry::None && DM)
+        DM->SelectHost(ServiceEndpointOf(entry));
+    if (spec.trainFlag)
+        TrainMenuFlag = true;
+
+    QPointer<QWidget> &variable = m_host->formVariable(spec.opens);
+    FreeForm(variable);
+    QWidget *screen = nullptr;
+    if (const WorkFormFactory factory = workFormFactory(Name)) {
+        screen = factory(pUtama);
+    } else {
+        auto *placeholder = new TWorkForm(pUtama, action(Name)->text());
+        placeholder->setObjectName(QString::fromLatin1(spec.opens));
+        placeholder->resize(PlaceholderWidth, PlaceholderHeight);
+        screen = placeholder;
+    }
+    variable = screen;
+    m_host->place(screen, spec.fit);
+}
+
+void TF_MenuUtama::FreeForm(QPointer<QWidget> &Form)
+{
+    m_host->freeForm(Form, pnlInfo);
+}
+
+// --- Menu rights ------------------------------------------------------------------------------
+
+void TF_MenuUtama::showDepositLabels()
+{
+    if (DepositSystem) {
+        LowBalanceNotice = "PEMBERITAHUAN :\rPlafon Anda sudah mencapai Limit Minimum.\rSegera "
+                           "lakukan penyetoran untuk Menambah Plafon Anda\r\rTerima Kasih";
+        HTMLabel2->setText(QStringLiteral("<B><FONT color=\"#FFFFFF\">ID SETOR : </FONT><FONT "
+                                          "color=\"#FFFF00\">") +
+                           html(DepositId) + QStringLiteral("</FONT> </B>"));
+        QString setoran = QString::fromLatin1(SetoranDesign);
+        setoran.replace(QStringLiteral("000000000000000"), html(DepositAccountNumber));
+        setoran.replace(QStringLiteral("NAMA_REKENING"), html(DepositAccountName));
+        lblSetoran->setText(setoran);
+        HTMLabel2->show();
+        lblSetoran->show();
+        placeDepositLabels();
+    } else {
+        LowBalanceNotice = "PEMBERITAHUAN :\rPlafon Anda sudah mencapai Limit Minimum.\rSegera "
+                           "lakukan penyetoran hasil Transaksi Untuk Menambah Plafon\r\rTerima "
+                           "Kasih";
+        HTMLabel2->hide();
+        lblSetoran->hide();
+        HTMLabel2->setText(QStringLiteral("ID SETOR : XXXXX"));
+    }
+}
+
+void TF_MenuUtama::placeDepositLabels()
+{
+    HTMLabel2->adjustSize();
+    lblSetoran->adjustSize();
+    const int y2 = (ImCaption->height() - HTMLabel2->height()) / 2;
+    HTMLabel2->move(ImCaption->width() - HTMLabel2->width() - 10, y2);
+    lblSetoran->move(HTMLabel2->x() - lblSetoran->width() - 10,
+                     (ImCaption->height() - lblSetoran->height()) / 2);
+}
+
+void TF_MenuUtama::CekMenuUtama()
+{
+    MenuRightsLoaded = true;
+    if (ConfigurationMode)
+        return;
+    showDepositLabels();
+
+    const TExplodeArray parts = Explode(",", PlnMenuMask);
+    for (const int tag : rightsOrder()) {
+        if (tag > parts.size()) {
+            if (tag == BarSetting) {
+                containerSetting->hide();
+                continue;
+            }
+            failRights();
+            return;
+        }
+        applyRightsPart(tag, parts[tag - 1]);
+    }
+}
+
+void TF_MenuUtama::applyRightsPart(int Tag, const QByteArray &Part)
+{
+    QWidget *box = container(Tag);
+    TMenuBar *b = bar(Tag);
+    if (rightsPartIsZero(Part)) {
+        box->hide();
+        return;
+    }
+    if (Tag != BarLaporan && Tag != BarUtility)
+        box->show();
+    if (Tag == BarMultiPayment) {
+        b->setEnabled(TransactionsEnabled && Part == "1");
+        return;
+    }
+    const bool transactional = Tag == BarPln || Tag == BarBpjs || Tag == BarMultibil;
+    for (int i = 0; i < b->itemCount(); ++i) {
+        const char c = i < Part.size() ? Part[i] : '\0';
+        TMenuBarItem *item = b->item(i);
+        item->setVisible(c == '0' || c == '1');
+        item->setEnabled(c != '0' && (!transactional || TransactionsEnabled));
+    }
+    if (Tag == BarLaporan)
+        ReportKindRight = Part.mid(b->itemCount(), 1);
+}
+
+void TF_MenuUtama::failRights()
+{
+    ShowMessageCode("F02:I-TR", 100,
+                    "SAAT INI APLIKASI ANDA SEDANG DI SETTING SECARA OTOMATIS,MOHON TUNGGU "
+                    "SEKITAR 5 MENIT");
+    MenuRightsLoaded = false;
+    RestartProgram();
+}
+
+// --- Partner pictures and pages ----------------------------------------------------------------
+
+void TF_MenuUtama::acIklanExecute()
+{
+    if (!partnerShowsInfo()) {
+        for (QWidget *w : {static_cast<QWidget *>(imgTuma), static_cast<QWidget *>(imgHXL),
+                           static_cast<QWidget *>(imgDownload), static_cast<QWidget *>(imgBanner)})
+            w->hide();
+        return;
+    }
+    QLabel *picture = PartnerCode == "TMA" ? imgTuma : imgHXL;
+    imgIklan->hide();
+    picture->resize(BannerSize);
+    picture->show();
+    imgDownload->show();
+    centreInfoPictures();
+    imgBanner->setVisible(!pnlInfo->isHidden());
+}
+
+void TF_MenuUtama::centreInfoPictures()
+{
+    const int w = pnlInfo->width();
+    for (QLabel *picture : {imgTuma, imgHXL, imgIklan}) {
+        if (!picture->isHidden())
+            picture->move(qRound((w - picture->width()) / 2.0), BannerTop);
+    }
+    if (!imgDownload->isHidden())
+        imgDownload->move(qRound((w - imgDownload->width()) / 2.0),
+                          BannerTop + BannerSize.height());
+}
+
+// The balance panel's parts take its width; their heights and tops stay as placed.
+void TF_MenuUtama::fitBalancePanel()
+{
+    const int w = panelPlafon->width();
+    shapePlafon->resize(w, shapePlafon->height());
+    pnlKetBlok->resize(w, pnlKetBlok->height());
+    KetBlok->resize(w - 4, KetBlok->height());
+    for (QLabel *l : {lblSisaPlafon, txtSisaPlafon, lblInfoPoin, lblPoin})
+        l->resize(w - 16, l->height());
+    Ket->resize(w - 4, Ket->height());
+}
+
+void TF_MenuUtama::imgDownloadClick()
+{
+    if (!imgTuma->isHidden())
+        ShellOpen(QString::fromLatin1(downloadPageAddress(1)));
+    else if (!imgHXL->isHidden())
+        ShellOpen(QString::fromLatin1(downloadPageAddress(2)));
+}
+
+void TF_MenuUtama::actWebReportExecute()
+{
+    ShellOpen(QString::fromLatin1(reportPageAddress(PartnerCode == "HXL")));
+}
+
+void TF_MenuUtama::actKoneksiExecute(int N)
+{
+    if (N < 1 || N > 4)
+        return;
+    const QByteArray servers[] = {ConfigServer1, ConfigServer2, ConfigServer3, ConfigServer4};
+    writeRegistryString(RegistryPath::ConnectionChoice, QByteArray::number(N - 1));
+    writeRegistryString(RegistryPath::ConfigServerAddress, servers[N - 1]);
+    ConnectionChoice = readRegistryString(RegistryPath::ConnectionChoice);
+    ConfigServerAddress = readRegistryString(RegistryPath::ConfigServerAddress);
+    acRefreshBlokPPExecute();
+}
+
+// --- Status, timers and leaving ------------------------------------------------------------------
+
+// The status refresh, the status line, the idle lock and the information ticker belong to the
+// window's timer work, which fills these in.
+void TF_MenuUtama::acRefreshBlokPPExecute() {}
+void TF_MenuUtama::Timer2Timer() {}
+void TF_MenuUtama::timerIdleTimer() {}
+void TF_MenuUtama::updateMsgInfoTimer() {}
+
+void TF_MenuUtama::buKeluarClick()
+{
+    if (!LoggedIn)
+        RestartProgram();
+    MayClose = ShowLogoutDialogHook ? ShowLogoutDialogHook() : false;
+    if (MayClose)
+        close();
+}
+
+void TF_MenuUtama::closeEvent(QCloseEvent *event)
+{
+    if (!MayClose) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TF_MenuUtama::reject()
+{
+    // Escape does not leave the window; only the exit button's question does.
+    if (MayClose)
+        QDialog::reject();
+}
+
+bool TF_MenuUtama::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == ImCaption && !HTMLabel2->isHidden())
+            placeDepositLabels();
+        else if (watched == Panel1)
+            imgBanner->move(Panel1->width() - imgBanner->width(), 0);
+        else if (watched == pnlInfo)
+            centreInfoPictures();
+        else if (watched == panelPlafon)
+            fitBalancePanel();
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,172 @@
+// The main window: header, the left column with the ten menu bars, the balance panel and the
+// exit button, the banner panel, the status strip and the work area in which every screen is
+// opened. The menu itself is data (menuTable.h); every screen action runs through one handler.
+#pragma once
+
+#include "shell/formHost.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTextBrowser;
+class QTimer;
+class TImageLabel;
+class TMenuBar;
+class TMenuBarItem;
+
+// Settings "System/DownloadPage1" and "System/DownloadPage2" (the partner pictures' download
+// pages) and "System/ReportPageHXL" and "System/ReportPage" (the web report of partner HXL and
+// of every other partner). The defaults resolve nowhere, so an installation sets them.
+QByteArray downloadPageAddress(int Index);
+QByteArray reportPageAddress(bool PartnerHxl);
+
+// The file a banner address is kept in: ExeFolder + Md5Hex(address) + ".jpg".
+QString bannerFileName(const QByteArray &Url);
+
+// The logout question of the exit button (true: the window may close). Set by the logout unit;
+// while it is not set the window stays open.
+inline std::function<bool()> ShowLogoutDialogHook;
+
+class TF_MenuUtama : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_MenuUtama(QWidget *owner = nullptr);
+    ~TF_MenuUtama() override;
+
+    // --- Header ------------------------------------------------------------------------------
+    QLabel *ImCaption;
+    QLabel *HTMLabel1; // version
+    QLabel *HTMLabel2; // deposit id
+    QLabel *lblSetoran;
+
+    // --- Left column -------------------------------------------------------------------------
+    QWidget *pkiri;
+    QScrollArea *sbxWinXPBar;
+    QWidget *containerPLN, *containerMultibil, *containerLap, *containerUtility, *containerKolektif,
+        *containerSetting, *containerRegistrasi, *containerBPJS, *containerMultipayment,
+        *containerlakuPandai;
+    TMenuBar *mnPLN, *mnMultibil, *mnLaporan, *mnUtility, *mnKolektif, *mnSetting, *mnRegistrasi,
+        *mnBPJS, *mnMultiPayment, *mnLakuPandai;
+    // Balance panel.
+    QFrame *panelPlafon;
+    QFrame *shapePlafon;
+    QLabel *lblSisaPlafon; // "Sisa Plafon"
+    QLabel *txtSisaPlafon;
+    QLabel *lblInfoPoin;
+    QLabel *lblPoin;
+    QLabel *Ket; // "Keterangan :"
+    QFrame *pnlKetBlok;
+    QLabel *KetBlok;
+    // Version and exit.
+    QFrame *gbKeluar;
+    QLabel *txtVersi2;
+    QPushButton *buKeluar;
+
+    // --- Centre ------------------------------------------------------------------------------
+    QWidget *ptengah;
+    QWidget *Panel1;
+    QLabel *imHead1;
+    QTextBrowser *txtMsgInfo;
+    QLabel *imgBanner;
+    QWidget *pAtas;
+    QLabel *txtTgl;
+    QProgressBar *Gauge1;
+    TWorkArea *pUtama;
+    QWidget *pBawah;
+    QWidget *pAnim;
+    QFrame *pInfoPlafon;
+    QLabel *txtInfoPlafon;
+    QWidget *pnlInfo;
+    QLabel *imgTuma;
+    QLabel *imgHXL;
+    QLabel *imgIklan;
+    QLabel *imgBannerLumo;
+    TImageLabel *imgDownload;
+
+    // --- Timers (none runs in configuration mode) -------------------------------------------
+    QTimer *Timer2;
+    QTimer *timerIdle;
+    QTimer *updateMsgInfo;
+    int StatusTicks = 0;
+    QByteArray SavedStatusText;
+
+    // --- Menu ------------------------------------------------------------------------------
+    // The bar of a Tag as designed (1 to 10), and the container that holds it.
+    TMenuBar *bar(int Tag) const;
+    QWidget *container(int Tag) const;
+    QAction *action(const QByteArray &Name) const;
+    // The screen instance opened last for a screen class (null when none lives).
+    QWidget *form(const QByteArray &FormClass) const;
+
+    void FormCreate();
+    void FormShow();
+    void mnPLNClick(TMenuBar *Bar);
+    void mnPLNItemClick(TMenuBarItem *Item);
+    void mnMultibilItemClick(TMenuBarItem *Item);
+    void CollapseMenus(bool Enable);
+    void FreeForm(QPointer<QWidget> &Form);
+    void CekMenuUtama();
+    // The deposit labels and LowBalanceNotice, as the menu rights set them.
+    void showDepositLabels();
+    void acIklanExecute();
+    void imgDownloadClick();
+    void actWebReportExecute();
+    void actKoneksi1Execute() { actKoneksiExecute(1); }
+    void actKoneksi2Execute() { actKoneksiExecute(2); }
+    void actKoneksi3Execute() { actKoneksiExecute(3); }
+    void actKoneksi4Execute() { actKoneksiExecute(4); }
+    void actKoneksiExecute(int N);
+    void acRefreshBlokPPExecute();
+    void buKeluarClick();
+
+    // Configuration mode: only the connection settings. Creation runs it when
+    // ConfigurationMode is set, which the login form's "&Setting" does before it makes the window.
+    void ApplyConfigurationMode();
+
+    // Runs an action of the menu table by name; what an item click and QAction trigger do.
+    void runAction(const QByteArray &Name);
+
+public slots:
+    void Timer2Timer();
+    void timerIdleTimer();
+    void updateMsgInfoTimer();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader();
+    void buildLeftColumn();
+    void buildCentre();
+    void buildActions();
+    void openWorkForm(const QByteArray &Name);
+    void applyRightsPart(int Tag, const QByteArray &Part);
+    void failRights();
+    void showBanner();
+    void placeDepositLabels();
+    void centreInfoPictures();
+    void fitBalancePanel();
+    TMenuBar *barWithTag(int Tag) const;
+
+    std::unique_ptr<TFormHost> m_host;
+    QHash<int, TMenuBar *> m_bars;
+    QHash<int, QWidget *> m_containers;
+    QHash<QByteArray, QAction *> m_actions;
+};
+
+// The window of this run (set while one exists).
+inline TF_MenuUtama *F_MenuUtama = nullptr;

@@ -1,0 +1,165 @@
+#include "shell/u_Splash.h"
+
+#include "common/uSharedState.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+#include "host/u_DM.h"
+#include "shell/registrySettings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace
+{
+
+constexpr int SplashWidth = 494;
+constexpr int SplashHeight = 360;
+
+QPixmap splashPicture()
+{
+    QPixmap picture(SplashWidth, SplashHeight);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 0, SplashHeight);
+    gradient.setColorAt(0, QColor(0, 51, 102));
+    gradient.setColorAt(1, QColor(0, 102, 153));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(36);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 90, SplashWidth, 60), Qt::AlignCenter, QStringLiteral("KAVO CLIENT"));
+    return picture;
+}
+
+} // namespace
+
+QByteArray installedReceiptFont()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : {"lucida console", "Courier New", "Courier", "Andale Mono"}) {
+        if (families.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            return name;
+    }
+    return QByteArray();
+}
+
+TF_Splash::TF_Splash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("F_Splash"));
+    setFixedSize(SplashWidth, SplashHeight);
+
+    Img_splash2 = new QLabel(this);
+    Img_splash2->setObjectName(QStringLiteral("Img_splash2"));
+    Img_splash2->setGeometry(rect());
+    Img_splash2->setScaledContents(true);
+    Img_splash2->setPixmap(splashPicture());
+    Img_splash2->setVisible(false);
+
+    gaProses = new QProgressBar(this);
+    gaProses->setObjectName(QStringLiteral("gaProses"));
+    gaProses->setGeometry(16, 312, SplashWidth - 32, 14);
+    gaProses->setTextVisible(false);
+
+    laProses = new QLabel(this);
+    laProses->setObjectName(QStringLiteral("laProses"));
+    laProses->setGeometry(16, 330, SplashWidth - 32, 20);
+    laProses->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laProses->setTextFormat(Qt::PlainText);
+
+    txtVersiSplash = new QLabel(this);
+    txtVersiSplash->setObjectName(QStringLiteral("txtVersiSplash"));
+    txtVersiSplash->setGeometry(16, 288, SplashWidth - 32, 20);
+    txtVersiSplash->setTextFormat(Qt::PlainText);
+
+    QPalette light = laProses->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    laProses->setPalette(light);
+    txtVersiSplash->setPalette(light);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+void TF_Splash::FormCreate()
+{
+    EditionCode = "1";
+    PdamGroupCounter = 0;
+    gaProses->setRange(0, 100);
+    gaProses->setValue(0);
+
+    VersionText = ProgramVersion().trimmed();
+    const QByteArray version = "[ version " + VersionText + " ]";
+    txtVersiSplash->setText(QString::fromLatin1(version));
+    LogActivity(version);
+
+    const QByteArray font = installedReceiptFont();
+    if (!font.isEmpty())
+        LogActivity("menggunakan " + font);
+}
+
+void TF_Splash::showEvent(QShowEvent *event)
+{
+    Img_splash2->setVisible(true);
+    Img_splash2->lower();
+    QWidget::showEvent(event);
+}
+
+void TF_Splash::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+void TF_Splash::ShowStep(int Percent, const QByteArray &Text)
+{
+    laProses->setText(QString::fromLatin1(Text));
+    gaProses->setValue(Percent);
+    LogActivity(Text);
+    QCoreApplication::processEvents();
+}
+
+bool TF_Splash::LoadSettings()
+{
+    return ::LoadSettings([this](int percent, const QByteArray &text) { ShowStep(percent, text); });
+}
+
+bool TF_Splash::FetchConnectionProfile()
+{
+    ShowStep(68, "Tes Koneksi ke Server...");
+    return DM && DM->LoadConnectionProfile(true);
+}
+
+bool TF_Splash::RunStartup()
+{
+    ShowStep(0, "Inisiasi ...");
+    const QString folder = LoggingFolder();
+
+    if (!LoadSettings())
+        return false;
+
+    // Without a profile the login still follows, with whatever endpoints stand.
+    if (!FetchConnectionProfile())
+        return true;
+
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) {
+        ShowStep(100, "Finish ...");
+    } else {
+        const QByteArray text = "Gagal Create Dir : " + folder.toLatin1();
+        ShowMessageCode("F19:W-TR", 99, text);
+        LogActivity("99 " + text);
+    }
+    return true;
+}

@@ -1,0 +1,115 @@
+// A probe that e2e tests load into the program under test with LD_PRELOAD, so the program needs
+// no test code of its own. With LOKET_PROBE_FILE set it appends a line to that file:
+//   "windows CLASS:NAME[:min] ..."  whenever the set of visible top-level windows changes;
+//   "box CODE TEXT"                 for each message box (F_EMessage), with LOKET_PROBE_ANSWER
+//                                   set, before it clicks the box's OK (or Ya) button;
+// and with LOKET_PROBE_MINIMIZE set it minimises the login form once, when it first shows.
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace
+{
+
+struct Probe {
+    QString file;
+    bool answer = false;
+    bool minimize = false;
+    bool minimized = false;
+    QByteArray lastWindows;
+    QList<QPointer<QWidget>> answered;
+};
+
+Probe &probe()
+{
+    static Probe p;
+    return p;
+}
+
+void append(const QByteArray &line)
+{
+    QFile file(probe().file);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line + '\n');
+}
+
+QByteArray oneLine(const QString &text)
+{
+    QString flat = text;
+    flat.replace(u'\r', u'|').replace(u'\n', u'|');
+    return flat.toLatin1();
+}
+
+void answerBox(QWidget *box)
+{
+    Probe &p = probe();
+    for (const QPointer<QWidget> &done : p.answered) {
+        if (done == box)
+            return;
+    }
+    p.answered.append(box);
+    const auto *code = box->findChild<QLabel *>(QStringLiteral("txtCode"));
+    const auto *text = box->findChild<QLabel *>(QStringLiteral("txtMsg"));
+    append("box " + (code ? code->text().toLatin1() : QByteArray()) + ' ' +
+           (text ? oneLine(text->text()) : QByteArray()));
+    for (const char *name : {"cmdOK", "cmdYa"}) {
+        auto *button = box->findChild<QPushButton *>(QString::fromLatin1(name));
+        if (button && button->isVisible()) {
+            QTimer::singleShot(0, button, &QPushButton::click);
+            return;
+        }
+    }
+}
+
+void look()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    Probe &p = probe();
+    QStringList windows;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        if (p.minimize && !p.minimized && widget->objectName() == QLatin1String("F_LoginUSER")) {
+            widget->showMinimized();
+            p.minimized = true;
+        }
+        QString entry =
+            QString::fromLatin1(widget->metaObject()->className()) + u':' + widget->objectName();
+        if (widget->isMinimized())
+            entry += QStringLiteral(":min");
+        windows.append(entry);
+        if (p.answer && widget->objectName() == QLatin1String("F_EMessage"))
+            answerBox(widget);
+    }
+    windows.sort();
+    const QByteArray line = "windows " + windows.join(u' ').toLatin1();
+    if (line != p.lastWindows) {
+        p.lastWindows = line;
+        append(line);
+    }
+}
+
+void startProbe()
+{
+    Probe &p = probe();
+    p.file = qEnvironmentVariable("LOKET_PROBE_FILE");
+    if (p.file.isEmpty())
+        return;
+    p.answer = qEnvironmentVariableIsSet("LOKET_PROBE_ANSWER");
+    p.minimize = qEnvironmentVariableIsSet("LOKET_PROBE_MINIMIZE");
+    auto *timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, &look);
+    timer->start(25);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)

@@ -1,0 +1,347 @@
+// File transfers of the data module against loket-sim's real FTP server (pyftpdlib) and its
+// banner server: what arrives, what is left on disk, and what the log keeps when one fails.
+
+#include "host/fileTransfer.h"
+#include "host/u_DM.h"
+
+#include "platform/uSystem.h"
+
+#include "scriptedDialogs.h"
+#include "transferFixture.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+namespace
+{
+
+constexpr char FailureLine[] = "Gagal mendownload dari FTP @";
+
+// Lines of text, each ended by LF, count bytes long in all.
+QByteArray lines(char fill, int count)
+{
+    QByteArray data;
+    while (data.size() < count)
+        data += QByteArray(59, fill) + '\n';
+    return data.left(count);
+}
+
+QByteArray crlfLines(const QByteArray &lfText)
+{
+    QByteArray text = lfText;
+    text.replace("\n", "\r\n");
+    if (!text.endsWith("\r\n"))
+        text += "\r\n";
+    return text;
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+} // namespace
+
+class TestFileTransfer : public QObject
+{
+    Q_OBJECT
+
+private:
+    TransferFixture fx;
+    TDM *dm = nullptr;
+
+    QByteArray download(const QByteArray &name)
+    {
+        QByteArray text = "stale";
+        dm->DownloadReportFile(name, text);
+        return text;
+    }
+
+    QByteArray lastActivity() const
+    {
+        const QList<QByteArray> all = fx.activityLines();
+        return all.isEmpty() ? QByteArray() : all.last();
+    }
+
+    QString httpUrl(const QByteArray &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(fx.httpPort())
+            .arg(QString::fromLatin1(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(fx.start(), qPrintable(fx.errorString()));
+        dm = new TDM(this);
+    }
+
+    void init()
+    {
+        QVERIFY2(fx.reset(), qPrintable(fx.errorString()));
+        MessageScript::clear();
+    }
+
+    void cleanup()
+    {
+        // Transfers show nothing to the cashier; failures go to the log only.
+        QCOMPARE(MessageScript::shown().size(), 0);
+        QVERIFY2(fx.tempFiles().isEmpty(), qPrintable(fx.tempFiles().join(", ")));
+    }
+
+    void reportFileIsFetchedReadAndDeleted()
+    {
+        QVERIFY(fx.putRemote("report", "r1.txt", "baris satu\nbaris dua\r\n\nakhir"));
+        QCOMPARE(download("r1.txt"), QByteArray("baris satu\r\nbaris dua\r\n\r\nakhir\r\n"));
+        // Nothing of it stays on this side; the server keeps its copy.
+        QVERIFY(!QFile::exists(ExeFolder() + "r1.txt"));
+        QVERIFY(fx.remote("report", "r1.txt").has_value());
+        QVERIFY(fx.activityLines().isEmpty());
+    }
+
+    void hostFileName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain name") << QByteArray("r1.txt") << true;
+        QTest::newRow("parent folder") << QByteArray("../x") << false;
+        QTest::newRow("absolute path") << QByteArray("/etc/passwd") << false;
+        QTest::newRow("path of a local table")
+            << (ExeFolder() + "DATA_001.dat").toLocal8Bit() << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("blank inside") << QByteArray("r 1.txt") << false;
+        QTest::newRow("trailing blank") << QByteArray("r1.txt ") << false;
+        QTest::newRow("backslash") << QByteArray("..\\x") << false;
+        QTest::newRow("dot dot") << QByteArray("..") << false;
+    }
+
+    void hostFileName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, accepted);
+        const QString table = ExeFolder() + "DATA_001.dat";
+        QVERIFY(writeFile(table, "local table"));
+        QVERIFY(fx.putRemote("report", "r1.txt", "isi"));
+
+        QCOMPARE(filetransfer::isPlainFileName(name), accepted);
+        const QByteArray text = download(name);
+        if (accepted) {
+            QCOMPARE(text, QByteArray("isi\r\n"));
+        } else {
+            QCOMPARE(text, QByteArray());
+            QVERIFY2(lastActivity().startsWith(FailureLine), lastActivity().constData());
+        }
+        QCOMPARE(readFile(table), QByteArray("local table"));
+        QFile::remove(table);
+    }
+
+    void hostFileNamedLikeLocalTableLeavesTableAlone()
+    {
+        // A bare name is fetched into a folder of its own, never over the table beside the
+        // program that happens to have that name.
+        const QString table = ExeFolder() + "DATA_001.dat";
+        QVERIFY(writeFile(table, "local table"));
+        QVERIFY(fx.putRemote("report", "DATA_001.dat", "from the host"));
+        QCOMPARE(download("DATA_001.dat"), QByteArray("from the host\r\n"));
+        QCOMPARE(readFile(table), QByteArray("local table"));
+        QFile::remove(table);
+    }
+
+    void failedDownload_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::newRow("refused login")
+            << QByteArray("r1.txt") << QByteArray("salah") << QByteArray();
+        QTest::newRow("missing file")
+            << QByteArray("tidak_ada.txt") << QByteArray() << QByteArray();
+        QTest::newRow("no server") << QByteArray("r1.txt") << QByteArray()
+                                   << "127.0.0.1:" + QByteArray::number(closedPort()) + ":30";
+        QTest::newRow("no endpoint") << QByteArray("r1.txt") << QByteArray() << QByteArray(":");
+    }
+
+    void failedDownload()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, endpoint);
+        QVERIFY(fx.putRemote("report", "r1.txt", "isi"));
+        if (!password.isEmpty())
+            TransferFixture::settings().setValue("System/ReportFtpPassword", password);
+        if (!endpoint.isEmpty())
+            ServiceEndpoints[14] = endpoint;
+
+        QCOMPARE(download(name), QByteArray());
+        const QList<QByteArray> log = fx.activityLines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(FailureLine), log.first().constData());
+        QVERIFY(log.first().size() > int(sizeof(FailureLine)));
+        // The password is never part of what is logged.
+        QVERIFY(!log.first().contains("vantegoldhusker"));
+    }
+
+    void interruptedDownloadIsPickedUpWithinTheSameDownload()
+    {
+        const QByteArray data = lines('a', 6000);
+        QVERIFY(fx.putRemote("report", "r2.txt", data));
+        QVERIFY(fx.control(
+            {{"cmd", "ftp_fault"}, {"name", "r2.txt"}, {"cut_bytes", 2500}, {"count", 1}}));
+        QCOMPARE(download("r2.txt"), crlfLines(data));
+        QVERIFY(fx.activityLines().isEmpty());
+    }
+
+    void interruptedDownloadRepeatedGivesWholeNewFile()
+    {
+        QVERIFY(fx.putRemote("report", "r3.txt", lines('a', 6000)));
+        QVERIFY(fx.control({{"cmd", "ftp_fault"}, {"name", "r3.txt"}, {"cut_bytes", 2500}}));
+        QCOMPARE(download("r3.txt"), QByteArray());
+        QVERIFY2(lastActivity().startsWith(FailureLine), lastActivity().constData());
+        QVERIFY(fx.tempFiles().isEmpty());
+
+        // The host puts a new file under the same name; the half of the old one is gone.
+        const QByteArray fresh = lines('b', 5000);
+        QVERIFY(fx.putRemote("report", "r3.txt", fresh));
+        QVERIFY(fx.control({{"cmd", "ftp_clear_faults"}}));
+        const QByteArray text = download("r3.txt");
+        QCOMPARE(text, crlfLines(fresh));
+        QVERIFY(!text.contains('a'));
+    }
+
+    void uploadReplacesRemoteFile()
+    {
+        QVERIFY(fx.putRemote("branchless", "HXL_123_ktp.jpg", QByteArray(5000, 'o')));
+        const QString local = fx.home.filePath("foto.jpg");
+        QVERIFY(writeFile(local, "new photo"));
+        QVERIFY(dm->UploadBranchlessFile(local, "HXL_123_ktp.jpg"));
+        QCOMPARE(fx.remote("branchless", "HXL_123_ktp.jpg").value_or("<missing>"),
+                 QByteArray("new photo"));
+        QVERIFY(fx.activityLines().isEmpty());
+        QCOMPARE(readFile(local), QByteArray("new photo"));
+    }
+
+    void failedUpload_data()
+    {
+        QTest::addColumn<QByteArray>("remoteName");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("localExists");
+        QTest::newRow("refused login") << QByteArray("a.jpg") << QByteArray("salah") << true;
+        QTest::newRow("no local file") << QByteArray("a.jpg") << QByteArray() << false;
+        QTest::newRow("name with a folder") << QByteArray("../a.jpg") << QByteArray() << true;
+    }
+
+    void failedUpload()
+    {
+        QFETCH(QByteArray, remoteName);
+        QFETCH(QByteArray, password);
+        QFETCH(bool, localExists);
+        if (!password.isEmpty())
+            TransferFixture::settings().setValue("System/BranchlessFtpPassword", password);
+        const QString local = fx.home.filePath("foto.jpg");
+        QFile::remove(local);
+        if (localExists)
+            QVERIFY(writeFile(local, "photo"));
+        QVERIFY(!dm->UploadBranchlessFile(local, remoteName));
+        QCOMPARE(fx.activityLines().size(), 1);
+        QVERIFY(!fx.remote("branchless", "a.jpg").has_value());
+        QVERIFY(!fx.activityLines().first().contains("sorvemitaluze71"));
+    }
+
+    void bannerDownload()
+    {
+        const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(3000, 'j');
+        QVERIFY(fx.control({{"cmd", "http_put"},
+                            {"path", "/iklan/b1.jpg"},
+                            {"base64", QString::fromLatin1(picture.toBase64())}}));
+        const QString file = fx.home.filePath("banner.jpg");
+        QString error;
+        QVERIFY2(dm->DownloadHttpFile(httpUrl("/iklan/b1.jpg").toLatin1(), file, &error),
+                 qPrintable(error));
+        QCOMPARE(readFile(file), picture);
+        QFile::remove(file);
+    }
+
+    void failedBannerLeavesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QJsonObject>("banner");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("not found") << QByteArray("/iklan/none.jpg") << QJsonObject() << true;
+        QTest::newRow("server error")
+            << QByteArray("/iklan/e.jpg") << QJsonObject{{"text", "oops"}, {"status", 500}} << true;
+        QTest::newRow("body cut off")
+            << QByteArray("/iklan/cut.jpg")
+            << QJsonObject{{"text", QString(4000, u'x')}, {"cut_bytes", 1000}} << true;
+        QTest::newRow("no server") << QByteArray("/iklan/b1.jpg") << QJsonObject() << false;
+    }
+
+    void failedBannerLeavesNoFile()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QJsonObject, banner);
+        QFETCH(bool, reachable);
+        if (!banner.isEmpty()) {
+            banner.insert("cmd", "http_put");
+            banner.insert("path", QString::fromLatin1(path));
+            QVERIFY(fx.control(banner));
+        }
+        QTemporaryDir folder;
+        const QString file = folder.filePath("banner.jpg");
+        const QByteArray url = reachable
+                                   ? httpUrl(path).toLatin1()
+                                   : "http://127.0.0.1:" + QByteArray::number(closedPort()) + path;
+        QString error;
+        QVERIFY(!dm->DownloadHttpFile(url, file, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+
+    void bannerAddressMustBeWeb_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("local file") << QByteArray("file:///etc/hostname");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x.jpg");
+        QTest::newRow("no scheme") << QByteArray("127.0.0.1/x.jpg");
+    }
+
+    void bannerAddressMustBeWeb()
+    {
+        QFETCH(QByteArray, url);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("banner.jpg");
+        QString error;
+        QVERIFY(!dm->DownloadHttpFile(url, file, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void emptyBannerAddressDoesNothing()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("banner.jpg");
+        QString error = "untouched";
+        QVERIFY(!dm->DownloadHttpFile(QByteArray(), file, &error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(!QFile::exists(file));
+    }
+};
+
+QTEST_MAIN(TestFileTransfer)
+#include "tst_fileTransfer.moc"
