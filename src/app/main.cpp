@@ -1,3 +1,4 @@
+#include "billers/u_plnprepaidvx.h"
 #include "kolektif/localTables.h"
 #include "shell/registrySettings.h"
 #include "shell/uStartup.h"
@@ -9,5 +10,7 @@ int main(int argc, char *argv[])
         CreateLocalTables();
         ImportLegacyBankFiles();
     });
+    // Product screens live above the main window; they register their menu actions here.
+    RegisterPrepaidForms();
     return RunProgram(argc, argv);
 }

@@ -1,0 +1,325 @@
+// One token purchase on the prepaid screen (inquiry, payment, receipt to a "file:" printer,
+// balance refresh) against loket-sim, started here as a child process, next to the same three
+// requests sent as raw frames over loopback. The last lines give the client's own share of the
+// purchase: what is left when the round trips are taken off.
+
+#include "billers/u_plnprepaidvx.h"
+
+#include "host/classIsoZUV.h"
+#include "host/hostChannel.h"
+#include "host/uHostAuth.h"
+#include "host/u_DM.h"
+
+#include "common/dialogHook.h"
+#include "common/uReceipt.h"
+#include "common/uSharedState.h"
+
+#include "vkunit/vkRupiahEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <map>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr char Meter[] = "14012345678";
+constexpr char World[] = R"({
+  "payment_points": [{"id": "LKT00001", "partner_code": "MITRA01", "balance": 900000000000,
+                      "terminal_id": "LKT00101",
+                      "cashiers": [{"id": "KASIR01", "password": "kasir123"}]}],
+  "bills": [{"product": "100302", "unique_numbers": ["532100000001", "14012345678"],
+             "name": "AGUS SETIAWAN", "admin_fee": 2500, "reference1": "REF1",
+             "reference2": "R1M|1300", "repeatable": true, "tariff": "R1M/1300 VA"}]
+})";
+
+// Every question is answered "&Ya", every other box closed.
+class AnswerAll : public DialogHook
+{
+public:
+    quint8 messageBox(const MessageBoxContent &content) override
+    {
+        ++boxes;
+        return content.buttons.contains(MessageButton::Ya) ? MessageButton::Ya : MessageButton::OK;
+    }
+    DialogAnswer standardDialog(const DialogRequest &) override { return {QMessageBox::Ok, {}}; }
+    int boxes = 0;
+};
+
+struct Simulator {
+    QTemporaryDir dir;
+    QProcess process;
+    QJsonObject ports;
+
+    QString log() const { return dir.filePath("requests.jsonl"); }
+
+    bool start()
+    {
+        QString program = qEnvironmentVariable("LOKET_SIM");
+        if (program.isEmpty())
+            program = QCoreApplication::applicationDirPath() + "/../sim/loket-sim";
+        const QString world = dir.filePath("world.json");
+        QFile file(world);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(World);
+        file.close();
+        const QString ready = dir.filePath("ready.json");
+        process.start(program, {"--world", world, "--port-base", "0", "--ready-file", ready,
+                                "--request-log", log()});
+        if (!process.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(ready)) {
+            if (deadline.hasExpired() || process.state() != QProcess::Running)
+                return false;
+            process.waitForFinished(20);
+        }
+        QFile readyFile(ready);
+        if (!readyFile.open(QIODevice::ReadOnly))
+            return false;
+        ports = QJsonDocument::fromJson(readyFile.readAll()).object();
+        return !ports.isEmpty();
+    }
+
+    quint16 admin() const { return quint16(ports.value("admin").toInt()); }
+    quint16 entry(int n) const
+    {
+        return quint16(ports.value("entries").toObject().value(QString::number(n)).toInt());
+    }
+
+    // The frames of the last count requests, as the client sent them, with their ports.
+    QList<std::pair<quint16, QByteArray>> lastFrames(int count) const
+    {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QList<std::pair<quint16, QByteArray>> frames;
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+            frames.append({quint16(line.value("port").toInt()),
+                           QByteArray::fromHex(line.value("raw_hex").toString().toLatin1())});
+        }
+        return frames;
+    }
+
+    ~Simulator()
+    {
+        process.terminate(); // this child only
+        process.waitForFinished(5000);
+    }
+};
+
+Simulator *simulator = nullptr;
+TF_plnprepaidvx *screen = nullptr;
+AnswerAll *answers = nullptr;
+
+bool purchase()
+{
+    const int before = answers->boxes;
+    screen->txtNoMeterSmart->setText(QString::fromLatin1(Meter));
+    screen->buProsesSmartClick();
+    if (screen->paymentTemplate().isEmpty())
+        return false;
+    screen->cmbNominalVoucher->setCurrentIndex(1);
+    screen->txtBayarPrepaid->setText(QStringLiteral("52500"));
+    screen->buBayarSmartClick();
+    // The confirmation and "TRANSAKSI SELESAI", nothing else.
+    return answers->boxes - before == 2;
+}
+
+void BM_TokenPurchase(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!purchase()) {
+            state.SkipWithError("the purchase did not go through");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TokenPurchase)->Unit(benchmark::kMillisecond);
+
+// One exchange on its own connection: connect, write the frame, read the answer frame.
+bool roundTrip(quint16 port, const QByteArray &frame)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0 || ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        if (s >= 0)
+            ::close(s);
+        return false;
+    }
+    bool ok = ::write(s, frame.constData(), size_t(frame.size())) == frame.size();
+    QByteArray answer;
+    char buffer[4096];
+    while (ok && (hostchannel::headerLength(answer) < 0 ||
+                  answer.size() < hostchannel::headerLength(answer))) {
+        const ssize_t n = ::read(s, buffer, sizeof(buffer));
+        if (n <= 0)
+            ok = false;
+        else
+            answer.append(buffer, n);
+    }
+    ::close(s);
+    return ok;
+}
+
+// The inquiry, payment and balance frames of one purchase, replayed as they were sent.
+void BM_SimulatorRoundTrips(benchmark::State &state)
+{
+    purchase();
+    const QList<std::pair<quint16, QByteArray>> frames = simulator->lastFrames(3);
+    if (frames.size() != 3) {
+        state.SkipWithError("no request log");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto &[port, frame] : frames) {
+            if (!roundTrip(port, frame)) {
+                state.SkipWithError("a round trip failed");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
+
+// Two parts of the client's own time, for the breakdown: the receipt of a purchase laid out and
+// written to the "file:" printer, and field 56 of one request.
+void BM_ReceiptToFilePrinter(benchmark::State &state)
+{
+    const QByteArray text =
+        "CNSTRUK PEMBELIAN LISTRIK PRABAYAR|LFNO METER     : 14012345678|LFIDPEL        : "
+        "532100000001|LFNAMA         : AGUS SETIAWAN|LFTARIF/DAYA   : R1M/1300 VA|LFNOMINAL      "
+        ": Rp 50.000|LFADMIN BANK   : Rp 2.500|LFTOTAL BAYAR  : Rp 52.500|CBSTROOM/TOKEN : 1234 "
+        "5678 9012 3456 7890|[*-*]LFNO METER : 14012345678|LFTOTAL    : Rp 52.500|";
+    for (auto _ : state) {
+        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
+            state.SkipWithError("the receipt did not print");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
+
+void BM_TerminalFingerprint(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TerminalFingerprint());
+}
+BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
+
+class ShareReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                perIteration[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                     !fromMean.count(name))
+                perIteration[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                fromMean.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::set<std::string> fromMean;
+    std::map<std::string, double> perIteration;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("LOKET_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+    qputenv("LPDEST", "file:" + QFile::encodeName(home.filePath("receipt.prn")));
+
+    Simulator sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_token: loket-sim did not start (set LOKET_SIM)\n");
+        return 1;
+    }
+    simulator = &sim;
+    AnswerAll hook;
+    answers = &hook;
+    setDialogHook(&hook);
+
+    ResetSharedState();
+    PartnerCode = "MITRA01";
+    PaymentPointId = "LKT00001";
+    UserId = "KASIR01";
+    UserPassword = "kasir123";
+    TerminalId = "LKT00101";
+    PrinterMode = "1";
+    ReceiptFontSize = 10;
+    TDM dm;
+    AdminEndpoint = "127.0.0.1:" + QByteArray::number(sim.admin()) + ":5";
+    ReportEndpoint = AdminEndpoint;
+    dm.SelectHost("127.0.0.1:" + QByteArray::number(sim.entry(2)) + ":5");
+    QByteArray answer;
+    dm.SendLogin("KASIR01|kasir123|1.0.0.1|127.0.0.1|0123456789ABCDEF0123456789ABCDEF|SOCKET|"
+                 "LKT00001|",
+                 answer);
+    TIsoZUV login;
+    login.Unpack(answer.mid(2));
+    SessionText = login.GetBit(61);
+    if (SessionText.isEmpty()) {
+        std::fprintf(stderr, "bench_token: the login was refused\n");
+        return 1;
+    }
+    MenuItemTag = 1;
+    TF_plnprepaidvx form;
+    form.show();
+    screen = &form;
+
+    benchmark::Initialize(&argc, argv);
+    ShareReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    setDialogHook(nullptr);
+
+    const auto whole = reporter.perIteration.find("BM_TokenPurchase");
+    const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
+    if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
+        whole->second > 0) {
+        const double own = whole->second - trips->second;
+        std::printf("purchase %.3f ms, round trips %.3f ms, client's own %.3f ms (%.0f%%)\n",
+                    whole->second, trips->second, own, 100.0 * own / whole->second);
+        // Three requests carry a fingerprint, one receipt is printed.
+        const auto receipt = reporter.perIteration.find("BM_ReceiptToFilePrinter");
+        const auto fingerprint = reporter.perIteration.find("BM_TerminalFingerprint");
+        if (receipt != reporter.perIteration.end() && fingerprint != reporter.perIteration.end())
+            std::printf("of which receipt %.3f ms, 3 fingerprints %.3f ms\n", receipt->second,
+                        3 * fingerprint->second);
+    }
+    return 0;
+}

@@ -1,0 +1,255 @@
+// Prepaid electricity tokens, product 100302. The inquiry names a customer by the meter number
+// or the IDPEL and answers with the customer's record, the admin fee and the unsold tokens the
+// host still holds for the meter; the payment books a token of the nominal in its field 48 and
+// answers with the receipt (field 62) and its stub (63). A customer's "payment_outcome" scripts
+// the host's trouble: "advice" books the token and answers "16", "no_answer" books it and never
+// answers. Either way the manual advice gives the receipt afterwards.
+
+#include "simToken.h"
+
+#include "host/classColZuv.h"
+
+#include "vkunit/vkUtility.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int IdWidth = 20;
+constexpr char RecordId[] = "0000000001";
+const QLatin1String PurchasesKey("_token_purchases");
+
+// The unsold-token lines, in the order the host names them.
+constexpr const char *UnsoldLabels[] = {"TOKEN UNSOLD : Rp ", "TOKEN AVAIL1 : Rp ",
+                                        "TOKEN AVAIL2 : Rp "};
+
+QList<qint64> unsoldTokens(const QJsonObject &bill)
+{
+    QList<qint64> amounts;
+    for (const QJsonValue &value : bill.value(QLatin1String("unsold_tokens")).toArray())
+        amounts.append(qint64(value.toDouble()));
+    return amounts;
+}
+
+QByteArray text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString().toLatin1();
+}
+
+// Twenty digits that stand for the token the meter takes, grouped in fours.
+QByteArray tokenNumber(const QByteArray &rrn, const QByteArray &meter)
+{
+    const QByteArray hex = Md5Hex(rrn + '/' + meter);
+    QByteArray digits;
+    for (char c : hex.left(IdWidth))
+        digits += char('0' + (QByteArray::fromRawData(&c, 1).toInt(nullptr, 16) % 10));
+    QByteArray grouped;
+    for (int i = 0; i < digits.size(); i += 4)
+        grouped += (grouped.isEmpty() ? "" : " ") + digits.mid(i, 4);
+    return grouped;
+}
+
+QList<QByteArray> tokenIds(const SimBill &bill)
+{
+    // The IDPEL first, then the meter number.
+    return {bill.uniqueNumbers.value(0), bill.uniqueNumbers.value(1)};
+}
+
+} // namespace
+
+QByteArray simRupiahText(qint64 rupiah)
+{
+    return "Rp " + GroupThousands(QByteArray::number(std::max<qint64>(0, rupiah)));
+}
+
+QByteArray simInfoText(const QList<QByteArray> &lines)
+{
+    QByteArray text = "00";
+    for (int i = 0; i < lines.size(); ++i)
+        text += (i ? "|" : "") + lines.at(i);
+    return text + "|00";
+}
+
+QByteArray simElectricityRecord(const QByteArray &product, const QList<QByteArray> &uniqueNumbers,
+                                const SimBill &bill, qint64 amount, const QDateTime &now)
+{
+    const char digit = product.size() >= 6 ? product.at(5) : '0';
+    const int uniqueCount = std::max(1, digit >= '0' && digit <= '9' ? digit - '0' : 0);
+    TColZUV layout(uniqueCount);
+    QList<QByteArray> values{product, "0"};
+    for (int i = 0; i < uniqueCount; ++i)
+        values.append(uniqueNumbers.value(i));
+    values << "0"
+           << "0" << now.toString(QStringLiteral("yyyyMMdd")).toLatin1()
+           << now.toString(QStringLiteral("HHmmss")).toLatin1() << bill.name
+           << QByteArray::number(amount) << QByteArray::number(bill.adminFee) << bill.reference1
+           << bill.reference2 << RecordId;
+    QByteArray record;
+    for (int i = 0; i < layout.ItemCount; ++i) {
+        const TBitElement *item = layout.Elements.GetElement(i);
+        record += item->PadSide == PadSideRight
+                      ? PadRightWith(item->PadChar, values.value(i), item->LengthCode)
+                      : PadLeftWith(item->PadChar, values.value(i), item->LengthCode);
+    }
+    return record;
+}
+
+QJsonObject simBillJson(const SimWorld &world, const SimBill &bill)
+{
+    return world.json().value(QLatin1String("bills")).toArray().at(bill.index).toObject();
+}
+
+void simSetBillJson(SimWorld &world, const SimBill &bill, const QJsonObject &object)
+{
+    QJsonArray bills = world.json().value(QLatin1String("bills")).toArray();
+    if (bill.index < 0 || bill.index >= bills.size())
+        return;
+    bills.replace(bill.index, object);
+    world.json().insert(QLatin1String("bills"), bills);
+}
+
+std::optional<SimTokenPurchase> simLastTokenPurchase(const SimWorld &world, const SimBill &bill)
+{
+    const QJsonObject purchases = world.json().value(PurchasesKey).toObject();
+    const QString key = QString::number(bill.index);
+    if (!purchases.contains(key))
+        return std::nullopt;
+    const QJsonObject o = purchases.value(key).toObject();
+    return SimTokenPurchase{text(o, "receipt"), text(o, "stub"), text(o, "rrn"),
+                            qint64(o.value(QLatin1String("amount")).toDouble())};
+}
+
+void simStoreTokenPurchase(SimWorld &world, const SimBill &bill, const SimTokenPurchase &purchase)
+{
+    QJsonObject purchases = world.json().value(PurchasesKey).toObject();
+    purchases.insert(QString::number(bill.index),
+                     QJsonObject{{"receipt", QString::fromLatin1(purchase.receipt)},
+                                 {"stub", QString::fromLatin1(purchase.stub)},
+                                 {"rrn", QString::fromLatin1(purchase.rrn)},
+                                 {"amount", double(purchase.amount)}});
+    world.json().insert(PurchasesKey, purchases);
+}
+
+SIM_HANDLER(tokenInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", SimTokenProduct}))
+{
+    SimWorld &world = context.world();
+    if (!simProductKnown(world, SimTokenProduct))
+        return simRefusal(request, "12");
+    SimReply refusal;
+    if (!simCaller(context, request, &refusal))
+        return refusal;
+    // The payload: the number in 20 characters, 20 blanks, "00".
+    const QByteArray number = request.field(48).mid(7, IdWidth).trimmed();
+    const std::optional<SimBill> bill = simFindBill(world, SimTokenProduct, {number});
+    if (!bill)
+        return simRefusal(request, "14", "IDPEL ATAU NOMOR METER TIDAK TERDAFTAR");
+
+    const QJsonObject json = simBillJson(world, *bill);
+    QList<QByteArray> lines{"NO METER     : " + bill->uniqueNumbers.value(1),
+                            "IDPEL        : " + bill->uniqueNumbers.value(0),
+                            "NAMA         : " + bill->name};
+    if (!text(json, "tariff").isEmpty())
+        lines.append("TARIF/DAYA   : " + text(json, "tariff"));
+    const QList<qint64> unsold = unsoldTokens(json);
+    for (int i = 0; i < unsold.size() && i < int(std::size(UnsoldLabels)); ++i)
+        lines.append(UnsoldLabels[i] + GroupThousands(QByteArray::number(unsold.at(i))));
+
+    SimReply reply = SimReply::answerTo(request);
+    for (int n : {2, 12, 13, 14, 15, 18, 32, 35, 41, 42}) {
+        if (request.fields.contains(n))
+            reply.fields[n] = request.field(n);
+    }
+    // No nominal is chosen yet: the total is the admin fee alone.
+    reply.fields[4] = QByteArray::number(bill->total());
+    reply.fields[37] = simNextReference(world);
+    reply.fields[39] = "00";
+    reply.fields[48] =
+        simElectricityRecord(SimTokenProduct, tokenIds(*bill), *bill, 0, simNow(world));
+    reply.fields[62] = simInfoText(lines);
+    return reply;
+}
+
+SIM_HANDLER(tokenPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", SimTokenProduct}))
+{
+    SimWorld &world = context.world();
+    if (!simProductKnown(world, SimTokenProduct))
+        return simRefusal(request, "12");
+    SimReply refusal;
+    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
+    if (!caller)
+        return refusal;
+    TColZUV record(2);
+    record.ParsePrivateData(request.field(48));
+    if (record.BuyFlag == "3" && record.JenisPay == "P")
+        return simTokenAdvice(context, request);
+
+    const std::optional<SimBill> bill = simFindBill(world, SimTokenProduct, record.UniqueNumbers);
+    if (!bill)
+        return simRefusal(request, "14", "IDPEL ATAU NOMOR METER TIDAK TERDAFTAR");
+    bool ok = false;
+    const qint64 amount = request.field(4).toLongLong(&ok);
+    const qint64 adminFee = record.AdminFee.toLongLong();
+    // A payment that sends the inquiry's record back unchanged names no nominal: the amount
+    // less the admin fee is the purchase.
+    qint64 nominal = record.Amount.toLongLong();
+    if (nominal == 0)
+        nominal = amount - adminFee;
+    if (!ok || nominal <= 0 || adminFee != bill->adminFee || amount != nominal + adminFee)
+        return simRefusal(request, "13", "JUMLAH PEMBELIAN TIDAK SESUAI");
+    if (caller->point->balance < amount)
+        return simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
+
+    caller->point->balance -= amount;
+    const QByteArray rrn = simNextReference(world);
+    QJsonObject json = simBillJson(world, *bill);
+    // An unsold token the cashier chose to take is sold now.
+    QList<qint64> unsold = unsoldTokens(json);
+    const bool takesUnsold = record.JenisPay == "1" && unsold.contains(nominal);
+    if (takesUnsold) {
+        unsold.removeOne(nominal);
+        QJsonArray left;
+        for (qint64 a : unsold)
+            left.append(double(a));
+        json.insert(QLatin1String("unsold_tokens"), left);
+        simSetBillJson(world, *bill, json);
+    }
+
+    const QByteArray meter = bill->uniqueNumbers.value(1);
+    const QByteArray token = tokenNumber(rrn, meter);
+    QByteArray receipt = "CNSTRUK PEMBELIAN LISTRIK PRABAYAR|LFNO METER     : " + meter +
+                         "|LFIDPEL        : " + bill->uniqueNumbers.value(0) +
+                         "|LFNAMA         : " + bill->name.trimmed();
+    if (!text(json, "tariff").isEmpty())
+        receipt += "|LFTARIF/DAYA   : " + text(json, "tariff");
+    receipt += "|LFNO REF       : " + rrn + "|LFNOMINAL      : " + simRupiahText(nominal) +
+               "|LFADMIN BANK   : " + simRupiahText(adminFee) +
+               "|LFTOTAL BAYAR  : " + simRupiahText(amount);
+    if (takesUnsold)
+        receipt += "|LFUNSOLD TOKEN : YA";
+    receipt += "|CBSTROOM/TOKEN : " + token + "|";
+    const QByteArray stub = "LFNO METER : " + meter + "|LFTOKEN : " + token +
+                            "|LFTOTAL    : " + simRupiahText(amount) + "|";
+    simStoreTokenPurchase(world, *bill, {receipt, stub, rrn, amount});
+
+    const QByteArray outcome = text(json, "payment_outcome");
+    if (outcome == "no_answer")
+        return SimReply::none();
+    SimReply reply = SimReply::answerTo(request);
+    for (int n : {4, 12, 13, 32, 35, 41, 42, 48}) {
+        if (request.fields.contains(n))
+            reply.fields[n] = request.field(n);
+    }
+    reply.fields[37] = rrn;
+    if (outcome == "advice") {
+        reply.fields[39] = "16";
+        reply.fields[62] = "TRANSAKSI ANDA TERTUNDA|SILAHKAN LAKUKAN MANUAL ADVICE";
+        return reply;
+    }
+    reply.fields[39] = "00";
+    reply.fields[62] = receipt;
+    reply.fields[63] = stub;
+    return reply;
+}

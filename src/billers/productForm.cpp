@@ -1,0 +1,392 @@
+#include "billers/productForm.h"
+
+#include "shell/u_MenuUtama.h"
+
+#include "host/adminCodes.h"
+#include "host/u_DM.h"
+
+#include "common/uLoginState.h"
+#include "common/uReceipt.h"
+#include "common/uStatusState.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkUtility.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+
+#include <limits>
+
+namespace
+{
+
+constexpr char InfoCode[] = "U02:I-TR";
+constexpr char QuestionCode[] = "U02:C-TR";
+constexpr quint8 PlainNumber = 100;
+constexpr quint8 ShortCashNumber = 13;
+constexpr quint8 DoneNumber = 64;
+constexpr char StubMarker[] = "[*-*]";
+
+// The key and mouse rules of one control, as an event filter.
+class KeyRules : public QObject
+{
+public:
+    KeyRules(QObject *parent, bool digitsOnly, bool noPaste, std::function<void()> onEnter)
+        : QObject(parent), m_digitsOnly(digitsOnly), m_noPaste(noPaste),
+          m_onEnter(std::move(onEnter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::ShortcutOverride: {
+            // Claim the paste keys so that no application shortcut takes them first.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (m_noPaste && isPaste(key)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::ContextMenu:
+            return m_noPaste;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The middle button pastes the selection on X11.
+            return m_noPaste && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (m_noPaste) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    static bool isPaste(const QKeyEvent *key)
+    {
+        return key->matches(QKeySequence::Paste) ||
+               ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_V);
+    }
+
+    // What reaches the field as typed characters: digits, backspace (8), carriage return (13)
+    // and the control characters 22 and 24; keys that type nothing (arrows, Delete) pass too.
+    static bool digitKeyPasses(const QKeyEvent *key)
+    {
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+            key->key() == Qt::Key_Delete)
+            return true;
+        const char16_t c = text.at(0).unicode();
+        return (c >= u'0' && c <= u'9') || c == 8 || c == 13 || c == 22 || c == 24;
+    }
+
+    bool keyPress(QKeyEvent *key)
+    {
+        if (m_noPaste && isPaste(key)) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (clipboard && !clipboard->text().isEmpty())
+                clipboard->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_onEnter) {
+                m_onEnter();
+                return true;
+            }
+            return m_digitsOnly;
+        }
+        if (m_digitsOnly && !digitKeyPasses(key))
+            return true;
+        return false;
+    }
+
+    bool m_digitsOnly;
+    bool m_noPaste;
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+// --- THostAnswer -----------------------------------------------------------------------------
+
+THostAnswer::THostAnswer(const QByteArray &Answer)
+{
+    if (Answer.trimmed().isEmpty())
+        return;
+    m_body = Answer.mid(2);
+    m_message.Unpack(m_body);
+}
+
+QByteArray THostAnswer::field(int N) const
+{
+    return received() ? m_message.GetBit(N) : QByteArray();
+}
+
+bool THostAnswer::acceptedFor(const QByteArray &ProcessingCode) const
+{
+    return field(39) == "00" && mti() == "0210" && field(3) == ProcessingCode;
+}
+
+QByteArray THostAnswer::receiptText() const
+{
+    return received() ? field(62) + StubMarker + field(63) : QByteArray();
+}
+
+bool THostAnswer::receiptFlag() const
+{
+    const QByteArray flag = field(102);
+    return flag.isEmpty() || flag == "1";
+}
+
+// --- TProductForm ----------------------------------------------------------------------------
+
+TProductForm::TProductForm(QWidget *parent, const QString &title) : TWorkForm(parent, title)
+{
+    // "&TUTUP" brings the footer back before the form closes.
+    disconnect(closeButton(), &QPushButton::clicked, this, &QWidget::close);
+    connect(closeButton(), &QPushButton::clicked, this, [this] { dxButton1Click(); });
+}
+
+TProductForm::~TProductForm() = default;
+
+TProductForm::HandlerScope::HandlerScope(TProductForm &Form) : m_form(&Form)
+{
+    if (Form.m_running)
+        return;
+    Form.m_running = true;
+    m_entered = true;
+}
+
+TProductForm::HandlerScope::~HandlerScope()
+{
+    if (m_entered && m_form)
+        m_form->m_running = false;
+}
+
+qint64 TProductForm::answerAmount(const QByteArray &Text)
+{
+    if (Text.isEmpty() || !IsAllDigits(Text))
+        return 0;
+    bool ok = false;
+    const qint64 value = Text.toLongLong(&ok);
+    // Past what a Currency holds counts as no amount.
+    return ok && value <= rupiahFromCurrency(std::numeric_limits<Currency>::max()) ? value : 0;
+}
+
+qint64 TProductForm::rupiahOf(const TvkRupiahEdit *Edit)
+{
+    return rupiahFromCurrency(Edit->GetNumerik());
+}
+
+void TProductForm::setRupiah(TvkRupiahEdit *Edit, qint64 Rupiah)
+{
+    Edit->SetNumerik(currencyFromRupiah(Rupiah));
+}
+
+QByteArrayList TProductForm::infoLines(const QByteArray &Field62)
+{
+    QByteArrayList lines;
+    for (const QByteArray &piece : Explode("|", Field62.mid(2))) {
+        if (piece != "00")
+            lines.append(piece);
+    }
+    return lines;
+}
+
+QByteArray TProductForm::hostText(const QByteArray &Text)
+{
+    return ReplaceAll(Text, "|", "\r\n");
+}
+
+QByteArray TProductForm::failureText(const QByteArray &ReceiptText)
+{
+    return hostText(ReplaceAll(ReceiptText, StubMarker, QByteArray()));
+}
+
+QByteArray TProductForm::inquiryBlockText()
+{
+    return " LOKET DIBLOKIR DIKARENAKAN INQUIRY " + QByteArray::number(InquiryLimit) +
+           "X BERTURUT-TURUT TANPA ADA PEMBAYARAN,"
+           "\r\n"
+           " SILAHKAN TUTUP DAN BUKA KEMBALI APLIKASI UNTUK MEMBUKA BLOKIRNYA ";
+}
+
+void TProductForm::showInquiryBlock()
+{
+    showInfo(inquiryBlockText());
+}
+
+void TProductForm::inquiryCountStep()
+{
+    if (InquiryCounter < InquiryLimit)
+        ++InquiryCounter;
+    if (InquiryCounter >= InquiryLimit)
+        InquiryAllowed = false;
+    if (!InquiryAllowed)
+        showInquiryBlock();
+}
+
+void TProductForm::sendOpeningEcho()
+{
+    if (!DM)
+        return;
+    QByteArray ignored;
+    DM->SendHostEcho(AdminCode::HostEcho, ignored);
+}
+
+void TProductForm::setFooterVisible(bool Visible)
+{
+    if (F_MenuUtama && F_MenuUtama->pBawah)
+        F_MenuUtama->pBawah->setVisible(Visible);
+}
+
+void TProductForm::dxButton1Click()
+{
+    setFooterVisible(true);
+    close();
+}
+
+void TProductForm::numberKeys(QLineEdit *Edit, std::function<void()> OnEnter)
+{
+    Edit->setAcceptDrops(false);
+    Edit->installEventFilter(new KeyRules(Edit, true, true, std::move(OnEnter)));
+}
+
+void TProductForm::noPaste(QWidget *Widget, std::function<void()> OnEnter)
+{
+    Widget->setAcceptDrops(false);
+    Widget->installEventFilter(new KeyRules(Widget, false, true, std::move(OnEnter)));
+}
+
+void TProductForm::noPaste(QPlainTextEdit *Memo)
+{
+    // The memo's menu and mouse events arrive at its viewport.
+    noPaste(static_cast<QWidget *>(Memo));
+    Memo->viewport()->installEventFilter(new KeyRules(Memo->viewport(), false, true, {}));
+}
+
+void TProductForm::enterRuns(QWidget *Widget, std::function<void()> OnEnter)
+{
+    Widget->installEventFilter(new KeyRules(Widget, false, false, std::move(OnEnter)));
+}
+
+void TProductForm::showInfo(const QByteArray &Text)
+{
+    ShowMessageCode(InfoCode, PlainNumber, Text);
+}
+
+bool TProductForm::ask(const QByteArray &Text)
+{
+    return ShowMessageCode(QuestionCode, PlainNumber, Text) == MessageButton::Ya;
+}
+
+THostAnswer TProductForm::inquire(const TInquiryRequest &Request)
+{
+    const QByteArray head = "id." + Request.logId +
+                            (Request.logName ? " nm." + *Request.logName : QByteArray()) + " pc." +
+                            Request.product;
+    LogActivity("Inquiry " + head);
+
+    QByteArray raw;
+    if (DM)
+        DM->SendInquiry(Request.payload, Request.product, Request.data120, Request.data121, raw);
+    const THostAnswer answer(raw);
+    LogActivity("Inquiry Resp " + head + " 0." + answer.mti() + " 3." + answer.field(3) + " 39." +
+                answer.field(39));
+
+    clearTemplate();
+    if (answer.acceptedFor(ProcessingCode::Inquiry))
+        keepTemplate(answer.body());
+    return answer;
+}
+
+void TProductForm::dropConnection()
+{
+    if (DM && DM->cliSock)
+        DM->cliSock->abort();
+}
+
+void TProductForm::showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText)
+{
+    dropConnection();
+    QByteArray text = Answer.field(62);
+    if (text.isEmpty())
+        text = EmptyText;
+    showInfo(hostText(text));
+}
+
+bool TProductForm::checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change)
+{
+    const qint64 cash = rupiahOf(Cash);
+    const qint64 total = rupiahOf(Total);
+    if (cash < total) {
+        if (cash == 0)
+            showInfo("ANDA BELUM MEMASUKAN RUPIAH BAYAR");
+        else
+            ShowMessageCode(InfoCode, ShortCashNumber, Total->text().toLatin1());
+        Cash->setFocus();
+        return false;
+    }
+    setRupiah(Change, cash - total);
+    return true;
+}
+
+void TProductForm::paymentConfirmed()
+{
+    InquiryCounter = 0;
+}
+
+THostAnswer TProductForm::pay(const TPaymentRequest &Request)
+{
+    // Used once: whatever happens next, a second payment cannot be built on the same bill.
+    const QByteArray templ = m_template;
+    m_template.clear();
+
+    const QPointer<QPushButton> button = Request.button;
+    const bool wasEnabled = button && button->isEnabled();
+    if (button)
+        button->setEnabled(false);
+    QByteArray raw;
+    if (DM)
+        DM->SendPayment(templ, Request.amount, Request.data48, Request.processingCode,
+                        Request.data120, Request.data46, raw);
+    if (button)
+        button->setEnabled(wasEnabled);
+    return THostAnswer(raw);
+}
+
+void TProductForm::completePayment(const THostAnswer &Answer)
+{
+    // A failed print has been shown; the cashier still learns that the payment went through.
+    PrintReceipt(Answer.receiptText(), "ASLI", Answer.field(11), Answer.field(37),
+                 Answer.receiptFlag());
+    if (DM)
+        DM->RefreshBalance();
+    ShowMessageCode(InfoCode, DoneNumber, QByteArray());
+}
+
+QByteArray TProductForm::showPaymentFailure(const QByteArray &ReceiptText)
+{
+    const QByteArray text = failureText(ReceiptText);
+    showInfo(text);
+    return text;
+}

@@ -1,0 +1,182 @@
+// The shared behaviour of every product screen: the work-area frame, the key and paste rules,
+// the inquiry with its answer check, the payment template, the cash check, the confirmation,
+// the payment with its receipt and balance refresh, the failure texts and the inquiry block.
+// A screen keeps its own controls and the order of its steps; the steps themselves live here.
+#pragma once
+
+#include "shell/workForm.h"
+
+#include "host/classIsoZUV.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TvkRupiahEdit;
+
+// One answer of a transaction host, read once.
+class THostAnswer
+{
+public:
+    THostAnswer() = default;
+    // Answer as the request builders give it: "XX" + body, or empty after a failed exchange.
+    explicit THostAnswer(const QByteArray &Answer);
+
+    // The answer without its two exchange characters (the payment template); empty when none.
+    const QByteArray &body() const { return m_body; }
+    // False for an empty (or blank) answer: every field then reads empty.
+    bool received() const { return !m_body.isEmpty(); }
+    QByteArray field(int N) const;
+    QByteArray mti() const { return field(0); }
+
+    // Field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
+    bool acceptedFor(const QByteArray &ProcessingCode) const;
+
+    // Field 62 + "[*-*]" + field 63; empty when no answer came.
+    QByteArray receiptText() const;
+    // True when field 102 is empty or "1".
+    bool receiptFlag() const;
+
+private:
+    QByteArray m_body;
+    TIsoZUV m_message;
+};
+
+// What an inquiry sends and how its two activity-log lines read:
+// "Inquiry id." + LogId [+ " nm." + LogName] + " pc." + Product, and after the answer the same
+// head with "Inquiry Resp id." and " 0." MTI " 3." field 3 " 39." field 39 behind it.
+struct TInquiryRequest {
+    QByteArray product;
+    QByteArray payload;
+    QByteArray logId;
+    std::optional<QByteArray> logName;
+    QByteArray data120;
+    QByteArray data121;
+};
+
+// What a payment changes in the template.
+struct TPaymentRequest {
+    QByteArray amount; // plain decimal rupiah
+    QByteArray data48; // empty: the template's field 48 goes back unchanged
+    QByteArray processingCode = "180000";
+    QByteArray data120;
+    QByteArray data46;
+    // Disabled while the payment is under way, then given its earlier state back.
+    QPushButton *button = nullptr;
+};
+
+class TProductForm : public TWorkForm
+{
+    Q_OBJECT
+public:
+    explicit TProductForm(QWidget *parent = nullptr, const QString &title = QString());
+    ~TProductForm() override;
+
+    // The accepted inquiry answer the next payment is built on; empty when no bill is shown.
+    const QByteArray &paymentTemplate() const { return m_template; }
+
+    // True while one of the screen's handlers runs; a second click or Enter meanwhile does
+    // nothing.
+    bool handlerRunning() const { return m_running; }
+
+    // --- Amounts -------------------------------------------------------------------------------
+    // An amount text of an answer: its value when it is digits only, else 0.
+    static qint64 answerAmount(const QByteArray &Text);
+    static qint64 rupiahOf(const TvkRupiahEdit *Edit);
+    static void setRupiah(TvkRupiahEdit *Edit, qint64 Rupiah);
+
+    // --- Texts -----------------------------------------------------------------------------------
+    // Field 62 of an inquiry answer as memo lines: its first two characters dropped, split at
+    // "|", every piece that is exactly "00" left out.
+    static QByteArrayList infoLines(const QByteArray &Field62);
+    // A host text for the message box: every "|" a line break.
+    static QByteArray hostText(const QByteArray &Text);
+    // A receipt text of a failed payment for the message box: "[*-*]" removed, "|" a line break.
+    static QByteArray failureText(const QByteArray &ReceiptText);
+
+    // --- Inquiry block ---------------------------------------------------------------------------
+    // " LOKET DIBLOKIR DIKARENAKAN INQUIRY " ... with the current InquiryLimit.
+    static QByteArray inquiryBlockText();
+    static void showInquiryBlock();
+    // The count step at the end of an inquiry handler: counts, blocks at the limit, and shows
+    // the block message while blocked.
+    static void inquiryCountStep();
+
+protected:
+    // Holds handlerRunning() for the life of a handler. A handler that finds another one
+    // running returns at once.
+    class HandlerScope
+    {
+    public:
+        explicit HandlerScope(TProductForm &Form);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope &) = delete;
+        HandlerScope &operator=(const HandlerScope &) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        QPointer<TProductForm> m_form;
+        bool m_entered = false;
+    };
+
+    // --- Frame -----------------------------------------------------------------------------------
+    // The opening echo "001" to the selected transaction host; its answer is not read.
+    static void sendOpeningEcho();
+    // The main window's footer strip (pBawah), when a main window exists.
+    static void setFooterVisible(bool Visible);
+    // "&TUTUP": the footer comes back, the form closes (it is hidden, not freed).
+    virtual void dxButton1Click();
+
+    // --- Key rules -------------------------------------------------------------------------------
+    // Number field: only digits, backspace, Enter and the cut and paste keys reach it; Enter runs
+    // OnEnter (when given). Paste and the context menu are refused as with noPaste().
+    void numberKeys(QLineEdit *Edit, std::function<void()> OnEnter);
+    // Ctrl+V (and the other paste gestures) empty a clipboard holding text and insert nothing; a
+    // context menu is not shown. Enter runs OnEnter when given.
+    void noPaste(QWidget *Widget, std::function<void()> OnEnter = {});
+    void noPaste(QPlainTextEdit *Memo);
+    // Enter (or the keypad's Enter) on a button runs OnEnter.
+    void enterRuns(QWidget *Widget, std::function<void()> OnEnter);
+
+    // --- Message box -----------------------------------------------------------------------------
+    // "U02:I-TR", 100.
+    static void showInfo(const QByteArray &Text);
+    // "U02:C-TR", 100: true when the cashier chose "&Ya".
+    static bool ask(const QByteArray &Text);
+
+    // --- Inquiry ---------------------------------------------------------------------------------
+    // Logs, sends, reads the answer and logs it; empties the template and keeps the answer as
+    // the new template when it is accepted for "380000". The caller shows it.
+    THostAnswer inquire(const TInquiryRequest &Request);
+    // A refused or missing inquiry answer: the connection is dropped and field 62 (or
+    // EmptyText when it is empty) shown.
+    static void showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText);
+    static void dropConnection();
+
+    void keepTemplate(const QByteArray &Body) { m_template = Body; }
+    void clearTemplate() { m_template.clear(); }
+
+    // --- Payment ---------------------------------------------------------------------------------
+    // Cash below total: "ANDA BELUM MEMASUKAN RUPIAH BAYAR" for no cash, else the short-cash
+    // message with the total's text; the cash field takes the focus. True when the cash covers
+    // the total, and then the change is shown.
+    static bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
+    // After "&Ya": the inquiry counter starts again before anything is sent.
+    static void paymentConfirmed();
+    // Sends the payment on the template; the template is used up by it.
+    THostAnswer pay(const TPaymentRequest &Request);
+    // An accepted payment: the receipt "ASLI" printed, the balance refreshed, "TRANSAKSI
+    // SELESAI". A failed print has been shown by then and does not stop the rest.
+    void completePayment(const THostAnswer &Answer);
+    // A refused or missing payment answer: the text shown; gives the text as shown.
+    static QByteArray showPaymentFailure(const QByteArray &ReceiptText);
+
+private:
+    QByteArray m_template;
+    bool m_running = false;
+};

@@ -1,0 +1,741 @@
+#include "billers/u_plnprepaidvx.h"
+
+#include "shell/formHost.h"
+
+#include "host/adminCodes.h"
+#include "host/classColZuv.h"
+#include "host/u_DM.h"
+
+#include "common/uStatusState.h"
+#include "common/vkLogging.h"
+
+#include "platform/uProgramClock.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkUtility.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr char TokenProduct[] = "100302";
+constexpr char NonBillProduct[] = "100311";
+constexpr int MeterLength = 11;
+constexpr int IdpelLength = 12;
+constexpr int RegistrationLength = 13;
+constexpr int NumberWidth = 20;
+constexpr int NameWidth = 30;
+constexpr int AmountWidth = 12;
+constexpr int ReferenceWidth = 32;
+constexpr char RecordId[] = "0000000001";
+
+constexpr char NothingToPrint[] = "Tidak ada data yang akan dicetak!";
+constexpr char InquiryTimeout[] = "Timeout Transaksi \r\nSilahkan Ulangi Lagi";
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPlainTextEdit *infoMemo(QWidget *parent, const char *name)
+{
+    auto *memo = named(new QPlainTextEdit(parent), name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::Monospace);
+    font.setBold(true);
+    memo->setFont(font);
+    return memo;
+}
+
+TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name)
+{
+    return named(new TvkRupiahEdit(parent), name);
+}
+
+QByteArrayList memoLines(const QPlainTextEdit *memo)
+{
+    const QString text = memo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QByteArrayList lines;
+    for (const QString &line : text.split(u'\n'))
+        lines.append(line.toLatin1());
+    return lines;
+}
+
+void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines)
+{
+    memo->clear();
+    for (const QByteArray &line : lines)
+        memo->appendPlainText(QString::fromLatin1(line));
+}
+
+QByteArray latin1(const QLineEdit *edit)
+{
+    return edit->text().toLatin1();
+}
+
+// A piece of a fixed record: blank-padded on the right and cut to its width.
+QByteArray fixed(const QByteArray &text, int width)
+{
+    return PadRight(text, width);
+}
+
+QByteArray amount(qint64 rupiah)
+{
+    return ZeroPad(QByteArray::number(rupiah), AmountWidth);
+}
+
+// The two number blocks of the token records: an IDPEL (exactly 12 characters) first, any other
+// number in the second.
+QByteArray numberBlocks(const QByteArray &number)
+{
+    const QByteArray blank = RepeatChar(' ', NumberWidth);
+    return number.size() == IdpelLength ? fixed(number, NumberWidth) + blank
+                                        : blank + fixed(number, NumberWidth);
+}
+
+} // namespace
+
+qint64 nominalOfText(const QByteArray &Text)
+{
+    return rupiahFromCurrency(DottedToInt(Text));
+}
+
+char unsoldTokenBuyFlag(const QByteArrayList &InfoLines, qint64 Nominal)
+{
+    char flag = '0';
+    const QByteArray wanted = QByteArray::number(Nominal);
+    for (const QByteArray &line : InfoLines) {
+        if (!line.startsWith("TOKEN UNSOLD : Rp") && !line.startsWith("TOKEN AVAIL1 :") &&
+            !line.startsWith("TOKEN AVAIL2 :"))
+            continue;
+        const TExplodeArray parts = Explode("Rp", line);
+        if (parts.size() >= 2 && ReplaceAll(parts.at(1), ".", QByteArray()).trimmed() == wanted)
+            flag = '1';
+    }
+    return flag;
+}
+
+QByteArray tokenPaymentData48(const QByteArray &Template, const QByteArray &Number, char BuyFlag,
+                              char PayKind, qint64 Nominal, qint64 AdminFee)
+{
+    TIsoZUV answer;
+    answer.Unpack(Template);
+    TColZUV record(1);
+    record.ParsePrivateData(answer.GetBit(48));
+
+    QByteArray data = QByteArray(TokenProduct) + '0';
+    data += numberBlocks(Number);
+    data += BuyFlag;
+    data += PayKind;
+    // Date and time go back as received; a short record must not shift what follows.
+    data += fixed(record.TransDate, 8);
+    data += fixed(record.TransTime, 6);
+    data += fixed(record.CustomerName.trimmed(), NameWidth);
+    data += amount(Nominal);
+    data += amount(AdminFee);
+    data += fixed(record.Reference1.trimmed(), ReferenceWidth);
+    data += fixed(record.Reference2.trimmed(), ReferenceWidth);
+    data += RecordId;
+    return data;
+}
+
+QByteArray manualAdviceData48(const QByteArray &Number, const QDateTime &Now)
+{
+    QByteArray data = QByteArray(TokenProduct) + '0';
+    data += numberBlocks(Number);
+    data += "3P";
+    data += Now.toString(QStringLiteral("ddMMyyyy")).toLatin1();
+    data += Now.toString(QStringLiteral("HHmmss")).toLatin1();
+    data += RepeatChar(' ', NameWidth);
+    data += amount(0);
+    data += amount(0);
+    data += RepeatChar(' ', 2 * ReferenceWidth);
+    data += RecordId;
+    return data;
+}
+
+void RegisterPrepaidForms()
+{
+    const WorkFormFactory make = [](QWidget *parent) -> QWidget * {
+        return new TF_plnprepaidvx(parent);
+    };
+    RegisterWorkForm("actPLNPrepaidVX", make);
+    RegisterWorkForm("actPLNNonTaglisVX", make);
+}
+
+// --- The form --------------------------------------------------------------------------------
+
+TF_plnprepaidvx::TF_plnprepaidvx(QWidget *parent) : TProductForm(parent)
+{
+    setObjectName(QStringLiteral("TF_plnprepaidvx"));
+    headerStrip()->setObjectName(QStringLiteral("dxContainer1"));
+    closeButton()->setObjectName(QStringLiteral("dxButton1"));
+    resize(684, 524);
+
+    auto *layout = new QVBoxLayout(this);
+    // Room for the header strip above and the button row below.
+    layout->setContentsMargins(6, TWorkFormHeader::DefaultHeight + 4, 6, 46);
+    pg2 = named(new QTabWidget(this), "pg2");
+    layout->addWidget(pg2);
+    tabPrepaid = named(new QWidget, "tabPrepaid");
+    tabNonTaglis = named(new QWidget, "tabNonTaglis");
+    tabAdvice = named(new QWidget, "tabAdvice");
+    pg2->addTab(tabPrepaid, QStringLiteral("PREPAID - PLN"));
+    pg2->addTab(tabNonTaglis, QStringLiteral("NON TAGIHAN LISTRIK - PLN"));
+    pg2->addTab(tabAdvice, QStringLiteral("MANUAL ADVICE - PLN"));
+    buildPrepaidTab();
+    buildNonTaglisTab();
+    buildAdviceTab();
+
+    buReset = named(new QPushButton(QStringLiteral("&BATAL"), this), "buReset");
+    connect(buReset, &QPushButton::clicked, this, &TF_plnprepaidvx::buResetClick);
+
+    FormCreate();
+}
+
+void TF_plnprepaidvx::buildPrepaidTab()
+{
+    auto *grid = new QGridLayout(tabPrepaid);
+
+    rgInput = named(new QGroupBox(tabPrepaid), "rgInput");
+    auto *kinds = new QHBoxLayout(rgInput);
+    rbNoMeter = named(new QRadioButton(QStringLiteral("NO METER"), rgInput), "rbNoMeter");
+    rbIdpel = named(new QRadioButton(QStringLiteral("IDPEL"), rgInput), "rbIdpel");
+    kinds->addWidget(rbNoMeter);
+    kinds->addWidget(rbIdpel);
+    rbNoMeter->setChecked(true);
+    auto *kindGroup = new QButtonGroup(rgInput);
+    kindGroup->addButton(rbNoMeter, 0);
+    kindGroup->addButton(rbIdpel, 1);
+    connect(kindGroup, &QButtonGroup::idClicked, this, [this] { rgInputClick(); });
+
+    txtNoMeterSmart = named(new QLineEdit(tabPrepaid), "txtNoMeterSmart");
+    txtNoMeterSmart->setMaxLength(MeterLength);
+    numberKeys(txtNoMeterSmart, [this] { buProsesSmartClick(); });
+    buProsesSmart = named(new QPushButton(QStringLiteral("&PROSES"), tabPrepaid), "buProsesSmart");
+    connect(buProsesSmart, &QPushButton::clicked, this, &TF_plnprepaidvx::buProsesSmartClick);
+    enterRuns(buProsesSmart, [this] { buProsesSmartClick(); });
+
+    auto *info = new QGroupBox(QStringLiteral("Info Pembayaran"), tabPrepaid);
+    auto *infoLayout = new QVBoxLayout(info);
+    txtResponseSmart = infoMemo(info, "txtResponseSmart");
+    infoLayout->addWidget(txtResponseSmart);
+
+    gbNewToken = named(new QGroupBox(tabPrepaid), "gbNewToken");
+    gbNewToken->setVisible(false);
+    auto *amounts = new QGridLayout(gbNewToken);
+    cmbNominalVoucher = named(new QComboBox(gbNewToken), "cmbNominalVoucher");
+    for (const char *item : NominalVoucherItems)
+        cmbNominalVoucher->addItem(QString::fromLatin1(item));
+    cmbNominalVoucher->setCurrentIndex(0);
+    connect(cmbNominalVoucher, &QComboBox::currentIndexChanged, this,
+            [this] { cmbNominalVoucherChange(); });
+    enterRuns(cmbNominalVoucher, [this] { txtBayarPrepaid->setFocus(); });
+    txtAdminFeeSmart = rupiahEdit(gbNewToken, "txtAdminFeeSmart");
+    txtAdminFeeSmart->setEnabled(false);
+    txtTotalPrepaid = rupiahEdit(gbNewToken, "txtTotalPrepaid");
+    txtTotalPrepaid->setReadOnly(true);
+    txtBayarPrepaid = rupiahEdit(gbNewToken, "txtBayarPrepaid");
+    noPaste(txtBayarPrepaid, [this] { buBayarSmartClick(); });
+    txtKembaliPrepaid = rupiahEdit(gbNewToken, "txtKembaliPrepaid");
+    txtKembaliPrepaid->setReadOnly(true);
+    buBayarSmart = named(new QPushButton(QStringLiteral("&BAYAR"), gbNewToken), "buBayarSmart");
+    connect(buBayarSmart, &QPushButton::clicked, this, &TF_plnprepaidvx::buBayarSmartClick);
+
+    int row = 0;
+    amounts->addWidget(new QLabel(QStringLiteral("NOMINAL"), gbNewToken), row, 0);
+    amounts->addWidget(cmbNominalVoucher, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("ADMIN BANK"), gbNewToken), row, 0);
+    amounts->addWidget(txtAdminFeeSmart, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("TOTAL Rp"), gbNewToken), row, 0);
+    amounts->addWidget(txtTotalPrepaid, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp"), gbNewToken), row, 0);
+    amounts->addWidget(txtBayarPrepaid, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("KEMBALI Rp"), gbNewToken), row, 0);
+    amounts->addWidget(txtKembaliPrepaid, row++, 1);
+    amounts->addWidget(buBayarSmart, row++, 1);
+
+    grid->addWidget(rgInput, 0, 0, 1, 2);
+    grid->addWidget(txtNoMeterSmart, 1, 0);
+    grid->addWidget(buProsesSmart, 1, 1);
+    grid->addWidget(info, 2, 0, 1, 2);
+    grid->addWidget(gbNewToken, 0, 2, 3, 1);
+    grid->setColumnStretch(0, 1);
+}
+
+void TF_plnprepaidvx::buildNonTaglisTab()
+{
+    auto *grid = new QGridLayout(tabNonTaglis);
+    txtNoReg = named(new QLineEdit(tabNonTaglis), "txtNoReg");
+    txtNoReg->setMaxLength(RegistrationLength);
+    numberKeys(txtNoReg, [this] { btnInqTaglisClick(); });
+    btnInqTaglis = named(new QPushButton(QStringLiteral("&PROSES"), tabNonTaglis), "btnInqTaglis");
+    connect(btnInqTaglis, &QPushButton::clicked, this, &TF_plnprepaidvx::btnInqTaglisClick);
+    enterRuns(btnInqTaglis, [this] { btnInqTaglisClick(); });
+
+    auto *info = new QGroupBox(QStringLiteral("INFO PEMBAYARAN"), tabNonTaglis);
+    auto *infoLayout = new QVBoxLayout(info);
+    txtInfoTaglis = infoMemo(info, "txtInfoTaglis");
+    noPaste(txtInfoTaglis);
+    infoLayout->addWidget(txtInfoTaglis);
+
+    txtAdminTaglis = rupiahEdit(tabNonTaglis, "txtAdminTaglis");
+    txtAdminTaglis->setReadOnly(true);
+    txtTotalTaglis = rupiahEdit(tabNonTaglis, "txtTotalTaglis");
+    txtTotalTaglis->setReadOnly(true);
+    txtBayarTaglis = rupiahEdit(tabNonTaglis, "txtBayarTaglis");
+    noPaste(txtBayarTaglis, [this] { btnBayarTaglisClick(); });
+    txtKembaliTaglis = rupiahEdit(tabNonTaglis, "txtKembaliTaglis");
+    txtKembaliTaglis->setReadOnly(true);
+    btnBayarTaglis =
+        named(new QPushButton(QStringLiteral("&BAYAR"), tabNonTaglis), "btnBayarTaglis");
+    connect(btnBayarTaglis, &QPushButton::clicked, this, &TF_plnprepaidvx::btnBayarTaglisClick);
+
+    auto *amounts = new QGridLayout;
+    int row = 0;
+    amounts->addWidget(new QLabel(QStringLiteral("ADMIN BANK"), tabNonTaglis), row, 0);
+    amounts->addWidget(txtAdminTaglis, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("TOTAL Rp"), tabNonTaglis), row, 0);
+    amounts->addWidget(txtTotalTaglis, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp"), tabNonTaglis), row, 0);
+    amounts->addWidget(txtBayarTaglis, row++, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("KEMBALI Rp"), tabNonTaglis), row, 0);
+    amounts->addWidget(txtKembaliTaglis, row++, 1);
+    amounts->addWidget(btnBayarTaglis, row++, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("NO REGISTRASI"), tabNonTaglis), 0, 0);
+    grid->addWidget(txtNoReg, 0, 1);
+    grid->addWidget(btnInqTaglis, 0, 2);
+    grid->addWidget(info, 1, 0, 1, 3);
+    grid->addLayout(amounts, 0, 3, 2, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TF_plnprepaidvx::buildAdviceTab()
+{
+    auto *grid = new QGridLayout(tabAdvice);
+    txtManualAdvice = named(new QLineEdit(tabAdvice), "txtManualAdvice");
+    txtManualAdvice->setMaxLength(IdpelLength);
+    numberKeys(txtManualAdvice, {});
+    btnMAdv = named(new QPushButton(QStringLiteral("PROSES"), tabAdvice), "btnMAdv");
+    connect(btnMAdv, &QPushButton::clicked, this, &TF_plnprepaidvx::btnMAdvClick);
+    grid->addWidget(new QLabel(QStringLiteral("NO METER / IDPEL"), tabAdvice), 0, 0);
+    grid->addWidget(txtManualAdvice, 0, 1);
+    grid->addWidget(btnMAdv, 0, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TF_plnprepaidvx::resizeEvent(QResizeEvent *event)
+{
+    TProductForm::resizeEvent(event);
+    const QRect close = closeButton()->geometry();
+    const QSize size = buReset->sizeHint().expandedTo(close.size());
+    buReset->setGeometry(close.left() - size.width() - 8, close.top(), size.width(),
+                         close.height());
+}
+
+void TF_plnprepaidvx::showEvent(QShowEvent *event)
+{
+    TProductForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TF_plnprepaidvx::FormCreate()
+{
+    CurrentNoMeter.clear();
+    sendOpeningEcho();
+    setFooterVisible(false);
+}
+
+void TF_plnprepaidvx::FormShow()
+{
+    const int token = pg2->indexOf(tabPrepaid);
+    const int nonBill = pg2->indexOf(tabNonTaglis);
+    const int advice = pg2->indexOf(tabAdvice);
+    switch (MenuItemTag) {
+    case 1:
+    case 3:
+        setTitle(MenuItemTag == 1 ? QStringLiteral(" PEMBELIAN PLN (PREPAID PLN) ")
+                                  : QStringLiteral(" PREPAID PLN  "));
+        pg2->setTabVisible(token, true);
+        pg2->setTabVisible(nonBill, false);
+        pg2->setTabVisible(advice, true);
+        pg2->setCurrentIndex(token);
+        resetPrepaid();
+        break;
+    case 2:
+        setTitle(QStringLiteral(" PEMBAYARAN PLN (NONTAGLIS PLN) "));
+        pg2->setTabVisible(token, false);
+        pg2->setTabVisible(nonBill, true);
+        pg2->setTabVisible(advice, false);
+        pg2->setCurrentIndex(nonBill);
+        resetTaglis();
+        break;
+    default:
+        setTitle(QString());
+        break;
+    }
+}
+
+void TF_plnprepaidvx::buResetClick()
+{
+    if (handlerRunning())
+        return;
+    switch (pg2->currentIndex()) {
+    case 0:
+        resetPrepaid();
+        break;
+    case 1:
+        resetTaglis();
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_plnprepaidvx::rgInputClick()
+{
+    txtNoMeterSmart->setMaxLength(rbIdpel->isChecked() ? IdpelLength : MeterLength);
+    txtNoMeterSmart->clear();
+}
+
+qint64 TF_plnprepaidvx::nominal() const
+{
+    return nominalOfText(cmbNominalVoucher->currentText().toLatin1());
+}
+
+void TF_plnprepaidvx::setTotalPrepaid()
+{
+    setRupiah(txtTotalPrepaid, nominal() + rupiahOf(txtAdminFeeSmart));
+}
+
+void TF_plnprepaidvx::cmbNominalVoucherChange()
+{
+    setTotalPrepaid();
+}
+
+void TF_plnprepaidvx::resetPrepaid()
+{
+    if (pg2->currentWidget() == tabPrepaid)
+        txtNoMeterSmart->setFocus();
+    CurrentNoMeter.clear();
+    setRupiah(txtTotalPrepaid, 0);
+    txtNoMeterSmart->clear();
+    txtResponseSmart->clear();
+    txtAdminFeeSmart->clear();
+    setRupiah(txtKembaliPrepaid, 0);
+    setRupiah(txtBayarPrepaid, 0);
+    clearTemplate();
+
+    gbNewToken->setVisible(true);
+    buBayarSmart->setEnabled(false);
+    cmbNominalVoucher->setEnabled(false);
+    const QSignalBlocker quiet(cmbNominalVoucher);
+    cmbNominalVoucher->setCurrentIndex(0);
+}
+
+void TF_plnprepaidvx::buProsesSmartClick()
+{
+    const HandlerScope scope(*this);
+    if (!scope.entered())
+        return;
+    if (!InquiryAllowed) {
+        inquiryCountStep();
+        return;
+    }
+    if (!txtResponseSmart->toPlainText().trimmed().isEmpty()) {
+        // A bill is still shown: it goes, the number just typed stays.
+        const QString typed = txtNoMeterSmart->text();
+        resetPrepaid();
+        txtNoMeterSmart->setText(typed);
+    }
+
+    const QByteArray typed = latin1(txtNoMeterSmart);
+    const QByteArray number = typed.trimmed();
+    const bool idpel = rbIdpel->isChecked();
+    if (number.size() < (idpel ? IdpelLength : MeterLength)) {
+        showInfo(idpel ? "\r\nIDPEL YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI."
+                       : "\r\nNOMOR METER YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.");
+        resetPrepaid();
+        return;
+    }
+    CurrentNoMeter = typed;
+    txtNoMeterSmart->clear();
+
+    TInquiryRequest request;
+    request.product = TokenProduct;
+    request.payload =
+        fixed(CurrentNoMeter.trimmed(), NumberWidth) + RepeatChar(' ', NumberWidth) + "00";
+    request.logId = CurrentNoMeter;
+    request.logName = QByteArray();
+    const THostAnswer answer = inquire(request);
+    if (answer.acceptedFor(ProcessingCode::Inquiry)) {
+        showToken(answer);
+    } else {
+        showInquiryFailure(answer, "[ext]-" + QByteArray(InquiryTimeout));
+        resetPrepaid();
+    }
+    inquiryCountStep();
+}
+
+void TF_plnprepaidvx::showToken(const THostAnswer &Answer)
+{
+    TColZUV record(1);
+    record.ParsePrivateData(Answer.field(48));
+    setMemoLines(txtResponseSmart, infoLines(Answer.field(62)));
+    setRupiah(txtAdminFeeSmart, answerAmount(record.AdminFee));
+    setTotalPrepaid();
+    gbNewToken->setVisible(true);
+    buBayarSmart->setEnabled(true);
+    cmbNominalVoucher->setEnabled(true);
+    cmbNominalVoucher->setFocus();
+}
+
+void TF_plnprepaidvx::buBayarSmartClick()
+{
+    const HandlerScope scope(*this);
+    if (!scope.entered())
+        return;
+    if (!InquiryAllowed) {
+        showInquiryBlock();
+        return;
+    }
+    if (!checkCash(txtBayarPrepaid, txtTotalPrepaid, txtKembaliPrepaid))
+        return;
+    if (txtResponseSmart->toPlainText().isEmpty()) {
+        showInfo(NothingToPrint);
+        resetPrepaid();
+        return;
+    }
+    const qint64 nominal = this->nominal();
+    if (nominal <= 0) {
+        showInfo("Nominal Voucher belum diisi!");
+        return;
+    }
+    const char buyFlag = unsoldTokenBuyFlag(memoLines(txtResponseSmart), nominal);
+
+    char payKind = '0';
+    const QByteArray question =
+        "Yakin Akan melakukan transaksi Pembelian Voucher Prepaid PLN:\r\n\r\nNo.Meter/Idpel : " +
+        CurrentNoMeter + "\r\n" +
+        "Nominal                : " + GroupThousands(QByteArray::number(nominal)) + "\r\n\r\n" +
+        "Pastikan KERTAS STRUK sudah terpasang ?";
+    if (!ask(question)) {
+        resetPrepaid();
+        return;
+    }
+    paymentConfirmed();
+    if (buyFlag == '1' && ask("Apakah Ingin membeli UNSOLD TOKEN ?"))
+        payKind = '1';
+
+    const qint64 adminFee = rupiahOf(txtAdminFeeSmart);
+    TPaymentRequest request;
+    request.amount = QByteArray::number(nominal + adminFee);
+    request.data48 =
+        tokenPaymentData48(paymentTemplate(), CurrentNoMeter, buyFlag, payKind, nominal, adminFee);
+    request.button = buBayarSmart;
+    const THostAnswer answer = pay(request);
+    if (answer.acceptedFor(ProcessingCode::Payment)) {
+        completePayment(answer);
+    } else {
+        QByteArray receipt = answer.receiptText();
+        QByteArray responseCode = answer.field(39);
+        if (receipt.isEmpty()) {
+            // No answer: the purchase may have gone through; only an advice can tell.
+            receipt = "SILAHKAN LAKUKAN PROSES MANUAL ADVICE";
+            responseCode = "16";
+        }
+        const QByteArray shown = showPaymentFailure(receipt);
+        if (responseCode == "16" && shown.toUpper().contains("ADVICE")) {
+            pg2->setCurrentWidget(tabAdvice);
+            txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
+            manualAdvice();
+        }
+    }
+    resetPrepaid();
+    clearTemplate();
+}
+
+// --- Non-bill charges ------------------------------------------------------------------------
+
+void TF_plnprepaidvx::resetTaglis()
+{
+    txtNoReg->clear();
+    txtInfoTaglis->clear();
+    txtAdminTaglis->clear();
+    txtBayarTaglis->clear();
+    txtTotalTaglis->clear();
+    txtKembaliTaglis->clear();
+    txtNoReg->setFocus();
+    clearTemplate();
+}
+
+void TF_plnprepaidvx::btnInqTaglisClick()
+{
+    const HandlerScope scope(*this);
+    if (!scope.entered())
+        return;
+    if (!InquiryAllowed) {
+        inquiryCountStep();
+        return;
+    }
+    const QByteArray number = latin1(txtNoReg);
+    if (number.size() == RegistrationLength) {
+        nonBillInquiry();
+    } else if (number.isEmpty() && txtInfoTaglis->toPlainText().trimmed().size() > 10) {
+        txtBayarTaglis->setFocus();
+    } else {
+        showInfo("NOMOR REGISTRASI YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.");
+        resetTaglis();
+    }
+    // Every press counts, also a refused or empty number.
+    inquiryCountStep();
+}
+
+void TF_plnprepaidvx::nonBillInquiry()
+{
+    const QByteArray number = latin1(txtNoReg);
+    txtInfoTaglis->clear();
+    TInquiryRequest request;
+    request.product = NonBillProduct;
+    request.payload = fixed(number.trimmed(), NumberWidth) + "00";
+    request.logId = number;
+    const THostAnswer answer = inquire(request);
+    if (answer.acceptedFor(ProcessingCode::Inquiry)) {
+        showNonBill(answer);
+    } else {
+        dropConnection();
+        QByteArray text = answer.field(62);
+        if (text.isEmpty() || text.startsWith('='))
+            text = InquiryTimeout;
+        showInfo(hostText(text));
+        resetTaglis();
+    }
+    txtNoReg->clear();
+}
+
+void TF_plnprepaidvx::showNonBill(const THostAnswer &Answer)
+{
+    TColZUV record(1);
+    record.ParsePrivateData(Answer.field(48));
+    setRupiah(txtAdminTaglis, answerAmount(record.AdminFee));
+    txtAdminTaglis->setEnabled(false);
+    setMemoLines(txtInfoTaglis, infoLines(Answer.field(62)));
+    setRupiah(txtTotalTaglis, answerAmount(Answer.field(4)));
+    txtBayarTaglis->setFocus();
+}
+
+void TF_plnprepaidvx::btnBayarTaglisClick()
+{
+    const HandlerScope scope(*this);
+    if (!scope.entered())
+        return;
+    if (!InquiryAllowed) {
+        showInquiryBlock();
+        return;
+    }
+    if (txtInfoTaglis->toPlainText().size() <= 10) {
+        showInfo(NothingToPrint);
+        txtNoReg->setFocus();
+        return;
+    }
+    if (!checkCash(txtBayarTaglis, txtTotalTaglis, txtKembaliTaglis))
+        return;
+    if (!ask("Yakin Akan melakukan pembayaran ?"))
+        return;
+    paymentConfirmed();
+
+    const QByteArray line = memoLines(txtInfoTaglis).value(2);
+    LogActivity("payment id." + line + " pc.100311 ");
+    TPaymentRequest request;
+    request.amount = QByteArray::number(rupiahOf(txtTotalTaglis));
+    request.button = btnBayarTaglis;
+    const THostAnswer answer = pay(request);
+    LogActivity("payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +
+                " 39" + answer.field(39));
+    if (answer.acceptedFor(ProcessingCode::Payment)) {
+        completePayment(answer);
+    } else {
+        QByteArray receipt = answer.receiptText();
+        if (receipt.isEmpty())
+            receipt = "Timeout Transaksi";
+        showPaymentFailure(receipt);
+    }
+    resetTaglis();
+}
+
+// --- Manual advice ---------------------------------------------------------------------------
+
+void TF_plnprepaidvx::resetAdvice()
+{
+    txtManualAdvice->clear();
+    txtManualAdvice->setFocus();
+}
+
+void TF_plnprepaidvx::btnMAdvClick()
+{
+    const HandlerScope scope(*this);
+    if (!scope.entered())
+        return;
+    manualAdvice();
+}
+
+void TF_plnprepaidvx::manualAdvice()
+{
+    const QByteArray number = latin1(txtManualAdvice).trimmed();
+    if (number.size() < MeterLength) {
+        showInfo("\r\nIDPEL/NO METER YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.");
+        resetAdvice();
+        return;
+    }
+    const QByteArray data48 = manualAdviceData48(number, ProgramNow());
+    keepTemplate(TDM::BuildIsoRequest("0200", ProcessingCode::Payment, "0", data48, QByteArray(),
+                                      QByteArray()));
+    sendOpeningEcho();
+    LogActivity("Advice Manual id." + number + " pc.100302");
+
+    TPaymentRequest request;
+    request.amount = "0";
+    request.data48 = data48;
+    request.button = btnMAdv;
+    const THostAnswer answer = pay(request);
+    if (answer.received())
+        LogActivity("RC :" + answer.field(39) + " sBit0:" + answer.mti() +
+                    " sBit3:" + answer.field(3));
+    LogActivity("Advice Manual Resp id." + number + " pc.100302 0." + answer.mti() + " 3." +
+                answer.field(3) + " 39." + answer.field(39));
+    if (answer.acceptedFor(ProcessingCode::Payment)) {
+        completePayment(answer);
+    } else {
+        QByteArray receipt = answer.receiptText();
+        if (receipt.isEmpty())
+            receipt = "[ext]-Timeout Transaksi";
+        showPaymentFailure(receipt);
+    }
+    resetAdvice();
+    clearTemplate();
+}
