@@ -97,10 +97,9 @@ SimReply SimReply::withBody(const QByteArray &body)
     return reply;
 }
 
-bool SimRoute::matches(const SimRequest &request) const
+bool matchesRequest(const SimRequest &request, int entry, const QByteArray &mti,
+                    const QByteArray &code, const QByteArray &product)
 {
-    if (role != request.role)
-        return false;
     if (entry != SimAnyEntry && entry != request.entry)
         return false;
     if (!mti.isEmpty() && mti != request.mti)
@@ -108,6 +107,11 @@ bool SimRoute::matches(const SimRequest &request) const
     if (!code.isEmpty() && code != request.code())
         return false;
     return product.isEmpty() || request.product().startsWith(product);
+}
+
+bool SimRoute::matches(const SimRequest &request) const
+{
+    return role == request.role && matchesRequest(request, entry, mti, code, product);
 }
 
 int SimRoute::specificity() const

@@ -101,6 +101,11 @@ private:
     SimFaults &m_faults;
 };
 
+// True when the request is on entry (SimAnyEntry: any) with this MTI, code and a product that
+// starts with product; an empty one matches any. Routes and faults pick requests by it.
+bool matchesRequest(const SimRequest &request, int entry, const QByteArray &mti,
+                    const QByteArray &code, const QByteArray &product);
+
 struct SimRoute {
     SimRole role = SimRole::Host;
     int entry = SimAnyEntry;

@@ -120,15 +120,7 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
 
 bool SimFault::matches(const SimRequest &request) const
 {
-    if (role && *role != request.role)
-        return false;
-    if (entry != SimAnyEntry && entry != request.entry)
-        return false;
-    if (!mti.isEmpty() && mti != request.mti)
-        return false;
-    if (!code.isEmpty() && code != request.code())
-        return false;
-    return product.isEmpty() || request.product().startsWith(product);
+    return (!role || *role == request.role) && matchesRequest(request, entry, mti, code, product);
 }
 
 std::optional<SimFault> SimFaults::take(const SimRequest &request)

@@ -2,6 +2,7 @@
 #include "platform/cupsSpooler.h"
 
 #include "cupsFixture.h"
+#include "testHome.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -135,10 +136,7 @@ private:
 
 void TestRawPrinter::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("LOKET_HOME", QFile::encodeName(m_dir.filePath("home")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")));
+    QVERIFY(testsupport::usePrivateHome(m_dir, "home"));
     // Before anything prints, so no case reaches the machine's CUPS.
     m_cups = std::make_unique<testsupport::CupsServer>();
     m_cupsUp = m_cups->start();

@@ -12,6 +12,7 @@
 
 #include "cupsFixture.h"
 #include "scriptedDialogs.h"
+#include "testHome.h"
 #include "testSupport.h"
 
 #include <QCryptographicHash>
@@ -249,10 +250,7 @@ private:
 
 void TestReceipt::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("LOKET_HOME", QFile::encodeName(m_dir.filePath("home")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")));
+    QVERIFY(testsupport::usePrivateHome(m_dir, "home"));
     // Before anything prints, so no case reaches the machine's CUPS.
     m_cups = std::make_unique<testsupport::CupsServer>();
     m_cupsUp = m_cups->start();

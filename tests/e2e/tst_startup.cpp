@@ -15,7 +15,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,16 +157,6 @@ void stopProcess(QProcess &process)
     }
 }
 
-// A loopback port with nothing listening on it.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 } // namespace
 
 class TestStartup : public QObject
@@ -202,7 +191,7 @@ void TestStartup::reachesLoginForm()
 {
     QFETCH(bool, serverUp);
     SimFixture sim;
-    quint16 port = closedPort();
+    quint16 port = testsupport::closedPort();
     if (serverUp) {
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         port = sim.configPort();
@@ -250,7 +239,7 @@ void TestStartup::reachesLoginForm()
 void TestStartup::missingPaymentPointEndsWithoutLogin()
 {
     ClientHome client;
-    client.writeSettings(closedPort(), false);
+    client.writeSettings(testsupport::closedPort(), false);
 
     const auto process = client.start(QStringLiteral("a"));
     QVERIFY2(process->waitForStarted(5000), qPrintable(process->errorString()));

@@ -5,10 +5,11 @@
 
 #include "host/fileTransfer.h"
 
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 
 #include "simFixture.h"
+#include "testHome.h"
+#include "testLogs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,11 +33,8 @@ public:
     // payment point.
     bool start(QJsonObject world = QJsonObject())
     {
-        if (!home.isValid())
+        if (!testsupport::usePrivateHome(home))
             return fail("no temporary folder");
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
         world.insert("payment_points", QJsonArray{QJsonObject{{"id", TestPaymentPoint},
                                                               {"partner_code", "MITRA01"},
                                                               {"balance", 0},
@@ -102,23 +100,7 @@ public:
     }
 
     // The transaction-activity log, unscrambled, oldest line first.
-    QList<QByteArray> activityLines() const
-    {
-        QList<QByteArray> lines;
-        QDirIterator it(home.filePath("logging"), {"transaction_activities_*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                const QByteArray trimmed = line.trimmed();
-                if (trimmed.size() > 24)
-                    lines.append(DecodeFixedKey(trimmed.mid(24)));
-            }
-        }
-        return lines;
-    }
+    QList<QByteArray> activityLines() const { return testsupport::activityLines(home.path()); }
 
     // Every file under the program's temporary folder.
     QStringList tempFiles() const

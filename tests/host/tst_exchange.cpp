@@ -6,15 +6,15 @@
 #include "host/u_DM.h"
 #include "host/u_ProsesThread.h"
 
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
+#include "testLogs.h"
+#include "testSupport.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,15 +23,6 @@
 namespace
 {
 
-QByteArray echoMessage(const QByteArray &code = "001")
-{
-    TIsoZUV m;
-    m.SetBit(7, "0102030405");
-    m.SetBit(11, "020304");
-    m.SetBit(70, code);
-    return m.Pack(11, QByteArray());
-}
-
 QByteArray transactionMessage(const QByteArray &processingCode)
 {
     TIsoZUV m;
@@ -39,14 +30,6 @@ QByteArray transactionMessage(const QByteArray &processingCode)
     m.SetBit(11, "020304");
     m.SetBit(48, "1003010" + QByteArray("512345678901"));
     return m.Pack(1, QByteArray());
-}
-
-// A loopback port that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 QByteArray failureText(const QByteArray &text)
@@ -66,23 +49,7 @@ private:
     TDM *dm = nullptr;
 
     // The transaction-activity log, unscrambled, oldest line first.
-    QList<QByteArray> activityLines() const
-    {
-        QList<QByteArray> lines;
-        QDirIterator it(home.filePath("logging"), {"transaction_activities_*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                const QByteArray trimmed = line.trimmed();
-                if (trimmed.size() > 24)
-                    lines.append(DecodeFixedKey(trimmed.mid(24)));
-            }
-        }
-        return lines;
-    }
+    QList<QByteArray> activityLines() const { return testsupport::activityLines(home.path()); }
 
     QByteArray send(const QByteArray &message, bool showBusy = true, bool timeoutBox = false)
     {
@@ -94,10 +61,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         dm = new TDM(this);
         QCOMPARE(DM, dm);
@@ -145,7 +109,7 @@ private slots:
                               {"raw_hex", "001C C1C2C3C4C5C6C7C8C9 D1D2D3D4D5D6D7D8D9 "
                                           "E2E3E4E5E6E7E8E9"}}));
         dm->SelectHost(sim.endpoint(2, 5));
-        QCOMPARE(send(echoMessage()), QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QCOMPARE(send(testsupport::echoMessage()), QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     }
 
     void answerInPiecesArrivesWhole()
@@ -154,7 +118,7 @@ private slots:
         dm->SelectHost(sim.endpoint(3, 5));
         QElapsedTimer clock;
         clock.start();
-        const QByteArray answer = send(echoMessage("001"));
+        const QByteArray answer = send(testsupport::echoMessage("001"));
         QVERIFY(clock.elapsed() >= 500);
         QVERIFY2(answer.startsWith("XX"), answer.constData());
         TIsoZUV reply;
@@ -176,7 +140,7 @@ private slots:
 
         // The kept connection carries the next exchange, which closes it.
         const int before = int(sim.requests().size());
-        QVERIFY(send(echoMessage()).startsWith("XX0810"));
+        QVERIFY(send(testsupport::echoMessage()).startsWith("XX0810"));
         QVERIFY(sim.waitForRequests(before + 1));
         QCOMPARE(sim.lastRequest().value("client_port").toInt(), int(firstLocal));
         QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
@@ -189,7 +153,7 @@ private slots:
         QCOMPARE(dm->cliSock->peerPort(), sim.entryPort(5));
         QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(5)));
         QCOMPARE(ReadTimeoutMs, 7000);
-        QVERIFY(send(echoMessage()).startsWith("XX0810"));
+        QVERIFY(send(testsupport::echoMessage()).startsWith("XX0810"));
         QCOMPARE(sim.lastRequest().value("entry").toInt(), 5);
     }
 
@@ -207,7 +171,7 @@ private slots:
         QTest::newRow("inquiry timeout")
             << late << transactionMessage("380000") << false << timedOut << false;
         QTest::newRow("echo never gets the box")
-            << late << echoMessage() << true << timedOut << false;
+            << late << testsupport::echoMessage() << true << timedOut << false;
         QTest::newRow("header announces more than comes")
             << QJsonObject{{"entry", 6}, {"count", 1}, {"header_delta", 10}}
             << transactionMessage("180000") << true << timedOut << true;
@@ -258,7 +222,7 @@ private slots:
     void noConnectionGivesErrorQuietly()
     {
         CurrentHost = "127.0.0.1";
-        CurrentPort = QByteArray::number(closedPort());
+        CurrentPort = QByteArray::number(testsupport::closedPort());
         QCOMPARE(send(transactionMessage("180000"), true, true), QByteArray("ERROR"));
         QVERIFY(MessageScript::shown().isEmpty());
         QVERIFY(activityLines().isEmpty());
@@ -267,7 +231,7 @@ private slots:
     void selectHostFailureShowsBoxAndLogs()
     {
         MessageScript::queue(MessageButton::OK);
-        dm->SelectHost("127.0.0.1:" + QByteArray::number(closedPort()) + ":5");
+        dm->SelectHost("127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + ":5");
         QCOMPARE(MessageScript::shown().size(), 1);
         QCOMPARE(MessageScript::last().text,
                  failureText("Gagal Koneksi Ke Server\r\rUlangi sekali lagi !"));
@@ -298,13 +262,13 @@ private slots:
     {
         AdminEndpoint = sim.endpoint(0, 5);
         QByteArray answer;
-        dm->SendToAdmin(echoMessage("200"), true, answer);
+        dm->SendToAdmin(testsupport::echoMessage("200"), true, answer);
         QVERIFY2(answer.startsWith("XX0810"), answer.constData());
         QCOMPARE(sim.lastRequest().value("role").toString(), QString("admin"));
 
         answer.clear();
-        dm->SendToReporting(echoMessage("509"), "127.0.0.1", QByteArray::number(sim.adminPort()),
-                            "5", answer);
+        dm->SendToReporting(testsupport::echoMessage("509"), "127.0.0.1",
+                            QByteArray::number(sim.adminPort()), "5", answer);
         QVERIFY2(answer.startsWith("XX0810"), answer.constData());
         QCOMPARE(SimFixture::field(sim.lastRequest(), 70), QByteArray("509"));
     }
@@ -334,15 +298,17 @@ private slots:
         QFETCH(QByteArray, timeout);
         QFETCH(bool, reachable);
         QFETCH(QByteArray, text);
-        const QByteArray port = QByteArray::number(reachable ? sim.adminPort() : closedPort());
+        const QByteArray port =
+            QByteArray::number(reachable ? sim.adminPort() : testsupport::closedPort());
         const int before = int(sim.requests().size());
         MessageScript::queue(MessageButton::OK);
         QByteArray answer = "kept";
         if (reporting) {
-            dm->SendToReporting(echoMessage("509"), "127.0.0.1", port, timeout, answer);
+            dm->SendToReporting(testsupport::echoMessage("509"), "127.0.0.1", port, timeout,
+                                answer);
         } else {
             AdminEndpoint = "127.0.0.1:" + port + ':' + timeout;
-            dm->SendToAdmin(echoMessage("501"), false, answer);
+            dm->SendToAdmin(testsupport::echoMessage("501"), false, answer);
         }
         QTEST(answer, "answer");
         QCOMPARE(MessageScript::last().text, failureText(text));
@@ -370,11 +336,11 @@ private slots:
             timerRan = true;
             depthDuring = busyWindow.busyDepth();
             QVERIFY(TDM::exchangeRunning());
-            dm->SendToHost(echoMessage(), true, true, nestedHost);
-            dm->SendToAdmin(echoMessage("200"), true, nestedAdmin);
+            dm->SendToHost(testsupport::echoMessage(), true, true, nestedHost);
+            dm->SendToAdmin(testsupport::echoMessage("200"), true, nestedAdmin);
             dm->SelectHost(sim.endpoint(10, 5));
         });
-        const QByteArray answer = send(echoMessage(), true, false);
+        const QByteArray answer = send(testsupport::echoMessage(), true, false);
         F_ProsesThread = nullptr;
 
         QVERIFY(timerRan);

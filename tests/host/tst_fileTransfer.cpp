@@ -7,9 +7,9 @@
 #include "platform/uSystem.h"
 
 #include "scriptedDialogs.h"
+#include "testSupport.h"
 #include "transferFixture.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 namespace
@@ -33,13 +33,6 @@ QByteArray crlfLines(const QByteArray &lfText)
     if (!text.endsWith("\r\n"))
         text += "\r\n";
     return text;
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 QByteArray readFile(const QString &path)
@@ -171,8 +164,9 @@ private slots:
             << QByteArray("r1.txt") << QByteArray("salah") << QByteArray();
         QTest::newRow("missing file")
             << QByteArray("tidak_ada.txt") << QByteArray() << QByteArray();
-        QTest::newRow("no server") << QByteArray("r1.txt") << QByteArray()
-                                   << "127.0.0.1:" + QByteArray::number(closedPort()) + ":30";
+        QTest::newRow("no server")
+            << QByteArray("r1.txt") << QByteArray()
+            << "127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + ":30";
         QTest::newRow("no endpoint") << QByteArray("r1.txt") << QByteArray() << QByteArray(":");
     }
 
@@ -302,9 +296,9 @@ private slots:
         }
         QTemporaryDir folder;
         const QString file = folder.filePath("banner.jpg");
-        const QByteArray url = reachable
-                                   ? httpUrl(path).toLatin1()
-                                   : "http://127.0.0.1:" + QByteArray::number(closedPort()) + path;
+        const QByteArray url =
+            reachable ? httpUrl(path).toLatin1()
+                      : "http://127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + path;
         QString error;
         QVERIFY(!dm->DownloadHttpFile(url, file, &error));
         QVERIFY(!error.isEmpty());

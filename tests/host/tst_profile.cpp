@@ -8,6 +8,7 @@
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -51,10 +52,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         dm = new TDM(this);
     }

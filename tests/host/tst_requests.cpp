@@ -12,8 +12,10 @@
 
 #include "platform/uProgramClock.h"
 
+#include "cashierWorld.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
 #include "testSupport.h"
 
 #include <QTemporaryDir>
@@ -30,26 +32,8 @@ const QByteArray Digest = "$digest";
 const QByteArray Fingerprint = "$fingerprint";
 const QByteArray FromTemplate = "$template";
 
-const QDateTime FixedNow(QDate(2024, 3, 15), QTime(10, 20, 30));
 const QByteArray LoginText =
     "kasir01|rahasia9|1.0.0.1|127.0.0.1|0123456789ABCDEF0123456789ABCDEF|SOCKET|lkt00001|";
-
-QString worldFile()
-{
-    return testsupport::sourceDir() + "/tests/host/worlds/cashier.json";
-}
-
-void setCashier()
-{
-    PartnerCode = "mitra01"; // lower case to show which builders upper-case it
-    PaymentPointId = "lkt00001";
-    UserId = "kasir01";
-    UserPassword = "rahasia9";
-    TerminalId = "LKT00101";
-    MerchantType = "5111";
-    LocationName = "LOKET UJI CIBIRU";
-    ReceiptGrouping = "1";
-}
 
 // The bitmap digits for a set of field numbers.
 QByteArray bitmapOf(const QList<int> &numbers)
@@ -187,24 +171,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         QVERIFY2(sim.start(worldFile()), qPrintable(sim.errorString()));
         dm = new TDM(this);
     }
 
     void init()
     {
-        ResetSharedState();
-        MessageScript::clear();
-        QVERIFY(sim.clearFaults());
-        SetProgramClockForTest(FixedNow);
-        setCashier();
-        AdminEndpoint = sim.endpoint(0, 5);
-        ReportEndpoint = AdminEndpoint;
-        dm->SelectHost(sim.endpoint(1, 5));
+        QVERIFY(startCase(sim, *dm, "1"));
         login();
     }
 

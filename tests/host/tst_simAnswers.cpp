@@ -12,8 +12,10 @@
 
 #include "platform/uProgramClock.h"
 
+#include "cashierWorld.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
 #include "testSupport.h"
 
 #include <QFile>
@@ -25,30 +27,12 @@
 namespace
 {
 
-const QDateTime FixedNow(QDate(2024, 3, 15), QTime(10, 20, 30));
 const QByteArray Idpel = "512345678901";
-
-QString worldFile()
-{
-    return testsupport::sourceDir() + "/tests/host/worlds/cashier.json";
-}
 
 QByteArray loginText()
 {
     return UserId + '|' + UserPassword + "|1.0.0.1|127.0.0.1|" + QByteArray(32, 'A') + "|SOCKET|" +
            PaymentPointId + '|';
-}
-
-void setCashier()
-{
-    PartnerCode = "mitra01";
-    PaymentPointId = "lkt00001";
-    UserId = "kasir01";
-    UserPassword = "rahasia9";
-    TerminalId = "LKT00101";
-    MerchantType = "5111";
-    LocationName = "LOKET UJI CIBIRU";
-    ReceiptGrouping = "0";
 }
 
 struct Answer {
@@ -127,25 +111,15 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         QVERIFY2(sim.start(worldFile()), qPrintable(sim.errorString()));
         dm = new TDM(this);
     }
 
     void init()
     {
-        ResetSharedState();
-        MessageScript::clear();
-        QVERIFY(sim.clearFaults());
+        QVERIFY(startCase(sim, *dm, "0"));
         QVERIFY(relax(false));
-        SetProgramClockForTest(FixedNow);
-        setCashier();
-        AdminEndpoint = sim.endpoint(0, 5);
-        ReportEndpoint = AdminEndpoint;
-        dm->SelectHost(sim.endpoint(1, 5));
     }
 
     void cleanup()

@@ -7,17 +7,17 @@
 #include "shell/u_ManajemenUser.h"
 
 #include "common/uFormatSettings.h"
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 #include "host/u_DM.h"
 #include "platform/localAddress.h"
 #include "platform/uProgramClock.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
+#include "testLogs.h"
 #include "vkunit/vkUtility.h"
 
 #include <QComboBox>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -147,19 +147,7 @@ class TestLogin : public QObject
 
     QByteArrayList activityLines() const
     {
-        QByteArrayList lines;
-        QDirIterator it(home.filePath("program/logging"), {"transaction_activities_*.log"},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                if (line.trimmed().size() > 24)
-                    lines.append(DecodeFixedKey(line.trimmed().mid(24)));
-            }
-        }
-        return lines;
+        return testsupport::activityLines(home.filePath("program"));
     }
 
     TF_LoginUSER &openForm(const QByteArray &point = "LKT00001",
@@ -199,10 +187,7 @@ class TestLogin : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", QFile::encodeName(home.filePath("program")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        QVERIFY(testsupport::usePrivateHome(home, "program"));
 
         const QJsonObject world{
             {"name", "login"},

@@ -21,6 +21,8 @@
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
+#include "testSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +35,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,22 +50,6 @@ struct RestartExited {
 };
 
 using BarStates = QMap<int, QByteArray>;
-
-QByteArray echoMessage()
-{
-    TIsoZUV m;
-    m.SetBit(7, "0102030405");
-    m.SetBit(11, "020304");
-    m.SetBit(70, "001");
-    return m.Pack(11, QByteArray());
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 QByteArray jpegOf(QColor colour, QSize size = QSize(392, 157))
 {
@@ -180,10 +165,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.filePath("exe").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home, "exe"));
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         dm = new TDM(this);
         SetRestartLauncher([this](const QString &, const QStringList &) {
@@ -509,7 +491,7 @@ private slots:
         // The next exchange reaches the selected host.
         const int before = int(sim.requests().size());
         QByteArray answer;
-        dm->SendToHost(echoMessage(), false, false, answer);
+        dm->SendToHost(testsupport::echoMessage(), false, false, answer);
         QVERIFY2(answer.startsWith("XX"), answer.constData());
         QVERIFY(sim.waitForRequests(before + 1));
         QCOMPARE(sim.lastRequest().value("entry").toInt(), entry);
@@ -541,7 +523,7 @@ private slots:
     void failingSelectionStillOpensTheScreen()
     {
         TF_MenuUtama *w = makeWindow();
-        ServiceEndpoints[32] = "127.0.0.1:" + QByteArray::number(closedPort()) + ":1";
+        ServiceEndpoints[32] = "127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + ":1";
         MessageScript::queue(MessageButton::OK);
         click(w, 2, 0);
         QCOMPARE(MessageScript::shown().size(), 1);
@@ -681,7 +663,7 @@ private slots:
         QTimer::singleShot(200, w, [w] { w->action("actPDAM")->trigger(); });
         dm->SelectHost(sim.endpoint(5, 5));
         QByteArray answer;
-        dm->SendToHost(echoMessage(), false, false, answer);
+        dm->SendToHost(testsupport::echoMessage(), false, false, answer);
         QVERIFY(answer.startsWith("XX"));
         freeDeferred();
         QVERIFY(first);

@@ -9,6 +9,7 @@
 #include "common/uSharedState.h"
 
 #include "scriptedDialogs.h"
+#include "testHome.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -25,10 +26,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.filePath("exe").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home, "exe"));
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 800);
         ResetSharedState();
     }

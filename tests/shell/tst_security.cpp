@@ -3,7 +3,6 @@
 
 #include "shell/u_ManajemenUser.h"
 
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 #include "host/u_DM.h"
 #include "platform/registry.h"
@@ -11,10 +10,11 @@
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
+#include "testLogs.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDirIterator>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -130,23 +130,7 @@ private:
     QList<QString> launched;
     QList<QString> events;
 
-    QList<QByteArray> activityLines() const
-    {
-        QList<QByteArray> lines;
-        QDirIterator it(home.filePath("logging"), {"transaction_activities_*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                const QByteArray trimmed = line.trimmed();
-                if (trimmed.size() > 24)
-                    lines.append(DecodeFixedKey(trimmed.mid(24)));
-            }
-        }
-        return lines;
-    }
+    QList<QByteArray> activityLines() const { return testsupport::activityLines(home.path()); }
 
     void logIn(const QByteArray &user)
     {
@@ -177,10 +161,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         QVERIFY2(sim.startWithWorld(world()), qPrintable(sim.errorString()));
         dm = new TDM(this);
     }

@@ -8,6 +8,7 @@
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testHome.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -52,10 +53,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        QVERIFY(testsupport::usePrivateHome(home));
         const QJsonArray cashiers{
             QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}},
             QJsonObject{{"id", "KASIR02"}, {"password", "kasir123"}},

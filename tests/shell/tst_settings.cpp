@@ -1,13 +1,13 @@
 #include "shell/registrySettings.h"
 
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 #include "common/uTerminalIdentity.h"
 #include "platform/registry.h"
 #include "scriptedDialogs.h"
+#include "testHome.h"
+#include "testLogs.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,21 +97,7 @@ private:
     // The activity log's texts, unscrambled, without their time stamps.
     QByteArrayList activityLog() const
     {
-        QByteArrayList texts;
-        QDirIterator it(home.filePath("program/logging"), {"transaction_activities_*"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                if (line.trimmed().isEmpty())
-                    continue;
-                // "yyyy-mm-dd hh:nn:ss:zzz " before the scrambled text
-                texts << DecodeFixedKey(line.mid(24).trimmed());
-            }
-        }
-        return texts;
+        return testsupport::activityLines(home.filePath("program"));
     }
 
     bool load()
@@ -124,10 +110,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
         // Before the first QSettings, which keeps the folder it finds.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("LOKET_HOME", QFile::encodeName(home.filePath("program")));
+        QVERIFY(testsupport::usePrivateHome(home, "program"));
         QVERIFY(QDir().mkpath(home.filePath("program")));
         QCOMPARE(store().fileName(), QDir(home.path()).filePath("config/loket/loket.ini"));
     }

@@ -6,7 +6,6 @@
 #include "shell/u_Splash.h"
 
 #include "common/uFormatSettings.h"
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 #include "host/u_DM.h"
 #include "host/u_ProsesThread.h"
@@ -14,16 +13,17 @@
 #include "scriptedDialogs.h"
 #include "shell/registrySettings.h"
 #include "simFixture.h"
+#include "testHome.h"
+#include "testLogs.h"
+#include "testSupport.h"
 #include "vkunit/vkUtility.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,15 +33,6 @@ namespace
 QSettings store()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 } // namespace
@@ -59,21 +50,7 @@ class TestSplash : public QObject
     // Decoded activity lines, by log file name.
     QMap<QString, QByteArrayList> activityLog() const
     {
-        QMap<QString, QByteArrayList> files;
-        QDirIterator it(programFolder() + "/logging", {"transaction_activities_*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            QByteArrayList &lines = files[it.fileName()];
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                // "yyyy-MM-dd hh:mm:ss:zzz " before the scrambled text.
-                if (line.trimmed().size() > 24)
-                    lines.append(DecodeFixedKey(line.mid(24).trimmed()));
-            }
-        }
-        return files;
+        return testsupport::activityLinesByFile(programFolder());
     }
 
     QByteArrayList activityOf(const QByteArray &paymentPoint) const
@@ -98,10 +75,7 @@ class TestSplash : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-        qputenv("LOKET_HOME", QFile::encodeName(programFolder()));
+        QVERIFY(testsupport::usePrivateHome(home, "program"));
         setLocalTableSetup([this] { ++tableSetups; });
         dataModule = new TDM(this);
     }
@@ -177,7 +151,7 @@ private slots:
         QFETCH(QByteArray, message);
 
         SimFixture sim;
-        quint16 port = closedPort();
+        quint16 port = testsupport::closedPort();
         if (serverUp) {
             QVERIFY2(sim.start(), qPrintable(sim.errorString()));
             port = sim.configPort();
@@ -224,7 +198,7 @@ private slots:
 
     void runSplashFreesTheSplash()
     {
-        writeSettings(closedPort(), false);
+        writeSettings(testsupport::closedPort(), false);
         MessageScript::queue(MessageButton::OK);
         QVERIFY(!RunSplash());
         for (QWidget *widget : QApplication::topLevelWidgets())

@@ -6,6 +6,7 @@
 #include "common/uSharedState.h"
 
 #include "scriptedDialogs.h"
+#include "testHome.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -84,13 +85,7 @@ private:
     QTemporaryDir home;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(home.isValid());
-        qputenv("LOKET_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(testsupport::usePrivateHome(home)); }
 
     void init()
     {

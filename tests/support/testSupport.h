@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // Folder of the build tree (set by CTest), for finding built programs like loket-sim.
 QString buildDir();
@@ -11,5 +12,10 @@ QString buildDir();
 QString sourceDir();
 // Bytes written as "F0 F2 F0 F0" or "f0f2f0f0".
 QByteArray fromHex(const char *hex);
+// A loopback port that nothing listens on, for a connection that must be refused.
+quint16 closedPort();
+// A network-management request (0800) with management code `code` in field 70, packed with the
+// length header as the data module sends it; "001" is the echo.
+QByteArray echoMessage(const QByteArray &code = "001");
 
 } // namespace testsupport
