@@ -50,16 +50,9 @@ SIM_HANDLER(nonBillInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
         return refusal;
 
     const QByteArray number = bill->uniqueNumbers.value(0);
-    SimReply reply = SimReply::answerTo(request);
-    for (int n : {2, 12, 13, 14, 15, 18, 32, 35, 41, 42}) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
-    reply.fields[4] = QByteArray::number(bill->total());
-    reply.fields[37] = simNextReference(world);
-    reply.fields[39] = "00";
+    SimReply reply = simInquiryAnswer(world, request, bill->total());
     reply.fields[48] =
-        simElectricityRecord(SimNonBillProduct, {number}, *bill, bill->amount, simNow(world));
+        simPrivateDataRecord(SimNonBillProduct, {number}, *bill, bill->amount, simNow(world));
     reply.fields[62] = simInfoText({"TRANSAKSI     : " + transactionKind(world, *bill),
                                     "NAMA          : " + bill->name, "NO REGISTRASI : " + number,
                                     "BIAYA         : " + simRupiahText(bill->amount),
@@ -95,13 +88,7 @@ SIM_HANDLER(nonBillPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", 
     simMarkPaid(world, *bill, rrn);
 
     const QByteArray number = bill->uniqueNumbers.value(0);
-    SimReply reply = SimReply::answerTo(request);
-    for (int n : {4, 12, 13, 32, 35, 41, 42, 48}) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
-    reply.fields[37] = rrn;
-    reply.fields[39] = "00";
+    SimReply reply = simPaymentAnswer(request, rrn);
     reply.fields[62] =
         "CNSTRUK NON TAGIHAN LISTRIK|LFTRANSAKSI     : " + transactionKind(world, *bill) +
         "|LFNO REGISTRASI : " + number + "|LFNAMA          : " + bill->name.trimmed() +

@@ -4,53 +4,20 @@
 // text (field 62, the stub in field 63). Products without bills stay unhandled ("12"); handlers
 // of a product's own rules take over by their more specific routes.
 
+#include "simAnswer.h"
 #include "simDispatch.h"
 #include "simLedger.h"
 
 #include "host/classColZuv.h"
 
-#include "vkunit/vkUtility.h"
-
-#include <algorithm>
-
 namespace
 {
 
 constexpr int IdWidth = 20;
-constexpr char RecordId[] = "0000000001";
 
 SimReply unhandled(const SimRequest &request)
 {
     return simRefusal(request, "12");
-}
-
-QByteArray rupiah(qint64 amount)
-{
-    return "Rp " + GroupThousands(QByteArray::number(std::max<qint64>(0, amount)));
-}
-
-// The record of the private-data layout, every item fitted to its width.
-QByteArray privateData(const SimBill &bill, const QDateTime &now)
-{
-    const char digit = bill.product.size() >= 6 ? bill.product.at(5) : '0';
-    const int uniqueCount = std::max(1, digit >= '0' && digit <= '9' ? digit - '0' : 0);
-    TColZUV layout(uniqueCount);
-    QList<QByteArray> values{bill.product, "0"};
-    for (int i = 0; i < uniqueCount; ++i)
-        values.append(bill.uniqueNumbers.value(i));
-    values << "0"
-           << "0" << now.toString(QStringLiteral("yyyyMMdd")).toLatin1()
-           << now.toString(QStringLiteral("HHmmss")).toLatin1() << bill.name
-           << QByteArray::number(bill.amount) << QByteArray::number(bill.adminFee)
-           << bill.reference1 << bill.reference2 << RecordId;
-    QByteArray record;
-    for (int i = 0; i < layout.ItemCount; ++i) {
-        const TBitElement *item = layout.Elements.GetElement(i);
-        record += item->PadSide == PadSideRight
-                      ? PadRightWith(item->PadChar, values.value(i), item->LengthCode)
-                      : PadLeftWith(item->PadChar, values.value(i), item->LengthCode);
-    }
-    return record;
 }
 
 // The customer ids of an inquiry payload: its blocks of 20 characters.
@@ -60,15 +27,6 @@ QList<QByteArray> payloadIds(const QByteArray &payload)
     for (qsizetype at = 0; at < payload.size(); at += IdWidth)
         ids.append(payload.mid(at, IdWidth).trimmed());
     return ids;
-}
-
-// The request's fields that the host hands back.
-void echoFields(SimReply &reply, const SimRequest &request, std::initializer_list<int> numbers)
-{
-    for (int n : numbers) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
 }
 
 // The bill a request names, or the refusal.
@@ -102,17 +60,14 @@ SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
     if (!bill)
         return refusal;
 
-    SimReply reply = SimReply::answerTo(request);
-    echoFields(reply, request, {2, 12, 13, 14, 15, 18, 32, 35, 41, 42});
-    reply.fields[4] = QByteArray::number(bill->total());
-    reply.fields[37] = simNextReference(world);
-    reply.fields[39] = "00";
-    reply.fields[48] = privateData(*bill, simNow(world));
+    SimReply reply = simInquiryAnswer(world, request, bill->total());
+    reply.fields[48] = simPrivateDataRecord(bill->product, bill->uniqueNumbers, *bill, bill->amount,
+                                            simNow(world));
     const QByteArray id = bill->uniqueNumbers.value(0);
     reply.fields[62] = !bill->inquiryText.isEmpty()
                            ? bill->inquiryText
                            : "IDPEL : " + id + "|NAMA : " + bill->name +
-                                 "|TOTAL TAGIHAN : " + rupiah(bill->total());
+                                 "|TOTAL TAGIHAN : " + simRupiahText(bill->total());
     return reply;
 }
 
@@ -144,15 +99,12 @@ SIM_HANDLER(productPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", 
     if (!bill->repeatable)
         simMarkPaid(world, *bill, rrn);
 
-    SimReply reply = SimReply::answerTo(request);
-    echoFields(reply, request, {4, 12, 13, 32, 35, 41, 42, 48});
-    reply.fields[37] = rrn;
-    reply.fields[39] = "00";
+    SimReply reply = simPaymentAnswer(request, rrn);
     const QByteArray id = bill->uniqueNumbers.value(0);
     reply.fields[62] = "CNSTRUK PEMBAYARAN|IDPEL       : " + id +
                        "|NAMA        : " + bill->name.trimmed() +
-                       "|ADMIN       : " + rupiah(bill->adminFee) +
-                       "|TOTAL BAYAR : " + rupiah(amount) + "|REF         : " + rrn + "|";
-    reply.fields[63] = "IDPEL : " + id + "|TOTAL : " + rupiah(amount) + "|";
+                       "|ADMIN       : " + simRupiahText(bill->adminFee) +
+                       "|TOTAL BAYAR : " + simRupiahText(amount) + "|REF         : " + rrn + "|";
+    reply.fields[63] = "IDPEL : " + id + "|TOTAL : " + simRupiahText(amount) + "|";
     return reply;
 }

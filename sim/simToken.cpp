@@ -19,7 +19,6 @@ namespace
 {
 
 constexpr int IdWidth = 20;
-constexpr char RecordId[] = "0000000001";
 const QLatin1String PurchasesKey("_token_purchases");
 
 // The unsold-token lines, in the order the host names them.
@@ -60,41 +59,12 @@ QList<QByteArray> tokenIds(const SimBill &bill)
 
 } // namespace
 
-QByteArray simRupiahText(qint64 rupiah)
-{
-    return "Rp " + GroupThousands(QByteArray::number(std::max<qint64>(0, rupiah)));
-}
-
 QByteArray simInfoText(const QList<QByteArray> &lines)
 {
     QByteArray text = "00";
     for (int i = 0; i < lines.size(); ++i)
         text += (i ? "|" : "") + lines.at(i);
     return text + "|00";
-}
-
-QByteArray simElectricityRecord(const QByteArray &product, const QList<QByteArray> &uniqueNumbers,
-                                const SimBill &bill, qint64 amount, const QDateTime &now)
-{
-    const char digit = product.size() >= 6 ? product.at(5) : '0';
-    const int uniqueCount = std::max(1, digit >= '0' && digit <= '9' ? digit - '0' : 0);
-    TColZUV layout(uniqueCount);
-    QList<QByteArray> values{product, "0"};
-    for (int i = 0; i < uniqueCount; ++i)
-        values.append(uniqueNumbers.value(i));
-    values << "0"
-           << "0" << now.toString(QStringLiteral("yyyyMMdd")).toLatin1()
-           << now.toString(QStringLiteral("HHmmss")).toLatin1() << bill.name
-           << QByteArray::number(amount) << QByteArray::number(bill.adminFee) << bill.reference1
-           << bill.reference2 << RecordId;
-    QByteArray record;
-    for (int i = 0; i < layout.ItemCount; ++i) {
-        const TBitElement *item = layout.Elements.GetElement(i);
-        record += item->PadSide == PadSideRight
-                      ? PadRightWith(item->PadChar, values.value(i), item->LengthCode)
-                      : PadLeftWith(item->PadChar, values.value(i), item->LengthCode);
-    }
-    return record;
 }
 
 QJsonObject simBillJson(const SimWorld &world, const SimBill &bill)
@@ -157,17 +127,10 @@ SIM_HANDLER(tokenInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", Si
     for (int i = 0; i < unsold.size() && i < int(std::size(UnsoldLabels)); ++i)
         lines.append(UnsoldLabels[i] + GroupThousands(QByteArray::number(unsold.at(i))));
 
-    SimReply reply = SimReply::answerTo(request);
-    for (int n : {2, 12, 13, 14, 15, 18, 32, 35, 41, 42}) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
     // No nominal is chosen yet: the total is the admin fee alone.
-    reply.fields[4] = QByteArray::number(bill->total());
-    reply.fields[37] = simNextReference(world);
-    reply.fields[39] = "00";
+    SimReply reply = simInquiryAnswer(world, request, bill->total());
     reply.fields[48] =
-        simElectricityRecord(SimTokenProduct, tokenIds(*bill), *bill, 0, simNow(world));
+        simPrivateDataRecord(SimTokenProduct, tokenIds(*bill), *bill, 0, simNow(world));
     reply.fields[62] = simInfoText(lines);
     return reply;
 }
@@ -237,18 +200,12 @@ SIM_HANDLER(tokenPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", Si
     const QByteArray outcome = text(json, "payment_outcome");
     if (outcome == "no_answer")
         return SimReply::none();
-    SimReply reply = SimReply::answerTo(request);
-    for (int n : {4, 12, 13, 32, 35, 41, 42, 48}) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
-    reply.fields[37] = rrn;
     if (outcome == "advice") {
-        reply.fields[39] = "16";
+        SimReply reply = simPaymentAnswer(request, rrn, "16");
         reply.fields[62] = "TRANSAKSI ANDA TERTUNDA|SILAHKAN LAKUKAN MANUAL ADVICE";
         return reply;
     }
-    reply.fields[39] = "00";
+    SimReply reply = simPaymentAnswer(request, rrn);
     reply.fields[62] = receipt;
     reply.fields[63] = stub;
     return reply;

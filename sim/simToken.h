@@ -3,6 +3,7 @@
 // The electricity products of the prepaid screen: tokens (100302), their manual advice and the
 // non-bill charges (100311). Shared by simToken.cpp, simAdvice.cpp and simNonBill.cpp.
 
+#include "simAnswer.h"
 #include "simDispatch.h"
 #include "simLedger.h"
 
@@ -14,14 +15,6 @@
 
 inline constexpr char SimTokenProduct[] = "100302";
 inline constexpr char SimNonBillProduct[] = "100311";
-
-// The private-data record of an answer, every item fitted to its width (unique numbers in
-// blocks of 20, amounts zero-padded to 12).
-QByteArray simElectricityRecord(const QByteArray &product, const QList<QByteArray> &uniqueNumbers,
-                                const SimBill &bill, qint64 amount, const QDateTime &now);
-
-// "Rp 1.250.000".
-QByteArray simRupiahText(qint64 rupiah);
 
 // Field 62 of an inquiry answer: "00", the lines joined by "|", then "|00".
 QByteArray simInfoText(const QList<QByteArray> &lines);

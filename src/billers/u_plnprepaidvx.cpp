@@ -30,6 +30,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace
 {
 
@@ -113,6 +116,26 @@ QByteArray numberBlocks(const QByteArray &number)
     const QByteArray blank = RepeatChar(' ', NumberWidth);
     return number.size() == IdpelLength ? fixed(number, NumberWidth) + blank
                                         : blank + fixed(number, NumberWidth);
+}
+
+// The amount column: a label before every field, the button under them.
+void addAmountRows(QGridLayout *grid, QWidget *labelParent,
+                   std::initializer_list<std::pair<const char *, QWidget *>> rows, QWidget *button)
+{
+    int row = 0;
+    for (const auto &[label, field] : rows) {
+        grid->addWidget(new QLabel(QString::fromLatin1(label), labelParent), row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    grid->addWidget(button, row, 1);
+}
+
+// The admin fee of an inquiry answer's private-data record.
+qint64 answerAdminFee(const THostAnswer &answer)
+{
+    TColZUV record(1);
+    record.ParsePrivateData(answer.field(48));
+    return TProductForm::answerAmount(record.AdminFee);
 }
 
 } // namespace
@@ -264,18 +287,13 @@ void TF_plnprepaidvx::buildPrepaidTab()
     buBayarSmart = named(new QPushButton(QStringLiteral("&BAYAR"), gbNewToken), "buBayarSmart");
     connect(buBayarSmart, &QPushButton::clicked, this, &TF_plnprepaidvx::buBayarSmartClick);
 
-    int row = 0;
-    amounts->addWidget(new QLabel(QStringLiteral("NOMINAL"), gbNewToken), row, 0);
-    amounts->addWidget(cmbNominalVoucher, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("ADMIN BANK"), gbNewToken), row, 0);
-    amounts->addWidget(txtAdminFeeSmart, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("TOTAL Rp"), gbNewToken), row, 0);
-    amounts->addWidget(txtTotalPrepaid, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp"), gbNewToken), row, 0);
-    amounts->addWidget(txtBayarPrepaid, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("KEMBALI Rp"), gbNewToken), row, 0);
-    amounts->addWidget(txtKembaliPrepaid, row++, 1);
-    amounts->addWidget(buBayarSmart, row++, 1);
+    addAmountRows(amounts, gbNewToken,
+                  {{"NOMINAL", cmbNominalVoucher},
+                   {"ADMIN BANK", txtAdminFeeSmart},
+                   {"TOTAL Rp", txtTotalPrepaid},
+                   {"BAYAR Rp", txtBayarPrepaid},
+                   {"KEMBALI Rp", txtKembaliPrepaid}},
+                  buBayarSmart);
 
     grid->addWidget(rgInput, 0, 0, 1, 2);
     grid->addWidget(txtNoMeterSmart, 1, 0);
@@ -314,16 +332,12 @@ void TF_plnprepaidvx::buildNonTaglisTab()
     connect(btnBayarTaglis, &QPushButton::clicked, this, &TF_plnprepaidvx::btnBayarTaglisClick);
 
     auto *amounts = new QGridLayout;
-    int row = 0;
-    amounts->addWidget(new QLabel(QStringLiteral("ADMIN BANK"), tabNonTaglis), row, 0);
-    amounts->addWidget(txtAdminTaglis, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("TOTAL Rp"), tabNonTaglis), row, 0);
-    amounts->addWidget(txtTotalTaglis, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp"), tabNonTaglis), row, 0);
-    amounts->addWidget(txtBayarTaglis, row++, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("KEMBALI Rp"), tabNonTaglis), row, 0);
-    amounts->addWidget(txtKembaliTaglis, row++, 1);
-    amounts->addWidget(btnBayarTaglis, row++, 1);
+    addAmountRows(amounts, tabNonTaglis,
+                  {{"ADMIN BANK", txtAdminTaglis},
+                   {"TOTAL Rp", txtTotalTaglis},
+                   {"BAYAR Rp", txtBayarTaglis},
+                   {"KEMBALI Rp", txtKembaliTaglis}},
+                  btnBayarTaglis);
 
     grid->addWidget(new QLabel(QStringLiteral("NO REGISTRASI"), tabNonTaglis), 0, 0);
     grid->addWidget(txtNoReg, 0, 1);
@@ -504,10 +518,8 @@ void TF_plnprepaidvx::buProsesSmartClick()
 
 void TF_plnprepaidvx::showToken(const THostAnswer &Answer)
 {
-    TColZUV record(1);
-    record.ParsePrivateData(Answer.field(48));
     setMemoLines(txtResponseSmart, infoLines(Answer.field(62)));
-    setRupiah(txtAdminFeeSmart, answerAmount(record.AdminFee));
+    setRupiah(txtAdminFeeSmart, answerAdminFee(Answer));
     setTotalPrepaid();
     gbNewToken->setVisible(true);
     buBayarSmart->setEnabled(true);
@@ -559,22 +571,14 @@ void TF_plnprepaidvx::buBayarSmartClick()
         tokenPaymentData48(paymentTemplate(), CurrentNoMeter, buyFlag, payKind, nominal, adminFee);
     request.button = buBayarSmart;
     const THostAnswer answer = pay(request);
-    if (answer.acceptedFor(ProcessingCode::Payment)) {
-        completePayment(answer);
-    } else {
-        QByteArray receipt = answer.receiptText();
-        QByteArray responseCode = answer.field(39);
-        if (receipt.isEmpty()) {
-            // No answer: the purchase may have gone through; only an advice can tell.
-            receipt = "SILAHKAN LAKUKAN PROSES MANUAL ADVICE";
-            responseCode = "16";
-        }
-        const QByteArray shown = showPaymentFailure(receipt);
-        if (responseCode == "16" && shown.toUpper().contains("ADVICE")) {
-            pg2->setCurrentWidget(tabAdvice);
-            txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
-            manualAdvice();
-        }
+    // No answer: the purchase may have gone through; only an advice can tell.
+    const QByteArray shown = finishPayment(answer, "SILAHKAN LAKUKAN PROSES MANUAL ADVICE");
+    const QByteArray responseCode =
+        answer.receiptText().isEmpty() ? QByteArray("16") : answer.field(39);
+    if (responseCode == "16" && shown.toUpper().contains("ADVICE")) {
+        pg2->setCurrentWidget(tabAdvice);
+        txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
+        manualAdvice();
     }
     resetPrepaid();
     clearTemplate();
@@ -640,9 +644,7 @@ void TF_plnprepaidvx::nonBillInquiry()
 
 void TF_plnprepaidvx::showNonBill(const THostAnswer &Answer)
 {
-    TColZUV record(1);
-    record.ParsePrivateData(Answer.field(48));
-    setRupiah(txtAdminTaglis, answerAmount(record.AdminFee));
+    setRupiah(txtAdminTaglis, answerAdminFee(Answer));
     txtAdminTaglis->setEnabled(false);
     setMemoLines(txtInfoTaglis, infoLines(Answer.field(62)));
     setRupiah(txtTotalTaglis, answerAmount(Answer.field(4)));
@@ -677,14 +679,7 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
     const THostAnswer answer = pay(request);
     LogActivity("payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +
                 " 39" + answer.field(39));
-    if (answer.acceptedFor(ProcessingCode::Payment)) {
-        completePayment(answer);
-    } else {
-        QByteArray receipt = answer.receiptText();
-        if (receipt.isEmpty())
-            receipt = "Timeout Transaksi";
-        showPaymentFailure(receipt);
-    }
+    finishPayment(answer, "Timeout Transaksi");
     resetTaglis();
 }
 
@@ -728,14 +723,17 @@ void TF_plnprepaidvx::manualAdvice()
                     " sBit3:" + answer.field(3));
     LogActivity("Advice Manual Resp id." + number + " pc.100302 0." + answer.mti() + " 3." +
                 answer.field(3) + " 39." + answer.field(39));
-    if (answer.acceptedFor(ProcessingCode::Payment)) {
-        completePayment(answer);
-    } else {
-        QByteArray receipt = answer.receiptText();
-        if (receipt.isEmpty())
-            receipt = "[ext]-Timeout Transaksi";
-        showPaymentFailure(receipt);
-    }
+    finishPayment(answer, "[ext]-Timeout Transaksi");
     resetAdvice();
     clearTemplate();
+}
+
+QByteArray TF_plnprepaidvx::finishPayment(const THostAnswer &Answer, const QByteArray &EmptyText)
+{
+    if (Answer.acceptedFor(ProcessingCode::Payment)) {
+        completePayment(Answer);
+        return {};
+    }
+    const QByteArray receipt = Answer.receiptText();
+    return showPaymentFailure(receipt.isEmpty() ? EmptyText : receipt);
 }

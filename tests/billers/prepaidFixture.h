@@ -9,17 +9,16 @@
 #include "host/serviceEntries.h"
 #include "host/u_DM.h"
 
-#include "common/uScrambler.h"
 #include "common/uSharedState.h"
 
 #include "platform/uProgramClock.h"
 
 #include "scriptedDialogs.h"
 #include "simFixture.h"
+#include "testLogs.h"
 #include "testSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,24 +160,7 @@ public:
     }
 
     // The activity log's lines in clear, oldest first.
-    QByteArrayList activity() const
-    {
-        QByteArrayList lines;
-        QDirIterator it(home.filePath("logging"), {"transaction_activities_*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (QByteArray line : file.readAll().split('\n')) {
-                line = line.trimmed();
-                // "yyyy-MM-dd hh:mm:ss:zzz " before the scrambled text.
-                if (line.size() > 24)
-                    lines.append(DecodeFixedKey(line.mid(24)));
-            }
-        }
-        return lines;
-    }
+    QByteArrayList activity() const { return testsupport::activityLines(home.path()); }
 };
 
 // The texts of the message boxes shown so far.

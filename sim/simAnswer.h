@@ -1,0 +1,34 @@
+#pragma once
+
+// The parts every product host builds its answers from: the fields it hands back, the
+// private-data record and the rupiah texts of field 62.
+
+#include "simDispatch.h"
+#include "simLedger.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+
+#include <initializer_list>
+
+// "Rp 1.250.000" (negative amounts read as 0).
+QByteArray simRupiahText(qint64 rupiah);
+
+// The private-data record of an answer, every item fitted to its width (unique numbers in
+// blocks of 20, amounts zero-padded to 12). The product's last digit tells how many unique
+// numbers the layout has.
+QByteArray simPrivateDataRecord(const QByteArray &product, const QList<QByteArray> &uniqueNumbers,
+                                const SimBill &bill, qint64 amount, const QDateTime &now);
+
+// Copies the request's fields with these numbers, where it has them, into the reply.
+void simEchoFields(SimReply &reply, const SimRequest &request, std::initializer_list<int> numbers);
+
+// An approved inquiry answer: the fields the host hands back, the total in field 4, a new
+// reference in field 37 and "00"; fields 48 and 62 are the product's own.
+SimReply simInquiryAnswer(SimWorld &world, const SimRequest &request, qint64 total);
+
+// A payment answer with the fields the host hands back, the reference in field 37 and the
+// code in field 39; the receipt (62, 63) is the product's own.
+SimReply simPaymentAnswer(const SimRequest &request, const QByteArray &rrn,
+                          const QByteArray &code = "00");
