@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "benchReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -189,29 +191,6 @@ void BM_RawTcpRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_RawTcpRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // With repetitions the mean wins over the single runs.
-        for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                perIteration[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
-                     !fromMean.count(name))
-                perIteration[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate)
-                fromMean.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> fromMean;
-    std::map<std::string, double> perIteration;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -228,7 +207,7 @@ int main(int argc, char **argv)
     simulator = &sim;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    PerIterationReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "benchReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -230,27 +232,6 @@ void BM_TerminalFingerprint(benchmark::State &state)
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
-class ShareReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                perIteration[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
-                     !fromMean.count(name))
-                perIteration[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate)
-                fromMean.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> fromMean;
-    std::map<std::string, double> perIteration;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -302,7 +283,7 @@ int main(int argc, char **argv)
     screen = &form;
 
     benchmark::Initialize(&argc, argv);
-    ShareReporter reporter;
+    PerIterationReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     setDialogHook(nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+
+// A console reporter that also keeps each benchmark's time per iteration, so a benchmark
+// program can print ratios and shares of its own runs at the end.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class PerIterationReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        // With repetitions the mean wins over the single runs.
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                perIteration[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                     !fromMean.count(name))
+                perIteration[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                fromMean.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::set<std::string> fromMean;
+    std::map<std::string, double> perIteration;
+};
