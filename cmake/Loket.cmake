@@ -9,16 +9,39 @@ if(LOKET_FUZZ)
   add_link_options(${LOKET_SAN_FLAGS})
 endif()
 
-# loket_library(NAME folder DEPS ...): every .cpp/.h of src/<folder> becomes loket_<folder>.
+# loket_library(<folder> [NAME <name>] [SOURCES <file>...] [DEPS <lib>...]) builds loket_<name>
+# (loket_<folder> without NAME). SOURCES, relative to the calling folder, may name files of other
+# folders; a second call with the same NAME adds to the library. Without SOURCES the library takes
+# every .cpp/.h of the calling folder that no earlier call of that folder gave to another library,
+# so one folder can hold two libraries.
 function(loket_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   set(_lib loket_${folder})
-  list(FILTER _src EXCLUDE REGEX ".*/main\\.cpp$")
+  if(ARG_NAME)
+    set(_lib loket_${ARG_NAME})
+  endif()
+  if(ARG_SOURCES)
+    set(_src)
+    foreach(_s ${ARG_SOURCES})
+      get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND _src ${_abs})
+    endforeach()
+    set(_taken ${LOKET_TAKEN_SOURCES} ${_src})
+    set(LOKET_TAKEN_SOURCES ${_taken} PARENT_SCOPE)
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER _src EXCLUDE REGEX ".*/main\\.cpp$")
+    if(LOKET_TAKEN_SOURCES)
+      list(REMOVE_ITEM _src ${LOKET_TAKEN_SOURCES})
+    endif()
+  endif()
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX ".*\\.cpp$")
-  if(_cpp)
+  if(TARGET ${_lib})
+    target_sources(${_lib} PRIVATE ${_src})
+    target_link_libraries(${_lib} PUBLIC ${ARG_DEPS})
+  elseif(_cpp)
     add_library(${_lib} STATIC ${_src})
     target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${_lib} PUBLIC ${ARG_DEPS})
@@ -51,5 +74,15 @@ function(loket_tests)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${LOKET_TEST_RUNTIME_DIR};LOKET_BUILD_DIR=${CMAKE_BINARY_DIR};LOKET_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       LABELS "${_dir}"
       TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# loket_no_widgets(<target>...): one test per target that reads the program's needed libraries
+# and fails when a Qt Widgets or Gui library is among them.
+function(loket_no_widgets)
+  foreach(_t ${ARGN})
+    add_test(NAME build/${_t}_no_widgets
+             COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${_t}> -P ${CMAKE_SOURCE_DIR}/cmake/noWidgets.cmake)
+    set_tests_properties(build/${_t}_no_widgets PROPERTIES LABELS build)
   endforeach()
 endfunction()

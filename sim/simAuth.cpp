@@ -3,12 +3,9 @@
 #include "simDispatch.h"
 #include "simLedger.h"
 
-#include "host/uHostAuth.h"
+#include "host/authChecks.h"
 
 #include "common/SystemConstants.h"
-#include "common/uLoginState.h"
-
-#include "vkunit/vkStrings.h"
 
 #include <openssl/evp.h>
 
@@ -16,33 +13,6 @@
 
 namespace
 {
-
-// The client's digest reads the login state; the simulator lends it the caller's values.
-class LoginStateLoan
-{
-public:
-    LoginStateLoan(const QByteArray &pointId, const QByteArray &userId, const QByteArray &password,
-                   const QByteArray &session)
-        : m_point(PaymentPointId), m_user(UserId), m_password(UserPassword), m_session(SessionText)
-    {
-        PaymentPointId = pointId;
-        UserId = userId;
-        UserPassword = password;
-        SessionText = session;
-    }
-    ~LoginStateLoan()
-    {
-        PaymentPointId = m_point;
-        UserId = m_user;
-        UserPassword = m_password;
-        SessionText = m_session;
-    }
-    LoginStateLoan(const LoginStateLoan &) = delete;
-    LoginStateLoan &operator=(const LoginStateLoan &) = delete;
-
-private:
-    QByteArray m_point, m_user, m_password, m_session;
-};
 
 bool isUpperHex(const QByteArray &text)
 {
@@ -134,8 +104,7 @@ QByteArray simDigest(const QByteArray &pointId, const QByteArray &userId,
                      const QByteArray &password, const QByteArray &session,
                      const QByteArray &dateTime, const QByteArray &data48)
 {
-    const LoginStateLoan loan(pointId, userId, password, session);
-    return MessageDigest(dateTime, data48);
+    return messageDigest({pointId, userId, password, session}, dateTime, data48);
 }
 
 bool simFingerprintValid(const QByteArray &field56)
@@ -162,7 +131,5 @@ bool simFingerprintValid(const QByteArray &field56)
 
 QByteArray simDailyCode(const QByteArray &userId, const QByteArray &partnerCode, const QDate &day)
 {
-    return Md5Hex(userId + day.toString(QStringLiteral("ddMMyyyy")).toLatin1() + partnerCode +
-                  SystemConstants::DailyCodeWord())
-        .toLower();
+    return dailyCode(userId, partnerCode, day);
 }

@@ -3,7 +3,7 @@
 // menu item chooses the mode (MenuItemTag 1 and 3: tokens and advice; 2: non-bill charges).
 #pragma once
 
-#include "billers/productForm.h"
+#include "shell/productForm.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -7,8 +7,6 @@
 #include "platform/uProgramClock.h"
 #include "vkunit/vkStrings.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -18,18 +16,6 @@ namespace
 
 constexpr int DriveCount = 16;
 constexpr int MaxUserNameLength = 253; // 254-byte buffer with its zero byte
-constexpr int AesBlock = 16;
-constexpr int AesKeyLength = 32;
-
-QByteArray digestHex(const QByteArray &Data, const EVP_MD *Md)
-{
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(Data.constData(), static_cast<size_t>(Data.size()), out, &length, Md, nullptr) !=
-        1)
-        return {};
-    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(length)).toHex();
-}
 
 QByteArray formatAddress(const QByteArray &Address)
 {
@@ -113,11 +99,6 @@ char DigitChar(int N)
     return static_cast<char>(N + 48);
 }
 
-QByteArray BytesToHex(const QByteArray &Data)
-{
-    return Data.toHex().toUpper();
-}
-
 QByteArray DecodeDriveSerial(const QByteArray &Hex)
 {
     if (Hex.size() % 2 != 0)
@@ -143,47 +124,6 @@ QByteArray WindowsUserName()
     if (name.isEmpty())
         return {};
     return name + '\0';
-}
-
-QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text)
-{
-    QByteArray key = Key.left(AesKeyLength);
-    key.append(AesKeyLength - key.size(), '\0');
-    QByteArray plain = Text;
-    if (plain.size() % AesBlock != 0)
-        plain.append(AesBlock - plain.size() % AesBlock, '\0');
-    if (plain.isEmpty())
-        return {};
-
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.constData()),
-                           nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-        return {};
-    QByteArray out(plain.size() + AesBlock, '\0');
-    int written = 0;
-    int tail = 0;
-    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &written,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<int>(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + written,
-                            &tail) != 1)
-        return {};
-    out.truncate(written + tail);
-    return out;
-}
-
-QByteArray EncryptFingerprint(const QByteArray &Text)
-{
-    const auto length = static_cast<quint32>(Text.size());
-    QByteArray stream;
-    for (int shift = 0; shift < 32; shift += 8)
-        stream += static_cast<char>((length >> shift) & 0xFF);
-    stream += aes256EcbZeroPadded(SystemConstants::FingerprintKey(), Text);
-    return BytesToHex(stream);
 }
 
 QByteArray fingerprintText()
@@ -221,25 +161,17 @@ QByteArray TerminalFingerprint()
 
 QByteArray MessageDigest(const QByteArray &DateTime, const QByteArray &Data48)
 {
-    using namespace SystemConstants;
-    QByteArray reversed = Md5Hex(UserPassword).toLower();
-    std::reverse(reversed.begin(), reversed.end());
-    const QByteArray a = SessionText + DigestC1 + PaymentPointId + DigestC2 + UserId + DigestC3 +
-                         reversed + DigestWord() + DateTime + DigestC4 + Data48;
-    const QByteArray b = PaymentPointId + DigestC5 + DateTime + reversed + DigestC1 + UserId;
-    return digestHex(b, EVP_sha1()) + digestHex(a, EVP_sha256());
+    return messageDigest({PaymentPointId, UserId, UserPassword, SessionText}, DateTime, Data48);
 }
 
 bool CheckReplyTerminal(const QByteArray &Field42)
 {
-    return Field42.trimmed() == PaymentPointId;
+    return replyTerminalMatches(Field42, PaymentPointId);
 }
 
 bool CheckReplyDailyCode(const QByteArray &Field45)
 {
-    const QByteArray today = ProgramNow().date().toString(QStringLiteral("ddMMyyyy")).toLatin1();
-    return Field45 ==
-           Md5Hex(UserId + today + PartnerCode + SystemConstants::DailyCodeWord()).toLower();
+    return replyDailyCodeMatches(Field45, UserId, PartnerCode, ProgramNow().date());
 }
 
 bool checkAdminReply(TIso8583 &Answer)

@@ -3,6 +3,8 @@
 // administration requests that matter for the session.
 #pragma once
 
+#include "host/authChecks.h"
+
 #include <QByteArray>
 
 class TIso8583;
@@ -37,9 +39,6 @@ public:
 // The character N + 48.
 char DigitChar(int N);
 
-// Two upper-case hex digits per byte.
-QByteArray BytesToHex(const QByteArray &Data);
-
 // Pairs of hex digits to characters, then every two neighbouring characters swapped; an odd
 // length (or a pair that is not hex) gives the empty text.
 QByteArray DecodeDriveSerial(const QByteArray &Hex);
@@ -53,15 +52,6 @@ QByteArray MacAddresses(bool All);
 // empty when it cannot be read. At most 253 characters before the zero byte.
 QByteArray WindowsUserName();
 
-// AES-256 in ECB mode under Key (zero-padded or cut to 32 bytes), every 16-byte block on its
-// own, the last partial block filled with zero bytes; empty text gives no block. Empty result
-// when the cipher fails.
-QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text);
-
-// BytesToHex of: Text's length as 4 bytes little-endian, then Text encrypted under the
-// fingerprint key as above.
-QByteArray EncryptFingerprint(const QByteArray &Text);
-
 // The plain fingerprint text: adapters "#" user "#" drives, each drive "product|serial|rev#".
 // Trailing adapters, then trailing drives are left out while the text would pass
 // FingerprintMaxTextLength.
@@ -70,16 +60,14 @@ QByteArray fingerprintText();
 // Field 56: EncryptFingerprint(fingerprintText()).
 QByteArray TerminalFingerprint();
 
-// Field 55: SHA-1 over the short chain and SHA-256 over the long one, 104 lower-case hex digits.
-// DateTime is the request's field 7 (empty for the configuration request), Data48 its final
-// field 48.
+// Field 55 (messageDigest) signed by the logged-in cashier.
 QByteArray MessageDigest(const QByteArray &DateTime, const QByteArray &Data48);
 
-// Field 42, trimmed of blanks, is PaymentPointId (case-sensitive).
+// replyTerminalMatches against PaymentPointId.
 bool CheckReplyTerminal(const QByteArray &Field42);
 
-// Field 45 is, exactly, Md5Hex(UserId + today "ddMMyyyy" + PartnerCode + the daily-code word);
-// today comes from the program clock.
+// replyDailyCodeMatches for the logged-in cashier and partner; today comes from the program
+// clock.
 bool CheckReplyDailyCode(const QByteArray &Field45);
 
 // Field 62 of an answer that failed the checks.

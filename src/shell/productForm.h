@@ -6,7 +6,7 @@
 
 #include "shell/workForm.h"
 
-#include "host/classIsoZUV.h"
+#include "transaction/hostAnswer.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -18,34 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TvkRupiahEdit;
-
-// One answer of a transaction host, read once.
-class THostAnswer
-{
-public:
-    THostAnswer() = default;
-    // Answer as the request builders give it: "XX" + body, or empty after a failed exchange.
-    explicit THostAnswer(const QByteArray &Answer);
-
-    // The answer without its two exchange characters (the payment template); empty when none.
-    const QByteArray &body() const { return m_body; }
-    // False for an empty (or blank) answer: every field then reads empty.
-    bool received() const { return !m_body.isEmpty(); }
-    QByteArray field(int N) const;
-    QByteArray mti() const { return field(0); }
-
-    // Field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
-    bool acceptedFor(const QByteArray &ProcessingCode) const;
-
-    // Field 62 + "[*-*]" + field 63; empty when no answer came.
-    QByteArray receiptText() const;
-    // True when field 102 is empty or "1".
-    bool receiptFlag() const;
-
-private:
-    QByteArray m_body;
-    TIsoZUV m_message;
-};
 
 // What an inquiry sends and how its two activity-log lines read:
 // "Inquiry id." + LogId [+ " nm." + LogName] + " pc." + Product, and after the answer the same

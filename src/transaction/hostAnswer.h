@@ -1,0 +1,34 @@
+// One answer of a transaction host, read once: its body (the payment template when accepted),
+// its fields, and the receipt text and flag of the usual form.
+#pragma once
+
+#include "host/classIsoZUV.h"
+
+#include <QByteArray>
+
+class THostAnswer
+{
+public:
+    THostAnswer() = default;
+    // Answer as the request builders give it: "XX" + body, or empty after a failed exchange.
+    explicit THostAnswer(const QByteArray &Answer);
+
+    // The answer without its two exchange characters (the payment template); empty when none.
+    const QByteArray &body() const { return m_body; }
+    // False for an empty (or blank) answer: every field then reads empty.
+    bool received() const { return !m_body.isEmpty(); }
+    QByteArray field(int N) const;
+    QByteArray mti() const { return field(0); }
+
+    // Field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
+    bool acceptedFor(const QByteArray &ProcessingCode) const;
+
+    // Field 62 + "[*-*]" + field 63; empty when no answer came.
+    QByteArray receiptText() const;
+    // True when field 102 is empty or "1".
+    bool receiptFlag() const;
+
+private:
+    QByteArray m_body;
+    TIsoZUV m_message;
+};
