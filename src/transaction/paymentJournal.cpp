@@ -1,0 +1,295 @@
+#include "transaction/paymentJournal.h"
+
+#include "common/uScrambler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+constexpr char Prefix[] = "payment_journal_";
+const QString OpenSuffix = QStringLiteral(".open");
+const QString ClosedSuffix = QStringLiteral(".log");
+constexpr int StampLength = 23; // "yyyy-MM-dd hh:mm:ss:zzz"
+
+// Journals this process writes now; they are not "left open".
+QMutex liveLock;
+QSet<QString> livePaths;
+
+QByteArray stateName(UnitState State)
+{
+    switch (State) {
+    case UnitState::NotSent: return "NOT_SENT";
+    case UnitState::Sent: return "SENT";
+    case UnitState::Paid: return "PAID";
+    case UnitState::Refused: return "REFUSED";
+    case UnitState::Unknown: return "UNKNOWN";
+    }
+    return "UNKNOWN";
+}
+
+std::optional<UnitState> stateOf(const QByteArray &Name)
+{
+    for (UnitState s : {UnitState::NotSent, UnitState::Sent, UnitState::Paid, UnitState::Refused,
+                        UnitState::Unknown}) {
+        if (stateName(s) == Name)
+            return s;
+    }
+    return std::nullopt;
+}
+
+qint64 number(const QByteArray &Text, bool *Ok)
+{
+    return Text.toLongLong(Ok);
+}
+
+// Forces what was written to the disk: a crash of the machine must not lose it either.
+bool syncToDisk(QFile &File)
+{
+    if (!File.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(File.handle()) == 0;
+#else
+    return ::fsync(File.handle()) == 0;
+#endif
+}
+
+void rename(const QString &OpenPath)
+{
+    QString closed = OpenPath;
+    closed.chop(OpenSuffix.size());
+    QFile::rename(OpenPath, closed + ClosedSuffix);
+}
+
+QByteArray readAll(const QString &Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+JournalRun parseJournal(const QByteArray &Bytes)
+{
+    JournalRun run;
+    bool header = false;
+    for (QByteArray line : Bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() <= StampLength + 1 || line.at(StampLength) != ' ')
+            continue;
+        const QByteArray text = DecodeFixedKey(line.mid(StampLength + 1));
+        if (text == ScramblerFailure)
+            continue;
+        QByteArrayList fields = text.split('\t');
+        for (QByteArray &f : fields)
+            f = QByteArray::fromPercentEncoding(f);
+        const QByteArray kind = fields.takeFirst();
+        bool ok = true;
+        if (kind == "RUN" && fields.size() == 5 && !header) {
+            const qint64 cash = number(fields[4], &ok);
+            if (!ok)
+                continue;
+            header = true;
+            run.cashier = fields[0];
+            run.point = fields[1];
+            run.terminal = fields[2];
+            run.started = QDateTime::fromString(QString::fromLatin1(fields[3]), Qt::ISODateWithMs);
+            run.cash = cash;
+        } else if (kind == "UNIT" && fields.size() == 4 && header) {
+            bool amountOk = true;
+            const int n = int(number(fields[0], &ok));
+            const qint64 amount = number(fields[3], &amountOk);
+            if (!ok || !amountOk)
+                continue;
+            run.units.append(JournalUnit{n, {fields[1], fields[2]}, amount, {}});
+        } else if (kind == "STATE" && fields.size() == 8 && header) {
+            const int n = int(number(fields[0], &ok));
+            const std::optional<UnitState> state = stateOf(fields[1]);
+            bool kOk = true, nOk = true;
+            const int k = int(number(fields[6], &kOk));
+            const int sheets = int(number(fields[7], &nOk));
+            if (!ok || !state || !kOk || !nOk)
+                continue;
+            for (JournalUnit &unit : run.units) {
+                if (unit.number == n) {
+                    unit.result = UnitResult{*state, fields[2], fields[3], fields[4],
+                                             fields[5] == "1", k, sheets};
+                    break;
+                }
+            }
+        } else if (kind == "CLOSE" && header) {
+            run.closed = true;
+        }
+    }
+    return run;
+}
+
+PaymentJournal::PaymentJournal(QString Root, Clock Now) : m_root(std::move(Root)), m_now(std::move(Now))
+{
+}
+
+PaymentJournal::~PaymentJournal()
+{
+    finish();
+}
+
+QString PaymentJournal::monthFolder(const QString &Root, const QDate &Day)
+{
+    QString root = Root;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root + Day.toString(QStringLiteral("yyyyMM"));
+}
+
+bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
+                           const QByteArray &Terminal, qint64 Cash, const QList<PaymentUnit> &Units)
+{
+    finish();
+    const QDateTime now = m_now();
+    const QString folder = monthFolder(m_root, now.date());
+    if (!QDir().mkpath(folder))
+        return false;
+    const QString base = folder + u'/' + QLatin1String(Prefix) +
+                         now.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"));
+    auto file = std::make_unique<QFile>();
+    for (int n = 0; n < 1000 && !file->isOpen(); ++n) {
+        file->setFileName(base + (n ? u'_' + QString::number(n) : QString()) + OpenSuffix);
+        file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!file->isOpen())
+        return false;
+    m_path = file->fileName();
+    m_file = std::move(file);
+    {
+        QMutexLocker locker(&liveLock);
+        livePaths.insert(m_path);
+    }
+
+    bool ok = writeLine({"RUN", Cashier, Point, Terminal,
+                         now.toString(Qt::ISODateWithMs).toLatin1(), QByteArray::number(Cash)});
+    for (const PaymentUnit &unit : Units) {
+        ok = ok && writeLine({"UNIT", QByteArray::number(unit.number), unit.key.product,
+                              unit.key.customerId, QByteArray::number(unit.amount)});
+    }
+    ok = ok && syncToDisk(*m_file);
+    if (!ok)
+        finish();
+    return ok;
+}
+
+bool PaymentJournal::record(int Number, const UnitResult &Result)
+{
+    if (!m_file)
+        return false;
+    return writeLine({"STATE", QByteArray::number(Number), stateName(Result.state), Result.reference,
+                      Result.code, Result.text, Result.receiptPrinted ? "1" : "0",
+                      QByteArray::number(Result.sheetsPrinted), QByteArray::number(Result.sheets)}) &&
+           syncToDisk(*m_file);
+}
+
+void PaymentJournal::finish()
+{
+    if (!m_file)
+        return;
+    if (writeLine({"CLOSE", "FINISHED"}))
+        syncToDisk(*m_file);
+    m_file->close();
+    m_file.reset();
+    rename(m_path);
+    QMutexLocker locker(&liveLock);
+    livePaths.remove(m_path);
+}
+
+bool PaymentJournal::writeLine(const QByteArrayList &Fields)
+{
+    QByteArrayList encoded;
+    for (const QByteArray &f : Fields)
+        encoded.append(f.toPercentEncoding());
+    QByteArray line = m_now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")).toLatin1();
+    line += ' ';
+    line += EncodeFixedKey(encoded.join('\t'), 1);
+    line += "\r\n";
+    return m_file->write(line) == line.size();
+}
+
+QList<JournalRun> PaymentJournal::leftOpen(const QString &Root)
+{
+    QList<JournalRun> runs;
+    QDir root(Root);
+    const QStringList months =
+        root.entryList({QStringLiteral("??????")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &month : months) {
+        QDir folder(root.filePath(month));
+        const QStringList files = folder.entryList(
+            {QLatin1String(Prefix) + u'*' + OpenSuffix}, QDir::Files, QDir::Name);
+        for (const QString &name : files) {
+            const QString path = folder.filePath(name);
+            {
+                QMutexLocker locker(&liveLock);
+                if (livePaths.contains(path))
+                    continue;
+            }
+            JournalRun run = parseJournal(readAll(path));
+            run.path = path;
+            if (run.closed || run.units.isEmpty()) {
+                // Closed but not renamed, or cut before it named a unit: nothing to report.
+                rename(path);
+                continue;
+            }
+            runs.append(run);
+        }
+    }
+    return runs;
+}
+
+void PaymentJournal::closeLeftOpen(const JournalRun &Run, const QDateTime &Now)
+{
+    if (!Run.path.endsWith(OpenSuffix))
+        return;
+    PaymentJournal journal(QString(), [Now] { return Now; });
+    auto file = std::make_unique<QFile>(Run.path);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        journal.m_file = std::move(file);
+        if (journal.writeLine({"CLOSE", "REPORTED"}))
+            syncToDisk(*journal.m_file);
+        journal.m_file->close();
+        journal.m_file.reset();
+    }
+    rename(Run.path);
+}
+
+QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Day,
+                                            const std::optional<PaymentUnitKey> &Key)
+{
+    QList<JournalUnit> units;
+    QDir folder(monthFolder(Root, Day));
+    const QString pattern = QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd")) + u'*';
+    const QStringList files = folder.entryList({pattern}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        if (!name.endsWith(OpenSuffix) && !name.endsWith(ClosedSuffix))
+            continue;
+        const JournalRun run = parseJournal(readAll(folder.filePath(name)));
+        for (const JournalUnit &unit : run.units) {
+            const UnitState s = unit.result.state;
+            if (s != UnitState::Paid && s != UnitState::Sent && s != UnitState::Unknown)
+                continue;
+            if (Key && !(unit.key == *Key))
+                continue;
+            units.append(unit);
+        }
+    }
+    return units;
+}

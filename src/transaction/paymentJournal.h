@@ -1,0 +1,87 @@
+// The payment journal: one file per run in the month folder beside the activity logs, each line
+// stamped and scrambled like theirs. It holds the cashier, the time and the cash taken, then per
+// unit the product, customer, amount, state and reference; every line is flushed to disk before
+// the payment it announces leaves and after each answer. A finished run closes its file; a file
+// still open at the next start was left by a crash, and is reported once and then closed.
+#pragma once
+
+#include "transaction/paymentRunList.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One unit as its journal last recorded it.
+struct JournalUnit {
+    int number = 0;
+    PaymentUnitKey key;
+    qint64 amount = 0;
+    UnitResult result;
+};
+
+// A run as read back from its journal.
+struct JournalRun {
+    QString path;
+    QByteArray cashier;
+    QByteArray point;
+    QByteArray terminal;
+    QDateTime started;
+    qint64 cash = 0;
+    QList<JournalUnit> units;
+    bool closed = false;
+};
+
+// What a journal file's bytes say; lines that cannot be read (a line cut by a crash) are
+// skipped. A file without its opening line gives a run without units.
+JournalRun parseJournal(const QByteArray &Bytes);
+
+class PaymentJournal
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Root: the folder of the month folders ("<program folder>/logging/").
+    PaymentJournal(QString Root, Clock Now);
+    // A journal still open is closed: only a crash leaves one open.
+    ~PaymentJournal();
+    PaymentJournal(const PaymentJournal &) = delete;
+    PaymentJournal &operator=(const PaymentJournal &) = delete;
+
+    // Creates the run's file with its units, every one not sent. False when it cannot be
+    // written.
+    bool begin(const QByteArray &Cashier, const QByteArray &Point, const QByteArray &Terminal,
+               qint64 Cash, const QList<PaymentUnit> &Units);
+    // A unit's new state; true once it is on disk.
+    bool record(int Number, const UnitResult &Result);
+    // The run ended: the file is closed for good.
+    void finish();
+    bool isOpen() const { return m_file != nullptr; }
+    QString path() const { return m_path; }
+
+    // --- Reading back ----------------------------------------------------------------------------
+    // The month folder of Day under Root.
+    static QString monthFolder(const QString &Root, const QDate &Day);
+    // Runs whose journal was never closed, oldest first, without the ones open in this process.
+    static QList<JournalRun> leftOpen(const QString &Root);
+    // Marks a run left open as reported and closes its file.
+    static void closeLeftOpen(const JournalRun &Run, const QDateTime &Now);
+    // The units of Day's runs that were paid or whose outcome is unknown (sent without an
+    // answer included), oldest first; only those of Key when given.
+    static QList<JournalUnit> dayUnits(const QString &Root, const QDate &Day,
+                                       const std::optional<PaymentUnitKey> &Key = std::nullopt);
+
+private:
+    bool writeLine(const QByteArrayList &Fields);
+
+    QString m_root;
+    Clock m_now;
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+};

@@ -1,0 +1,66 @@
+#include "transaction/paymentRun.h"
+
+PaymentRun::PaymentRun(PaymentList &List, PaymentJournal &Journal, UnitPayer &Payer)
+    : m_list(List), m_journal(Journal), m_payer(Payer)
+{
+}
+
+QList<UnitOutcome> unitOutcomes(const PaymentList &List)
+{
+    QList<UnitOutcome> outcomes;
+    for (const PaymentUnit &unit : List.units())
+        outcomes.append(UnitOutcome{unit, List.result(unit.number)});
+    return outcomes;
+}
+
+PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
+                                 const std::function<bool()> &KeepGoing)
+{
+    PaymentRunReport report;
+    QList<PaymentUnit> toSend;
+    for (const PaymentUnit &unit : m_list.units()) {
+        if (!m_list.wasSent(unit.number))
+            toSend.append(unit);
+    }
+    if (toSend.isEmpty()) {
+        report.units = unitOutcomes(m_list);
+        return report;
+    }
+    if (!m_journal.begin(Header.cashier, Header.point, Header.terminal, Header.cash, toSend)) {
+        report.journalFailed = true;
+        report.units = unitOutcomes(m_list);
+        return report;
+    }
+
+    for (const PaymentUnit &unit : std::as_const(toSend)) {
+        if (KeepGoing && !KeepGoing()) {
+            report.stopped = true;
+            break;
+        }
+        // Spent before it leaves: whatever happens next, this unit is not sent twice.
+        UnitResult sending;
+        sending.state = UnitState::Sent;
+        m_list.setResult(unit.number, sending);
+        if (!m_journal.record(unit.number, sending)) {
+            m_list.setResult(unit.number, UnitResult{});
+            report.journalFailed = true;
+            break;
+        }
+        UnitResult result = m_payer.pay(unit);
+        if (result.state != UnitState::NotSent)
+            ++report.sent;
+        m_list.setResult(unit.number, result);
+        m_journal.record(unit.number, result);
+        if (result.state == UnitState::Paid) {
+            m_payer.complete(unit, result, [&](const UnitResult &Now) {
+                m_list.setResult(unit.number, Now);
+                m_journal.record(unit.number, Now);
+            });
+            m_list.setResult(unit.number, result);
+            m_journal.record(unit.number, result);
+        }
+    }
+    m_journal.finish();
+    report.units = unitOutcomes(m_list);
+    return report;
+}

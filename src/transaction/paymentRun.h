@@ -1,0 +1,57 @@
+// One payment run over a list: a snapshot of the units never sent, paid one by one in list
+// order, each journaled before its payment leaves and after every answer. A unit once sent is
+// never sent again (a retry on the same list sends only the units never sent), and the run
+// stops before the next unit when told to (the screen was hidden) or when the journal cannot
+// be written.
+#pragma once
+
+#include "transaction/paymentJournal.h"
+#include "transaction/paymentRunList.h"
+#include "transaction/paymentRunSummary.h"
+
+#include <functional>
+
+// How one unit is paid: the screen's payment rules on the transaction core.
+class UnitPayer
+{
+public:
+    virtual ~UnitPayer() = default;
+    // Sends the unit's payment on its template and gives the outcome of its answer. NotSent
+    // when nothing left (no bill to pay on).
+    virtual UnitResult pay(const PaymentUnit &Unit) = 0;
+    // After an accepted payment: the receipt and the follow-up sheets. Progress runs after each
+    // sheet's answer with the result as it stands.
+    virtual void complete(const PaymentUnit &Unit, UnitResult &Result,
+                          const std::function<void(const UnitResult &)> &Progress) = 0;
+};
+
+struct PaymentRunHeader {
+    QByteArray cashier;
+    QByteArray point;
+    QByteArray terminal;
+    qint64 cash = 0; // the cash taken for the run (0 on screens without a cash field)
+};
+
+struct PaymentRunReport {
+    QList<UnitOutcome> units; // every unit of the list with its latest outcome, list order
+    int sent = 0;             // payments this run sent
+    bool stopped = false;     // ended before its last unit (screen hidden)
+    bool journalFailed = false;
+};
+
+class PaymentRun
+{
+public:
+    PaymentRun(PaymentList &List, PaymentJournal &Journal, UnitPayer &Payer);
+
+    // KeepGoing is asked before each unit; false ends the run there.
+    PaymentRunReport run(const PaymentRunHeader &Header, const std::function<bool()> &KeepGoing = {});
+
+private:
+    PaymentList &m_list;
+    PaymentJournal &m_journal;
+    UnitPayer &m_payer;
+};
+
+// Every unit of List with its latest outcome, in list order.
+QList<UnitOutcome> unitOutcomes(const PaymentList &List);

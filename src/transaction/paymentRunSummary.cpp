@@ -1,0 +1,156 @@
+#include "transaction/paymentRunSummary.h"
+
+#include "vkunit/vkUtility.h"
+
+namespace
+{
+
+QByteArray unitHead(const PaymentUnitKey &Key, const QByteArray &Name)
+{
+    QByteArray head = Key.product + " ID " + Key.customerId;
+    if (!Name.trimmed().isEmpty())
+        head += " " + Name.trimmed().toUpper();
+    return head;
+}
+
+QByteArray sheetsText(const UnitResult &R)
+{
+    QByteArray text = R.receiptPrinted ? "STRUK TERCETAK" : "STRUK TIDAK TERCETAK";
+    if (R.sheets > 1) {
+        text += ", LEMBAR " + QByteArray::number(R.sheetsPrinted) + " DARI " +
+                QByteArray::number(R.sheets);
+    }
+    return text;
+}
+
+QByteArray hostText(const QByteArray &Text)
+{
+    QByteArray t = Text;
+    t.replace('|', ' ');
+    t.replace('\r', ' ');
+    t.replace('\n', ' ');
+    return t.simplified();
+}
+
+QByteArray outcomeText(const UnitResult &R)
+{
+    switch (R.state) {
+    case UnitState::Paid:
+        return "LUNAS, REF " + R.reference + ", " + sheetsText(R);
+    case UnitState::Refused: {
+        QByteArray text = "DITOLAK (" + R.code + ")";
+        const QByteArray host = hostText(R.text);
+        if (!host.isEmpty())
+            text += " " + host;
+        return text;
+    }
+    case UnitState::Sent:
+        return "TERKIRIM TANPA JAWABAN, STATUS BELUM DIKETAHUI";
+    case UnitState::Unknown: {
+        QByteArray text = "STATUS BELUM DIKETAHUI";
+        if (!R.text.isEmpty())
+            text += " (" + R.text + ")";
+        return text;
+    }
+    case UnitState::NotSent:
+        return "TIDAK DIKIRIM";
+    }
+    return {};
+}
+
+QByteArray amountLine(const char *Label, qint64 Amount)
+{
+    return QByteArray(Label).leftJustified(26, ' ') + ": " + rupiahText(Amount);
+}
+
+} // namespace
+
+QByteArray rupiahText(qint64 Amount)
+{
+    return "Rp. " + (Amount < 0 ? "-" + GroupThousands(QByteArray::number(-Amount))
+                                : GroupThousands(QByteArray::number(Amount)));
+}
+
+RunTotals runTotals(const QList<UnitOutcome> &Units, qint64 Cash)
+{
+    RunTotals t;
+    for (const UnitOutcome &u : Units) {
+        t.total += u.unit.amount;
+        switch (u.result.state) {
+        case UnitState::Paid: t.paid += u.unit.amount; break;
+        case UnitState::Refused: t.refused += u.unit.amount; break;
+        case UnitState::NotSent: t.notSent += u.unit.amount; break;
+        case UnitState::Sent:
+        case UnitState::Unknown: t.unknown += u.unit.amount; break;
+        }
+    }
+    t.change = Cash > t.total ? Cash - t.total : 0;
+    t.handBack = t.change + t.refused + t.notSent;
+    return t;
+}
+
+bool everyUnitPaid(const QList<UnitOutcome> &Units)
+{
+    for (const UnitOutcome &u : Units) {
+        if (u.result.state != UnitState::Paid)
+            return false;
+    }
+    return true;
+}
+
+QByteArray runSummaryText(const QList<UnitOutcome> &Units, qint64 Cash)
+{
+    const QByteArray rule(60, '=');
+    QByteArrayList lines{"RINGKASAN PEMBAYARAN", rule};
+    int n = 0;
+    for (const UnitOutcome &u : Units) {
+        lines.append(QByteArray::number(++n) + ". " + unitHead(u.unit.key, u.unit.customerName));
+        lines.append("   " + rupiahText(u.unit.amount) + "  " + outcomeText(u.result));
+    }
+    lines.append(rule);
+    const RunTotals t = runTotals(Units, Cash);
+    if (Cash > 0)
+        lines.append(amountLine("UANG DITERIMA", Cash));
+    lines.append(amountLine("TOTAL TAGIHAN", t.total));
+    lines.append(amountLine("TOTAL LUNAS", t.paid));
+    lines.append(amountLine("KEMBALIKAN KE PELANGGAN", t.handBack));
+    lines.append(amountLine("STATUS BELUM DIKETAHUI", t.unknown));
+    if (t.unknown > 0)
+        lines.append(UnknownAdvice);
+    return lines.join("\r\n");
+}
+
+QByteArray leftOpenNotice(const JournalRun &Run)
+{
+    QByteArrayList paid, unanswered, refused, notSent;
+    for (const JournalUnit &u : Run.units) {
+        const QByteArray head = "  " + unitHead(u.key, {}) + "  " + rupiahText(u.amount);
+        switch (u.result.state) {
+        case UnitState::Paid: paid.append(head + "  REF " + u.result.reference); break;
+        case UnitState::Sent:
+        case UnitState::Unknown: unanswered.append(head); break;
+        case UnitState::Refused: refused.append(head + "  (" + u.result.code + ")"); break;
+        case UnitState::NotSent: notSent.append(head); break;
+        }
+    }
+    QByteArrayList lines{"PEMBAYARAN SEBELUMNYA TERHENTI SEBELUM SELESAI",
+                         "KASIR " + Run.cashier + ", " +
+                             Run.started.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")).toLatin1() +
+                             ", UANG DITERIMA " + rupiahText(Run.cash)};
+    const auto section = [&lines](const char *Title, const QByteArrayList &Units) {
+        if (Units.isEmpty())
+            return;
+        lines.append(QByteArray());
+        lines.append(Title);
+        lines.append(Units);
+    };
+    section("SUDAH LUNAS:", paid);
+    section("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):", unanswered);
+    section("DITOLAK:", refused);
+    section("TIDAK DIKIRIM:", notSent);
+    if (!unanswered.isEmpty()) {
+        lines.append(QByteArray());
+        lines.append(UnknownAdvice);
+    }
+    return lines.join("\r\n");
+}

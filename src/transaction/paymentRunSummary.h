@@ -1,0 +1,43 @@
+// The cashier's texts of a payment run, in the program's language: the summary of a run that
+// did not pay every unit (each unit with its outcome; the amounts paid, to hand back and of
+// unknown outcome, with what to do) and the notice of a run that a crash left open.
+#pragma once
+
+#include "transaction/paymentJournal.h"
+#include "transaction/paymentRunList.h"
+
+#include <QByteArray>
+#include <QList>
+
+struct UnitOutcome {
+    PaymentUnit unit;
+    UnitResult result;
+};
+
+struct RunTotals {
+    qint64 total = 0;    // every unit
+    qint64 paid = 0;
+    qint64 refused = 0;
+    qint64 notSent = 0;
+    qint64 unknown = 0;  // sent without an outcome: neither kept nor handed back yet
+    qint64 change = 0;   // cash above the total
+    qint64 handBack = 0; // change + refused + not sent
+};
+
+RunTotals runTotals(const QList<UnitOutcome> &Units, qint64 Cash);
+bool everyUnitPaid(const QList<UnitOutcome> &Units);
+
+// "Rp. 175.500".
+QByteArray rupiahText(qint64 Amount);
+
+// What the cashier does about an amount of unknown outcome.
+inline constexpr char UnknownAdvice[] =
+    "JANGAN DIKEMBALIKAN DULU: LAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN (MENU CETAK ULANG) "
+    "SEBELUM MEMBAYAR LAGI !";
+
+// Every unit with its outcome, then the amounts; lines joined with "\r\n".
+QByteArray runSummaryText(const QList<UnitOutcome> &Units, qint64 Cash);
+
+// The units of a run left open: paid (with reference), sent without an answer, refused, never
+// sent.
+QByteArray leftOpenNotice(const JournalRun &Run);

@@ -1,0 +1,266 @@
+// The payment journal: what a run writes and when, a run left open by a crash found once and
+// closed, a line cut by a crash skipped, and the day's paid or unknown units by key.
+
+#include "common/uScrambler.h"
+#include "transaction/paymentJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QDateTime Morning(QDate(2024, 3, 15), QTime(10, 20, 30));
+
+PaymentUnit unit(int number, const QByteArray &customer, qint64 amount)
+{
+    PaymentUnit u;
+    u.number = number;
+    u.key = {"100301", customer};
+    u.amount = amount;
+    return u;
+}
+
+UnitResult paid(const QByteArray &reference)
+{
+    UnitResult r;
+    r.state = UnitState::Paid;
+    r.reference = reference;
+    r.receiptPrinted = true;
+    r.sheetsPrinted = 1;
+    r.sheets = 1;
+    return r;
+}
+
+UnitResult state(UnitState s)
+{
+    UnitResult r;
+    r.state = s;
+    return r;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList describe(const QList<JournalUnit> &units)
+{
+    static const char *names[] = {"not sent", "sent", "paid", "refused", "unknown"};
+    QStringList out;
+    for (const JournalUnit &u : units)
+        out << QString::fromLatin1(u.key.customerId) + u' ' + names[int(u.result.state)];
+    return out;
+}
+
+} // namespace
+
+class TestPaymentRunJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void runIsWrittenScrambledAndClosed();
+    void everyStateIsOnDiskWhenRecordReturns();
+    void runLeftOpenIsFoundOnceThenClosed();
+    void runLeftOpenLastMonthIsFound();
+    void lineCutByACrashIsSkipped();
+    void dayQueryGivesPaidAndUnknownByKey();
+    void unwritableFolderRefusesTheRun();
+
+private:
+    QString root() const { return m_dir->path() + "/logging/"; }
+    PaymentJournal::Clock clock()
+    {
+        return [this] { return m_now; };
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QDateTime m_now;
+};
+
+void TestPaymentRunJournal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_now = Morning;
+}
+
+void TestPaymentRunJournal::runIsWrittenScrambledAndClosed()
+{
+    PaymentJournal journal(root(), clock());
+    QVERIFY(journal.begin("kasir01", "LKT00001", "LKT00101", 300000,
+                          {unit(1, "531111111111", 100000), unit(2, "532222222222", 50000)}));
+    QVERIFY(journal.path().endsWith(".open"));
+    QVERIFY(journal.path().startsWith(root() + "202403/payment_journal_20240315_102030_000"));
+    QVERIFY(journal.record(1, state(UnitState::Sent)));
+    QVERIFY(journal.record(1, paid("000000004711")));
+    QVERIFY(journal.record(2, state(UnitState::Sent)));
+    UnitResult refused = state(UnitState::Refused);
+    refused.code = "51";
+    refused.text = "SALDO\tTIDAK\r\nCUKUP";
+    QVERIFY(journal.record(2, refused));
+    const QString openPath = journal.path();
+    journal.finish();
+    QVERIFY(!journal.isOpen());
+    QVERIFY(!QFile::exists(openPath));
+
+    QString closed = openPath;
+    closed.replace(".open", ".log");
+    const QByteArray bytes = readFile(closed);
+    // Stamped and scrambled like the activity log: no customer id in the clear.
+    QVERIFY(!bytes.contains("531111111111"));
+    QVERIFY(bytes.startsWith("2024-03-15 10:20:30:000 "));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(DecodeFixedKey(bytes.split('\r').first().mid(24)).left(3), QByteArray("RUN"));
+
+    const JournalRun run = parseJournal(bytes);
+    QVERIFY(run.closed);
+    QCOMPARE(run.cashier, QByteArray("kasir01"));
+    QCOMPARE(run.point, QByteArray("LKT00001"));
+    QCOMPARE(run.terminal, QByteArray("LKT00101"));
+    QCOMPARE(run.started, Morning);
+    QCOMPARE(run.cash, qint64(300000));
+    QCOMPARE(describe(run.units), (QStringList{"531111111111 paid", "532222222222 refused"}));
+    QCOMPARE(run.units[0].amount, qint64(100000));
+    QCOMPARE(run.units[0].result.reference, QByteArray("000000004711"));
+    QVERIFY(run.units[0].result.receiptPrinted);
+    QCOMPARE(run.units[1].result.code, QByteArray("51"));
+    QCOMPARE(run.units[1].result.text, refused.text);
+    QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+}
+
+void TestPaymentRunJournal::everyStateIsOnDiskWhenRecordReturns()
+{
+    PaymentJournal journal(root(), clock());
+    QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+    QCOMPARE(describe(parseJournal(readFile(journal.path())).units),
+             (QStringList{"A not sent", "B not sent"}));
+    QVERIFY(journal.record(1, state(UnitState::Sent)));
+    QCOMPARE(describe(parseJournal(readFile(journal.path())).units),
+             (QStringList{"A sent", "B not sent"}));
+    QVERIFY(journal.record(1, paid("R1")));
+    QCOMPARE(describe(parseJournal(readFile(journal.path())).units),
+             (QStringList{"A paid", "B not sent"}));
+    // This process's own open journal is not one left open.
+    QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+}
+
+void TestPaymentRunJournal::runLeftOpenIsFoundOnceThenClosed()
+{
+    QString crashed;
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 300000,
+                              {unit(1, "A", 100000), unit(2, "B", 100000), unit(3, "C", 100000)}));
+        QVERIFY(journal.record(1, state(UnitState::Sent)));
+        QVERIFY(journal.record(1, paid("REF-A")));
+        QVERIFY(journal.record(2, state(UnitState::Sent)));
+        // What a crash leaves: the file as it stands, never closed.
+        crashed = journal.path();
+        crashed.replace("_000.open", "_999.open");
+        QVERIFY(QFile::copy(journal.path(), crashed));
+    }
+    QList<JournalRun> open = PaymentJournal::leftOpen(root());
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open[0].path, crashed);
+    QCOMPARE(describe(open[0].units), (QStringList{"A paid", "B sent", "C not sent"}));
+    QCOMPARE(open[0].units[0].result.reference, QByteArray("REF-A"));
+
+    m_now = Morning.addSecs(3600);
+    PaymentJournal::closeLeftOpen(open[0], m_now);
+    QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+    QString closed = crashed;
+    closed.replace(".open", ".log");
+    const JournalRun after = parseJournal(readFile(closed));
+    QVERIFY(after.closed);
+    QCOMPARE(describe(after.units), (QStringList{"A paid", "B sent", "C not sent"}));
+}
+
+void TestPaymentRunJournal::runLeftOpenLastMonthIsFound()
+{
+    m_now = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+    QString crashed;
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 1)}));
+        crashed = journal.path() + ".crash.open";
+        QVERIFY(QFile::copy(journal.path(), crashed));
+    }
+    m_now = Morning;
+    PaymentJournal current(root(), clock());
+    QVERIFY(current.begin("kasir01", "P", "T", 0, {unit(1, "B", 1)}));
+    const QList<JournalRun> open = PaymentJournal::leftOpen(root());
+    QCOMPARE(open.size(), 1);
+    QVERIFY(open[0].path.contains("/202402/"));
+}
+
+void TestPaymentRunJournal::lineCutByACrashIsSkipped()
+{
+    PaymentJournal journal(root(), clock());
+    QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+    QVERIFY(journal.record(1, paid("R1")));
+    QVERIFY(journal.record(2, state(UnitState::Sent)));
+    QByteArray bytes = readFile(journal.path());
+    const QByteArray whole = bytes;
+    // The last line cut halfway, as a crash in the middle of a write leaves it.
+    const qsizetype lastLine = bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2;
+    bytes.truncate(lastLine + 40);
+    QCOMPARE(describe(parseJournal(bytes).units), (QStringList{"A paid", "B not sent"}));
+    // Noise in place of a line, and a line with a bad number, change nothing else.
+    QByteArray noisy = whole;
+    noisy.insert(0, "garbage\r\n2024-03-15 10:20:30:000 ZZZZ\r\n");
+    QCOMPARE(describe(parseJournal(noisy).units), (QStringList{"A paid", "B sent"}));
+    QVERIFY(parseJournal(QByteArray()).units.isEmpty());
+}
+
+void TestPaymentRunJournal::dayQueryGivesPaidAndUnknownByKey()
+{
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0,
+                              {unit(1, "A", 10), unit(2, "B", 20), unit(3, "C", 30),
+                               unit(4, "D", 40), unit(5, "E", 50)}));
+        QVERIFY(journal.record(1, paid("R1")));
+        QVERIFY(journal.record(2, state(UnitState::Sent)));
+        QVERIFY(journal.record(3, state(UnitState::Unknown)));
+        QVERIFY(journal.record(4, state(UnitState::Refused)));
+    }
+    m_now = Morning.addSecs(60);
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir02", "P", "T", 0, {unit(1, "A", 11)}));
+        QVERIFY(journal.record(1, paid("R2")));
+    }
+    m_now = Morning.addDays(1);
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
+        QVERIFY(journal.record(1, paid("R3")));
+    }
+    const QDate day = Morning.date();
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), day)),
+             (QStringList{"A paid", "B sent", "C unknown", "A paid"}));
+    const QList<JournalUnit> a = PaymentJournal::dayUnits(root(), day, PaymentUnitKey{"100301", "A"});
+    QCOMPARE(a.size(), 2);
+    QCOMPARE(a[0].result.reference, QByteArray("R1"));
+    QCOMPARE(a[1].result.reference, QByteArray("R2"));
+    QVERIFY(PaymentJournal::dayUnits(root(), day, PaymentUnitKey{"100302", "A"}).isEmpty());
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), day.addDays(1))), QStringList{"B paid"});
+}
+
+void TestPaymentRunJournal::unwritableFolderRefusesTheRun()
+{
+    QFile blocker(m_dir->path() + "/logging");
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    PaymentJournal journal(root(), clock());
+    QVERIFY(!journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10)}));
+    QVERIFY(!journal.isOpen());
+    QVERIFY(!journal.record(1, state(UnitState::Sent)));
+}
+
+QTEST_GUILESS_MAIN(TestPaymentRunJournal)
+#include "tst_paymentRunJournal.moc"
