@@ -5,7 +5,7 @@
 // name goes back in field 62.
 
 #include "simDispatch.h"
-#include "simFtp.h"
+#include "simReportFile.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -21,33 +21,12 @@ SimReply refusal(const SimRequest &request, const QByteArray &code, const QByteA
     return reply;
 }
 
-// entry: a text, or {"file": name, "text": text} (or "base64").
 SimReply listFile(const SimRequest &request, const QJsonValue &entry, const QByteArray &name)
 {
-    if (entry.isUndefined() || entry.isNull())
+    const std::optional<SimReportFile> file = simReportFileEntry(entry, name);
+    if (!file)
         return refusal(request, "14", "DATA TIDAK DITEMUKAN");
-    QByteArray file = name;
-    QByteArray data;
-    if (entry.isString()) {
-        data = entry.toString().toLatin1();
-    } else {
-        const QJsonObject o = entry.toObject();
-        if (o.contains(QLatin1String("file")))
-            file = o.value(QLatin1String("file")).toString().toLatin1();
-        data = o.contains(QLatin1String("base64"))
-                   ? QByteArray::fromBase64(o.value(QLatin1String("base64")).toString().toLatin1())
-                   : o.value(QLatin1String("text")).toString().toLatin1();
-    }
-    // A name the world gives that is no plain file name goes out as it is (for the client's
-    // checks), with nothing put on the server.
-    if (SimFtpServer *server = SimFtpServer::instance()) {
-        QString ignored;
-        server->put("report", file, data, &ignored);
-    }
-    SimReply reply = SimReply::answerTo(request);
-    reply.fields[39] = "00";
-    reply.fields[62] = file;
-    return reply;
+    return simReportFileAnswer(request, *file);
 }
 
 SimReply catalogueAnswer(SimContext &context, const SimRequest &request)

@@ -1,3 +1,5 @@
+// The configuration server, for the start-up screen: the connection profile it hands out.
+
 #include "simConfig.h"
 
 QByteArray simProfileText(const SimPorts &ports, int timeoutSeconds)

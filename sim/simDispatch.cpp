@@ -1,3 +1,5 @@
+// The routes of every screen's answers: which handler takes a request.
+
 #include "simDispatch.h"
 
 #include <QList>
@@ -76,6 +78,11 @@ QByteArray SimRequest::product() const
     return isNetworkManagement(mti) ? QByteArray() : field(48).left(6);
 }
 
+QByteArray SimRequest::head() const
+{
+    return isNetworkManagement(mti) ? field(48) : product();
+}
+
 SimReply SimReply::answerTo(const SimRequest &request)
 {
     SimReply reply;
@@ -106,7 +113,7 @@ bool matchesRequest(const SimRequest &request, int entry, const QByteArray &mti,
         return false;
     if (!code.isEmpty() && code != request.code())
         return false;
-    return product.isEmpty() || request.product().startsWith(product);
+    return product.isEmpty() || request.head().startsWith(product);
 }
 
 bool SimRoute::matches(const SimRequest &request) const

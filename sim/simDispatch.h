@@ -2,7 +2,8 @@
 
 // How the simulator answers a request. Each answer lives in a handler registered for a route:
 // the server role, the entry (transaction hosts 1 to 36), the MTI, the code (field 70 of
-// network-management messages, field 3 of the others) and the product (the head of field 48).
+// network-management messages, field 3 of the others) and the product (the head of field 48:
+// the product code of a transaction, the sub-code of a network-management message).
 // A route leaves out what it does not care about; the request goes to the most specific route
 // that matches it. Handler files register themselves, so a new answer needs no change here:
 //
@@ -65,6 +66,9 @@ struct SimRequest {
     QByteArray code() const;
     // The product code at the head of field 48 of transaction messages; empty for 08xx.
     QByteArray product() const;
+    // What a route's or fault's product is a prefix of: the product code of a transaction,
+    // field 48 of an 08xx message (whose head is the sub-code, "008" of a "510" say).
+    QByteArray head() const;
 };
 
 struct SimReply {
@@ -101,8 +105,9 @@ private:
     SimFaults &m_faults;
 };
 
-// True when the request is on entry (SimAnyEntry: any) with this MTI, code and a product that
-// starts with product; an empty one matches any. Routes and faults pick requests by it.
+// True when the request is on entry (SimAnyEntry: any) with this MTI, code and a head (product
+// or sub-code) that starts with product; an empty one matches any. Routes and faults pick
+// requests by it.
 bool matchesRequest(const SimRequest &request, int entry, const QByteArray &mti,
                     const QByteArray &code, const QByteArray &product);
 
@@ -111,7 +116,7 @@ struct SimRoute {
     int entry = SimAnyEntry;
     QByteArray mti;     // empty: any
     QByteArray code;    // empty: any
-    QByteArray product; // empty: any; else a prefix of the request's product code
+    QByteArray product; // empty: any; else a prefix of the request's head()
 
     bool matches(const SimRequest &request) const;
     int specificity() const;

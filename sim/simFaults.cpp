@@ -1,3 +1,5 @@
+// Scripted faults, for every screen's tests: what a fault matches and how it changes an answer.
+
 #include "simFaults.h"
 
 #include <QJsonArray>
@@ -41,9 +43,9 @@ bool readText(const QJsonObject &json, const char *key, QByteArray *out, QString
 bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error)
 {
     static const QSet<QString> known = {
-        "role",      "entry",   "mti",         "code",       "product",   "count",
-        "delay_ms",  "pieces",  "piece_bytes", "pause_ms",   "no_answer", "header_delta",
-        "cut_bytes", "raw_hex", "body",        "set_fields", "note"};
+        "role",         "entry",     "mti",      "code",   "product",     "customer", "fields",
+        "skip",         "count",     "delay_ms", "pieces", "piece_bytes", "pause_ms", "no_answer",
+        "header_delta", "cut_bytes", "raw_hex",  "body",   "set_fields",  "note"};
     QString reason;
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
         if (!known.contains(it.key())) {
@@ -65,7 +67,8 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
     if (!readInt(json, "entry", &f.entry, &reason) || !readText(json, "mti", &f.mti, &reason) ||
         !readText(json, "code", &f.code, &reason) ||
         !readText(json, "product", &f.product, &reason) ||
-        !readInt(json, "count", &count, &reason) ||
+        !readText(json, "customer", &f.customer, &reason) ||
+        !readInt(json, "skip", &f.skip, &reason) || !readInt(json, "count", &count, &reason) ||
         !readInt(json, "delay_ms", &f.delayMs, &reason) ||
         !readInt(json, "pieces", &f.pieces, &reason) ||
         !readInt(json, "piece_bytes", &f.pieceBytes, &reason) ||
@@ -104,6 +107,24 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
         }
         f.body = body;
     }
+    const QJsonValue match = json.value(QLatin1String("fields"));
+    if (!match.isUndefined() && !match.isObject()) {
+        *error = QStringLiteral("fault key 'fields' needs an object");
+        return false;
+    }
+    const QJsonObject wanted = match.toObject();
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        bool ok = false;
+        const int n = it.key().toInt(&ok);
+        QByteArray value;
+        if (!ok || n < 2 || n > 128 ||
+            !readText(wanted, it.key().toLatin1().constData(), &value, &reason)) {
+            *error =
+                QStringLiteral("fields key '%1' is not a field number with a text").arg(it.key());
+            return false;
+        }
+        f.fields[n] = value;
+    }
     const QJsonObject set = json.value(QLatin1String("set_fields")).toObject();
     for (auto it = set.constBegin(); it != set.constEnd(); ++it) {
         bool ok = false;
@@ -120,7 +141,19 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
 
 bool SimFault::matches(const SimRequest &request) const
 {
-    return (!role || *role == request.role) && matchesRequest(request, entry, mti, code, product);
+    if ((role && *role != request.role) || !matchesRequest(request, entry, mti, code, product))
+        return false;
+    if (!customer.isEmpty() && !request.field(48).contains(customer))
+        return false;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        if (!request.fields.contains(it.key()))
+            return false;
+        const QByteArray &value = request.fields[it.key()];
+        const bool suffix = it.value().startsWith('*');
+        if (suffix ? !value.endsWith(it.value().mid(1)) : value != it.value())
+            return false;
+    }
+    return true;
 }
 
 std::optional<SimFault> SimFaults::take(const SimRequest &request)
@@ -128,6 +161,10 @@ std::optional<SimFault> SimFaults::take(const SimRequest &request)
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         if (!m_faults[i].matches(request))
             continue;
+        if (m_faults[i].skip > 0) {
+            --m_faults[i].skip;
+            continue;
+        }
         SimFault used = m_faults[i];
         if (m_faults[i].remaining > 0 && --m_faults[i].remaining == 0)
             m_faults.removeAt(i);

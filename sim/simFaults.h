@@ -1,7 +1,8 @@
 #pragma once
 
-// Scripted faults: a fault matches requests (role, entry, MTI, code, product) for a number of
-// times and changes how they are answered. Effects combine; see README.md for the keys.
+// Scripted faults: a fault matches requests (role, entry, MTI, code, product or sub-code, a
+// customer in field 48, field values) for a number of times, after letting the first few pass,
+// and changes how they are answered. Effects combine; see README.md for the keys.
 
 #include "simDispatch.h"
 
@@ -19,7 +20,11 @@ struct SimFault {
     int entry = SimAnyEntry;
     QByteArray mti;
     QByteArray code;
-    QByteArray product;
+    QByteArray product;  // prefix of the product code, or of field 48 of 08xx (the sub-code)
+    QByteArray customer; // text field 48 must hold
+    // Field values: the whole value, or with a leading "*" the text the field ends with.
+    QMap<int, QByteArray> fields;
+    int skip = 0;       // matching requests still to let pass untouched
     int remaining = -1; // requests it still applies to; -1 for every one
 
     // What it does.
@@ -46,7 +51,8 @@ public:
     void add(const SimFault &fault) { m_faults.append(fault); }
     void clear() { m_faults.clear(); }
     int count() const { return int(m_faults.size()); }
-    // The first fault that matches, counted down (and dropped when used up).
+    // The first fault that matches and has nothing left to skip, counted down (and dropped
+    // when used up). A fault that lets a request pass leaves it to the faults behind it.
     std::optional<SimFault> take(const SimRequest &request);
 
 private:

@@ -1,3 +1,6 @@
+// The FTP server, for the screens that fetch report and list files and the branchless photo
+// uploads: the pyftpdlib child and its control commands.
+
 #include "simFtp.h"
 
 #include "simDispatch.h"

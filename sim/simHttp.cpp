@@ -1,3 +1,5 @@
+// The banner server, for the main window's banner picture: HTTP/1.0 GET from the world.
+
 #include "simHttp.h"
 
 #include <QHostAddress>

@@ -1,3 +1,6 @@
+// The servers' core, under every screen's answers: framing, translation, the request log,
+// dispatch and the scripted faults on the way out.
+
 #include "simServer.h"
 
 #include "simFtp.h"

@@ -1,3 +1,5 @@
+// The world file, for every screen: payment points, cashiers and balances, typed.
+
 #include "simWorld.h"
 
 #include <QFile>

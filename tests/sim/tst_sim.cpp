@@ -5,6 +5,7 @@
 #include "host/hostChannel.h"
 
 #include "simFixture.h"
+#include "simWire.h"
 #include "testSupport.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +26,9 @@
 namespace
 {
 
+using simwire::answerFields;
+using simwire::roundTrip;
+
 QByteArray echoFrame(const QByteArray &code)
 {
     TIsoZUV m;
@@ -32,41 +36,6 @@ QByteArray echoFrame(const QByteArray &code)
     m.SetBit(11, "020304");
     m.SetBit(70, code);
     return hostchannel::frame(m.Pack(11, QByteArray()).mid(2));
-}
-
-// One blocking round trip on a plain socket: the answer frame as it came, empty when the
-// simulator closed without answering.
-QByteArray roundTrip(quint16 port, const QByteArray &bytes, int timeoutMs = 3000)
-{
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", port);
-    if (!socket.waitForConnected(timeoutMs))
-        return QByteArray();
-    socket.write(bytes);
-    QByteArray answer;
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const int length = hostchannel::headerLength(answer);
-        if (length >= 2 && answer.size() >= length)
-            break;
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        answer += socket.readAll();
-    }
-    return answer;
-}
-
-QMap<int, QByteArray> answerFields(const QByteArray &frame)
-{
-    TIsoZUV m;
-    m.Unpack(EbcdicToAscii(frame.mid(2)));
-    QMap<int, QByteArray> fields;
-    fields[0] = m.GetBit(0);
-    for (int n = 2; n <= 128; ++n) {
-        if (!m.GetBit(n).isEmpty())
-            fields[n] = m.GetBit(n);
-    }
-    return fields;
 }
 
 } // namespace

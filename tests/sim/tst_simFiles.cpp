@@ -6,6 +6,7 @@
 #include "common/SystemConstants.h"
 
 #include "simFixture.h"
+#include "simWire.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -118,6 +119,42 @@ private slots:
         QCOMPARE(
             filetransfer::ftpUpload(account(report), folder, "up.txt", local.fileName(), &error),
             stores);
+    }
+
+    // A report file with a plain name is put into /reporting/ and named in field 62; a name that
+    // is not plain is named as it is, and nothing is put.
+    void reportFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("stored"); // the plain name it would have on the server
+        QTest::addColumn<bool>("put");
+        QTest::newRow("plain") << QString("PDAM.txt") << QByteArray("PDAM.txt") << true;
+        QTest::newRow("a folder above")
+            << QString("../PDAM2.txt") << QByteArray("PDAM2.txt") << false;
+        QTest::newRow("a path") << QString("sub/PDAM3.txt") << QByteArray("PDAM3.txt") << false;
+    }
+
+    void reportFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, put);
+        QVERIFY(sim.control({{"cmd", "catalogue_set"},
+                             {"code", "616"},
+                             {"entry", QJsonObject{{"file", name}, {"text", "PDAM KOTA|400011#"}}}})
+                    .value("ok")
+                    .toBool());
+        const QMap<int, QByteArray> answer = simwire::exchange(
+            quint16(sim.adminPort()),
+            {{7, "0315102030"}, {11, "000001"}, {42, "LKT00001"}, {48, "616"}, {70, "616"}});
+        QCOMPARE(answer.value(39), QByteArray("00"));
+        QCOMPARE(answer.value(62), name.toLatin1());
+        const QJsonObject got = sim.control(
+            {{"cmd", "ftp_get"}, {"account", "report"}, {"name", QString::fromLatin1(stored)}});
+        QCOMPARE(got.value("exists").toBool(), put);
+        if (put)
+            QCOMPARE(QByteArray::fromBase64(got.value("base64").toString().toLatin1()),
+                     QByteArray("PDAM KOTA|400011#"));
     }
 
     void wrongPasswordIsRefused()
