@@ -5,27 +5,16 @@
 
 #include "simToken.h"
 
-#include "host/classColZuv.h"
-
-SimReply simTokenAdvice(SimContext &context, const SimRequest &request)
+SimReply simTokenAdvice(SimContext &context, const SimRequest &request, const SimBill &bill)
 {
-    SimWorld &world = context.world();
-    TColZUV record(2);
-    record.ParsePrivateData(request.field(48));
-    const std::optional<SimBill> bill = simFindBill(world, SimTokenProduct, record.UniqueNumbers);
-    if (!bill)
-        return simRefusal(request, "14", "IDPEL ATAU NOMOR METER TIDAK TERDAFTAR");
-    const std::optional<SimTokenPurchase> purchase = simLastTokenPurchase(world, *bill);
+    const std::optional<SimBooking> purchase = simLastBooking(context.world(), bill);
     if (!purchase)
         return simRefusal(request, "14", "TIDAK ADA TRANSAKSI UNTUK DI-ADVICE");
 
     SimReply reply = SimReply::answerTo(request);
-    for (int n : {12, 13, 32, 35, 41, 42, 48}) {
-        if (request.fields.contains(n))
-            reply.fields[n] = request.field(n);
-    }
+    simEchoFields(reply, request, {12, 13, 32, 35, 41, 42, 48});
     reply.fields[4] = QByteArray::number(purchase->amount);
-    reply.fields[37] = purchase->rrn;
+    reply.fields[37] = purchase->reference;
     reply.fields[39] = "00";
     reply.fields[62] = purchase->receipt;
     reply.fields[63] = purchase->stub;

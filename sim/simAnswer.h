@@ -1,7 +1,7 @@
 #pragma once
 
-// The parts every product host builds its answers from: the fields it hands back, the
-// private-data record and the rupiah texts of field 62.
+// The parts every product host builds its answers from: the payments' shared prologue, the
+// fields it hands back, the private-data record and the texts of field 62.
 
 #include "simDispatch.h"
 #include "simLedger.h"
@@ -11,9 +11,38 @@
 #include <QList>
 
 #include <initializer_list>
+#include <optional>
 
 // "Rp 1.250.000" (negative amounts read as 0).
 QByteArray simRupiahText(qint64 rupiah);
+
+// Field 62 of an inquiry answer: "00", the lines joined by "|", then "|00".
+QByteArray simInfoText(const QList<QByteArray> &lines);
+
+// How many unique numbers the product's record has: its code's last digit (at least 1).
+int simUniqueCount(const QByteArray &product);
+
+// The items of a payment's private-data record (field 48), as cut.
+struct SimPaymentRecord {
+    QList<QByteArray> uniqueNumbers;
+    QByteArray buyFlag;
+    QByteArray payKind;
+    QByteArray amount;
+    QByteArray adminFee;
+};
+SimPaymentRecord simPaymentRecord(const QByteArray &product, const QByteArray &field48);
+
+// What every payment handler starts with: the product has bills ("12" otherwise), the caller
+// (simCaller's refusals), the bill the record of field 48 names ("14" with unknownText) and not
+// paid yet unless repeatable ("88").
+struct SimPayment {
+    SimCaller caller;
+    SimBill bill;
+    SimPaymentRecord record;
+};
+std::optional<SimPayment> simPaymentPrologue(SimContext &context, const SimRequest &request,
+                                             const QByteArray &product,
+                                             const QByteArray &unknownText, SimReply *refusal);
 
 // The private-data record of an answer, every item fitted to its width (unique numbers in
 // blocks of 20, amounts zero-padded to 12). The product's last digit tells how many unique

@@ -2,6 +2,9 @@
 
 #include "simDispatch.h"
 #include "simFaults.h"
+#include "simLedger.h"
+
+#include <QJsonArray>
 
 namespace
 {
@@ -24,6 +27,15 @@ namespace
     registerSimControl("clear_faults", [](SimContext &context, const QJsonObject &) {
         context.faults().clear();
         return QJsonObject{{"faults", 0}};
+    });
+
+// {"cmd": "ledger"}: every booked payment, oldest first, as {"bookings": [...]}.
+[[maybe_unused]] const bool ledgerRegistered =
+    registerSimControl("ledger", [](SimContext &context, const QJsonObject &) {
+        QJsonArray bookings;
+        for (const SimBooking &booking : simLedger(context.world()))
+            bookings.append(booking.toJson());
+        return QJsonObject{{"bookings", bookings}};
     });
 
 } // namespace

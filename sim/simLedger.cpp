@@ -1,7 +1,13 @@
+// The world's state behind every screen's answers: clock, points, sessions, bills and the
+// ledger of booked payments.
+
 #include "simLedger.h"
 
 #include <QJsonArray>
 #include <QUuid>
+
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -10,6 +16,7 @@ const QLatin1String BillsKey("bills");
 const QLatin1String SessionsKey("_sessions");
 const QLatin1String ReferenceKey("_next_reference");
 const QLatin1String CheckAuthKey("check_auth");
+const QLatin1String LedgerKey("_ledger");
 
 QByteArray latin1(const QJsonValue &value)
 {
@@ -36,7 +43,52 @@ SimBill billFromJson(int index, const QJsonObject &o)
     bill.inquiryText = latin1(o.value(QLatin1String("inquiry_text")));
     bill.repeatable = o.value(QLatin1String("repeatable")).toBool();
     bill.paid = o.value(QLatin1String("paid")).toBool();
+    for (auto [key, item] :
+         {std::pair{"language", &bill.language}, std::pair{"buy_flag", &bill.buyFlag},
+          std::pair{"pay_kind", &bill.payKind}}) {
+        const QByteArray value = latin1(o.value(QLatin1String(key)));
+        if (!value.isEmpty())
+            *item = value;
+    }
+    bill.sheets = std::max(1, o.value(QLatin1String("sheets")).toInt(1));
+    bill.paymentOutcome = latin1(o.value(QLatin1String("payment_outcome")));
     return bill;
+}
+
+void markPaid(SimWorld &world, const SimBill &bill, const QByteArray &rrn)
+{
+    QJsonObject o = simBillJson(world, bill);
+    if (o.isEmpty())
+        return;
+    o.insert(QLatin1String("paid"), true);
+    o.insert(QLatin1String("paid_reference"), QString::fromLatin1(rrn));
+    simSetBillJson(world, bill, o);
+}
+
+// The request's own reference, when it carries one; otherwise a new one.
+QByteArray bookingReference(SimWorld &world, const SimRequest &request)
+{
+    const QByteArray given = request.field(37).trimmed();
+    const bool none = given.isEmpty() || given.count('0') == given.size();
+    return none ? simNextReference(world) : given;
+}
+
+QJsonArray idsJson(const QList<QByteArray> &ids)
+{
+    QJsonArray a;
+    for (const QByteArray &id : ids)
+        a.append(QString::fromLatin1(id));
+    return a;
+}
+
+void storeBooking(SimWorld &world, const SimBooking &booking)
+{
+    QJsonArray ledger = world.json().value(LedgerKey).toArray();
+    if (booking.seq >= 1 && booking.seq <= ledger.size())
+        ledger.replace(booking.seq - 1, booking.toJson());
+    else
+        ledger.append(booking.toJson());
+    world.json().insert(LedgerKey, ledger);
 }
 
 } // namespace
@@ -166,15 +218,17 @@ std::optional<SimBill> simFindBill(const SimWorld &world, const QByteArray &prod
     return std::nullopt;
 }
 
-void simMarkPaid(SimWorld &world, const SimBill &bill, const QByteArray &rrn)
+QJsonObject simBillJson(const SimWorld &world, const SimBill &bill)
+{
+    return world.json().value(BillsKey).toArray().at(bill.index).toObject();
+}
+
+void simSetBillJson(SimWorld &world, const SimBill &bill, const QJsonObject &object)
 {
     QJsonArray bills = world.json().value(BillsKey).toArray();
     if (bill.index < 0 || bill.index >= bills.size())
         return;
-    QJsonObject o = bills.at(bill.index).toObject();
-    o.insert(QLatin1String("paid"), true);
-    o.insert(QLatin1String("paid_reference"), QString::fromLatin1(rrn));
-    bills.replace(bill.index, o);
+    bills.replace(bill.index, object);
     world.json().insert(BillsKey, bills);
 }
 
@@ -184,4 +238,139 @@ QByteArray simNextReference(SimWorld &world)
     world.json().insert(ReferenceKey, double(next + 1));
     // Above any reference a client would make up ("000000000001").
     return QByteArray::number(700000000000LL + next);
+}
+
+QJsonObject SimBooking::toJson() const
+{
+    QJsonObject fields;
+    for (auto it = answer.constBegin(); it != answer.constEnd(); ++it)
+        fields.insert(QString::number(it.key()), QString::fromLatin1(it.value()));
+    return {{"seq", seq},
+            {"product", QString::fromLatin1(product)},
+            {"bill", billIndex},
+            {"customer_ids", idsJson(customerIds)},
+            {"name", QString::fromLatin1(name)},
+            {"amount", double(amount)},
+            {"bill_amount", double(billAmount)},
+            {"admin_fee", double(adminFee)},
+            {"cashier", QString::fromLatin1(cashier)},
+            {"point", QString::fromLatin1(point)},
+            {"time", time.toString(Qt::ISODate)},
+            {"reference", QString::fromLatin1(reference)},
+            {"balance", double(balance)},
+            {"receipt", QString::fromLatin1(receipt)},
+            {"stub", QString::fromLatin1(stub)},
+            {"answered", answered},
+            {"answer", fields}};
+}
+
+SimBooking SimBooking::fromJson(const QJsonObject &o)
+{
+    SimBooking b;
+    b.seq = o.value(QLatin1String("seq")).toInt();
+    b.product = latin1(o.value(QLatin1String("product")));
+    b.billIndex = o.value(QLatin1String("bill")).toInt(-1);
+    for (const QJsonValue &id : o.value(QLatin1String("customer_ids")).toArray())
+        b.customerIds.append(latin1(id));
+    b.name = latin1(o.value(QLatin1String("name")));
+    b.amount = qint64(o.value(QLatin1String("amount")).toDouble());
+    b.billAmount = qint64(o.value(QLatin1String("bill_amount")).toDouble());
+    b.adminFee = qint64(o.value(QLatin1String("admin_fee")).toDouble());
+    b.cashier = latin1(o.value(QLatin1String("cashier")));
+    b.point = latin1(o.value(QLatin1String("point")));
+    b.time = QDateTime::fromString(o.value(QLatin1String("time")).toString(), Qt::ISODate);
+    b.reference = latin1(o.value(QLatin1String("reference")));
+    b.balance = qint64(o.value(QLatin1String("balance")).toDouble());
+    b.receipt = latin1(o.value(QLatin1String("receipt")));
+    b.stub = latin1(o.value(QLatin1String("stub")));
+    b.answered = o.value(QLatin1String("answered")).toBool();
+    const QJsonObject fields = o.value(QLatin1String("answer")).toObject();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        b.answer.insert(it.key().toInt(), latin1(it.value()));
+    return b;
+}
+
+std::optional<SimBooking> simBook(SimContext &context, const SimRequest &request,
+                                  const SimCaller &caller, const SimBill &bill, qint64 amount,
+                                  SimReply *refusal)
+{
+    SimWorld &world = context.world();
+    if (!bill.repeatable && billFromJson(bill.index, simBillJson(world, bill)).paid) {
+        *refusal = simRefusal(request, "88", "TAGIHAN SUDAH TERBAYAR");
+        return std::nullopt;
+    }
+    if (amount <= 0 || (!bill.repeatable && amount != bill.total())) {
+        *refusal = simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
+        return std::nullopt;
+    }
+    if (caller.point->balance < amount) {
+        *refusal = simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
+        return std::nullopt;
+    }
+
+    caller.point->balance -= amount;
+    SimBooking booking;
+    booking.seq = int(world.json().value(LedgerKey).toArray().size()) + 1;
+    booking.product = bill.product;
+    booking.billIndex = bill.index;
+    booking.customerIds = bill.uniqueNumbers;
+    booking.name = bill.name;
+    booking.amount = amount;
+    booking.billAmount = bill.amount;
+    booking.adminFee = bill.adminFee;
+    booking.cashier = caller.cashier->id;
+    booking.point = caller.point->id;
+    booking.time = simNow(world);
+    booking.reference = bookingReference(world, request);
+    booking.balance = caller.point->balance;
+    if (!bill.repeatable)
+        markPaid(world, bill, booking.reference);
+    storeBooking(world, booking);
+    return booking;
+}
+
+SimReply simSendBooking(SimWorld &world, const SimBooking &booking, const SimBill &bill,
+                        SimReply reply)
+{
+    SimBooking kept = booking;
+    if (reply.fields.value(39) == "00")
+        reply.fields[120] = QByteArray::number(bill.sheets);
+    if (kept.receipt.isEmpty() && kept.stub.isEmpty()) {
+        kept.receipt = reply.fields.value(62);
+        kept.stub = reply.fields.value(63);
+    }
+    kept.answered = bill.paymentOutcome != "no_answer";
+    if (kept.answered) {
+        kept.answer = reply.fields;
+        kept.answer.insert(0, reply.mti);
+    }
+    storeBooking(world, kept);
+    return kept.answered ? reply : SimReply::none();
+}
+
+QList<SimBooking> simLedger(const SimWorld &world)
+{
+    QList<SimBooking> bookings;
+    for (const QJsonValue &value : world.json().value(LedgerKey).toArray())
+        bookings.append(SimBooking::fromJson(value.toObject()));
+    return bookings;
+}
+
+std::optional<SimBooking> simLastBooking(const SimWorld &world, const SimBill &bill)
+{
+    const QList<SimBooking> bookings = simLedger(world);
+    for (auto it = bookings.crbegin(); it != bookings.crend(); ++it) {
+        if (it->billIndex == bill.index && it->product == bill.product)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+std::optional<SimBooking> simBookingByReference(const SimWorld &world, const QByteArray &reference)
+{
+    for (const SimBooking &booking : simLedger(world)) {
+        if (booking.reference == reference.trimmed())
+            return booking;
+    }
+    return std::nullopt;
 }

@@ -5,8 +5,6 @@
 
 #include "simToken.h"
 
-#include "host/classColZuv.h"
-
 namespace
 {
 
@@ -64,37 +62,28 @@ SIM_HANDLER(nonBillInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
 SIM_HANDLER(nonBillPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", SimNonBillProduct}))
 {
     SimWorld &world = context.world();
-    if (!simProductKnown(world, SimNonBillProduct))
-        return simRefusal(request, "12");
     SimReply refusal;
-    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
-    if (!caller)
+    const std::optional<SimPayment> payment = simPaymentPrologue(
+        context, request, SimNonBillProduct, "NOMOR REGISTRASI TIDAK DITEMUKAN", &refusal);
+    if (!payment)
         return refusal;
-    TColZUV record(1);
-    record.ParsePrivateData(request.field(48));
-    const std::optional<SimBill> bill =
-        registration(world, request, record.UniqueNumbers, &refusal);
-    if (!bill)
-        return refusal;
+    const SimBill &bill = payment->bill;
     bool ok = false;
     const qint64 amount = request.field(4).toLongLong(&ok);
-    if (!ok || amount != bill->total())
-        return simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
-    if (caller->point->balance < amount)
-        return simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
+    const std::optional<SimBooking> booking =
+        simBook(context, request, payment->caller, bill, ok ? amount : 0, &refusal);
+    if (!booking)
+        return refusal;
+    const QByteArray &rrn = booking->reference;
 
-    caller->point->balance -= amount;
-    const QByteArray rrn = simNextReference(world);
-    simMarkPaid(world, *bill, rrn);
-
-    const QByteArray number = bill->uniqueNumbers.value(0);
+    const QByteArray number = bill.uniqueNumbers.value(0);
     SimReply reply = simPaymentAnswer(request, rrn);
     reply.fields[62] =
-        "CNSTRUK NON TAGIHAN LISTRIK|LFTRANSAKSI     : " + transactionKind(world, *bill) +
-        "|LFNO REGISTRASI : " + number + "|LFNAMA          : " + bill->name.trimmed() +
-        "|LFBIAYA         : " + simRupiahText(bill->amount) +
-        "|LFADMIN BANK    : " + simRupiahText(bill->adminFee) +
+        "CNSTRUK NON TAGIHAN LISTRIK|LFTRANSAKSI     : " + transactionKind(world, bill) +
+        "|LFNO REGISTRASI : " + number + "|LFNAMA          : " + bill.name.trimmed() +
+        "|LFBIAYA         : " + simRupiahText(bill.amount) +
+        "|LFADMIN BANK    : " + simRupiahText(bill.adminFee) +
         "|LFTOTAL BAYAR   : " + simRupiahText(amount) + "|LFNO REF        : " + rrn + "|";
     reply.fields[63] = "LFNO REG : " + number + "|LFTOTAL  : " + simRupiahText(amount) + "|";
-    return reply;
+    return simSendBooking(world, *booking, bill, reply);
 }

@@ -1,14 +1,12 @@
-// Inquiry "380000" and payment "180000" of the transaction hosts for every product the world
-// has bills of: the inquiry answers with the bill's private-data record in field 48; the
-// payment debits the point's balance once, marks the bill paid and answers with the receipt
-// text (field 62, the stub in field 63). Products without bills stay unhandled ("12"); handlers
-// of a product's own rules take over by their more specific routes.
+// Every product screen whose product is data of the world's bills (postpaid electricity in the
+// demo): inquiry "380000" answers with the bill's private-data record in field 48; payment
+// "180000" books the bill once (simBook) and answers with the receipt text (field 62, the stub
+// in field 63). Products without bills stay unhandled ("12"); handlers of a product's own rules
+// take over by their more specific routes.
 
 #include "simAnswer.h"
 #include "simDispatch.h"
 #include "simLedger.h"
-
-#include "host/classColZuv.h"
 
 namespace
 {
@@ -73,38 +71,25 @@ SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
 
 SIM_HANDLER(productPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", {}}))
 {
-    SimWorld &world = context.world();
-    if (!simProductKnown(world, request.product()))
-        return unhandled(request);
     SimReply refusal;
-    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
-    if (!caller)
+    const std::optional<SimPayment> payment = simPaymentPrologue(
+        context, request, request.product(), "NOMOR PELANGGAN TIDAK DITEMUKAN", &refusal);
+    if (!payment)
         return refusal;
-    TColZUV record(1);
-    record.ParsePrivateData(request.field(48));
-    const std::optional<SimBill> bill = billFor(world, request, record.UniqueNumbers, &refusal);
-    if (!bill)
-        return refusal;
-
+    const SimBill &bill = payment->bill;
     bool ok = false;
     const qint64 amount = request.field(4).toLongLong(&ok);
-    if (!ok || amount <= 0 || (!bill->repeatable && amount != bill->total()))
-        return simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
-    if (caller->point->balance < amount)
-        return simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
+    const std::optional<SimBooking> booking =
+        simBook(context, request, payment->caller, bill, ok ? amount : 0, &refusal);
+    if (!booking)
+        return refusal;
 
-    caller->point->balance -= amount;
-    const QByteArray rrn =
-        request.field(37).trimmed().isEmpty() ? simNextReference(world) : request.field(37);
-    if (!bill->repeatable)
-        simMarkPaid(world, *bill, rrn);
-
-    SimReply reply = simPaymentAnswer(request, rrn);
-    const QByteArray id = bill->uniqueNumbers.value(0);
-    reply.fields[62] = "CNSTRUK PEMBAYARAN|IDPEL       : " + id +
-                       "|NAMA        : " + bill->name.trimmed() +
-                       "|ADMIN       : " + simRupiahText(bill->adminFee) +
-                       "|TOTAL BAYAR : " + simRupiahText(amount) + "|REF         : " + rrn + "|";
+    SimReply reply = simPaymentAnswer(request, booking->reference);
+    const QByteArray id = bill.uniqueNumbers.value(0);
+    reply.fields[62] =
+        "CNSTRUK PEMBAYARAN|IDPEL       : " + id + "|NAMA        : " + bill.name.trimmed() +
+        "|ADMIN       : " + simRupiahText(bill.adminFee) +
+        "|TOTAL BAYAR : " + simRupiahText(amount) + "|REF         : " + booking->reference + "|";
     reply.fields[63] = "IDPEL : " + id + "|TOTAL : " + simRupiahText(amount) + "|";
-    return reply;
+    return simSendBooking(context.world(), *booking, bill, reply);
 }

@@ -3,11 +3,9 @@
 // host still holds for the meter; the payment books a token of the nominal in its field 48 and
 // answers with the receipt (field 62) and its stub (63). A customer's "payment_outcome" scripts
 // the host's trouble: "advice" books the token and answers "16", "no_answer" books it and never
-// answers. Either way the manual advice gives the receipt afterwards.
+// answers. Either way the manual advice gives the receipt afterwards, from the ledger.
 
 #include "simToken.h"
-
-#include "host/classColZuv.h"
 
 #include "vkunit/vkUtility.h"
 
@@ -19,7 +17,6 @@ namespace
 {
 
 constexpr int IdWidth = 20;
-const QLatin1String PurchasesKey("_token_purchases");
 
 // The unsold-token lines, in the order the host names them.
 constexpr const char *UnsoldLabels[] = {"TOKEN UNSOLD : Rp ", "TOKEN AVAIL1 : Rp ",
@@ -59,50 +56,6 @@ QList<QByteArray> tokenIds(const SimBill &bill)
 
 } // namespace
 
-QByteArray simInfoText(const QList<QByteArray> &lines)
-{
-    QByteArray text = "00";
-    for (int i = 0; i < lines.size(); ++i)
-        text += (i ? "|" : "") + lines.at(i);
-    return text + "|00";
-}
-
-QJsonObject simBillJson(const SimWorld &world, const SimBill &bill)
-{
-    return world.json().value(QLatin1String("bills")).toArray().at(bill.index).toObject();
-}
-
-void simSetBillJson(SimWorld &world, const SimBill &bill, const QJsonObject &object)
-{
-    QJsonArray bills = world.json().value(QLatin1String("bills")).toArray();
-    if (bill.index < 0 || bill.index >= bills.size())
-        return;
-    bills.replace(bill.index, object);
-    world.json().insert(QLatin1String("bills"), bills);
-}
-
-std::optional<SimTokenPurchase> simLastTokenPurchase(const SimWorld &world, const SimBill &bill)
-{
-    const QJsonObject purchases = world.json().value(PurchasesKey).toObject();
-    const QString key = QString::number(bill.index);
-    if (!purchases.contains(key))
-        return std::nullopt;
-    const QJsonObject o = purchases.value(key).toObject();
-    return SimTokenPurchase{text(o, "receipt"), text(o, "stub"), text(o, "rrn"),
-                            qint64(o.value(QLatin1String("amount")).toDouble())};
-}
-
-void simStoreTokenPurchase(SimWorld &world, const SimBill &bill, const SimTokenPurchase &purchase)
-{
-    QJsonObject purchases = world.json().value(PurchasesKey).toObject();
-    purchases.insert(QString::number(bill.index),
-                     QJsonObject{{"receipt", QString::fromLatin1(purchase.receipt)},
-                                 {"stub", QString::fromLatin1(purchase.stub)},
-                                 {"rrn", QString::fromLatin1(purchase.rrn)},
-                                 {"amount", double(purchase.amount)}});
-    world.json().insert(PurchasesKey, purchases);
-}
-
 SIM_HANDLER(tokenInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", SimTokenProduct}))
 {
     SimWorld &world = context.world();
@@ -138,53 +91,50 @@ SIM_HANDLER(tokenInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", Si
 SIM_HANDLER(tokenPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", SimTokenProduct}))
 {
     SimWorld &world = context.world();
-    if (!simProductKnown(world, SimTokenProduct))
-        return simRefusal(request, "12");
     SimReply refusal;
-    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
-    if (!caller)
+    const std::optional<SimPayment> payment = simPaymentPrologue(
+        context, request, SimTokenProduct, "IDPEL ATAU NOMOR METER TIDAK TERDAFTAR", &refusal);
+    if (!payment)
         return refusal;
-    TColZUV record(2);
-    record.ParsePrivateData(request.field(48));
-    if (record.BuyFlag == "3" && record.JenisPay == "P")
-        return simTokenAdvice(context, request);
+    const SimPaymentRecord &record = payment->record;
+    const SimBill &bill = payment->bill;
+    if (record.buyFlag == "3" && record.payKind == "P")
+        return simTokenAdvice(context, request, bill);
 
-    const std::optional<SimBill> bill = simFindBill(world, SimTokenProduct, record.UniqueNumbers);
-    if (!bill)
-        return simRefusal(request, "14", "IDPEL ATAU NOMOR METER TIDAK TERDAFTAR");
     bool ok = false;
     const qint64 amount = request.field(4).toLongLong(&ok);
-    const qint64 adminFee = record.AdminFee.toLongLong();
+    const qint64 adminFee = record.adminFee.toLongLong();
     // A payment that sends the inquiry's record back unchanged names no nominal: the amount
     // less the admin fee is the purchase.
-    qint64 nominal = record.Amount.toLongLong();
+    qint64 nominal = record.amount.toLongLong();
     if (nominal == 0)
         nominal = amount - adminFee;
-    if (!ok || nominal <= 0 || adminFee != bill->adminFee || amount != nominal + adminFee)
+    if (!ok || nominal <= 0 || adminFee != bill.adminFee || amount != nominal + adminFee)
         return simRefusal(request, "13", "JUMLAH PEMBELIAN TIDAK SESUAI");
-    if (caller->point->balance < amount)
-        return simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
+    const std::optional<SimBooking> booking =
+        simBook(context, request, payment->caller, bill, amount, &refusal);
+    if (!booking)
+        return refusal;
+    const QByteArray &rrn = booking->reference;
 
-    caller->point->balance -= amount;
-    const QByteArray rrn = simNextReference(world);
-    QJsonObject json = simBillJson(world, *bill);
+    QJsonObject json = simBillJson(world, bill);
     // An unsold token the cashier chose to take is sold now.
     QList<qint64> unsold = unsoldTokens(json);
-    const bool takesUnsold = record.JenisPay == "1" && unsold.contains(nominal);
+    const bool takesUnsold = record.payKind == "1" && unsold.contains(nominal);
     if (takesUnsold) {
         unsold.removeOne(nominal);
         QJsonArray left;
         for (qint64 a : unsold)
             left.append(double(a));
         json.insert(QLatin1String("unsold_tokens"), left);
-        simSetBillJson(world, *bill, json);
+        simSetBillJson(world, bill, json);
     }
 
-    const QByteArray meter = bill->uniqueNumbers.value(1);
+    const QByteArray meter = bill.uniqueNumbers.value(1);
     const QByteArray token = tokenNumber(rrn, meter);
     QByteArray receipt = "CNSTRUK PEMBELIAN LISTRIK PRABAYAR|LFNO METER     : " + meter +
-                         "|LFIDPEL        : " + bill->uniqueNumbers.value(0) +
-                         "|LFNAMA         : " + bill->name.trimmed();
+                         "|LFIDPEL        : " + bill.uniqueNumbers.value(0) +
+                         "|LFNAMA         : " + bill.name.trimmed();
     if (!text(json, "tariff").isEmpty())
         receipt += "|LFTARIF/DAYA   : " + text(json, "tariff");
     receipt += "|LFNO REF       : " + rrn + "|LFNOMINAL      : " + simRupiahText(nominal) +
@@ -195,18 +145,17 @@ SIM_HANDLER(tokenPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", Si
     receipt += "|CBSTROOM/TOKEN : " + token + "|";
     const QByteArray stub = "LFNO METER : " + meter + "|LFTOKEN : " + token +
                             "|LFTOTAL    : " + simRupiahText(amount) + "|";
-    simStoreTokenPurchase(world, *bill, {receipt, stub, rrn, amount});
 
-    const QByteArray outcome = text(json, "payment_outcome");
-    if (outcome == "no_answer")
-        return SimReply::none();
-    if (outcome == "advice") {
+    SimBooking booked = *booking;
+    booked.receipt = receipt;
+    booked.stub = stub;
+    if (bill.paymentOutcome == "advice") {
         SimReply reply = simPaymentAnswer(request, rrn, "16");
         reply.fields[62] = "TRANSAKSI ANDA TERTUNDA|SILAHKAN LAKUKAN MANUAL ADVICE";
-        return reply;
+        return simSendBooking(world, booked, bill, reply);
     }
     SimReply reply = simPaymentAnswer(request, rrn);
     reply.fields[62] = receipt;
     reply.fields[63] = stub;
-    return reply;
+    return simSendBooking(world, booked, bill, reply);
 }

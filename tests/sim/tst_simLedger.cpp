@@ -1,0 +1,242 @@
+// The one booking routine and its ledger: what a payment may book (refusals 13, 51, 88), the
+// reference rule, the balance it leaves, and what the ledger keeps of a booking and its answer.
+
+#include "simAnswer.h"
+#include "simDispatch.h"
+#include "simFaults.h"
+#include "simLedger.h"
+#include "simWorld.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace
+{
+
+const QJsonObject World{
+    {"clock", "2024-03-15T10:20:30"},
+    {"check_auth", false},
+    {"payment_points",
+     QJsonArray{QJsonObject{
+         {"id", "LKT00001"},
+         {"partner_code", "LKT"},
+         {"balance", 200000},
+         {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}}}}}}},
+    {"bills", QJsonArray{QJsonObject{{"product", "100301"},
+                                     {"unique_numbers", QJsonArray{"512345678901"}},
+                                     {"name", "BUDI SANTOSO"},
+                                     {"amount", 152500},
+                                     {"admin_fee", 2500}},
+                         QJsonObject{{"product", "100301"},
+                                     {"unique_numbers", QJsonArray{"512345678902"}},
+                                     {"name", "SITI AMINAH"},
+                                     {"amount", 87350},
+                                     {"admin_fee", 2500},
+                                     {"paid", true}},
+                         QJsonObject{{"product", "100302"},
+                                     {"unique_numbers", QJsonArray{"532100000001", "14012345678"}},
+                                     {"name", "AGUS SETIAWAN"},
+                                     {"admin_fee", 2500},
+                                     {"repeatable", true}}}}};
+
+struct Desk {
+    SimWorld world;
+    SimPorts ports;
+    SimFaults faults;
+    SimContext context{world, ports, faults};
+
+    Desk()
+    {
+        QString error;
+        if (!world.loadJson(World, &error))
+            qFatal("world: %s", qPrintable(error));
+    }
+
+    SimRequest payment(const QByteArray &reference = QByteArray()) const
+    {
+        SimRequest r;
+        r.mti = "0200";
+        r.fields[3] = "180000";
+        r.fields[11] = "000123";
+        r.fields[35] = "KASIR01";
+        r.fields[42] = "LKT00001";
+        if (!reference.isEmpty())
+            r.fields[37] = reference;
+        return r;
+    }
+
+    SimCaller caller()
+    {
+        SimReply refusal;
+        return *simCaller(context, payment(), &refusal);
+    }
+
+    SimBill bill(const QByteArray &product, const QByteArray &id) const
+    {
+        return *simFindBill(world, product, {id});
+    }
+};
+
+} // namespace
+
+class TestSimLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void booking_data()
+    {
+        QTest::addColumn<QByteArray>("product");
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QByteArray>("refusal"); // empty: booked
+        QTest::addColumn<qint64>("balanceAfter");
+
+        QTest::newRow("booked, the total") << QByteArray("100301") << QByteArray("512345678901")
+                                           << qint64(155000) << QByteArray() << qint64(45000);
+        QTest::newRow("13, not the total") << QByteArray("100301") << QByteArray("512345678901")
+                                           << qint64(152500) << QByteArray("13") << qint64(200000);
+        QTest::newRow("13, nothing") << QByteArray("100302") << QByteArray("14012345678")
+                                     << qint64(0) << QByteArray("13") << qint64(200000);
+        QTest::newRow("51, over the balance")
+            << QByteArray("100302") << QByteArray("14012345678") << qint64(200001)
+            << QByteArray("51") << qint64(200000);
+        QTest::newRow("booked, the whole balance")
+            << QByteArray("100302") << QByteArray("14012345678") << qint64(200000) << QByteArray()
+            << qint64(0);
+        QTest::newRow("88, paid already") << QByteArray("100301") << QByteArray("512345678902")
+                                          << qint64(89850) << QByteArray("88") << qint64(200000);
+    }
+
+    void booking()
+    {
+        QFETCH(QByteArray, product);
+        QFETCH(QByteArray, id);
+        QFETCH(qint64, amount);
+        QFETCH(QByteArray, refusal);
+        QFETCH(qint64, balanceAfter);
+        Desk desk;
+        SimReply refused;
+        const std::optional<SimBooking> booking = simBook(
+            desk.context, desk.payment(), desk.caller(), desk.bill(product, id), amount, &refused);
+        QCOMPARE(booking.has_value(), refusal.isEmpty());
+        if (!booking)
+            QCOMPARE(refused.fields.value(39), refusal);
+        else
+            QCOMPARE(booking->balance, balanceAfter);
+        QCOMPARE(desk.world.paymentPoints().first().balance, balanceAfter);
+        QCOMPARE(int(simLedger(desk.world).size()), booking ? 1 : 0);
+    }
+
+    // A bill that is not repeatable is paid by its first booking; a repeatable one never is.
+    void secondBookingOfABill()
+    {
+        Desk desk;
+        SimReply refused;
+        const SimBill bill = desk.bill("100301", "512345678901");
+        QVERIFY(simBook(desk.context, desk.payment(), desk.caller(), bill, 155000, &refused));
+        QVERIFY(desk.bill("100301", "512345678901").paid);
+        QVERIFY(!simBook(desk.context, desk.payment(), desk.caller(), bill, 155000, &refused));
+        QCOMPARE(refused.fields.value(39), QByteArray("88"));
+
+        const SimBill token = desk.bill("100302", "14012345678");
+        QVERIFY(simBook(desk.context, desk.payment(), desk.caller(), token, 20000, &refused));
+        QVERIFY(simBook(desk.context, desk.payment(), desk.caller(), token, 20000, &refused));
+        QCOMPARE(desk.world.paymentPoints().first().balance, qint64(200000 - 155000 - 40000));
+        QCOMPARE(int(simLedger(desk.world).size()), 3);
+    }
+
+    void reference_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::newRow("the request's own")
+            << QByteArray("000000123456") << QByteArray("000000123456");
+        QTest::newRow("none: a new one") << QByteArray() << QByteArray("700000000001");
+        QTest::newRow("zeros: a new one")
+            << QByteArray("000000000000") << QByteArray("700000000001");
+        QTest::newRow("blanks: a new one")
+            << QByteArray("            ") << QByteArray("700000000001");
+    }
+
+    void reference()
+    {
+        QFETCH(QByteArray, sent);
+        Desk desk;
+        SimReply refused;
+        const std::optional<SimBooking> booking =
+            simBook(desk.context, desk.payment(sent), desk.caller(),
+                    desk.bill("100302", "14012345678"), 20000, &refused);
+        QVERIFY(booking);
+        QTEST(booking->reference, "reference");
+    }
+
+    // The ledger keeps who paid what for whom and when, and the answer that went out.
+    void ledgerKeepsTheBookingAndItsAnswer()
+    {
+        Desk desk;
+        SimReply refused;
+        const SimRequest request = desk.payment("000000123456");
+        const SimBill bill = desk.bill("100301", "512345678901");
+        const std::optional<SimBooking> booking =
+            simBook(desk.context, request, desk.caller(), bill, 155000, &refused);
+        QVERIFY(booking);
+        SimReply reply = simPaymentAnswer(request, booking->reference);
+        reply.fields[62] = "STRUK";
+        reply.fields[63] = "POTONGAN";
+        const SimReply sent = simSendBooking(desk.world, *booking, bill, reply);
+        QCOMPARE(sent.fields.value(120), QByteArray("1"));
+
+        const QList<SimBooking> ledger = simLedger(desk.world);
+        QCOMPARE(ledger.size(), 1);
+        const SimBooking &kept = ledger.first();
+        QCOMPARE(kept.seq, 1);
+        QCOMPARE(kept.product, QByteArray("100301"));
+        QCOMPARE(kept.customerIds, QList<QByteArray>{"512345678901"});
+        QCOMPARE(kept.name, QByteArray("BUDI SANTOSO"));
+        QCOMPARE(kept.amount, qint64(155000));
+        QCOMPARE(kept.billAmount, qint64(152500));
+        QCOMPARE(kept.adminFee, qint64(2500));
+        QCOMPARE(kept.cashier, QByteArray("KASIR01"));
+        QCOMPARE(kept.point, QByteArray("LKT00001"));
+        QCOMPARE(kept.time, QDateTime::fromString("2024-03-15T10:20:30", Qt::ISODate));
+        QCOMPARE(kept.reference, QByteArray("000000123456"));
+        QCOMPARE(kept.balance, qint64(45000));
+        QCOMPARE(kept.receipt, QByteArray("STRUK"));
+        QCOMPARE(kept.stub, QByteArray("POTONGAN"));
+        QVERIFY(kept.answered);
+        QMap<int, QByteArray> answer = sent.fields;
+        answer.insert(0, "0210");
+        QCOMPARE(kept.answer, answer);
+
+        QCOMPARE(simBookingByReference(desk.world, "000000123456")->seq, 1);
+        QVERIFY(!simBookingByReference(desk.world, "000000123457"));
+        QCOMPARE(simLastBooking(desk.world, bill)->reference, QByteArray("000000123456"));
+        QVERIFY(!simLastBooking(desk.world, desk.bill("100302", "14012345678")));
+    }
+
+    // "no_answer": booked, kept with its receipt, and nothing goes out.
+    void noAnswerBooksAndKeepsTheReceipt()
+    {
+        Desk desk;
+        QJsonObject json = simBillJson(desk.world, desk.bill("100301", "512345678901"));
+        json.insert("payment_outcome", "no_answer");
+        simSetBillJson(desk.world, desk.bill("100301", "512345678901"), json);
+        const SimBill bill = desk.bill("100301", "512345678901");
+        SimReply refused;
+        const std::optional<SimBooking> booking =
+            simBook(desk.context, desk.payment(), desk.caller(), bill, 155000, &refused);
+        QVERIFY(booking);
+        SimReply reply = simPaymentAnswer(desk.payment(), booking->reference);
+        reply.fields[62] = "STRUK";
+        QCOMPARE(simSendBooking(desk.world, *booking, bill, reply).kind, SimReply::Kind::None);
+        const SimBooking kept = simLedger(desk.world).first();
+        QVERIFY(!kept.answered);
+        QVERIFY(kept.answer.isEmpty());
+        QCOMPARE(kept.receipt, QByteArray("STRUK"));
+        QCOMPARE(desk.world.paymentPoints().first().balance, qint64(45000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimLedger)
+#include "tst_simLedger.moc"
