@@ -2,6 +2,7 @@
 
 #include "shell/u_ManajemenUser.h"
 #include "shell/u_MenuUtama.h"
+#include "shell/paymentRunScreen.h"
 
 #include "common/uFormatSettings.h"
 #include "common/uSharedState.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QValidator>
 
 #include <exception>
@@ -660,6 +662,8 @@ void TF_LoginUSER::openMainWindow(bool AfterLocationSend)
     hide();
     if (QLabel *version = window->findChild<QLabel *>(QStringLiteral("HTMLabel1")))
         version->setText(version->text() + QString::fromLatin1(BetaLabel));
+    // A payment run that a crash left open is told to whoever logs in next, over the main window.
+    QTimer::singleShot(0, window, [window] { reportLeftOpenRuns(window); });
     window->exec();
     delete window;
 }
@@ -718,6 +722,8 @@ void TF_LoginUSER::buSetingClick()
     mainWindow = window;
     hide();
     SettingsOpened = true;
+    // A payment run that a crash left open is told to whoever logs in next, over the main window.
+    QTimer::singleShot(0, window, [window] { reportLeftOpenRuns(window); });
     window->exec();
     delete window;
 }

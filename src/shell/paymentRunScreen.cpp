@@ -1,0 +1,64 @@
+#include "shell/paymentRunScreen.h"
+
+#include "common/uLoginState.h"
+#include "platform/uProgramClock.h"
+#include "platform/uSystem.h"
+#include "shell/runLock.h"
+#include "shell/runSummaryWindow.h"
+
+#include <QEvent>
+
+TPaymentRunScreen::TPaymentRunScreen(QWidget *Screen) : QObject(Screen), m_screen(Screen)
+{
+    Screen->installEventFilter(this);
+}
+
+std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPayer &Payer,
+                                                       qint64 Cash)
+{
+    if (m_running || TRunLock::held())
+        return std::nullopt;
+    m_running = true;
+    std::optional<PaymentRunReport> report;
+    {
+        TRunLock lock(m_controls);
+        PaymentJournal journal(paymentJournalRoot(), [] { return ProgramNow(); });
+        const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
+        report = PaymentRun(List, journal, Payer).run(header, [this] {
+            return m_screen && m_screen->isVisible();
+        });
+    }
+    if (!everyUnitPaid(report->units)) {
+        QByteArray text = runSummaryText(report->units, Cash);
+        if (report->journalFailed)
+            text = "JURNAL PEMBAYARAN TIDAK DAPAT DITULIS, PEMBAYARAN DIHENTIKAN.\r\n\r\n" + text;
+        TRunSummaryWindow::show(RunSummaryTitle, text, m_screen ? m_screen->window() : nullptr);
+    }
+    m_running = false;
+    return report;
+}
+
+bool TPaymentRunScreen::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == m_screen && Event->type() == QEvent::Show && !m_running)
+        reportLeftOpenRuns(m_screen->window());
+    return QObject::eventFilter(Watched, Event);
+}
+
+QString paymentJournalRoot()
+{
+    return ExeFolder() + QStringLiteral("logging/");
+}
+
+void reportLeftOpenRuns(QWidget *Parent)
+{
+    static bool reporting = false; // the window's own showing must not report twice
+    if (reporting)
+        return;
+    reporting = true;
+    for (const JournalRun &run : PaymentJournal::leftOpen(paymentJournalRoot())) {
+        TRunSummaryWindow::show(LeftOpenTitle, leftOpenNotice(run), Parent);
+        PaymentJournal::closeLeftOpen(run, ProgramNow());
+    }
+    reporting = false;
+}

@@ -1,0 +1,344 @@
+// A payment run on screen: the cash gate's two Enters on the real fields, the run lock against
+// a second click, Enter or queued input, a run that the main window hides, the summary window,
+// and the notice of a run a crash left open when a run screen is shown.
+
+#include "common/uLoginState.h"
+#include "platform/uProgramClock.h"
+#include "shell/paymentRunScreen.h"
+#include "shell/runCashGate.h"
+#include "shell/runSummaryWindow.h"
+#include "vkunit/vkRupiahEdit.h"
+
+#include "scriptedDialogs.h"
+#include "testHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+const QDateTime Morning(QDate(2024, 3, 15), QTime(10, 20, 30));
+
+// Closes every run summary window that opens, keeping its title and text.
+class SummaryCatcher : public QObject
+{
+public:
+    SummaryCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *w = qobject_cast<TRunSummaryWindow *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            titles << w->windowTitle().toLatin1();
+            texts << w->text()->toPlainText().toLatin1();
+            w->okButton()->click();
+        });
+        m_timer.start(10);
+    }
+    QByteArrayList titles;
+    QByteArrayList texts;
+
+private:
+    QTimer m_timer;
+};
+
+PaymentRow row(const QByteArray &customer, qint64 amount)
+{
+    PaymentRow r;
+    r.product = "400101";
+    r.customerId = customer;
+    r.amount = amount;
+    r.answer = "t" + customer;
+    return r;
+}
+
+// A payer that lets the test act in the middle of a payment, as the cashier could while the
+// exchange waits.
+class ActingPayer : public UnitPayer
+{
+public:
+    UnitResult pay(const PaymentUnit &Unit) override
+    {
+        paid << Unit.key.customerId;
+        if (during)
+            during();
+        UnitResult r;
+        r.state = unknownFor == Unit.key.customerId ? UnitState::Unknown : UnitState::Paid;
+        r.reference = "REF-" + Unit.key.customerId;
+        return r;
+    }
+    void complete(const PaymentUnit &, UnitResult &, const std::function<void(const UnitResult &)> &) override
+    {
+    }
+    QByteArrayList paid;
+    QByteArray unknownFor;
+    std::function<void()> during;
+};
+
+// The cash-gate part of a list screen.
+struct GateScreen {
+    QWidget screen;
+    TvkRupiahEdit *total = new TvkRupiahEdit(&screen);
+    TvkRupiahEdit *cash = new TvkRupiahEdit(&screen);
+    TvkRupiahEdit *change = new TvkRupiahEdit(&screen);
+    int pays = 0;
+    TRunCashGate gate{cash, total, change, [this] { ++pays; }};
+};
+
+} // namespace
+
+class TestPaymentRunScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void cashGate_data();
+    void cashGate();
+    void typingReplacesTheZero();
+    void secondClickEnterOrQueuedInputStartNothing();
+    void hiddenScreenEndsTheRunCleanly();
+    void fullyPaidRunShowsNoSummary();
+    void runLeftOpenIsShownWhenARunScreenOpens();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestPaymentRunScreen::initTestCase()
+{
+    QVERIFY(testsupport::usePrivateHome(m_home));
+}
+
+void TestPaymentRunScreen::init()
+{
+    MessageScript::clear();
+    DialogScript::clear();
+    SetProgramClockForTest(Morning);
+    UserId = "kasir01";
+    PaymentPointId = "LKT00001";
+    TerminalId = "LKT00101";
+    QDir(m_home.path() + "/logging").removeRecursively();
+}
+
+void TestPaymentRunScreen::cashGate_data()
+{
+    QTest::addColumn<qint64>("total");
+    // Steps: "type TEXT", "enter", "backspace"; "ok"/"cancel" answer the next "Cetak Rekening ?".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArrayList>("messages"); // "label text" of every box shown
+    QTest::addColumn<int>("confirms");
+    QTest::addColumn<int>("pays");
+    QTest::addColumn<qint64>("change");
+
+    QTest::newRow("first Enter with a total of 0")
+        << qint64(0) << QStringList{"enter", "enter"}
+        << QByteArrayList{"U02:I-TR:10 Jumlah tagihan NOL, tidak dapat dicetak!",
+                          "U02:I-TR:10 Jumlah tagihan NOL, tidak dapat dicetak!"}
+        << 0 << 0 << qint64(0);
+    QTest::newRow("short cash")
+        << qint64(175500) << QStringList{"type 100000", "enter", "enter"}
+        << QByteArrayList{"U02:I-TR:13 Uang yang di bayar kurang dari jumlah tagihan 175.500",
+                          "U02:I-TR:13 Uang yang di bayar kurang dari jumlah tagihan 175.500"}
+        << 0 << 0 << qint64(0);
+    QTest::newRow("equal cash")
+        << qint64(175500) << QStringList{"type 175500", "enter", "ok", "enter"}
+        << QByteArrayList{} << 1 << 1 << qint64(0);
+    QTest::newRow("more cash")
+        << qint64(175500) << QStringList{"type 200000", "enter", "ok", "enter"}
+        << QByteArrayList{} << 1 << 1 << qint64(24500);
+    QTest::newRow("an edit between the Enters")
+        << qint64(175500)
+        << QStringList{"type 200000", "enter", "type 0", "backspace", "enter", "ok", "enter"}
+        << QByteArrayList{} << 1 << 1 << qint64(24500);
+    QTest::newRow("Cancel on Cetak Rekening starts again")
+        << qint64(1000) << QStringList{"type 1000", "enter", "cancel", "enter", "enter", "ok", "enter"}
+        << QByteArrayList{} << 2 << 1 << qint64(0);
+}
+
+void TestPaymentRunScreen::cashGate()
+{
+    QFETCH(qint64, total);
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArrayList, messages);
+    QFETCH(int, confirms);
+    QFETCH(int, pays);
+    QFETCH(qint64, change);
+
+    GateScreen s;
+    s.total->SetNumerik(currencyFromRupiah(total));
+    s.screen.show();
+    s.cash->setFocus();
+    for (const QString &step : steps) {
+        if (step.startsWith("type ")) {
+            QTest::keyClicks(s.cash, step.mid(5));
+        } else if (step == "backspace") {
+            QTest::keyClick(s.cash, Qt::Key_Backspace);
+        } else if (step == "enter") {
+            if (!messages.isEmpty() && MessageScript::pending() == 0)
+                MessageScript::queue(MessageButton::OK);
+            QTest::keyClick(s.cash, Qt::Key_Return);
+        } else {
+            DialogScript::queue(step == "ok" ? QMessageBox::Ok : QMessageBox::Cancel);
+        }
+    }
+    QByteArrayList shown;
+    for (const ShownMessage &m : MessageScript::shown())
+        shown << m.label + " " + m.text;
+    QCOMPARE(shown, messages);
+    QCOMPARE(DialogScript::shown().size(), confirms);
+    for (const ShownDialog &d : DialogScript::shown())
+        QCOMPARE(d.text, QString("Cetak Rekening ?"));
+    QCOMPARE(s.pays, pays);
+    QCOMPARE(rupiahFromCurrency(s.change->GetNumerik()), change);
+}
+
+void TestPaymentRunScreen::typingReplacesTheZero()
+{
+    GateScreen s;
+    s.total->SetNumerik(currencyFromRupiah(5000));
+    s.screen.show();
+    s.cash->setFocus();
+    s.cash->setCursorPosition(0); // caret before the 0: "5" would make it 50
+    QTest::keyClicks(s.cash, "5000");
+    QCOMPARE(rupiahFromCurrency(s.cash->GetNumerik()), qint64(5000));
+
+    // Change shown, then the cash typed over from 0 again: the next Enter shows the change.
+    QTest::keyClick(s.cash, Qt::Key_Return);
+    QVERIFY(s.gate.armed());
+    s.cash->SetNumerik(0);
+    QTest::keyClicks(s.cash, "5000");
+    QVERIFY(!s.gate.armed());
+    QTest::keyClick(s.cash, Qt::Key_Return);
+    QCOMPARE(s.pays, 0);
+    QVERIFY(DialogScript::shown().isEmpty());
+}
+
+void TestPaymentRunScreen::secondClickEnterOrQueuedInputStartNothing()
+{
+    GateScreen s;
+    auto *payButton = new QPushButton("BAYAR", &s.screen);
+    auto *proses = new QPushButton("&PROSES", &s.screen);
+    PaymentList list;
+    list.addRow(row("A", 1000));
+    list.addRow(row("B", 2000));
+    TPaymentRunScreen runScreen(&s.screen);
+    runScreen.lockDuring({payButton, proses, s.cash});
+    ActingPayer payer;
+    int runs = 0;
+    const auto startRun = [&] {
+        ++runs;
+        runScreen.pay(list, payer, 3000);
+    };
+    QObject::connect(payButton, &QPushButton::clicked, startRun);
+    s.pays = 0;
+    s.total->SetNumerik(currencyFromRupiah(3000));
+    s.screen.show();
+
+    std::optional<PaymentRunReport> nested;
+    payer.during = [&] {
+        if (payer.paid.size() != 1)
+            return;
+        QVERIFY(!payButton->isEnabled());
+        QVERIFY(!proses->isEnabled());
+        QTest::mouseClick(payButton, Qt::LeftButton);          // a second click
+        QTest::keyClick(s.cash, Qt::Key_Return);               // an Enter
+        QCoreApplication::postEvent(                           // input queued meanwhile
+            s.cash, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+        QCoreApplication::postEvent(
+            payButton, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        nested = runScreen.pay(list, payer, 3000); // a handler reached some other way
+    };
+    QTest::mouseClick(payButton, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(!nested);
+    QCOMPARE(payer.paid, (QByteArrayList{"A", "B"}));
+    QCOMPARE(s.pays, 0);
+    QVERIFY(DialogScript::shown().isEmpty());
+    QVERIFY(MessageScript::shown().isEmpty());
+    QVERIFY(payButton->isEnabled());
+    QVERIFY(proses->isEnabled());
+    QVERIFY(s.cash->isEnabled());
+}
+
+void TestPaymentRunScreen::hiddenScreenEndsTheRunCleanly()
+{
+    QWidget screen;
+    TPaymentRunScreen runScreen(&screen);
+    screen.show();
+    PaymentList list;
+    list.addRow(row("A", 1000));
+    list.addRow(row("B", 2000));
+    list.addRow(row("C", 3000));
+    ActingPayer payer;
+    payer.during = [&] { screen.hide(); }; // the main window opens another screen
+    SummaryCatcher catcher;
+    const std::optional<PaymentRunReport> report = runScreen.pay(list, payer, 6000);
+    QVERIFY(report);
+    QVERIFY(report->stopped);
+    QCOMPARE(payer.paid, QByteArrayList{"A"});
+    QCOMPARE(catcher.titles, QByteArrayList{RunSummaryTitle});
+    QVERIFY(catcher.texts.value(0).contains("2. 400101 ID B\n   Rp. 2.000  TIDAK DIKIRIM"));
+    QVERIFY(catcher.texts.value(0).contains("KEMBALIKAN KE PELANGGAN   : Rp. 5.000"));
+    QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
+}
+
+void TestPaymentRunScreen::fullyPaidRunShowsNoSummary()
+{
+    QWidget screen;
+    TPaymentRunScreen runScreen(&screen);
+    screen.show();
+    PaymentList list;
+    list.addRow(row("A", 1000));
+    ActingPayer payer;
+    SummaryCatcher catcher;
+    QVERIFY(runScreen.pay(list, payer, 1000));
+    QVERIFY(catcher.titles.isEmpty());
+
+    list.addRow(row("B", 1000));
+    payer.unknownFor = "B";
+    QVERIFY(runScreen.pay(list, payer, 1000));
+    QCOMPARE(catcher.titles.size(), 1);
+    QVERIFY(catcher.texts[0].contains("STATUS BELUM DIKETAHUI"));
+}
+
+void TestPaymentRunScreen::runLeftOpenIsShownWhenARunScreenOpens()
+{
+    QString crashed;
+    {
+        PaymentJournal journal(paymentJournalRoot(), [] { return Morning; });
+        PaymentUnit a;
+        a.number = 1;
+        a.key = {"400101", "A"};
+        a.amount = 1000;
+        QVERIFY(journal.begin("kasir01", "LKT00001", "LKT00101", 1000, {a}));
+        UnitResult sent;
+        sent.state = UnitState::Sent;
+        QVERIFY(journal.record(1, sent));
+        crashed = journal.path() + ".crash.open";
+        QVERIFY(QFile::copy(journal.path(), crashed));
+    }
+    QWidget screen;
+    TPaymentRunScreen runScreen(&screen);
+    SummaryCatcher catcher;
+    screen.show();
+    QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
+    QVERIFY(catcher.texts[0].contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n  400101 ID A"));
+    QVERIFY(!QFile::exists(crashed));
+    // Reported once: the next showing says nothing.
+    screen.hide();
+    screen.show();
+    QTest::qWait(50);
+    QCOMPARE(catcher.titles.size(), 1);
+}
+
+QTEST_MAIN(TestPaymentRunScreen)
+#include "tst_paymentRunScreen.moc"
