@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace
 {
@@ -284,32 +285,6 @@ QByteArray printerLabel(const QPrinter &Printer)
     return Printer.printerName().toLocal8Bit();
 }
 
-// The default destination's page printer, or why there is none.
-std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
-{
-    const QByteArray destination = defaultSpoolerDestination();
-    if (destination.isEmpty()) {
-        Error = "No default printer found.";
-        return nullptr;
-    }
-    if (!isPdfDestination(destination)) {
-        // Qt turns an unknown printer name into a PDF job without a file; say what it is.
-        bool known = false;
-        for (const SpoolerDestination &dest : spoolerDestinations())
-            known = known || dest.name.compare(destination, Qt::CaseInsensitive) == 0;
-        if (!known) {
-            Error = notAvailable(destination);
-            return nullptr;
-        }
-    }
-    auto printer = makeReceiptPrinter(destination);
-    if (!isPdfDestination(destination) &&
-        (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)) {
-        Error = notAvailable(destination);
-        return nullptr;
-    }
-    return printer;
-}
 
 // Raw queues and the spooler's stand-ins name no model.
 bool isPlaceholderModel(const QByteArray &Model)
@@ -490,6 +465,11 @@ PrintResult PrintRawLines(const QByteArrayList &Lines)
     return printRaw(Lines, rfpCondensed, 84);
 }
 
+PrintResult PrintRawLinesContinuous(const QByteArrayList &Lines)
+{
+    return printRaw(Lines, rfpCondensed, std::numeric_limits<int>::max());
+}
+
 PrintResult PrintViaTempFile(const QByteArrayList &Lines)
 {
     try {
@@ -555,6 +535,32 @@ PrintResult PrintRawFile(const QString &FileName)
     } catch (...) {
         return PrintResult::failure("Unknown printing error.");
     }
+}
+
+std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
+{
+    const QByteArray destination = defaultSpoolerDestination();
+    if (destination.isEmpty()) {
+        Error = "No default printer found.";
+        return nullptr;
+    }
+    if (!isPdfDestination(destination)) {
+        // Qt turns an unknown printer name into a PDF job without a file; say what it is.
+        bool known = false;
+        for (const SpoolerDestination &dest : spoolerDestinations())
+            known = known || dest.name.compare(destination, Qt::CaseInsensitive) == 0;
+        if (!known) {
+            Error = notAvailable(destination);
+            return nullptr;
+        }
+    }
+    auto printer = makeReceiptPrinter(destination);
+    if (!isPdfDestination(destination) &&
+        (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)) {
+        Error = notAvailable(destination);
+        return nullptr;
+    }
+    return printer;
 }
 
 PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize)

@@ -90,6 +90,8 @@ bool IsDotMatrixPrinter();
 PrintResult PrintRawLinesPitch(const QByteArrayList &Lines, TRAWPrinterFontPitch Pitch);
 // The same in condensed pitch with 84 lines per spooler page (reports).
 PrintResult PrintRawLines(const QByteArrayList &Lines);
+// Condensed pitch without the spooler page's form feed: for lines that feed their own pages.
+PrintResult PrintRawLinesContinuous(const QByteArrayList &Lines);
 // Writes the lines, each ended by CR LF, to "debugprint_" + yymmddhhnnsszzz + ".txt" in the
 // temporary folder, sends it with PrintRawFile and deletes it.
 PrintResult PrintViaTempFile(const QByteArrayList &Lines);
@@ -100,6 +102,10 @@ PrintResult PrintRawFile(const QString &FileName);
 PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize);
 // The same on a printer the caller set up (e.g. through the printer dialog).
 PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize);
+
+// The page printer of the default destination; null, with Error set, when there is none or the
+// spooler does not know it.
+std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error);
 
 // The page printer for a destination: "pdf:PATH" writes a PDF into PATH, any other name is a
 // spooler printer. Names nothing of the page; the routines above set it up.

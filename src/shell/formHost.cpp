@@ -31,16 +31,6 @@ bool keptInWorkArea(const QString &name)
 
 } // namespace
 
-QColor colorFromTColor(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-QColor workFormColor()
-{
-    return colorFromTColor(WorkFormColorValue);
-}
-
 void RegisterWorkForm(const QByteArray &action, WorkFormFactory factory)
 {
     if (factory)

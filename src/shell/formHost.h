@@ -11,6 +11,8 @@
 // An action with no registered screen opens an empty frame titled with the menu caption.
 #pragma once
 
+#include "common/uColors.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -22,11 +24,6 @@
 
 class TF_MenuUtama;
 
-// A colour value of the form $00BBGGRR.
-QColor colorFromTColor(quint32 value);
-// The colour the main window gives every screen it opens.
-inline constexpr quint32 WorkFormColorValue = 16244694;
-QColor workFormColor();
 
 // Makes the screen of an action, as a child of parent (the work area). It runs the screen's own
 // creation steps; the main window places and shows it afterwards.

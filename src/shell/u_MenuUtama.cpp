@@ -7,6 +7,7 @@
 
 #include "common/uSharedState.h"
 #include "common/u_EMessage.h"
+#include "common/u_Laporan.h"
 #include "common/vkLogging.h"
 #include "host/serviceEntries.h"
 #include "host/u_DM.h"
@@ -184,6 +185,7 @@ TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::Fra
 
     m_host = std::make_unique<TFormHost>(pUtama, ptengah);
     F_MenuUtama = this;
+    setReportViewerHost(this, pkiri, pAtas);
     FormCreate();
 }
 

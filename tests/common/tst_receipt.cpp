@@ -13,20 +13,24 @@
 #include "cupsFixture.h"
 #include "scriptedDialogs.h"
 #include "testHome.h"
+#include "testPdf.h"
 #include "testSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(TRAWPrinterFontPitch)
+
+using testsupport::missingLine;
+using testsupport::pdfInfoField;
+using testsupport::PdfText;
+using testsupport::readPdf;
 
 namespace
 {
@@ -144,61 +148,6 @@ QByteArrayList visibleLines(const QByteArrayList &Lines)
             out.append(line.simplified());
     }
     return out;
-}
-
-struct PdfText {
-    QByteArray text;
-    QByteArray info;
-    QByteArray fonts;
-    QString error;
-};
-
-PdfText readPdf(const QString &Path)
-{
-    PdfText out;
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty()) {
-        out.error = "pdftotext is not installed (Debian package poppler-utils)";
-        return out;
-    }
-    const auto run = [&out](const QString &Program, const QStringList &Args) {
-        QProcess process;
-        process.start(Program, Args);
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            out.error =
-                Program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
-        return process.readAllStandardOutput();
-    };
-    out.text = run(tool, {"-layout", Path, "-"});
-    out.info = run("pdfinfo", {Path});
-    out.fonts = run("pdffonts", {Path});
-    return out;
-}
-
-// Every wanted line appears, in order, among the PDF's lines (blank runs squeezed).
-QByteArray missingLine(const QByteArrayList &Wanted, const QByteArray &PdfLines)
-{
-    QByteArrayList have;
-    for (const QByteArray &line : PdfLines.split('\n'))
-        have.append(line.simplified());
-    int at = 0;
-    for (const QByteArray &line : Wanted) {
-        while (at < have.size() && have[at] != line)
-            ++at;
-        if (at == have.size())
-            return line;
-        ++at;
-    }
-    return QByteArray();
-}
-
-QByteArray pdfInfoField(const QByteArray &Info, const QByteArray &Name)
-{
-    for (const QByteArray &line : Info.split('\n')) {
-        if (line.startsWith(Name + ":"))
-            return line.mid(Name.size() + 1).trimmed();
-    }
-    return QByteArray();
 }
 
 } // namespace
