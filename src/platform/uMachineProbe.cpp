@@ -61,7 +61,9 @@ QStringList physicalEntries(const QString &Folder)
 
 MachineProbe &machineProbe()
 {
-    static LinuxMachineProbe system;
+    // Every request carries the fingerprint; reading /sys for each costs milliseconds.
+    static LinuxMachineProbe sysfs;
+    static CachedMachineProbe system(sysfs);
     MachineProbe *probe = g_probe.load();
     return probe ? *probe : system;
 }
@@ -165,4 +167,36 @@ QByteArray LinuxMachineProbe::filesystemUuid(const QString &Folder)
             return name.toLatin1();
     }
     return {};
+}
+
+CachedMachineProbe::CachedMachineProbe(MachineProbe &Source) : m_source(Source) {}
+
+QList<AdapterAddress> CachedMachineProbe::adapters()
+{
+    const QMutexLocker locker(&m_lock);
+    if (!m_adapters)
+        m_adapters = m_source.adapters();
+    return *m_adapters;
+}
+
+QByteArray CachedMachineProbe::userName()
+{
+    const QMutexLocker locker(&m_lock);
+    if (!m_user)
+        m_user = m_source.userName();
+    return *m_user;
+}
+
+std::optional<DriveDescriptor> CachedMachineProbe::drive(int Number)
+{
+    const QMutexLocker locker(&m_lock);
+    auto it = m_drives.find(Number);
+    if (it == m_drives.end())
+        it = m_drives.insert(Number, m_source.drive(Number));
+    return *it;
+}
+
+QByteArray CachedMachineProbe::filesystemUuid(const QString &Folder)
+{
+    return m_source.filesystemUuid(Folder);
 }

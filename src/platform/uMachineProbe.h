@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -42,7 +44,8 @@ public:
     virtual QByteArray filesystemUuid(const QString &Folder) = 0;
 };
 
-// The probe in use: the one set by setMachineProbe, else the system's.
+// The probe in use: the one set by setMachineProbe, else the system's, which reads the machine
+// once per run and keeps what it read (adapters, user, drives) until the end.
 MachineProbe &machineProbe();
 
 // Installs Probe (not owned; nullptr restores the system probe).
@@ -65,4 +68,24 @@ public:
 
 private:
     QString m_root;
+};
+
+// Asks Source once per adapter list, user and drive number and answers from then on with what it
+// gave; filesystem UUIDs are passed through (they depend on the folder asked for).
+class CachedMachineProbe : public MachineProbe
+{
+public:
+    explicit CachedMachineProbe(MachineProbe &Source);
+
+    QList<AdapterAddress> adapters() override;
+    QByteArray userName() override;
+    std::optional<DriveDescriptor> drive(int Number) override;
+    QByteArray filesystemUuid(const QString &Folder) override;
+
+private:
+    MachineProbe &m_source;
+    QMutex m_lock;
+    std::optional<QList<AdapterAddress>> m_adapters;
+    std::optional<QByteArray> m_user;
+    QMap<int, std::optional<DriveDescriptor>> m_drives;
 };

@@ -116,6 +116,39 @@ private slots:
         QVERIFY(!name.contains('\0'));
     }
 
+    // What the fingerprint reads stays as first read for the rest of the run, even when the
+    // machine changes under it.
+    void cachedProbeReadsOnce()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const auto file = [&](const QString &relative) { return root.filePath(relative); };
+        writeFile(file("sys/class/net/eth0/ifindex"), "2\n");
+        writeFile(file("sys/class/net/eth0/address"), "00:16:3e:01:02:03\n");
+        QDir().mkpath(file("sys/devices/eth0"));
+        QVERIFY(QFile::link(file("sys/devices/eth0"), file("sys/class/net/eth0/device")));
+        writeFile(file("sys/block/sda/device/model"), "DISK A\n");
+
+        LinuxMachineProbe source(root.path());
+        CachedMachineProbe cached(source);
+        QCOMPARE(cached.adapters().size(), 1);
+        QCOMPARE(cached.drive(0)->ProductId, QByteArray("DISK A"));
+        QVERIFY(!cached.drive(1).has_value());
+        const QByteArray user = cached.userName();
+
+        writeFile(file("sys/class/net/eth0/address"), "0a:1b:2c:3d:4e:5f\n");
+        writeFile(file("sys/block/sda/device/model"), "DISK B\n");
+        writeFile(file("sys/block/sdb/device/model"), "DISK C\n");
+        QCOMPARE(source.drive(0)->ProductId, QByteArray("DISK B"));
+        QVERIFY(source.drive(1).has_value());
+
+        QCOMPARE(cached.adapters().at(0).Address,
+                 std::optional<QByteArray>(QByteArray::fromHex("00163e010203")));
+        QCOMPARE(cached.drive(0)->ProductId, QByteArray("DISK A"));
+        QVERIFY(!cached.drive(1).has_value());
+        QCOMPARE(cached.userName(), user);
+    }
+
     void unknownVolume()
     {
         LinuxMachineProbe probe(m_root.path());
