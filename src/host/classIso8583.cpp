@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -11,34 +13,51 @@ namespace
 const QByteArray NotDefinedName = QByteArray::fromRawData("not defined", 11);
 
 // A text is blank when it holds nothing above the blank (blanks and control characters).
-bool hasVisibleChar(const QByteArray &text)
+bool hasVisibleChar(QByteArrayView text)
 {
     return std::any_of(text.cbegin(), text.cend(),
                        [](char c) { return static_cast<unsigned char>(c) > ' '; });
 }
 
-// Bounded slice: never reaches past the end of text.
-QByteArray slice(const QByteArray &text, qsizetype pos, qsizetype len)
+int hexValue(char c)
 {
-    if (pos < 0 || len <= 0 || pos >= text.size())
-        return QByteArray();
-    return text.mid(pos, std::min(len, text.size() - pos));
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
-// Each bitmap digit as four bits. A character that is not a hex digit reads as no fields, so
-// the bits behind it keep their numbers.
-QByteArray bitmapBits(const QByteArray &digits)
+// The most a length prefix of that many digits can count.
+qsizetype lengthLimit(qint64 digits)
 {
-    QByteArray bits;
-    bits.reserve(digits.size() * 4);
-    for (char d : digits) {
-        const QByteArray four = HexDigitToBits(d);
-        bits += four.size() == 4 ? four : QByteArrayLiteral("0000");
+    qsizetype limit = 1;
+    for (qint64 i = 0; i < digits; ++i) {
+        if (limit > 0xFFFFFF)
+            return std::numeric_limits<qsizetype>::max();
+        limit *= 10;
     }
-    return bits;
+    return limit - 1;
+}
+
+// A length prefix as ToInt reads it: blanks around, a sign, digits; anything else reads 0.
+int lengthValue(QByteArrayView digits)
+{
+    bool ok = false;
+    const int value = digits.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
 }
 
 } // namespace
+
+QByteArray PackFault::describe() const
+{
+    const QByteArray where = field == 0 ? QByteArray("message") : "field " + QByteArray::number(field);
+    return where + ": " + QByteArray::number(size) + " bytes, at most " +
+           QByteArray::number(limit);
+}
 
 TBitElement::TBitElement() : ElementName(NotDefinedName) {}
 
@@ -54,6 +73,8 @@ void TBitElement::Assign(const TBitElement &source)
     LengthCode = source.LengthCode;
     PadSide = source.PadSide;
     PadChar = source.PadChar;
+    RawOffset = -1;
+    RawLength = 0;
 }
 
 TBitElement *TBitElements::AddElement()
@@ -61,18 +82,64 @@ TBitElement *TBitElements::AddElement()
     return &m_items.emplace_back();
 }
 
-TBitElement *TBitElements::GetElement(int index)
+void TBitElements::clear()
+{
+    m_items.clear();
+    m_raw.clear();
+}
+
+TBitElement *TBitElements::slot(int index) const
 {
     if (index < 0 || index >= count())
         return nullptr;
     return &m_items[size_t(index)];
 }
 
+void TBitElements::make(TBitElement &element) const
+{
+    if (element.RawOffset < 0)
+        return;
+    element.ElementValue = element.RawLength > 0
+                               ? QByteArray(m_raw.constData() + element.RawOffset, element.RawLength)
+                               : QByteArray();
+    element.RawOffset = -1;
+    element.RawLength = 0;
+}
+
+QByteArrayView TBitElements::valueOf(const TBitElement &element) const
+{
+    if (element.RawOffset < 0)
+        return element.ElementValue;
+    return QByteArrayView(m_raw.constData() + element.RawOffset, element.RawLength);
+}
+
+void TBitElements::adopt(const QByteArray &text)
+{
+    if (!m_raw.isNull()) {
+        for (TBitElement &element : m_items)
+            make(element);
+    }
+    // The offsets must outlive the caller's bytes: a text that only borrows them is copied.
+    if (text.capacity() == 0 && !text.isEmpty())
+        m_raw = QByteArray(text.constData(), text.size());
+    else
+        m_raw = text;
+}
+
+TBitElement *TBitElements::GetElement(int index)
+{
+    TBitElement *element = slot(index);
+    if (element)
+        make(*element);
+    return element;
+}
+
 const TBitElement *TBitElements::GetElement(int index) const
 {
-    if (index < 0 || index >= count())
-        return nullptr;
-    return &m_items[size_t(index)];
+    TBitElement *element = slot(index);
+    if (element)
+        make(*element);
+    return element;
 }
 
 TIso8583::TIso8583()
@@ -91,10 +158,12 @@ void TIso8583::ResetElements()
 
 void TIso8583::SetBit(int n, const QByteArray &text)
 {
-    TBitElement *element = Elements.GetElement(n);
+    TBitElement *element = Elements.slot(n);
     if (!element)
         return;
     element->ElementValue = text;
+    element->RawOffset = -1;
+    element->RawLength = 0;
     element->Present = hasVisibleChar(text);
 }
 
@@ -179,92 +248,168 @@ QByteArray TIso8583::mtiForType(quint8 mtiType)
 
 void TIso8583::Pack(quint8 mtiType, const QByteArray &mti, QByteArray &text) const
 {
-    text = Pack(mtiType, mti);
+    text = Pack(mtiType, mti, nullptr);
 }
 
 QByteArray TIso8583::Pack(quint8 mtiType, const QByteArray &mti) const
 {
-    // Bit string of the elements 2 to 128; position 0 stays free for the secondary-bitmap flag.
-    char bits[129];
-    std::fill(std::begin(bits), std::end(bits), '0');
-    bool secondary = false;
-    QByteArray data;
-    data.reserve(1024);
+    return Pack(mtiType, mti, nullptr);
+}
+
+QByteArray TIso8583::Pack(quint8 mtiType, const QByteArray &mti, PackFault *fault) const
+{
+    const auto refuse = [&](int field, qsizetype size, qsizetype limit) {
+        if (fault)
+            *fault = PackFault{field, size, limit};
+        return QByteArray();
+    };
+
+    // First the sizes: every present element must fit its place before anything is written.
+    bool bits[129] = {};
+    qsizetype dataSize = 0;
+    int highest = 0;
     const int last = std::min(128, FieldCount);
     for (int n = 2; n <= last; ++n) {
-        const TBitElement *element = Elements.GetElement(n);
+        const TBitElement *element = Elements.slot(n);
         if (!element || !element->Present)
             continue;
-        bits[n - 1] = '1';
-        if (n > 64)
-            secondary = true;
-        data += FormatElement(*element);
+        const qsizetype size = Elements.valueOf(*element).size();
+        if (element->LengthCode < 1) {
+            const qint64 digits = -qint64(element->LengthCode);
+            if (digits > 0 && size > lengthLimit(digits))
+                return refuse(n, size, lengthLimit(digits));
+            dataSize += std::min<qint64>(digits, INT_MAX) + size;
+        } else {
+            if (size > element->LengthCode)
+                return refuse(n, size, element->LengthCode);
+            dataSize += element->LengthCode;
+        }
+        bits[n - 1] = true;
+        highest = n;
     }
-    bits[0] = secondary ? '1' : '0';
+    const bool secondary = highest > 64;
+    bits[0] = secondary;
     const int bitCount = secondary ? 128 : 64;
-
-    QByteArray body = mti.isEmpty() ? mtiForType(mtiType) : mti;
-    body.reserve(body.size() + bitCount / 4 + data.size());
-    for (int i = 0; i < bitCount; i += 4)
-        body += BitsToHexDigit(QByteArray::fromRawData(bits + i, 4));
-    body += data;
+    const QByteArray &type = mti.isEmpty() ? mtiForType(mtiType) : mti;
 
     // The length counts its own two bytes; a body that does not fit cannot be framed.
-    const qsizetype length = body.size() + 2;
+    const qsizetype length = 2 + type.size() + bitCount / 4 + dataSize;
     if (length > 0xFFFF)
-        return QByteArray();
-    QByteArray out;
-    out.reserve(length);
-    out += char((length >> 8) & 0xFF);
-    out += char(length & 0xFF);
-    out += body;
+        return refuse(0, length, 0xFFFF);
+
+    QByteArray out(length, Qt::Uninitialized);
+    char *at = out.data();
+    *at++ = char((length >> 8) & 0xFF);
+    *at++ = char(length & 0xFF);
+    std::memcpy(at, type.constData(), size_t(type.size()));
+    at += type.size();
+    for (int i = 0; i < bitCount; i += 4)
+        *at++ = "0123456789ABCDEF"[bits[i] * 8 + bits[i + 1] * 4 + bits[i + 2] * 2 + bits[i + 3]];
+    for (int n = 2; n <= last; ++n) {
+        if (!bits[n - 1])
+            continue;
+        const TBitElement &element = *Elements.slot(n);
+        const QByteArrayView value = Elements.valueOf(element);
+        const qsizetype size = value.size();
+        if (element.LengthCode < 1) {
+            const qsizetype digits = qsizetype(std::min<qint64>(-qint64(element.LengthCode), INT_MAX));
+            qsizetype rest = size;
+            for (qsizetype d = digits - 1; d >= 0; --d) {
+                at[d] = char('0' + rest % 10);
+                rest /= 10;
+            }
+            at += digits;
+            std::memcpy(at, value.data(), size_t(size));
+            at += size;
+        } else {
+            const qsizetype fill = element.LengthCode - size;
+            if (element.PadSide == PadSideRight) {
+                std::memcpy(at, value.data(), size_t(size));
+                std::memset(at + size, element.PadChar, size_t(fill));
+            } else {
+                std::memset(at, element.PadChar, size_t(fill));
+                std::memcpy(at + fill, value.data(), size_t(size));
+            }
+            at += element.LengthCode;
+        }
+    }
     return out;
 }
 
-void TIso8583::Unpack(const QByteArray &text)
+bool TIso8583::Unpack(const QByteArray &text)
 {
     RawMessage = text;
-    const QByteArray mti = slice(text, 0, 4);
-    const QByteArray first = HexDigitToBits(text.size() > 4 ? text.at(4) : '\0');
-    const bool secondary = first.startsWith('1');
+    Elements.adopt(text);
+    CutField = -1;
+    const qsizetype end = text.size();
+    const auto cut = [&](int field) {
+        if (CutField < 0)
+            CutField = field;
+    };
+    // A bounded view of the text as offsets: never past its end.
+    const auto place = [&](TBitElement &element, qsizetype pos, qsizetype len) {
+        const qsizetype from = std::min(pos, end);
+        const qsizetype size = std::clamp<qsizetype>(std::min(len, end - from), 0, end);
+        element.ElementValue.clear();
+        element.RawOffset = from;
+        element.RawLength = size;
+        element.Present = hasVisibleChar(Elements.valueOf(element));
+    };
+
+    if (end < 4)
+        cut(0);
+    const int first = end > 4 ? hexValue(text.at(4)) : -1;
+    const bool secondary = first >= 8;
     const int digitCount = secondary ? 32 : 16;
-    const QByteArray digits = slice(text, 4, digitCount);
+    const qsizetype digits = std::clamp<qsizetype>(end - 4, 0, digitCount);
+    if (digits < digitCount)
+        cut(1);
     qsizetype pos = 4 + digitCount;
 
-    if (!digits.isEmpty()) {
-        if (TBitElement *element = Elements.GetElement(0)) {
-            element->ElementValue = mti;
+    if (digits > 0) {
+        if (TBitElement *element = Elements.slot(0)) {
+            place(*element, 0, 4);
             element->LengthCode = 4;
-            UpdatePresent(*element);
         }
-        if (TBitElement *element = Elements.GetElement(1)) {
-            element->ElementValue = digits;
-            element->LengthCode = qint32(digits.size());
-            UpdatePresent(*element);
+        if (TBitElement *element = Elements.slot(1)) {
+            place(*element, 4, digits);
+            element->LengthCode = qint32(digits);
         }
     }
 
-    const QByteArray bits = bitmapBits(digits);
-    for (qsizetype i = 1; i < bits.size(); ++i) {
-        if (bits.at(i) != '1')
+    // Each bitmap digit as four bits. A character that is not a hex digit reads as no fields,
+    // so the bits behind it keep their numbers.
+    const char *map = text.constData() + 4;
+    for (qsizetype i = 1; i < digits * 4; ++i) {
+        const int value = std::max(0, hexValue(map[i / 4]));
+        if (!(value & (8 >> (i % 4))))
             continue;
-        TBitElement *element = Elements.GetElement(int(i + 1));
+        TBitElement *element = Elements.slot(int(i + 1));
         if (!element)
             continue;
+        const int field = int(i + 1);
         if (element->LengthCode > 0) {
-            element->ElementValue = slice(text, pos, element->LengthCode);
+            if (pos + element->LengthCode > end)
+                cut(field);
+            place(*element, pos, element->LengthCode);
             pos += element->LengthCode;
         } else {
             const qint64 width = -qint64(element->LengthCode);
-            const int length = std::max(0, ToInt(slice(text, pos, width)));
-            pos += width;
-            element->ElementValue = slice(text, pos, length);
+            if (pos + width > end)
+                cut(field);
+            const qsizetype from = std::min(pos, end);
+            const qsizetype widthHere = qsizetype(std::min<qint64>(width, end - from));
+            const int length = std::max(0, lengthValue(QByteArrayView(text.constData() + from, widthHere)));
+            pos = qsizetype(std::min<qint64>(qint64(pos) + width, end));
+            if (pos + length > end)
+                cut(field);
+            place(*element, pos, length);
             pos += length;
         }
         // Past the end every further value is empty; keep pos from growing without bound.
-        pos = std::min(pos, text.size());
-        UpdatePresent(*element);
+        pos = std::min(pos, end);
     }
+    return CutField < 0;
 }
 
 int TIso8583::FindNthOccurrence(const QByteArray &subText, const QByteArray &text, int n)

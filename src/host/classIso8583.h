@@ -2,9 +2,11 @@
 
 // One ISO 8583 message as a table of data elements: 0 is the MTI, 1 the bitmap, 2 to 128 the
 // fields. The model packs the table to wire text and reads it back; field sizes come from a
-// dialect (TIsoZUV), framing and translation from the exchange layer.
+// dialect (TIsoZUV), framing and translation from the exchange layer. Pack refuses what the
+// wire cannot carry; Unpack reads what it can and says whether the message was whole.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <deque>
 
 // Length codes: above 0 a fixed width; below 1 a variable length with that many length digits.
@@ -31,22 +33,50 @@ public:
     qint32 LengthCode = LengthCodeRaw;
     quint8 PadSide = PadSideLeft;
     char PadChar = '0';
+
+    // Where an unpacked value lies in the received text while it has not been read yet
+    // (RawOffset -1: ElementValue holds the value).
+    qsizetype RawOffset = -1;
+    qsizetype RawLength = 0;
 };
 
+// The elements of a message. Unpacked values stay offsets into the received text until an
+// element is asked for: only the texts that are read are made.
 class TBitElements
 {
 public:
     // Appends a fresh element; the pointer stays valid until clear().
     TBitElement *AddElement();
-    // The element at a 0-based index, nullptr when there is none.
+    // The element at a 0-based index with its value made, nullptr when there is none.
     TBitElement *GetElement(int index);
     const TBitElement *GetElement(int index) const;
 
     int count() const { return int(m_items.size()); }
-    void clear() { m_items.clear(); }
+    void clear();
 
 private:
-    std::deque<TBitElement> m_items;
+    friend class TIso8583;
+
+    // The element as it is, its value possibly still an offset.
+    TBitElement *slot(int index) const;
+    // The value without making it.
+    QByteArrayView valueOf(const TBitElement &element) const;
+    // Makes every pending value, then keeps text as the one the offsets point into.
+    void adopt(const QByteArray &text);
+    void make(TBitElement &element) const;
+
+    mutable std::deque<TBitElement> m_items;
+    QByteArray m_raw;
+};
+
+// Why Pack gave no text: the element that does not fit the wire (0: the whole message, whose
+// length must fit its two bytes), the size it has and the most its place can carry.
+struct PackFault {
+    int field = -1;
+    qsizetype size = 0;
+    qsizetype limit = 0;
+    // "field 48: 1001 bytes, at most 999".
+    QByteArray describe() const;
 };
 
 class TIso8583
@@ -69,12 +99,19 @@ public:
 
     // The wire text: 2-byte big-endian length (counting itself) + MTI + bitmap + fields.
     // The MTI is mti when not empty, else the one of mtiType. Element 0 is never read.
-    // Gives an empty text when the body does not fit the 2-byte length.
+    // Gives an empty text, and says why in fault, when a present value does not fit: a
+    // variable-length value longer than its length digits can count, a fixed-width value
+    // longer than its width, or a body too long for the 2-byte length.
     void Pack(quint8 mtiType, const QByteArray &mti, QByteArray &text) const;
     QByteArray Pack(quint8 mtiType, const QByteArray &mti = QByteArray()) const;
+    QByteArray Pack(quint8 mtiType, const QByteArray &mti, PackFault *fault) const;
 
-    // Reads a body without length header into the elements; never reads past its end.
-    void Unpack(const QByteArray &text);
+    // Reads a body without length header into the elements; never reads past its end. True
+    // when the message was whole: MTI, bitmap and every field the bitmap names lay within the
+    // text. Otherwise the values are read as far as the text goes and CutField names the first
+    // element that ran past its end (0 the MTI, 1 the bitmap).
+    bool Unpack(const QByteArray &text);
+    int CutField = -1;
 
     // 1-based position of the n-th occurrence of subText, each search starting one character
     // behind the previous hit; 0 when there are fewer than n.

@@ -71,7 +71,7 @@ QByteArray configurationRequest()
     message.SetBit(55, MessageDigest(QByteArray(), version));
     message.SetBit(56, TerminalFingerprint());
     message.SetBit(127, "002");
-    return message.Pack(11, QByteArray());
+    return TDM::PackRequest(message, "0800");
 }
 
 bool TDM::LoadConnectionProfile(bool UpdateAdmin)

@@ -43,7 +43,8 @@ public:
 
     // --- Request builders (u_DMRequests.cpp) ---------------------------------------------------
     // Every builder reads the program clock once and packs a fresh request. Answer: "XX" + the
-    // answer body, or empty when the exchange failed (shown and logged by the exchange).
+    // answer body, or empty when the exchange failed (shown and logged by the exchange) or the
+    // request could not be packed (nothing sent; PackRequest logged the field).
     void SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
                      const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer);
     void SendHostEcho(const QByteArray &Code, QByteArray &Answer);
@@ -60,7 +61,11 @@ public:
                           QByteArray &Answer);
     // To ReportEndpoint; the answer as SendToReporting gave it.
     void SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QByteArray &Answer);
-    // A complete request body without length header, ready for Unpack (a payment template).
+    // The packed request, or empty with a "[Pack]" activity-log line naming the field that
+    // does not fit the wire.
+    static QByteArray PackRequest(const class TIso8583 &Message, const QByteArray &Mti);
+    // A complete request body without length header, ready for Unpack (a payment template);
+    // empty when it cannot be packed.
     static QByteArray BuildIsoRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,
                                       const QByteArray &Amount, const QByteArray &Data48,
                                       const QByteArray &Data119, const QByteArray &Data120);

@@ -13,6 +13,8 @@
 #include "common/uSettingsState.h"
 #include "common/uStatusState.h"
 
+#include "common/vkLogging.h"
+
 #include "platform/uProgramClock.h"
 
 #include <QMetaMethod>
@@ -78,6 +80,12 @@ void managementEnvelope(TIsoZUV &m, const QByteArray &dateTime, const QByteArray
     m.SetBit(127, AuthenticationTag);
 }
 
+// Field 4 as twelve digits; a longer amount stays as it is, for Pack to refuse.
+QByteArray amountField(const QByteArray &amount)
+{
+    return amount.size() > 12 ? amount : ZeroPad(amount, 12);
+}
+
 // Callers see an answer that begins "XX" or nothing.
 QByteArray dropError(const QByteArray &answer)
 {
@@ -85,6 +93,15 @@ QByteArray dropError(const QByteArray &answer)
 }
 
 } // namespace
+
+QByteArray TDM::PackRequest(const TIso8583 &Message, const QByteArray &Mti)
+{
+    PackFault fault;
+    const QByteArray packed = Message.Pack(0, Mti, &fault);
+    if (packed.isEmpty())
+        LogActivity("[Pack] " + Mti + " not sent: " + fault.describe());
+    return packed;
+}
 
 void TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
                       const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer)
@@ -122,8 +139,10 @@ void TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
     m.SetBit(127, AuthenticationTag);
 
     const QByteArray mti = ProductCode == TrainInquiryProduct ? TrainInquiryMti : TransactionMti;
+    const QByteArray request = PackRequest(m, mti);
     QByteArray answer;
-    SendToHost(m.Pack(0, mti), true, false, answer);
+    if (!request.isEmpty())
+        SendToHost(request, true, false, answer);
     Answer = dropError(answer);
 }
 
@@ -135,8 +154,10 @@ void TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
     m.SetBit(11, traceNumber(now));
     m.SetBit(70, Code);
     m.SetBit(127, AuthenticationTag);
+    const QByteArray request = PackRequest(m, ManagementMti);
     QByteArray answer;
-    SendToHost(m.Pack(0, ManagementMti), true, false, answer);
+    if (!request.isEmpty())
+        SendToHost(request, true, false, answer);
     Answer = dropError(answer);
 }
 
@@ -170,8 +191,10 @@ void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount
     if (!Data46.isEmpty())
         m.SetBit(46, Data46);
 
+    const QByteArray request = PackRequest(m, TransactionMti);
     QByteArray answer;
-    SendToHost(m.Pack(0, TransactionMti), true, true, answer);
+    if (!request.isEmpty())
+        SendToHost(request, true, true, answer);
     Answer = dropError(answer);
 }
 
@@ -184,8 +207,10 @@ void TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
     m.SetBit(11, TextToNumericId(stamp(now, "yyyyMMdd")).left(6));
     m.SetBit(61, LoginText);
     sign(m, m.GetBit(7));
+    const QByteArray request = PackRequest(m, ManagementMti);
     QByteArray answer;
-    SendToAdmin(m.Pack(0, ManagementMti), true, answer);
+    if (!request.isEmpty())
+        SendToAdmin(request, true, answer);
     Answer = dropError(answer);
 }
 
@@ -196,8 +221,10 @@ void TDM::RefreshBalance()
     managementEnvelope(m, transmissionTime(now), QByteArray(), AdminCode::Balance);
     m.SetBit(11, "000000");
     sign(m, m.GetBit(7));
+    const QByteArray request = PackRequest(m, ManagementMti);
     QByteArray answer;
-    SendToAdmin(m.Pack(0, ManagementMti), true, answer);
+    if (!request.isEmpty())
+        SendToAdmin(request, true, answer);
 
     TIsoZUV reply;
     reply.Unpack(dropError(answer).mid(2));
@@ -226,8 +253,10 @@ void TDM::SendAdminRequest(const QByteArray &Data48, const QByteArray &Code, boo
     TIsoZUV m;
     managementEnvelope(m, transmissionTime(now), Data48, Code);
     sign(m, m.GetBit(7));
+    const QByteArray request = PackRequest(m, ManagementMti);
     QByteArray answer;
-    SendToAdmin(m.Pack(0, ManagementMti), ShowBusy, answer);
+    if (!request.isEmpty())
+        SendToAdmin(request, ShowBusy, answer);
     Answer = dropError(answer);
 }
 
@@ -237,8 +266,12 @@ void TDM::SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QB
     TIsoZUV m;
     managementEnvelope(m, transmissionTime(now), Data48, Code);
     sign(m, m.GetBit(7));
+    const QByteArray request = PackRequest(m, ManagementMti);
+    Answer.clear();
+    if (request.isEmpty())
+        return;
     const hostchannel::EndpointParts report = hostchannel::splitEndpoint(ReportEndpoint);
-    SendToReporting(m.Pack(0, ManagementMti), report.host, report.port, report.timeout, Answer);
+    SendToReporting(request, report.host, report.port, report.timeout, Answer);
 }
 
 QByteArray TDM::BuildIsoRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,
@@ -248,7 +281,7 @@ QByteArray TDM::BuildIsoRequest(const QByteArray &Mti, const QByteArray &Process
     const QDateTime now = ProgramNow();
     TIsoZUV m;
     m.SetBit(3, ProcessingCode);
-    m.SetBit(4, ZeroPad(Amount, 12));
+    m.SetBit(4, amountField(Amount));
     m.SetBit(7, transmissionTime(now));
     m.SetBit(11, traceNumber(now));
     m.SetBit(12, stamp(now, "HHmmss"));
@@ -267,5 +300,5 @@ QByteArray TDM::BuildIsoRequest(const QByteArray &Mti, const QByteArray &Process
     m.SetBit(119, Data119);
     m.SetBit(120, Data120);
     m.SetBit(127, AuthenticationTag);
-    return m.Pack(0, Mti).mid(2);
+    return PackRequest(m, Mti).mid(2);
 }

@@ -65,6 +65,8 @@ private slots:
     void packMti_data();
     void packMti();
     void packTooLongForHeader();
+    void packRefusesWhatTheWireCannotCarry_data();
+    void packRefusesWhatTheWireCannotCarry();
     void formatElement_data();
     void formatElement();
 
@@ -75,6 +77,9 @@ private slots:
     void unpackHostile();
     void unpackTruncatedAtEveryPosition();
     void unpackKeepsUnsetElements();
+    void unpackSaysWhetherWhole_data();
+    void unpackSaysWhetherWhole();
+    void cutAtAnyPositionIsNotWhole();
 
     void dialectTable_data();
     void dialectTable();
@@ -186,15 +191,76 @@ void TestIso8583::packMti()
 
 void TestIso8583::packTooLongForHeader()
 {
-    // 65533 body bytes is the most the two length bytes can count.
+    // 65533 body bytes is the most the two length bytes can count. Field 6 is not in the
+    // dialect: its value goes out as it is, with no length of its own.
     TIsoZUV msg;
-    msg.SetBit(127, QByteArray(65533 - 4 - 32 - 3, 'A'));
+    msg.SetBit(6, QByteArray(65533 - 4 - 16, 'A'));
     const QByteArray packed = msg.Pack(1);
     QCOMPARE(packed.size(), 65535);
     QCOMPARE(lengthBytes(packed), 65535);
 
-    msg.SetBit(127, QByteArray(65534 - 4 - 32 - 3, 'A'));
+    msg.SetBit(6, QByteArray(65534 - 4 - 16, 'A'));
+    PackFault fault;
+    QVERIFY(msg.Pack(1, QByteArray(), &fault).isEmpty());
+    QCOMPARE(fault.field, 0);
+    QCOMPARE(fault.size, 65536);
+    QCOMPARE(fault.describe(), QByteArray("message: 65536 bytes, at most 65535"));
+}
+
+void TestIso8583::packRefusesWhatTheWireCannotCarry_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("limit"); // 0: it fits
+
+    QTest::newRow("LLL 999 fits") << 48 << QByteArray(999, 'x') << 0;
+    QTest::newRow("LLL 1000") << 48 << QByteArray(1000, 'x') << 999;
+    QTest::newRow("LLL 1001 would lose what follows") << 48 << QByteArray(1001, 'x') << 999;
+    QTest::newRow("LL 99 fits") << 2 << QByteArray(99, '5') << 0;
+    QTest::newRow("LL 100") << 2 << QByteArray(100, '5') << 99;
+    QTest::newRow("amount of 12 digits fits") << 4 << QByteArray("999999999999") << 0;
+    QTest::newRow("amount of 13 digits") << 4 << QByteArray("1000000999999") << 12;
+    QTest::newRow("admin fee of 9 digits") << 28 << QByteArray("100000000") << 8;
+    QTest::newRow("right-padded 15 fits") << 42 << QByteArray("LKT000010000001") << 0;
+    QTest::newRow("right-padded 16") << 42 << QByteArray("LKT0000100000012") << 15;
+    QTest::newRow("fixed 6 with 7") << 3 << QByteArray("3800001") << 6;
+    // A blank value is not sent at all, however long.
+    QTest::newRow("blank amount of 13") << 4 << QByteArray(13, ' ') << 0;
+}
+
+void TestIso8583::packRefusesWhatTheWireCannotCarry()
+{
+    QFETCH(int, field);
+    QFETCH(QByteArray, value);
+    QFETCH(int, limit);
+    TIsoZUV msg;
+    msg.SetBit(3, "380000");
+    msg.SetBit(field, value);
+    msg.SetBit(61, "SESSION");
+
+    PackFault fault;
+    const QByteArray packed = msg.Pack(1, QByteArray(), &fault);
+    if (limit == 0) {
+        QVERIFY(!packed.isEmpty());
+        TIsoZUV back;
+        QVERIFY(back.Unpack(packed.mid(2)));
+        if (!value.trimmed().isEmpty())
+            QCOMPARE(back.GetBit(field).trimmed(), value);
+        QCOMPARE(back.GetBit(61), QByteArray("SESSION"));
+        return;
+    }
+    QVERIFY(packed.isEmpty());
+    QCOMPARE(fault.field, field);
+    QCOMPARE(fault.size, value.size());
+    QCOMPARE(fault.limit, limit);
+    QCOMPARE(fault.describe(), "field " + QByteArray::number(field) + ": " +
+                                   QByteArray::number(value.size()) + " bytes, at most " +
+                                   QByteArray::number(limit));
+    // The other forms refuse too.
     QVERIFY(msg.Pack(1).isEmpty());
+    QByteArray text = "stale";
+    msg.Pack(1, QByteArray(), text);
+    QVERIFY(text.isEmpty());
 }
 
 void TestIso8583::formatElement_data()
@@ -398,6 +464,74 @@ void TestIso8583::unpackKeepsUnsetElements()
                "00");
     QCOMPARE(msg.GetBit(41), QByteArray("TERM0001"));
     QCOMPARE(msg.GetBit(3), QByteArray("380000"));
+}
+
+void TestIso8583::unpackSaysWhetherWhole_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("cutField"); // -1: whole
+
+    QTest::newRow("typical answer") << TypicalBody << -1;
+    QTest::newRow("no fields") << QByteArray("0210"
+                                             "0000000000000000")
+                               << -1;
+    QTest::newRow("bytes behind the last field") << TypicalBody + "XYZ" << -1;
+    QTest::newRow("field not in the dialect") << QByteArray("0210"
+                                                            "0400000002000000"
+                                                            "00")
+                                              << -1;
+    QTest::newRow("empty text") << QByteArray() << 0;
+    QTest::newRow("mti cut") << QByteArray("02") << 0;
+    QTest::newRow("mti only") << QByteArray("0210") << 1;
+    QTest::newRow("primary bitmap cut") << QByteArray("0210"
+                                                      "2000")
+                                        << 1;
+    QTest::newRow("secondary bitmap cut") << QByteArray("0210"
+                                                        "F0000")
+                                          << 1;
+    QTest::newRow("bitmap names fields, no data") << QByteArray("0210"
+                                                                "7FFFFFFFFFFFFFFF")
+                                                  << 2;
+    QTest::newRow("fixed field cut") << QByteArray("0210"
+                                                   "2000000002000000"
+                                                   "3800")
+                                     << 3;
+    QTest::newRow("named field missing") << QByteArray("0210"
+                                                       "2000000002000000"
+                                                       "380000")
+                                         << 39;
+    QTest::newRow("length digits cut") << QByteArray("0210"
+                                                     "0000000000010000"
+                                                     "0")
+                                       << 48;
+    QTest::newRow("LLL larger than the rest") << QByteArray("0210"
+                                                            "0000000000010004"
+                                                            "999ABC")
+                                              << 48;
+    QTest::newRow("last field one byte short") << TypicalBody.chopped(1) << 62;
+    QTest::newRow("120 bytes short") << TypicalBody.chopped(120) << 2;
+}
+
+void TestIso8583::unpackSaysWhetherWhole()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, cutField);
+    TIsoZUV msg;
+    QCOMPARE(msg.Unpack(body), cutField < 0);
+    QCOMPARE(msg.CutField, cutField);
+    // Read again into the same message: the verdict is the new text's.
+    QVERIFY(msg.Unpack(TypicalBody));
+    QCOMPARE(msg.CutField, -1);
+    QCOMPARE(msg.Unpack(body), cutField < 0);
+}
+
+void TestIso8583::cutAtAnyPositionIsNotWhole()
+{
+    for (int cut = 0; cut < TypicalBody.size(); ++cut) {
+        TIsoZUV msg;
+        if (msg.Unpack(TypicalBody.left(cut)))
+            QFAIL(qPrintable(QStringLiteral("cut at %1 reads as whole").arg(cut)));
+    }
 }
 
 void TestIso8583::dialectTable_data()

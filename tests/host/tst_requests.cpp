@@ -16,6 +16,7 @@
 #include "scriptedDialogs.h"
 #include "simFixture.h"
 #include "testHome.h"
+#include "testLogs.h"
 #include "testSupport.h"
 
 #include <QTemporaryDir>
@@ -328,8 +329,6 @@ private slots:
         QTest::addColumn<QByteArray>("field4");
         QTest::newRow("padded") << QByteArray("0200") << QByteArray("21600")
                                 << QByteArray("000000021600");
-        QTest::newRow("cut to its first 12")
-            << QByteArray("0201") << QByteArray("12345678901234") << QByteArray("123456789012");
         QTest::newRow("empty amount")
             << QByteArray("0600") << QByteArray() << QByteArray("000000000000");
     }
@@ -488,6 +487,63 @@ private slots:
         QCOMPARE(rupiahFromCurrency(DepositBalance), balance);
         QCOMPARE(LowBalance, lowBalance);
         QCOMPARE(shown, mainWindow ? 1 : 0);
+    }
+
+    // A value the wire cannot carry: nothing goes out, the caller gets its usual empty answer
+    // and the activity log names the field.
+    void unfitRequestIsNotSent_data()
+    {
+        QTest::addColumn<QByteArray>("builder");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("logLine");
+        QTest::newRow("inquiry with field 48 past 999")
+            << QByteArray("inquiry") << QByteArray(993, '1')
+            << QByteArray("[Pack] 0200 not sent: field 48: 1000 bytes, at most 999");
+        QTest::newRow("payment of 13 digits")
+            << QByteArray("payment") << QByteArray("1000000999999")
+            << QByteArray("[Pack] 0200 not sent: field 4: 13 bytes, at most 12");
+        QTest::newRow("login text past 999")
+            << QByteArray("login") << QByteArray(1001, 'k')
+            << QByteArray("[Pack] 0800 not sent: field 61: 1001 bytes, at most 999");
+        QTest::newRow("admin request with field 48 past 999")
+            << QByteArray("admin") << QByteArray(1200, 'a')
+            << QByteArray("[Pack] 0800 not sent: field 48: 1200 bytes, at most 999");
+        QTest::newRow("report request with field 48 past 999")
+            << QByteArray("report") << QByteArray(1000, 'r')
+            << QByteArray("[Pack] 0800 not sent: field 48: 1000 bytes, at most 999");
+        QTest::newRow("template of 13 digits")
+            << QByteArray("template") << QByteArray("1000000999999")
+            << QByteArray("[Pack] 0200 not sent: field 4: 13 bytes, at most 12");
+    }
+
+    void unfitRequestIsNotSent()
+    {
+        QFETCH(QByteArray, builder);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, logLine);
+        const QByteArray templ = TDM::BuildIsoRequest("0200", ProcessingCode::Inquiry, "1",
+                                                      "1003010ABC", "", "");
+        QVERIFY(!templ.isEmpty());
+        const qsizetype before = sim.requests().size();
+        QByteArray answer = "stale";
+        if (builder == "inquiry")
+            dm->SendInquiry(value, "100301", "", "", answer);
+        else if (builder == "payment")
+            dm->SendPayment(templ, value, "", ProcessingCode::Payment, "", "", answer);
+        else if (builder == "login")
+            dm->SendLogin(value, answer);
+        else if (builder == "admin")
+            dm->SendAdminRequest(value, "504", true, answer);
+        else if (builder == "report")
+            dm->SendReportRequest(value, "509", answer);
+        else
+            answer = TDM::BuildIsoRequest("0200", ProcessingCode::Payment, value, "X", "", "");
+        QCOMPARE(answer, QByteArray());
+        // One request more would be the simulator's: give it time to show up.
+        QTest::qWait(100);
+        QCOMPARE(sim.requests().size(), before);
+        QCOMPARE(testsupport::activityLines(home.path()).last(), logLine);
+        QVERIFY(MessageScript::shown().isEmpty());
     }
 
     // A failed exchange gives nothing, not the exchange's "ERROR" text.
