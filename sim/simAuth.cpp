@@ -1,3 +1,6 @@
+// Checks of the authentication fields and the signature of checked answers, for the login,
+// the security login and every screen whose requests are signed.
+
 #include "simAuth.h"
 
 #include "simDispatch.h"
@@ -129,7 +132,10 @@ bool simFingerprintValid(const QByteArray &field56)
     return EncryptFingerprint(plain) == field56;
 }
 
-QByteArray simDailyCode(const QByteArray &userId, const QByteArray &partnerCode, const QDate &day)
+void simSignAnswer(SimContext &context, const SimRequest &request, SimReply &reply)
 {
-    return dailyCode(userId, partnerCode, day);
+    const SimPaymentPoint *point = simFindPoint(context.world(), request.field(42));
+    reply.fields[42] = point ? point->id : request.field(42).trimmed();
+    reply.fields[45] = dailyCode(request.field(35), point ? point->partnerCode : request.field(32),
+                                 simNow(context.world()).date());
 }

@@ -74,8 +74,7 @@ SIM_HANDLER(login, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "001", {}}))
     SimReply reply = SimReply::answerTo(request);
     reply.fields[7] = now.toString(QStringLiteral("MMddHHmmss")).toLatin1();
     reply.fields[39] = "00";
-    reply.fields[42] = point->id;
-    reply.fields[45] = simDailyCode(request.field(35), point->partnerCode, now.date());
+    simSignAnswer(context, request, reply);
     reply.fields[61] = simIssueSession(world, *point, request.field(35));
     reply.fields[62] = loginProfile(world, context.ports(), *point);
     return reply;

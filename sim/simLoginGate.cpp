@@ -23,14 +23,11 @@ constexpr int RegionCodeWidth = 10;
 constexpr int RegistrationHeader = 3 + 4 * RegionCodeWidth;
 constexpr int MinimumAddressLength = 11;
 
-SimReply signedAnswer(SimContext &context, const SimRequest &request, const SimPaymentPoint &point,
-                      const QByteArray &text)
+SimReply signedAnswer(SimContext &context, const SimRequest &request, const QByteArray &text)
 {
     SimReply reply = SimReply::answerTo(request);
     reply.fields[39] = "00";
-    reply.fields[42] = point.id;
-    reply.fields[45] =
-        simDailyCode(request.field(35), point.partnerCode, simNow(context.world()).date());
+    simSignAnswer(context, request, reply);
     if (!text.isEmpty())
         reply.fields[62] = text;
     return reply;
@@ -93,7 +90,7 @@ SimReply registerLocation(SimContext &context, const SimRequest &request,
         o.insert(QLatin1String("location"), location);
         o.insert(QLatin1String("located"), true);
     });
-    SimReply reply = signedAnswer(context, request, point, "DATA LOKASI BERHASIL DISIMPAN");
+    SimReply reply = signedAnswer(context, request, "DATA LOKASI BERHASIL DISIMPAN");
     reply.fields[63] = simPointJson(context.world(), point)
                            .value(QLatin1String("location_info"))
                            .toString()
@@ -118,7 +115,7 @@ SIM_HANDLER(loginPreCheck, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "503",
     const bool securityLogin = gate.value(QLatin1String("security_login")).toBool(false);
     const QByteArray text = cashier->id + '|' + point->id + '|' + point->partnerCode + '|' +
                             versions.split('|').last() + '|' + (securityLogin ? "0" : "1");
-    SimReply reply = signedAnswer(context, request, *point, text);
+    SimReply reply = signedAnswer(context, request, text);
     reply.fields[48] = versions;
     const QByteArray grace = gate.value(QLatin1String("grace")).toString().toLatin1();
     if (!grace.isEmpty())
@@ -137,7 +134,7 @@ SIM_HANDLER(location, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "611", {}})
     if (data == "001") {
         const QJsonObject o = simPointJson(context.world(), point);
         SimReply reply =
-            signedAnswer(context, request, point, located(o) ? "LOKASI TERDAFTAR" : "register");
+            signedAnswer(context, request, located(o) ? "LOKASI TERDAFTAR" : "register");
         reply.fields[63] = o.value(QLatin1String("location_info")).toString().toLatin1();
         return reply;
     }

@@ -82,11 +82,7 @@ SimReply answer(SimContext &context, const SimRequest &request, const QByteArray
                 const QByteArray &text)
 {
     SimReply reply = simRefusal(request, code, text);
-    const SimPaymentPoint *point = simFindPoint(context.world(), request.field(42));
-    reply.fields[42] = point ? point->id : request.field(42).trimmed();
-    reply.fields[45] =
-        simDailyCode(request.field(35), point ? point->partnerCode : request.field(32),
-                     simNow(context.world()).date());
+    simSignAnswer(context, request, reply);
     return reply;
 }
 
