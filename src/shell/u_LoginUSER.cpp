@@ -722,8 +722,6 @@ void TF_LoginUSER::buSetingClick()
     mainWindow = window;
     hide();
     SettingsOpened = true;
-    // A payment run that a crash left open is told to whoever logs in next, over the main window.
-    QTimer::singleShot(0, window, [window] { reportLeftOpenRuns(window); });
     window->exec();
     delete window;
 }

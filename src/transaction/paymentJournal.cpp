@@ -213,15 +213,21 @@ void PaymentJournal::finish()
     livePaths.remove(m_path);
 }
 
-bool PaymentJournal::writeLine(const QByteArrayList &Fields)
+QByteArray journalLine(const QByteArrayList &Fields, const QDateTime &Stamp)
 {
     QByteArrayList encoded;
     for (const QByteArray &f : Fields)
         encoded.append(f.toPercentEncoding());
-    QByteArray line = m_now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")).toLatin1();
+    QByteArray line = Stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")).toLatin1();
     line += ' ';
     line += EncodeFixedKey(encoded.join('\t'), 1);
     line += "\r\n";
+    return line;
+}
+
+bool PaymentJournal::writeLine(const QByteArrayList &Fields)
+{
+    const QByteArray line = journalLine(Fields, m_now());
     return m_file->write(line) == line.size();
 }
 

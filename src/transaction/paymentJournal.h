@@ -42,6 +42,10 @@ struct JournalRun {
 // skipped. A file without its opening line gives a run without units.
 JournalRun parseJournal(const QByteArray &Bytes);
 
+// One journal line as it is written: the stamp in clear, the fields percent-encoded, joined by
+// tabs and scrambled, then CR LF.
+QByteArray journalLine(const QByteArrayList &Fields, const QDateTime &Stamp);
+
 class PaymentJournal
 {
 public:

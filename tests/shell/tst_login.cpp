@@ -5,12 +5,14 @@
 
 #include "shell/u_LoginUSER.h"
 #include "shell/u_ManajemenUser.h"
+#include "shell/paymentRunScreen.h"
 
 #include "common/uFormatSettings.h"
 #include "common/uSharedState.h"
 #include "host/u_DM.h"
 #include "platform/localAddress.h"
 #include "platform/uProgramClock.h"
+#include "runSummaryCatcher.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
 #include "testHome.h"
@@ -932,6 +934,40 @@ private slots:
         TF_LoginUSER &f = openForm();
         QTest::mouseClick(f.buKeluar, Qt::LeftButton);
         QCOMPARE(programEnds, 1);
+    }
+
+    // A payment run that a crash left open is shown over the main window after a login (not
+    // in configuration mode), once, and then closed.
+    void leftOpenRunIsShownAfterTheLogin()
+    {
+        const QString crashed = home.filePath("program/logging/202403/payment_journal_20240315_"
+                                              "102030_000.open");
+        QVERIFY(QDir().mkpath(QFileInfo(crashed).path()));
+        QFile file(crashed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QDateTime at(QDate(2024, 3, 15), QTime(10, 20, 30));
+        file.write(journalLine({"RUN", "kasir01", "LKT00001", "T0001",
+                                at.toString(Qt::ISODateWithMs).toLatin1(), "50000"}, at) +
+                   journalLine({"UNIT", "1", "100301", "511111111111", "50000"}, at) +
+                   journalLine({"STATE", "1", "SENT", "", "", "", "0", "0", "0"}, at));
+        file.close();
+        RunSummaryCatcher catcher;
+
+        TF_LoginUSER &f = openForm();
+        QTest::mouseClick(f.buSeting, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(catcher.titles.isEmpty());
+        QVERIFY(QFile::exists(crashed));
+
+        ConfigurationMode = false;
+        LoggedIn = false;
+        openForm();
+        login();
+        QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
+        QVERIFY(catcher.texts[0].contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n"
+                                          "  100301 ID 511111111111  Rp. 50.000"));
+        QVERIFY(!QFile::exists(crashed));
+        QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
     }
 };
 

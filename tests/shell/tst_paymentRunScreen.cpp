@@ -9,6 +9,7 @@
 #include "shell/runSummaryWindow.h"
 #include "vkunit/vkRupiahEdit.h"
 
+#include "runSummaryCatcher.h"
 #include "scriptedDialogs.h"
 #include "testHome.h"
 
@@ -25,29 +26,6 @@ namespace
 {
 
 const QDateTime Morning(QDate(2024, 3, 15), QTime(10, 20, 30));
-
-// Closes every run summary window that opens, keeping its title and text.
-class SummaryCatcher : public QObject
-{
-public:
-    SummaryCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *w = qobject_cast<TRunSummaryWindow *>(QApplication::activeModalWidget());
-            if (!w)
-                return;
-            titles << w->windowTitle().toLatin1();
-            texts << w->text()->toPlainText().toLatin1();
-            w->okButton()->click();
-        });
-        m_timer.start(10);
-    }
-    QByteArrayList titles;
-    QByteArrayList texts;
-
-private:
-    QTimer m_timer;
-};
 
 PaymentRow row(const QByteArray &customer, qint64 amount)
 {
@@ -280,7 +258,7 @@ void TestPaymentRunScreen::hiddenScreenEndsTheRunCleanly()
     list.addRow(row("C", 3000));
     ActingPayer payer;
     payer.during = [&] { screen.hide(); }; // the main window opens another screen
-    SummaryCatcher catcher;
+    RunSummaryCatcher catcher;
     const std::optional<PaymentRunReport> report = runScreen.pay(list, payer, 6000);
     QVERIFY(report);
     QVERIFY(report->stopped);
@@ -299,7 +277,7 @@ void TestPaymentRunScreen::fullyPaidRunShowsNoSummary()
     PaymentList list;
     list.addRow(row("A", 1000));
     ActingPayer payer;
-    SummaryCatcher catcher;
+    RunSummaryCatcher catcher;
     QVERIFY(runScreen.pay(list, payer, 1000));
     QVERIFY(catcher.titles.isEmpty());
 
@@ -328,7 +306,7 @@ void TestPaymentRunScreen::runLeftOpenIsShownWhenARunScreenOpens()
     }
     QWidget screen;
     TPaymentRunScreen runScreen(&screen);
-    SummaryCatcher catcher;
+    RunSummaryCatcher catcher;
     screen.show();
     QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
     QVERIFY(catcher.texts[0].contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n  400101 ID A"));
