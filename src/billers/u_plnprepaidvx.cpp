@@ -47,7 +47,6 @@ constexpr int AmountWidth = 12;
 constexpr int ReferenceWidth = 32;
 constexpr char RecordId[] = "0000000001";
 
-constexpr char NothingToPrint[] = "Tidak ada data yang akan dicetak!";
 constexpr char InquiryTimeout[] = "Timeout Transaksi \r\nSilahkan Ulangi Lagi";
 
 template <typename T> T *named(T *widget, const char *name)
@@ -504,8 +503,7 @@ void TF_plnprepaidvx::buProsesSmartClick()
     request.product = TokenProduct;
     request.payload =
         fixed(CurrentNoMeter.trimmed(), NumberWidth) + RepeatChar(' ', NumberWidth) + "00";
-    request.logId = CurrentNoMeter;
-    request.logName = QByteArray();
+    logInquiry(request, CurrentNoMeter, QByteArray());
     const THostAnswer answer = inquire(request);
     if (answer.acceptedFor(ProcessingCode::Inquiry)) {
         showToken(answer);
@@ -538,8 +536,9 @@ void TF_plnprepaidvx::buBayarSmartClick()
     }
     if (!checkCash(txtBayarPrepaid, txtTotalPrepaid, txtKembaliPrepaid))
         return;
-    if (txtResponseSmart->toPlainText().isEmpty()) {
-        showInfo(NothingToPrint);
+    // The template is shared with the advice tab, which may have spent it under the bill shown.
+    if (txtResponseSmart->toPlainText().isEmpty() || paymentTemplate().isEmpty()) {
+        showInfo(NothingToPrintText);
         resetPrepaid();
         return;
     }
@@ -566,15 +565,16 @@ void TF_plnprepaidvx::buBayarSmartClick()
 
     const qint64 adminFee = rupiahOf(txtAdminFeeSmart);
     TPaymentRequest request;
-    request.amount = QByteArray::number(nominal + adminFee);
-    request.data48 =
-        tokenPaymentData48(paymentTemplate(), CurrentNoMeter, buyFlag, payKind, nominal, adminFee);
-    request.button = buBayarSmart;
-    const THostAnswer answer = pay(request);
+    request.product = TokenProduct;
+    request.customer = CurrentNoMeter;
+    request.fields.amount = QByteArray::number(nominal + adminFee);
+    request.fields.data48 = tokenPaymentData48(paymentTemplate().bytes(), CurrentNoMeter, buyFlag,
+                                               payKind, nominal, adminFee);
+    const PaymentOutcome outcome = pay(request, buBayarSmart);
     // No answer: the purchase may have gone through; only an advice can tell.
-    const QByteArray shown = finishPayment(answer, "SILAHKAN LAKUKAN PROSES MANUAL ADVICE");
-    const QByteArray responseCode =
-        answer.receiptText().isEmpty() ? QByteArray("16") : answer.field(39);
+    const QByteArray shown = finishPayment(outcome, request, "SILAHKAN LAKUKAN PROSES MANUAL ADVICE");
+    const bool noAnswer = outcome.unknown() && !outcome.answer().received();
+    const QByteArray responseCode = noAnswer ? QByteArray("16") : outcome.code();
     if (responseCode == "16" && shown.toUpper().contains("ADVICE")) {
         pg2->setCurrentWidget(tabAdvice);
         txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
@@ -627,7 +627,7 @@ void TF_plnprepaidvx::nonBillInquiry()
     TInquiryRequest request;
     request.product = NonBillProduct;
     request.payload = fixed(number.trimmed(), NumberWidth) + "00";
-    request.logId = number;
+    logInquiry(request, number);
     const THostAnswer answer = inquire(request);
     if (answer.acceptedFor(ProcessingCode::Inquiry)) {
         showNonBill(answer);
@@ -661,7 +661,7 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
         return;
     }
     if (txtInfoTaglis->toPlainText().size() <= 10) {
-        showInfo(NothingToPrint);
+        showInfo(NothingToPrintText);
         txtNoReg->setFocus();
         return;
     }
@@ -672,14 +672,16 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
     paymentConfirmed();
 
     const QByteArray line = memoLines(txtInfoTaglis).value(2);
-    LogActivity("payment id." + line + " pc.100311 ");
     TPaymentRequest request;
-    request.amount = QByteArray::number(rupiahOf(txtTotalTaglis));
-    request.button = btnBayarTaglis;
-    const THostAnswer answer = pay(request);
-    LogActivity("payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +
-                " 39" + answer.field(39));
-    finishPayment(answer, "Timeout Transaksi");
+    request.product = NonBillProduct;
+    request.customer = line;
+    request.fields.amount = QByteArray::number(rupiahOf(txtTotalTaglis));
+    request.logBefore = "payment id." + line + " pc.100311 ";
+    request.logAfter = [line](const THostAnswer &answer) {
+        return "payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +
+               " 39" + answer.field(39);
+    };
+    finishPayment(pay(request, btnBayarTaglis), request, "Timeout Transaksi");
     resetTaglis();
 }
 
@@ -714,26 +716,29 @@ void TF_plnprepaidvx::manualAdvice()
     LogActivity("Advice Manual id." + number + " pc.100302");
 
     TPaymentRequest request;
-    request.amount = "0";
-    request.data48 = data48;
-    request.button = btnMAdv;
-    const THostAnswer answer = pay(request);
+    request.product = TokenProduct;
+    request.customer = number;
+    request.fields.amount = "0";
+    request.fields.data48 = data48;
+    const PaymentOutcome outcome = pay(request, btnMAdv);
+    const THostAnswer &answer = outcome.answer();
     if (answer.received())
         LogActivity("RC :" + answer.field(39) + " sBit0:" + answer.mti() +
                     " sBit3:" + answer.field(3));
     LogActivity("Advice Manual Resp id." + number + " pc.100302 0." + answer.mti() + " 3." +
                 answer.field(3) + " 39." + answer.field(39));
-    finishPayment(answer, "[ext]-Timeout Transaksi");
+    finishPayment(outcome, request, "[ext]-Timeout Transaksi");
     resetAdvice();
     clearTemplate();
 }
 
-QByteArray TF_plnprepaidvx::finishPayment(const THostAnswer &Answer, const QByteArray &EmptyText)
+QByteArray TF_plnprepaidvx::finishPayment(const PaymentOutcome &Outcome,
+                                          const TPaymentRequest &Request,
+                                          const QByteArray &NoAnswerText)
 {
-    if (Answer.acceptedFor(ProcessingCode::Payment)) {
-        completePayment(Answer);
+    if (Outcome.accepted()) {
+        completePayment(Outcome);
         return {};
     }
-    const QByteArray receipt = Answer.receiptText();
-    return showPaymentFailure(receipt.isEmpty() ? EmptyText : receipt);
+    return showOutcome(Outcome, Request, NoAnswerText);
 }

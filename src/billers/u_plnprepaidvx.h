@@ -119,7 +119,8 @@ private:
     void showNonBill(const THostAnswer &Answer);
     // The advice itself, also run by a token payment that ended without a receipt.
     void manualAdvice();
-    // An accepted payment completes; any other answer's receipt text (EmptyText when none came)
-    // is shown. Gives the text as shown, empty after an accepted payment.
-    QByteArray finishPayment(const THostAnswer &Answer, const QByteArray &EmptyText);
+    // An accepted payment completes; any other outcome is shown (NoAnswerText when no answer
+    // came). Gives the text as shown, empty after an accepted payment.
+    QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                             const QByteArray &NoAnswerText);
 };

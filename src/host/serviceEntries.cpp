@@ -62,7 +62,8 @@ int ServiceEntryForProduct(const QByteArray &productCode)
         const long value = code.toLong(&ok);
         if (ok && value < 400420)
             return ServiceEntry::WaterLow;
-        if (ok && value > 400420)
+        // 400420 itself goes with the codes above it.
+        if (ok && value >= 400420)
             return ServiceEntry::WaterHigh;
     }
     return ServiceEntry::None;

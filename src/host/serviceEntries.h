@@ -13,7 +13,7 @@ constexpr int ElectricityPrepaid = 2; // prepaid menu item with Tag 1
 constexpr int ElectricityNonBill = 3; // prepaid menu item with Tag 2
 constexpr int Telecom = 4;
 constexpr int WaterLow = 5;     // water companies below 400420
-constexpr int WaterHigh = 6;    // water companies above 400420
+constexpr int WaterHigh = 6;    // water companies from 400420 up
 constexpr int Multifinance = 9; // multifinance screen on opening
 constexpr int Airtime = 11;
 constexpr int NewTrain = 13;
@@ -32,7 +32,7 @@ constexpr int Branchless = 36;
 
 // The entry of a product code (six characters); ServiceEntry::None for a code the table does
 // not name. Exact codes first, then the voucher and package patterns ("X" any digit), then the
-// water companies by their value (400420 itself belongs to neither water entry).
+// water companies by their value (below 400420 entry 5, from 400420 up entry 6).
 int ServiceEntryForProduct(const QByteArray &productCode);
 // The electricity prepaid menu item's Tag: 1 -> 2, 2 -> 3, 3 -> 35, other -> None.
 int ServiceEntryForPrepaidTag(int tag);

@@ -1,15 +1,14 @@
 #include "shell/productForm.h"
 
+#include "shell/dmPorts.h"
 #include "shell/u_MenuUtama.h"
 
 #include "host/adminCodes.h"
 #include "host/u_DM.h"
 
 #include "common/uLoginState.h"
-#include "common/uReceipt.h"
 #include "common/uStatusState.h"
 #include "common/u_EMessage.h"
-#include "common/vkLogging.h"
 
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkUtility.h"
@@ -33,7 +32,6 @@ constexpr char QuestionCode[] = "U02:C-TR";
 constexpr quint8 PlainNumber = 100;
 constexpr quint8 ShortCashNumber = 13;
 constexpr quint8 DoneNumber = 64;
-constexpr char StubMarker[] = "[*-*]";
 
 // The key and mouse rules of one control, as an event filter.
 class KeyRules : public QObject
@@ -128,7 +126,8 @@ private:
 
 // --- TProductForm ----------------------------------------------------------------------------
 
-TProductForm::TProductForm(QWidget *parent, const QString &title) : TWorkForm(parent, title)
+TProductForm::TProductForm(QWidget *parent, const QString &title)
+    : TWorkForm(parent, title), m_core(dmPorts())
 {
     // "&TUTUP" brings the footer back before the form closes.
     disconnect(closeButton(), &QPushButton::clicked, this, &QWidget::close);
@@ -188,15 +187,12 @@ QByteArray TProductForm::hostText(const QByteArray &Text)
 
 QByteArray TProductForm::failureText(const QByteArray &ReceiptText)
 {
-    return hostText(ReplaceAll(ReceiptText, StubMarker, QByteArray()));
+    return hostText(ReplaceAll(ReceiptText, ReceiptStubMarker, QByteArray()));
 }
 
 QByteArray TProductForm::inquiryBlockText()
 {
-    return " LOKET DIBLOKIR DIKARENAKAN INQUIRY " + QByteArray::number(InquiryLimit) +
-           "X BERTURUT-TURUT TANPA ADA PEMBAYARAN,"
-           "\r\n"
-           " SILAHKAN TUTUP DAN BUKA KEMBALI APLIKASI UNTUK MEMBUKA BLOKIRNYA ";
+    return ::inquiryBlockText(InquiryLimit);
 }
 
 void TProductForm::showInquiryBlock()
@@ -206,11 +202,7 @@ void TProductForm::showInquiryBlock()
 
 void TProductForm::inquiryCountStep()
 {
-    if (InquiryCounter < InquiryLimit)
-        ++InquiryCounter;
-    if (InquiryCounter >= InquiryLimit)
-        InquiryAllowed = false;
-    if (!InquiryAllowed)
+    if (!countInquiry(InquiryCounter, InquiryLimit, InquiryAllowed))
         showInquiryBlock();
 }
 
@@ -268,24 +260,21 @@ bool TProductForm::ask(const QByteArray &Text)
     return ShowMessageCode(QuestionCode, PlainNumber, Text) == MessageButton::Ya;
 }
 
+void TProductForm::logInquiry(TInquiryRequest &Request, const QByteArray &Id,
+                              const std::optional<QByteArray> &Name)
+{
+    const QByteArray head =
+        "id." + Id + (Name ? " nm." + *Name : QByteArray()) + " pc." + Request.product;
+    Request.logBefore = "Inquiry " + head;
+    Request.logAfter = [head](const THostAnswer &Answer) {
+        return "Inquiry Resp " + head + " 0." + Answer.mti() + " 3." + Answer.field(3) + " 39." +
+               Answer.field(39);
+    };
+}
+
 THostAnswer TProductForm::inquire(const TInquiryRequest &Request)
 {
-    const QByteArray head = "id." + Request.logId +
-                            (Request.logName ? " nm." + *Request.logName : QByteArray()) + " pc." +
-                            Request.product;
-    LogActivity("Inquiry " + head);
-
-    QByteArray raw;
-    if (DM)
-        DM->SendInquiry(Request.payload, Request.product, Request.data120, Request.data121, raw);
-    const THostAnswer answer(raw);
-    LogActivity("Inquiry Resp " + head + " 0." + answer.mti() + " 3." + answer.field(3) + " 39." +
-                answer.field(39));
-
-    clearTemplate();
-    if (answer.acceptedFor(ProcessingCode::Inquiry))
-        keepTemplate(answer.body());
-    return answer;
+    return m_core.inquire(Request, m_template, ProcessingCode::Inquiry);
 }
 
 void TProductForm::dropConnection()
@@ -324,33 +313,48 @@ void TProductForm::paymentConfirmed()
     InquiryCounter = 0;
 }
 
-THostAnswer TProductForm::pay(const TPaymentRequest &Request)
+PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Button)
 {
-    // Used once: whatever happens next, a second payment cannot be built on the same bill.
-    const QByteArray templ = m_template;
-    m_template.clear();
-
-    const QPointer<QPushButton> button = Request.button;
+    const QPointer<QPushButton> button = Button;
     const bool wasEnabled = button && button->isEnabled();
     if (button)
         button->setEnabled(false);
-    QByteArray raw;
-    if (DM)
-        DM->SendPayment(templ, Request.amount, Request.data48, Request.processingCode,
-                        Request.data120, Request.data46, raw);
+    const PaymentOutcome outcome = m_core.pay(m_template, Request);
     if (button)
         button->setEnabled(wasEnabled);
-    return THostAnswer(raw);
+    return outcome;
 }
 
-void TProductForm::completePayment(const THostAnswer &Answer)
+void TProductForm::completePayment(const PaymentOutcome &Outcome)
 {
     // A failed print has been shown; the cashier still learns that the payment went through.
-    PrintReceipt(Answer.receiptText(), "ASLI", Answer.field(11), Answer.field(37),
-                 Answer.receiptFlag());
-    if (DM)
-        DM->RefreshBalance();
+    m_core.printReceipt(Outcome.answer(), ReceiptStyle{});
+    m_core.ports().refreshBalance();
     ShowMessageCode(InfoCode, DoneNumber, QByteArray());
+}
+
+QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
+                                     const TPaymentRequest &Request,
+                                     const std::optional<QByteArray> &NoAnswerText)
+{
+    switch (Outcome.kind()) {
+    case PaymentOutcome::Kind::Accepted:
+        return {};
+    case PaymentOutcome::Kind::Refused:
+        return showPaymentFailure(receiptText(Outcome.answer()));
+    case PaymentOutcome::Kind::Unknown:
+        if (NoAnswerText && (Outcome.reason() == UnknownReason::NoAnswer ||
+                             Outcome.reason() == UnknownReason::Timeout))
+            return showPaymentFailure(*NoAnswerText);
+        return showPaymentFailure(unknownOutcomeText(Request.customer));
+    case PaymentOutcome::Kind::NoBill:
+        showInfo(NothingToPrintText);
+        return NothingToPrintText;
+    case PaymentOutcome::Kind::NoRoute:
+        showInfo(NoRouteText);
+        return NoRouteText;
+    }
+    return {};
 }
 
 QByteArray TProductForm::showPaymentFailure(const QByteArray &ReceiptText)

@@ -1,12 +1,12 @@
-// The shared behaviour of every product screen: the work-area frame, the key and paste rules,
-// the inquiry with its answer check, the payment template, the cash check, the confirmation,
-// the payment with its receipt and balance refresh, the failure texts and the inquiry block.
-// A screen keeps its own controls and the order of its steps; the steps themselves live here.
+// The shared behaviour of every product screen on top of the transaction core: the work-area
+// frame, the key and paste rules, the cash check, the confirmation, the payment template the
+// core spends, the receipt and balance refresh, the boxes for each outcome and the inquiry
+// block. A screen keeps its own controls and the order of its steps.
 #pragma once
 
 #include "shell/workForm.h"
 
-#include "transaction/hostAnswer.h"
+#include "transaction/transactionCore.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -19,28 +19,8 @@ class QPlainTextEdit;
 class QPushButton;
 class TvkRupiahEdit;
 
-// What an inquiry sends and how its two activity-log lines read:
-// "Inquiry id." + LogId [+ " nm." + LogName] + " pc." + Product, and after the answer the same
-// head with "Inquiry Resp id." and " 0." MTI " 3." field 3 " 39." field 39 behind it.
-struct TInquiryRequest {
-    QByteArray product;
-    QByteArray payload;
-    QByteArray logId;
-    std::optional<QByteArray> logName;
-    QByteArray data120;
-    QByteArray data121;
-};
-
-// What a payment changes in the template.
-struct TPaymentRequest {
-    QByteArray amount; // plain decimal rupiah
-    QByteArray data48; // empty: the template's field 48 goes back unchanged
-    QByteArray processingCode = "180000";
-    QByteArray data120;
-    QByteArray data46;
-    // Disabled while the payment is under way, then given its earlier state back.
-    QPushButton *button = nullptr;
-};
+// The box of a payment with no bill on screen.
+inline constexpr char NothingToPrintText[] = "Tidak ada data yang akan dicetak!";
 
 class TProductForm : public TWorkForm
 {
@@ -50,7 +30,7 @@ public:
     ~TProductForm() override;
 
     // The accepted inquiry answer the next payment is built on; empty when no bill is shown.
-    const QByteArray &paymentTemplate() const { return m_template; }
+    const PaymentTemplate &paymentTemplate() const { return m_template; }
 
     // True while one of the screen's handlers runs; a second click or Enter meanwhile does
     // nothing.
@@ -72,7 +52,7 @@ public:
     static QByteArray failureText(const QByteArray &ReceiptText);
 
     // --- Inquiry block ---------------------------------------------------------------------------
-    // " LOKET DIBLOKIR DIKARENAKAN INQUIRY " ... with the current InquiryLimit.
+    // inquiryBlockText of the current InquiryLimit.
     static QByteArray inquiryBlockText();
     static void showInquiryBlock();
     // The count step at the end of an inquiry handler: counts, blocks at the limit, and shows
@@ -122,16 +102,20 @@ protected:
     static bool ask(const QByteArray &Text);
 
     // --- Inquiry ---------------------------------------------------------------------------------
-    // Logs, sends, reads the answer and logs it; empties the template and keeps the answer as
-    // the new template when it is accepted for "380000". The caller shows it.
+    // The log lines of most screens: "Inquiry id." + Id [+ " nm." + Name] + " pc." + product,
+    // and after the answer "Inquiry Resp id." ... + " 0." MTI " 3." field 3 " 39." field 39.
+    static void logInquiry(TInquiryRequest &Request, const QByteArray &Id,
+                           const std::optional<QByteArray> &Name = std::nullopt);
+    // Through the core: the template is dropped and keeps the answer when it is accepted for
+    // "380000". The caller shows it.
     THostAnswer inquire(const TInquiryRequest &Request);
     // A refused or missing inquiry answer: the connection is dropped and field 62 (or
     // EmptyText when it is empty) shown.
     static void showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText);
     static void dropConnection();
 
-    void keepTemplate(const QByteArray &Body) { m_template = Body; }
-    void clearTemplate() { m_template.clear(); }
+    void keepTemplate(const QByteArray &Body) { m_template.keep(Body); }
+    void clearTemplate() { m_template.drop(); }
 
     // --- Payment ---------------------------------------------------------------------------------
     // Cash below total: "ANDA BELUM MEMASUKAN RUPIAH BAYAR" for no cash, else the short-cash
@@ -140,15 +124,25 @@ protected:
     static bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
     // After "&Ya": the inquiry counter starts again before anything is sent.
     static void paymentConfirmed();
-    // Sends the payment on the template; the template is used up by it.
-    THostAnswer pay(const TPaymentRequest &Request);
-    // An accepted payment: the receipt "ASLI" printed, the balance refreshed, "TRANSAKSI
-    // SELESAI". A failed print has been shown by then and does not stop the rest.
-    void completePayment(const THostAnswer &Answer);
+    // Sends the payment on the template, which it spends (an empty one sends nothing). Button
+    // is disabled while the payment is under way, then given its earlier state back.
+    PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button = nullptr);
+    // An accepted payment: the receipt "ASLI" printed (62 [*-*] 63), the balance refreshed,
+    // "TRANSAKSI SELESAI". A failed print has been shown by then and does not stop the rest.
+    void completePayment(const PaymentOutcome &Outcome);
+    // The box of an outcome that is not accepted: a refusal's receipt text (failureText), the
+    // screen's NoAnswerText when no answer came (the unknown-outcome text when it gives none),
+    // the unknown-outcome text for a cut or mismatched answer, "Tidak ada data yang akan
+    // dicetak!" when nothing was sent. Gives the text as shown.
+    QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                           const std::optional<QByteArray> &NoAnswerText);
     // A refused or missing payment answer: the text shown; gives the text as shown.
     static QByteArray showPaymentFailure(const QByteArray &ReceiptText);
 
+    TransactionCore &core() { return m_core; }
+
 private:
-    QByteArray m_template;
+    TransactionCore m_core;
+    PaymentTemplate m_template;
     bool m_running = false;
 };

@@ -1,5 +1,5 @@
 // One answer of a transaction host, read once: its body (the payment template when accepted),
-// its fields, and the receipt text and flag of the usual form.
+// whether it came whole, and its fields. An empty answer (no exchange) reads every field empty.
 #pragma once
 
 #include "host/classIsoZUV.h"
@@ -17,18 +17,16 @@ public:
     const QByteArray &body() const { return m_body; }
     // False for an empty (or blank) answer: every field then reads empty.
     bool received() const { return !m_body.isEmpty(); }
+    // Received and readable as a whole message (MTI and every field the bitmap names).
+    bool whole() const { return m_whole; }
     QByteArray field(int N) const;
     QByteArray mti() const { return field(0); }
 
     // Field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
     bool acceptedFor(const QByteArray &ProcessingCode) const;
 
-    // Field 62 + "[*-*]" + field 63; empty when no answer came.
-    QByteArray receiptText() const;
-    // True when field 102 is empty or "1".
-    bool receiptFlag() const;
-
 private:
     QByteArray m_body;
+    bool m_whole = false;
     TIsoZUV m_message;
 };

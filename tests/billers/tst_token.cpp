@@ -133,6 +133,7 @@ private slots:
     void secondPaymentWhileOneRuns_data();
     void secondPaymentWhileOneRuns();
     void printerFailureStillTellsPaid();
+    void noPaymentOnTemplateSpentByAdvice();
     void closeHidesAndKeepsForm();
 };
 
@@ -665,6 +666,37 @@ void TestToken::printerFailureStillTellsPaid()
     QCOMPARE(shown[2].text, QByteArray("\r\nTRANSAKSI SELESAI\r\n"));
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
     QCOMPARE(fx.management("200", mark).size(), 1);
+}
+
+// The token and advice tabs share one template. An advice spends it while the token tab still
+// shows its bill: "&BAYAR" there must send nothing and say there is nothing to print.
+void TestToken::noPaymentOnTemplateSpentByAdvice()
+{
+    QVERIFY(open());
+    quote(AgusMeter, 0, "30000");
+    QVERIFY(form->buBayarSmart->isEnabled());
+
+    form->pg2->setCurrentWidget(form->tabAdvice);
+    type(form->txtManualAdvice, QString::fromLatin1(DewiMeter));
+    MessageScript::queue(MessageButton::OK); // the advice is refused: no token booked
+    QTest::mouseClick(form->btnMAdv, Qt::LeftButton);
+    form->pg2->setCurrentWidget(form->tabPrepaid);
+    QVERIFY(!form->txtResponseSmart->toPlainText().isEmpty());
+
+    // Before the fix the confirmation and the unsold-token question came, and "&Ya", "&Ya"
+    // sent a payment with no date, trace, reference, terminal or point. Now only the box comes.
+    MessageScript::clear();
+    pay({MessageButton::OK});
+
+    for (const QJsonObject &request : fx.sim->requests()) {
+        if (request.value("mti").toString() != "0200" || SimFixture::field(request, 3) != "180000")
+            continue;
+        for (int n : {7, 11, 37, 41, 42})
+            QVERIFY2(!SimFixture::field(request, n).isEmpty(), qPrintable(QString::number(n)));
+    }
+    QCOMPARE(shownTexts(), QByteArrayList{"Tidak ada data yang akan dicetak!"});
+    QVERIFY(form->txtResponseSmart->toPlainText().isEmpty());
+    QVERIFY(!form->buBayarSmart->isEnabled());
 }
 
 void TestToken::closeHidesAndKeepsForm()

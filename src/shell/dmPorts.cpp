@@ -1,0 +1,61 @@
+#include "shell/dmPorts.h"
+
+#include "host/serviceEntries.h"
+#include "host/u_DM.h"
+
+#include "common/uReceipt.h"
+#include "common/vkLogging.h"
+
+#include "platform/uProgramClock.h"
+
+void DmPorts::selectEntry(int entry)
+{
+    if (DM)
+        DM->SelectHost(ServiceEndpointOf(entry));
+}
+
+HostReply DmPorts::sendInquiry(const QByteArray &payload, const QByteArray &product,
+                               const QByteArray &data120, const QByteArray &data121)
+{
+    HostReply reply;
+    if (DM)
+        DM->SendInquiry(payload, product, data120, data121, reply.answer);
+    return reply;
+}
+
+HostReply DmPorts::sendPayment(const QByteArray &templ, const PaymentFields &fields)
+{
+    HostReply reply;
+    if (DM)
+        DM->SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
+                        fields.data120, fields.data46, reply.answer);
+    return reply;
+}
+
+bool DmPorts::printReceipt(const QByteArray &text, const QByteArray &copyName,
+                           const QByteArray &stan, const QByteArray &rrn, bool flag)
+{
+    return PrintReceipt(text, copyName, stan, rrn, flag);
+}
+
+void DmPorts::logLine(const QByteArray &line)
+{
+    LogActivity(line);
+}
+
+void DmPorts::refreshBalance()
+{
+    if (DM)
+        DM->RefreshBalance();
+}
+
+QDateTime DmPorts::now()
+{
+    return ProgramNow();
+}
+
+DmPorts &dmPorts()
+{
+    static DmPorts ports;
+    return ports;
+}

@@ -1,0 +1,81 @@
+// The three-way outcome of a payment (accepted, refused, unknown) under the acceptance rule a
+// screen names, the payment template that a payment spends, and the one text for an unknown
+// outcome. A payment that was never sent (no bill, no route) says so instead of an outcome.
+#pragma once
+
+#include "transaction/hostAnswer.h"
+
+#include <QByteArray>
+
+// Full: MTI "0210", field 3 the request's processing code and field 39 "00". Field39Only: a
+// whole answer with field 39 "00", whatever its MTI and field 3.
+enum class AcceptanceRule { Full, Field39Only };
+
+// Why an outcome is unknown.
+enum class UnknownReason {
+    None,
+    NoAnswer, // no connection, or the exchange failed
+    Timeout,  // sent, and no answer in time
+    Cut,      // an answer that is cut or cannot be read
+    Mismatch, // a whole answer whose MTI or field 3 is not the request's (Full rule)
+};
+
+class PaymentOutcome
+{
+public:
+    enum class Kind {
+        Accepted,
+        Refused, // a whole, matching answer with field 39 not "00"
+        Unknown, // the payment may have gone through: never shown as paid or failed, never resent
+        NoBill,  // the template was empty or spent: nothing was sent
+        NoRoute, // no entry serves the product: nothing was sent
+    };
+
+    // The outcome of an answer to a payment with that processing code.
+    static PaymentOutcome judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
+                                AcceptanceRule Rule, bool TimedOut = false);
+    static PaymentOutcome notSent(Kind Why);
+
+    Kind kind() const { return m_kind; }
+    bool accepted() const { return m_kind == Kind::Accepted; }
+    bool refused() const { return m_kind == Kind::Refused; }
+    bool unknown() const { return m_kind == Kind::Unknown; }
+    bool sent() const { return m_kind != Kind::NoBill && m_kind != Kind::NoRoute; }
+    UnknownReason reason() const { return m_reason; }
+    const THostAnswer &answer() const { return m_answer; }
+    // Field 39 of a refusal.
+    QByteArray code() const { return m_answer.field(39); }
+
+    // The template the payment was built on. A refusal hands it back: the screen keeps it only
+    // where the same bill may be paid again. Follow-up sheets are asked on it.
+    const QByteArray &templateBytes() const { return m_template; }
+    void setTemplateBytes(const QByteArray &Bytes) { m_template = Bytes; }
+
+private:
+    Kind m_kind = Kind::NoBill;
+    UnknownReason m_reason = UnknownReason::None;
+    THostAnswer m_answer;
+    QByteArray m_template;
+};
+
+// "STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: " + Customer + "\r\nLAKUKAN INQUIRY ULANG
+// ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !"
+QByteArray unknownOutcomeText(const QByteArray &Customer);
+
+// The accepted inquiry answer's bytes, which one payment spends. Accepted or unknown: spent for
+// good. Refused: handed back through the outcome. An empty or spent template is never sent.
+class PaymentTemplate
+{
+public:
+    // An accepted inquiry answer's body (or a built request body); replaces what was kept.
+    void keep(const QByteArray &Body) { m_bytes = Body; }
+    void drop() { m_bytes.clear(); }
+    // True when there is nothing a payment may be built on.
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    const QByteArray &bytes() const { return m_bytes; }
+    // The bytes, for the one payment that uses them; the template is empty afterwards.
+    QByteArray take();
+
+private:
+    QByteArray m_bytes;
+};

@@ -1,0 +1,127 @@
+#include "transaction/transactionCore.h"
+
+#include "host/adminCodes.h"
+
+#include <limits>
+
+int sheetCount(const QByteArray &Field120)
+{
+    bool ok = false;
+    const qlonglong value = Field120.trimmed().toLongLong(&ok);
+    if (!ok || value <= 0 || value > std::numeric_limits<int>::max())
+        return 1;
+    return int(value);
+}
+
+bool countInquiry(int &Counter, int Limit, bool &Allowed)
+{
+    if (Counter < Limit)
+        ++Counter;
+    if (Counter >= Limit)
+        Allowed = false;
+    return Allowed;
+}
+
+QByteArray inquiryBlockText(int Limit)
+{
+    return " LOKET DIBLOKIR DIKARENAKAN INQUIRY " + QByteArray::number(Limit) +
+           "X BERTURUT-TURUT TANPA ADA PEMBAYARAN,"
+           "\r\n"
+           " SILAHKAN TUTUP DAN BUKA KEMBALI APLIKASI UNTUK MEMBUKA BLOKIRNYA ";
+}
+
+void TransactionCore::log(const QByteArray &Line)
+{
+    if (!Line.isEmpty())
+        m_ports.logLine(Line);
+}
+
+bool TransactionCore::route(const Route &Route)
+{
+    if (Route.unroutable)
+        return false;
+    if (Route.entry != 0)
+        m_ports.selectEntry(Route.entry);
+    return true;
+}
+
+THostAnswer TransactionCore::inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
+                                     const QByteArray &AcceptedCode)
+{
+    Template.drop();
+    if (!route(Request.route))
+        return {};
+    log(Request.logBefore);
+    const HostReply reply =
+        m_ports.sendInquiry(Request.payload, Request.product, Request.data120, Request.data121);
+    const THostAnswer answer(reply.answer);
+    if (Request.logAfter)
+        log(Request.logAfter(answer));
+    if (answer.acceptedFor(AcceptedCode))
+        Template.keep(answer.body());
+    return answer;
+}
+
+PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentRequest &Request)
+{
+    if (Template.isEmpty())
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill);
+    if (!route(Request.route))
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute);
+    // Spent before it is sent: whatever happens next, no second payment is built on this bill.
+    const QByteArray bytes = Template.take();
+    log(Request.logBefore);
+    const HostReply reply = m_ports.sendPayment(bytes, Request.fields);
+    const THostAnswer answer(reply.answer);
+    if (Request.logAfter)
+        log(Request.logAfter(answer));
+    PaymentOutcome outcome = PaymentOutcome::judge(answer, Request.fields.processingCode,
+                                                   Request.rule, reply.timedOut);
+    outcome.setTemplateBytes(bytes);
+    return outcome;
+}
+
+bool TransactionCore::printReceipt(const THostAnswer &Answer, const ReceiptStyle &Style,
+                                   const QByteArray &CopyName)
+{
+    return m_ports.printReceipt(receiptText(Answer, Style.form), CopyName, Answer.field(11),
+                                Answer.field(37), receiptFlag(Answer, Style));
+}
+
+SheetRun TransactionCore::followUpSheets(const PaymentOutcome &Payment, const SheetPlan &Plan,
+                                         const Route &Route)
+{
+    SheetRun run;
+    if (!Payment.accepted())
+        return run;
+    run.count = sheetCount(Payment.answer().field(120));
+    for (int sheet = 1; sheet < run.count; ++sheet) {
+        PaymentOutcome outcome = PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute);
+        bool printed = false;
+        if (route(Route)) {
+            if (Plan.logBefore)
+                log(Plan.logBefore(sheet));
+            PaymentFields fields;
+            fields.amount = "0";
+            fields.data48 = Payment.answer().field(48);
+            fields.processingCode = ProcessingCode::FollowUp;
+            fields.data120 = QByteArray::number(sheet);
+            const HostReply reply = m_ports.sendPayment(Payment.templateBytes(), fields);
+            const THostAnswer answer(reply.answer);
+            if (Plan.logAfter)
+                log(Plan.logAfter(sheet, answer));
+            // A sheet's answer carries the payment's code, not the sheet request's.
+            outcome = PaymentOutcome::judge(answer, ProcessingCode::Payment,
+                                            AcceptanceRule::Full, reply.timedOut);
+            if (outcome.accepted())
+                printed = printReceipt(answer, Plan.receipt, Plan.copyName);
+        }
+        if (!outcome.accepted())
+            run.missing.append(sheet);
+        if (Plan.refreshBalanceEachSheet)
+            m_ports.refreshBalance();
+        if (Plan.onSheet)
+            Plan.onSheet(sheet, outcome, printed);
+    }
+    return run;
+}

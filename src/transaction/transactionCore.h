@@ -1,0 +1,118 @@
+// The transaction core: inquiries, payments with their three-way outcome, receipts and
+// follow-up receipt sheets, with no widget, box or busy window. Everything outside goes through
+// TransactionPorts; the screens render the outcomes in their own texts.
+//
+// Outline (the API the screens and payment runs build on):
+//   TransactionPorts            transactionPorts.h: selectEntry, sendInquiry, sendPayment,
+//                               printReceipt, logLine, refreshBalance, now
+//   THostAnswer                 hostAnswer.h: body(), received(), whole(), field(n), mti()
+//   PaymentTemplate             paymentOutcome.h: keep(body), drop(), isEmpty(), take()
+//   PaymentOutcome              paymentOutcome.h: judge(answer, code, rule) -> Accepted,
+//                               Refused, Unknown(reason) | NoBill, NoRoute (nothing sent);
+//                               templateBytes() hands a refused template back
+//   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only
+//   unknownOutcomeText(id)      the one text for an unknown outcome
+//   ReceiptStyle, receiptText(), receiptFlag()   receiptForms.h
+//   Route, readProductItem()    routing.h: open connection or the product's entry
+//   TInquiryRequest, TPaymentRequest, SheetPlan, SheetRun   below
+//   TransactionCore             inquire(request, templ), pay(templ, request),
+//                               printReceipt(answer, style), followUpSheets(outcome, plan)
+//   sheetCount(field120), countInquiry(...), inquiryBlockText(limit)
+#pragma once
+
+#include "transaction/hostAnswer.h"
+#include "transaction/paymentOutcome.h"
+#include "transaction/receiptForms.h"
+#include "transaction/routing.h"
+#include "transaction/transactionPorts.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// What an inquiry sends and the two activity-log lines the screen gives (empty: no line).
+struct TInquiryRequest {
+    QByteArray product;
+    QByteArray payload;
+    QByteArray data120;
+    QByteArray data121;
+    Route route;
+    QByteArray logBefore;
+    std::function<QByteArray(const THostAnswer &)> logAfter;
+};
+
+// One payment unit: what it changes in its template, where it goes, how its answer is judged,
+// the customer its outcome names, and the screen's log lines (empty: no line).
+struct TPaymentRequest {
+    PaymentFields fields;
+    QByteArray product;
+    QByteArray customer;
+    Route route;
+    AcceptanceRule rule = AcceptanceRule::Full;
+    QByteArray logBefore;
+    std::function<QByteArray(const THostAnswer &)> logAfter;
+};
+
+// The follow-up receipt sheets of one accepted payment and the screen's variation points.
+struct SheetPlan {
+    ReceiptStyle receipt;
+    QByteArray copyName = "ASLI";
+    bool refreshBalanceEachSheet = false;
+    std::function<QByteArray(int sheet)> logBefore;
+    std::function<QByteArray(int sheet, const THostAnswer &)> logAfter;
+    // After every sheet, printed or missing (a box or a result line, as the screen wants).
+    std::function<void(int sheet, const PaymentOutcome &, bool printed)> onSheet;
+};
+
+// Sheets 1 to count - 1 were asked for; the payment's own receipt is sheet 0.
+struct SheetRun {
+    int count = 1;
+    QList<int> missing; // sheets not accepted, in order
+    int received() const { return count - int(missing.size()); }
+};
+
+// Field 120 of a payment answer as a sheet count: no integer, 0, a negative number or one that
+// does not fit gives 1.
+int sheetCount(const QByteArray &Field120);
+
+// The count step of the inquiry block: Counter grows up to Limit; at Limit, Allowed goes false
+// for good. Gives Allowed.
+bool countInquiry(int &Counter, int Limit, bool &Allowed);
+// " LOKET DIBLOKIR DIKARENAKAN INQUIRY " + Limit + "X BERTURUT-TURUT TANPA ADA PEMBAYARAN," ...
+QByteArray inquiryBlockText(int Limit);
+
+class TransactionCore
+{
+public:
+    explicit TransactionCore(TransactionPorts &Ports) : m_ports(Ports) {}
+
+    TransactionPorts &ports() const { return m_ports; }
+
+    // Logs, sends and logs the answer; Template is dropped and, when the answer is accepted for
+    // AcceptedCode ("380000"), keeps the answer's body. An unroutable request sends nothing and
+    // gives an empty answer.
+    THostAnswer inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
+                        const QByteArray &AcceptedCode = "380000");
+
+    // Sends the payment on Template, which it spends; an empty template or an unroutable
+    // request sends nothing (NoBill, NoRoute).
+    PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request);
+
+    // Prints the answer's receipt in the screen's form; true when it printed.
+    bool printReceipt(const THostAnswer &Answer, const ReceiptStyle &Style,
+                      const QByteArray &CopyName = "ASLI");
+
+    // After an accepted payment: sheets 1 to n - 1 of field 120, each "170000" on the payment's
+    // template with amount "0", the payment answer's field 48 and field 120 the sheet number,
+    // accepted on field 3 "180000". A missing sheet does not stop the next. Nothing after any
+    // other outcome.
+    SheetRun followUpSheets(const PaymentOutcome &Payment, const SheetPlan &Plan,
+                            const Route &Route = {});
+
+private:
+    void log(const QByteArray &Line);
+    bool route(const Route &Route);
+
+    TransactionPorts &m_ports;
+};
