@@ -2,12 +2,11 @@
 
 #include "platform/uProgramClock.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -150,33 +149,18 @@ QByteArray DbfTable::emptyImage(const QList<DbfField> &fields, const QDate &date
     return image;
 }
 
-bool DbfTable::lockTable(QLockFile &lock, int timeoutMs)
-{
-    // QLockFile's own wait doubles its sleep up to seconds and so loses to a writer that locks
-    // again at once; short, even retries get their turn.
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-}
-
 void DbfTable::remove(const QString &path)
 {
-    QLockFile lock(lockPath(path));
-    lockTable(lock);
+    TableLock lock(lockPath(path));
+    lock.lock(LockTimeoutMs);
     QFile::remove(path);
 }
 
 DbfError DbfTable::create(const QString &path, const QList<DbfField> &fields, bool keepExisting)
 {
-    QLockFile lock(lockPath(path));
-    if (!lockTable(lock))
-        return lock.error() == QLockFile::LockFailedError ? DbfError::Busy : DbfError::Io;
+    TableLock lock(lockPath(path));
+    if (const TableLock::Result r = lock.lock(LockTimeoutMs); r != TableLock::Result::Locked)
+        return r == TableLock::Result::Busy ? DbfError::Busy : DbfError::Io;
     if (keepExisting && QFileInfo::exists(path))
         return DbfError::None;
     QSaveFile file(path);
@@ -288,9 +272,9 @@ bool DbfTable::openForWrite(const QString &path)
     m_error = DbfError::None;
     if (!QFileInfo::exists(path))
         return fail(DbfError::Missing);
-    m_lock = std::make_unique<QLockFile>(lockPath(path));
-    if (!lockTable(*m_lock)) {
-        const bool busy = m_lock->error() == QLockFile::LockFailedError;
+    m_lock = std::make_unique<TableLock>(lockPath(path));
+    if (const TableLock::Result r = m_lock->lock(LockTimeoutMs); r != TableLock::Result::Locked) {
+        const bool busy = r == TableLock::Result::Busy;
         m_lock.reset();
         return fail(busy ? DbfError::Busy : DbfError::Io);
     }
@@ -458,27 +442,48 @@ bool DbfTable::markDeleted(int row)
     return writeHeaderCount();
 }
 
-bool DbfTable::rewrite(const QByteArray &records, int count)
+QByteArray DbfTable::imageOf(const QByteArray &records, int count) const
 {
     QByteArray image = m_header;
     const QByteArray prefix = headerDatePrefix(count);
     image.replace(0, prefix.size(), prefix);
     image.append(records);
     image.append(EndOfFile);
+    return image;
+}
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit())
-        return fail(DbfError::Io);
-
-    // The old file is gone from its name: further in-place writes go to the new one.
+// The file now at m_path holds Image: further in-place writes go to it.
+bool DbfTable::adopt(const QByteArray &image, int count)
+{
     m_file->close();
     if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         m_writable = false;
         return fail(DbfError::Io);
     }
     m_header = image.left(m_header.size());
-    m_records = records;
+    m_records = image.mid(m_header.size(), qsizetype(count) * m_recordLength);
     m_count = count;
+    return true;
+}
+
+bool DbfTable::rewrite(const QByteArray &records, int count)
+{
+    const QByteArray image = imageOf(records, count);
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit())
+        return fail(DbfError::Io);
+    return adopt(image, count);
+}
+
+bool DbfTable::encodeAppended(const QList<QList<QByteArray>> &rows, QByteArray *records)
+{
+    *records = m_records;
+    for (const QList<QByteArray> &values : rows) {
+        QByteArray record;
+        if (!encodeRecord(values, &record))
+            return false;
+        records->append(record);
+    }
     return true;
 }
 
@@ -486,14 +491,43 @@ bool DbfTable::appendAll(const QList<QList<QByteArray>> &rows)
 {
     if (!m_writable)
         return fail(DbfError::NotWritable);
-    QByteArray records = m_records;
-    for (const QList<QByteArray> &values : rows) {
-        QByteArray record;
-        if (!encodeRecord(values, &record))
-            return false;
-        records.append(record);
-    }
+    QByteArray records;
+    if (!encodeAppended(rows, &records))
+        return false;
     return rewrite(records, m_count + int(rows.size()));
+}
+
+bool DbfTable::stageAppendAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray records;
+    if (!encodeAppended(rows, &records))
+        return false;
+    const QByteArray image = imageOf(records, m_count + int(rows.size()));
+    QSaveFile out(stagedPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit())
+        return fail(DbfError::Io);
+    return true;
+}
+
+bool DbfTable::commitStaged(const QString &stagedPath)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QFile file(stagedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.exists() ? DbfError::Io : DbfError::Missing);
+    const QByteArray image = file.readAll();
+    file.close();
+    DbfTable staged;
+    if (!staged.parse(image) || staged.headerLength() != headerLength() ||
+        image.left(headerLength()).mid(8) != m_header.mid(8))
+        return fail(DbfError::Damaged);
+    if (std::rename(QFile::encodeName(stagedPath).constData(),
+                    QFile::encodeName(m_path).constData()) != 0)
+        return fail(DbfError::Io);
+    return adopt(image, staged.recordCount());
 }
 
 bool DbfTable::pack(int dropRow)

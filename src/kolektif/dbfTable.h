@@ -1,7 +1,7 @@
 // A small dBASE IV table reader and writer (no memo, no index): file header, one 32-byte
 // descriptor per field, fixed-length records that begin with the deletion flag, 0x1A at the end.
 // Values are Latin-1 bytes. The reader trusts nothing in the header: lengths come from it but no
-// byte past the file's end is ever read. Writers hold a QLockFile beside the table; a new file
+// byte past the file's end is ever read. Writers hold a TableLock beside the table; a new file
 // (create, pack, batch append) is written whole and renamed over the old one, and in-place
 // changes are one write of a whole record followed by the header's record count, so a crash at
 // any moment leaves a readable table.
@@ -11,8 +11,9 @@
 #include <QDate>
 #include <QFile>
 #include <QList>
-#include <QLockFile>
 #include <QString>
+
+#include "kolektif/tableLock.h"
 
 #include <memory>
 
@@ -59,9 +60,7 @@ public:
     // Deletes the table at Path once no writer holds it (or the wait is over).
     static void remove(const QString &path);
 
-    // Takes the writers' lock beside Path's table, retrying often (a writer holds it only for
-    // one operation) until TimeoutMs; a lock left by a process that died is taken over.
-    static bool lockTable(QLockFile &lock, int timeoutMs = LockTimeoutMs);
+    // The writers' lock beside Path's table (see TableLock: a dead writer's is taken over).
     static QString lockPath(const QString &path) { return path + QStringLiteral(".lock"); }
 
     // Reads a table image held in memory.
@@ -110,11 +109,20 @@ public:
     // pack: every record except the deleted ones and DropRow (when >= 0).
     bool pack(int dropRow = -1);
 
+    // appendAll in two steps, for a caller that must record something between them while it
+    // holds the lock: the whole new table is written to StagedPath (nothing changes here), and
+    // commitStaged renames a staged table, checked to be one of this table's form, over it.
+    bool stageAppendAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath);
+    bool commitStaged(const QString &stagedPath);
+
 private:
     bool load(const QString &path);
     bool writeInPlace(qint64 offset, const QByteArray &bytes);
     bool writeHeaderCount();
     bool rewrite(const QByteArray &records, int count);
+    QByteArray imageOf(const QByteArray &records, int count) const;
+    bool encodeAppended(const QList<QList<QByteArray>> &rows, QByteArray *records);
+    bool adopt(const QByteArray &image, int count);
     bool fail(DbfError error);
     QByteArray headerDatePrefix(int count) const;
 
@@ -127,6 +135,6 @@ private:
     bool m_open = false;
     bool m_writable = false;
     DbfError m_error = DbfError::None;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<TableLock> m_lock;
     std::unique_ptr<QFile> m_file;
 };

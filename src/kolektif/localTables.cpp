@@ -158,13 +158,14 @@ public:
         return m_table.encodeRecord(inFileOrder(values), record);
     }
     bool append(const QList<QByteArray> &values) { return m_table.append(inFileOrder(values)); }
-    bool appendAll(const QList<QList<QByteArray>> &rows)
+    bool stageAppendAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath)
     {
         QList<QList<QByteArray>> ordered;
         for (const auto &values : rows)
             ordered.append(inFileOrder(values));
-        return m_table.appendAll(ordered);
+        return m_table.stageAppendAll(ordered, stagedPath);
     }
+    bool commitStaged(const QString &stagedPath) { return m_table.commitStaged(stagedPath); }
     bool setNumber(int row, int column, qint64 value)
     {
         return m_table.setValue(row, m_columns[column], QByteArray::number(value));
@@ -289,7 +290,45 @@ bool readWholeFile(const QString &path, QByteArray *bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// Appends the rows that fit, all at once; the legacy file goes only once they are stored.
+LegacyImportStepHook importStepHook = nullptr;
+
+void importStep(LegacyImportStep step, const QString &legacyPath)
+{
+    if (importStepHook)
+        importStepHook(step, QFileInfo(legacyPath).fileName().toLatin1());
+}
+
+// The table with the imported rows, written whole before the legacy file goes.
+QString stagedImportPath(const TableDef &def, const QString &folder)
+{
+    return tablePath(def, folder) + QStringLiteral(".import");
+}
+
+// The import's one decisive step is the legacy file's deletion, made while the whole new
+// table waits beside the old one: a stop before it leaves the table as it was and the file to
+// import again; a stop after it leaves the new table to be put in place at the next start.
+void finishInterruptedImport(const TableDef &def, const QString &folder,
+                             const QString &legacyPath)
+{
+    const QString staged = stagedImportPath(def, folder);
+    if (!QFileInfo::exists(staged))
+        return;
+    const QByteArray legacyName = QFileInfo(legacyPath).fileName().toLatin1();
+    if (QFileInfo::exists(legacyPath)) {
+        QFile::remove(staged);
+        logImportProblem(legacyName + " imported again: the last import stopped before it ended");
+        return;
+    }
+    LocalTable t(def, folder, true);
+    if (!t.ok() || !t.commitStaged(staged)) {
+        logImportProblem(legacyName + " rows not yet in " + def.fileName +
+                         ": the table cannot be written");
+        return;
+    }
+    logImportProblem(legacyName + " import finished: it had stopped before it ended");
+}
+
+// Appends the rows that fit, all at once (see finishInterruptedImport).
 void importRows(const TableDef &def, const QString &folder, const QString &legacyPath,
                 const QList<std::optional<QList<QByteArray>>> &rows)
 {
@@ -311,11 +350,25 @@ void importRows(const TableDef &def, const QString &folder, const QString &legac
         }
         accepted.append(*rows[i]);
     }
-    if (!t.appendAll(accepted)) {
+    const QString staged = stagedImportPath(def, folder);
+    if (!t.stageAppendAll(accepted, staged)) {
         logImportProblem(legacyName + " kept: table " + def.fileName + " cannot be written");
         return;
     }
-    DeleteFileQuietly(legacyPath);
+    importStep(LegacyImportStep::Staged, legacyPath);
+    if (!QFile::remove(legacyPath)) {
+        // Imported while the file stays, its rows would come again at every start.
+        QFile::remove(staged);
+        logImportProblem(legacyName + " kept: it cannot be deleted, so it is not imported");
+        return;
+    }
+    importStep(LegacyImportStep::LegacyDeleted, legacyPath);
+    if (!t.commitStaged(staged)) {
+        logImportProblem(legacyName + " rows not yet in " + def.fileName +
+                         ": the table cannot be written");
+        return;
+    }
+    importStep(LegacyImportStep::Committed, legacyPath);
 }
 
 // Reads a legacy file whole; logs and gives false when it cannot.
@@ -595,11 +648,20 @@ bool DeleteLabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
     });
 }
 
+void setLegacyImportStepHook(LegacyImportStepHook Hook)
+{
+    importStepHook = Hook;
+}
+
 void ImportLegacyBankFiles(const QString &Folder)
 {
     const QDir dir(tablesFolder(Folder));
 
     const QString memberPath = dir.filePath(QString::fromLatin1(LegacyMemberFileName));
+    const QString collectorPath = dir.filePath(QString::fromLatin1(LegacyCollectorFileName));
+    finishInterruptedImport(memberTable(), Folder, memberPath);
+    finishInterruptedImport(collectorTable(), Folder, collectorPath);
+
     QByteArray bytes;
     if (QFileInfo::exists(memberPath) && readLegacyFile(memberPath, &bytes)) {
         const LegacyMemberForm form = legacyMemberForm(bytes, PaymentPointId);
@@ -616,7 +678,6 @@ void ImportLegacyBankFiles(const QString &Folder)
         importRows(memberTable(), Folder, memberPath, rows);
     }
 
-    const QString collectorPath = dir.filePath(QString::fromLatin1(LegacyCollectorFileName));
     if (QFileInfo::exists(collectorPath) && readLegacyFile(collectorPath, &bytes)) {
         int stray = 0;
         const QList<LegacyCollector> collectors = readLegacyCollectors(bytes, &stray);

@@ -115,5 +115,12 @@ bool DeleteLabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
 // Imports "BANK_VNQ_002.dat" into the member table and "BANK_VNQ_001.dat" into the collector
 // table (both in Folder), each appended all at once, then deletes each file. Records that fail
 // the append tests are skipped; unreadable ones are skipped and logged. A file is kept (and
-// the problem logged) only when it cannot be read or its table cannot take the rows.
+// the problem logged) only when it cannot be read or deleted or its table cannot take the rows.
+// Runs once: a stop at any moment leaves, after the next start's import, each file's rows
+// stored exactly once.
 void ImportLegacyBankFiles(const QString &Folder = QString());
+
+// For tests that stop the import between its steps.
+enum class LegacyImportStep { Staged, LegacyDeleted, Committed };
+using LegacyImportStepHook = void (*)(LegacyImportStep Step, const QByteArray &LegacyFileName);
+void setLegacyImportStepHook(LegacyImportStepHook Hook);

@@ -1,11 +1,13 @@
 // A table stays whole when its writer dies in the middle of a pack, and a second writer's
 // appends survive another process packing the same table. The writer is this executable
 // started again with "--pack-loop PATH": it packs a large table over and over until killed.
+// A lock left by a writer killed while writing it ("--lock-loop PATH") is taken over at once.
 
 #include "kolektif/dbfTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -59,6 +61,22 @@ int packLoop(const QString &path)
     }
 }
 
+// The child: takes and drops the table's lock as fast as it can until killed.
+int lockLoop(const QString &path)
+{
+    for (qint64 round = 0;; ++round) {
+        {
+            TableLock lock(DbfTable::lockPath(path));
+            if (lock.lock(DbfTable::LockTimeoutMs) != TableLock::Result::Locked)
+                return 2;
+        }
+        if (round == 0) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 class TestTableCrash : public QObject
@@ -69,10 +87,16 @@ private slots:
     void init();
     void killedInTheMiddleOfPacks();
     void appendsSurviveConcurrentPacks();
+    void killedWhileWritingTheLock();
+    void leftLockTakenOver_data();
+    void leftLockTakenOver();
+    void livingWritersLockWaitedFor();
 
 private:
     QString tablePath() const { return QDir(m_dir->path()).filePath("big.dat"); }
-    void startPacker(QProcess &child);
+    void startChild(QProcess &child, const char *mode);
+    // The lock is free for the taking: got at once, not after a wait for a stale lock to age.
+    void verifyLockFree();
     // The table as a reader finds it: whole, every original row intact, Appended all present.
     void verifyWhole(int appended);
 
@@ -93,10 +117,10 @@ void TestTableCrash::init()
     QVERIFY(table.appendAll(rows));
 }
 
-void TestTableCrash::startPacker(QProcess &child)
+void TestTableCrash::startChild(QProcess &child, const char *mode)
 {
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({"--pack-loop", tablePath()});
+    child.setArguments({QString::fromLatin1(mode), tablePath()});
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     QVERIFY(child.waitForStarted());
@@ -149,7 +173,7 @@ void TestTableCrash::killedInTheMiddleOfPacks()
 {
     for (int round = 0; round < 8; ++round) {
         QProcess child;
-        startPacker(child);
+        startChild(child, "--pack-loop");
         QThread::msleep(QRandomGenerator::global()->bounded(20, 400));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
@@ -169,7 +193,7 @@ void TestTableCrash::killedInTheMiddleOfPacks()
 void TestTableCrash::appendsSurviveConcurrentPacks()
 {
     QProcess child;
-    startPacker(child);
+    startChild(child, "--pack-loop");
     constexpr int Appends = 60;
     for (int i = 0; i < Appends; ++i) {
         DbfTable table;
@@ -183,11 +207,77 @@ void TestTableCrash::appendsSurviveConcurrentPacks()
     verifyWhole(Appends);
 }
 
+void TestTableCrash::verifyLockFree()
+{
+    QElapsedTimer took;
+    took.start();
+    DbfTable table;
+    QVERIFY(table.openForWrite(tablePath()));
+    QVERIFY2(took.elapsed() < 1000, QByteArray::number(took.elapsed()) + " ms");
+    table.close();
+    QVERIFY(!QFile::exists(DbfTable::lockPath(tablePath())));
+}
+
+void TestTableCrash::killedWhileWritingTheLock()
+{
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        startChild(child, "--lock-loop");
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 60));
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        verifyLockFree();
+        if (QTest::currentTestFailed()) {
+            qWarning("round %d", round);
+            return;
+        }
+    }
+    // Nothing of the killed writers is left beside the table.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"big.dat"}));
+}
+
+void TestTableCrash::leftLockTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // What a writer killed at some point of an older, non-atomic lock write could leave, and the
+    // whole lock of a writer that died holding it (no process has that id: ids stop far below).
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("half of an id") << QByteArray("12");
+    QTest::newRow("garbage") << QByteArray("\x01\xff lock");
+    QTest::newRow("a dead writer's") << QByteArray("2147483600\n");
+}
+
+void TestTableCrash::leftLockTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFile left(DbfTable::lockPath(tablePath()));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    QCOMPARE(left.write(content), content.size());
+    left.close();
+    verifyLockFree();
+}
+
+void TestTableCrash::livingWritersLockWaitedFor()
+{
+    TableLock held(DbfTable::lockPath(tablePath()));
+    QCOMPARE(held.lock(100), TableLock::Result::Locked);
+    QCOMPARE(TableLock::ownerOf(held.path()), qint64(QCoreApplication::applicationPid()));
+    TableLock other(DbfTable::lockPath(tablePath()));
+    QCOMPARE(other.lock(50), TableLock::Result::Busy);
+    QVERIFY(held.isLocked());
+    QVERIFY(QFile::exists(held.path()));
+    held.unlock();
+    QCOMPARE(other.lock(50), TableLock::Result::Locked);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--pack-loop") == 0)
         return packLoop(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--lock-loop") == 0)
+        return lockLoop(QString::fromLocal8Bit(argv[2]));
     TestTableCrash test;
     return QTest::qExec(&test, argc, argv);
 }
