@@ -5,6 +5,7 @@
 #include "shell/paymentRunScreen.h"
 
 #include "common/uFormatSettings.h"
+#include "common/typedText.h"
 #include "common/uSharedState.h"
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
@@ -125,7 +126,8 @@ bool isTrue(const QByteArray &item)
     return item.toUpper() == "TRUE";
 }
 
-// Item 0 of the login profile: a whole number of rupiah when it is digits only, else 0.
+} // namespace
+
 Currency insuranceValueOf(const QByteArray &item)
 {
     if (item.isEmpty() || !IsAllDigits(item))
@@ -168,6 +170,16 @@ void storeLoginProfile(const TExplodeArray &items)
     if (InquiryLimit == 0)
         InquiryLimit = 5;
 }
+
+TExplodeArray loginProfileItems(const QByteArray &Field62)
+{
+    const QByteArray profile =
+        Field62.size() > 5 ? Field62.mid(2, Field62.size() - 5) : QByteArray();
+    return Explode("|", profile);
+}
+
+namespace
+{
 
 void setVisibleByName(QObject *root, const char *name, bool visible)
 {
@@ -247,6 +259,34 @@ QDate graceDate(const QByteArray &Text, char Separator)
     return QDate(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt());
 }
 
+VersionGrace versionGrace(const QByteArray &RecommendedVersion, const QByteArray &GraceText,
+                          char Separator, const QDate &Today)
+{
+    VersionGrace grace;
+    const TExplodeArray parts = Explode("|", GraceText);
+    if (parts.size() < 2 || parts.at(1) != "1")
+        return grace;
+    const QDate until = graceDate(parts.at(0), Separator);
+    if (!until.isValid()) {
+        grace.kind = VersionGrace::Unreadable;
+        return grace;
+    }
+    grace.days = until.toJulianDay() - Today.toJulianDay();
+    grace.notice = "1|" + QByteArray::number(grace.days) + "|" + RecommendedVersion;
+    if (grace.days <= 0) {
+        grace.kind = VersionGrace::Expired;
+        return grace;
+    }
+    grace.kind = VersionGrace::Warning;
+    grace.text = "\r\nAplikasi yang anda pakai sudah expired (kadaluarsa) !!\r\r\nKami beri "
+                 "tenggang waktu \"" +
+                 QByteArray::number(grace.days) +
+                 " HARI\" lagi\r\nuntuk dapat mengupdate dengan aplikasi versi "
+                 "terbaru\r\n(versi " +
+                 RecommendedVersion + ")\r\r\nTerimakasih.";
+    return grace;
+}
+
 void setMainWindowFactory(MainWindowFactory Factory)
 {
     factoryHook() = std::move(Factory);
@@ -297,6 +337,12 @@ TF_LoginUSER::TF_LoginUSER(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     txtPasswordID->setMaxLength(15);
     txtPasswordID->setEchoMode(QLineEdit::Password);
     txtPasswordID->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    // Both go into the "|"-separated login text; a cashier code pasted with a line break or tab
+    // keeps its characters without them.
+    guardTypedText(txtUserID, QStringLiteral("Kode Petugas"), messageBoxReport(MessageCode),
+                   {.refused = u"|", .dropControls = true});
+    guardTypedText(txtPasswordID, QStringLiteral("Password"), messageBoxReport(MessageCode),
+                   {.refused = u"|"});
 
     buOK = named(new QPushButton(QStringLiteral("&OK"), this), "buOK");
     buKeluar = named(new QPushButton(QStringLiteral("K&eluar"), this), "buKeluar");
@@ -427,27 +473,23 @@ void TF_LoginUSER::buOKClick()
 bool TF_LoginUSER::cek_warning_cli(const QByteArray &RecommendedVersion,
                                    const QByteArray &GraceText)
 {
-    const TExplodeArray parts = Explode("|", GraceText);
-    if (parts.size() < 2 || parts.at(1) != "1")
+    const VersionGrace grace = versionGrace(RecommendedVersion, GraceText,
+                                            FormatSettings.DateSeparator, ProgramNow().date());
+    switch (grace.kind) {
+    case VersionGrace::None:
         return true;
-    const QDate until = graceDate(parts.at(0), FormatSettings.DateSeparator);
-    if (!until.isValid())
+    case VersionGrace::Unreadable:
         return false;
-    const qint64 days = until.toJulianDay() - ProgramNow().date().toJulianDay();
-    VersionGraceNotice = "1|" + QByteArray::number(days) + "|" + RecommendedVersion;
-    if (days <= 0) {
+    case VersionGrace::Expired:
+        VersionGraceNotice = grace.notice;
         ShowMessageCode(MessageCode, 100, VersionRefusedText);
         return false;
+    case VersionGrace::Warning:
+        break;
     }
-    const QByteArray text =
-        "\r\nAplikasi yang anda pakai sudah expired (kadaluarsa) !!\r\r\nKami beri tenggang "
-        "waktu \"" +
-        QByteArray::number(days) +
-        " HARI\" lagi\r\nuntuk dapat mengupdate dengan aplikasi versi "
-        "terbaru\r\n(versi " +
-        RecommendedVersion + ")\r\r\nTerimakasih.";
-    ShowMessageCode(MessageCode, 100, text);
-    LogActivity("100 " + text.mid(2));
+    VersionGraceNotice = grace.notice;
+    ShowMessageCode(MessageCode, 100, grace.text);
+    LogActivity("100 " + grace.text.mid(2));
     return true;
 }
 
@@ -462,6 +504,10 @@ void TF_LoginUSER::runLogin()
         txtUserID->setFocus();
         return;
     }
+    if (!checkTypedText({{txtUserID, QStringLiteral("Kode Petugas"), u"|"},
+                         {txtPasswordID, QStringLiteral("Password"), u"|"}},
+                        messageBoxReport(MessageCode)))
+        return;
 
     // Version gate.
     const AdminAnswer gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck);
@@ -543,9 +589,7 @@ void TF_LoginUSER::runLogin()
 
     // Login profile.
     const QByteArray field62 = login.text;
-    const QByteArray profile =
-        field62.size() > 5 ? field62.mid(2, field62.size() - 5) : QByteArray();
-    const TExplodeArray items = Explode("|", profile);
+    const TExplodeArray items = loginProfileItems(field62);
     if (items.size() < 2) {
         ShowMessageCode(MessageCode, 100, "Cek Informasi PP Belum benar !");
         LogActivity("Cek-Detil Informasi PP Belum benar !" + field62);

@@ -4,6 +4,9 @@
 // payment point's location, and opens the main window modally.
 #pragma once
 
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLabel>
@@ -32,6 +35,29 @@ std::optional<QDateTime> hostClockInstant(const QByteArray &Field7, const QDateT
 
 // A date "y<sep>m<sep>d" (the grace date of the version gate); invalid when it is not one.
 QDate graceDate(const QByteArray &Text, char Separator);
+
+// The login profile: the items of a login answer's field 62 (two characters, the items joined
+// by "|", three characters); storeLoginProfile puts them into the shared state; item 0, the
+// insurance value, is a whole number of rupiah when it is digits only, else 0.
+TExplodeArray loginProfileItems(const QByteArray &Field62);
+void storeLoginProfile(const TExplodeArray &Items);
+Currency insuranceValueOf(const QByteArray &Item);
+
+// The grace period of the version gate, from the "503" answer's field 60 ("date|1" asks for it).
+struct VersionGrace {
+    enum Kind {
+        None,       // no grace period is given: the login goes on
+        Unreadable, // the date is not one: the click stops
+        Expired,    // no day is left: refused
+        Warning     // days are left: the warning Text is shown and the login goes on
+    };
+    Kind kind = None;
+    qint64 days = 0;
+    QByteArray notice; // VersionGraceNotice: "1|<days>|<recommended>"
+    QByteArray text;
+};
+VersionGrace versionGrace(const QByteArray &RecommendedVersion, const QByteArray &GraceText,
+                          char Separator, const QDate &Today);
 
 // A label that is clicked like a link.
 class TLinkLabel : public QLabel

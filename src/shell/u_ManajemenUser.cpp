@@ -4,6 +4,7 @@
 
 #include "common/uLoginState.h"
 #include "common/uStatusState.h"
+#include "common/typedText.h"
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
 #include "host/adminCodes.h"
@@ -111,6 +112,12 @@ void ResetSecurityCounters()
     deleteRegistryKey(RegistryPath::SecurityKey);
 }
 
+SecurityPolicy securityPolicyOf(const QByteArray &Field62)
+{
+    return {ToInt(GetPipeField(Field62, 1)), GetPipeField(Field62, 2), GetPipeField(Field62, 3),
+            GetPipeField(Field62, 4), GetPipeField(Field62, 5)};
+}
+
 int SecurityLogin(const QByteArray &UserId, const QByteArray &Password, bool ForceForm)
 {
     LogActivity("cek Info security login");
@@ -128,11 +135,12 @@ int SecurityLogin(const QByteArray &UserId, const QByteArray &Password, bool For
     }
 
     ResetSecurityCounters();
-    const int status = ToInt(GetPipeField(reply.text, 1));
-    const QByteArray lastUpdate = GetPipeField(reply.text, 2);
-    const QByteArray expired = GetPipeField(reply.text, 3);
-    const QByteArray schedule = GetPipeField(reply.text, 4);
-    const QByteArray autoLogoff = GetPipeField(reply.text, 5);
+    const SecurityPolicy policy = securityPolicyOf(reply.text);
+    const int status = policy.status;
+    const QByteArray &lastUpdate = policy.lastUpdate;
+    const QByteArray &expired = policy.expired;
+    const QByteArray &schedule = policy.schedule;
+    const QByteArray &autoLogoff = policy.autoLogoff;
     IdleLockMinutes = ToInt(autoLogoff);
 
     if (status == 1000) {
@@ -258,6 +266,8 @@ Tf_ManajemenUser::Tf_ManajemenUser(QWidget *parent)
     buClose->setAutoDefault(false);
     connect(buUbah, &QPushButton::clicked, this, &Tf_ManajemenUser::buUbahClick);
     connect(buClose, &QPushButton::clicked, this, &Tf_ManajemenUser::buCloseClick);
+    for (const TypedField &field : typedFields())
+        guardTypedText(field.edit, field.name, infoReport(), {.refused = field.refused});
 
     auto *account = new QFormLayout;
     account->addRow(QStringLiteral("Kode Petugas"), txtUsername);
@@ -352,6 +362,19 @@ void Tf_ManajemenUser::ShowInfo(const QByteArray &Text, const QColor &Colour)
     txtInfo->setPalette(palette);
 }
 
+QList<TypedField> Tf_ManajemenUser::typedFields() const
+{
+    return {{txtOldPassword, QStringLiteral("Password Lama"), u"|"},
+            {txtNewPassword, QStringLiteral("Password Baru"), u"|"},
+            {txtConfirmPassword, QStringLiteral("Password Baru"), u"|"},
+            {txtAutoLogoff, QStringLiteral("Waktu auto-Logoff"), u"|"}};
+}
+
+TypedTextReport Tf_ManajemenUser::infoReport()
+{
+    return [this](const QByteArray &message) { ShowInfo("0::" + message, Qt::red); };
+}
+
 bool Tf_ManajemenUser::PasswordsMatch() const
 {
     return txtNewPassword->text() == txtConfirmPassword->text();
@@ -367,10 +390,9 @@ void Tf_ManajemenUser::buUbahClick()
         Changed = false;
         return;
     }
-    // A "|" would split the new password into further fields of the request, and the stored
-    // password would not be the one typed.
-    if (txtConfirmPassword->text().contains(QLatin1Char('|'))) {
-        ShowInfo("0::Password Baru tidak boleh mengandung karakter | !", Qt::red);
+    // A "|" would split a value into further fields of the request, and the stored password
+    // would not be the one typed.
+    if (!checkTypedText(typedFields(), infoReport())) {
         Changed = false;
         return;
     }

@@ -2,6 +2,8 @@
 // cashier ("505" get and set), and the password-management form that shows and changes it.
 #pragma once
 
+#include "common/typedText.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
@@ -23,6 +25,17 @@ inline constexpr int Nothing = 1; // nothing to do
 inline constexpr int Refused = 2; // refused by the host (status 1000)
 inline constexpr int Failed = 3;  // the request failed, or the form closed without a change
 } // namespace SecurityLoginResult
+
+// The policy of an accepted "get" answer's field 62: status, last change, expiry, schedule and
+// auto-logoff minutes, "|"-separated; a missing part is empty (a status that is no number, 0).
+struct SecurityPolicy {
+    int status = 0;
+    QByteArray lastUpdate;
+    QByteArray expired;
+    QByteArray schedule;
+    QByteArray autoLogoff;
+};
+SecurityPolicy securityPolicyOf(const QByteArray &Field62);
 
 // Asks the host for the cashier's password policy and, when the host or the caller wants it,
 // shows the password-management form. Sets IdleLockMinutes from an accepted answer.
@@ -88,6 +101,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The typed values of the "set" request, each refusing "|".
+    QList<TypedField> typedFields() const;
+    TypedTextReport infoReport();
+
     QButtonGroup *scheduleButtons;
 };
 

@@ -19,6 +19,7 @@
 #include "testLogs.h"
 #include "vkunit/vkUtility.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -353,6 +354,71 @@ private slots:
                  QByteArray("Input Kode Petugas / Password harus diisi !"));
         QVERIFY(LoggedIn);
         QVERIFY(activityLines().contains("16 Kode Petugas / Password"));
+        QVERIFY(adminCodesSince(before).isEmpty());
+    }
+
+    void separatorsAndControlsRefused_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QByteArrayList>("boxes");
+        const QByteArrayList pipe{"Kode Petugas tidak boleh mengandung karakter | !"};
+        QTest::newRow("typed pipe") << false << "kasir|01" << "kasir01" << pipe;
+        QTest::newRow("pasted pipe") << true << "kasir01|x" << "" << pipe;
+        // A code copied from a sheet often brings its line break along.
+        QTest::newRow("pasted line break dropped") << true << "KASIR01\r\n" << "kasir01"
+                                                   << QByteArrayList();
+        QTest::newRow("hash is no separator here") << false << "kasir#1" << "kasir#1"
+                                                   << QByteArrayList();
+    }
+
+    void separatorsAndControlsRefused()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(QString, user);
+        QFETCH(QString, kept);
+        QFETCH(QByteArrayList, boxes);
+        openForm();
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            MessageScript::queue(MessageButton::OK);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(user);
+            QTest::keyClick(form->txtUserID, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(form->txtUserID, user);
+        }
+        QCOMPARE(form->txtUserID->text(), kept);
+        QTRY_COMPARE(shownTexts(), boxes);
+    }
+
+    void refusedTextSendsNothing_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("box");
+        QTest::newRow("pipe in the code") << "kasir|01" << "kasir123"
+                                          << QByteArray("Kode Petugas tidak boleh mengandung "
+                                                        "karakter | !");
+        QTest::newRow("tab in the password") << "kasir01" << "kasir\t123"
+                                             << QByteArray("Password tidak boleh mengandung "
+                                                           "karakter kontrol !");
+    }
+
+    // Text that reached the edits another way is refused before the first request.
+    void refusedTextSendsNothing()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, box);
+        openForm();
+        const int before = int(sim.requests().size());
+        form->txtUserID->setText(user);
+        form->txtPasswordID->setText(password);
+        MessageScript::queue(MessageButton::OK);
+        clickOk();
+        QCOMPARE(shownTexts(), QByteArrayList{box});
+        QCOMPARE(MessageScript::last().label, QByteArray("F01:I-TR:10"));
         QVERIFY(adminCodesSince(before).isEmpty());
     }
 

@@ -550,6 +550,45 @@ private slots:
         QVERIFY(launched.isEmpty());
     }
 
+    void separatorInAnyValueSendsNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("old password") << "txtOldPassword"
+                                      << "0::Password Lama tidak boleh mengandung karakter | !";
+        QTest::newRow("auto logoff") << "txtAutoLogoff"
+                                     << "0::Waktu auto-Logoff tidak boleh mengandung karakter | !";
+    }
+
+    // Typed, the "|" never gets in; set, it stops the request with the focus on its edit.
+    void separatorInAnyValueSendsNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, info);
+        logIn("kasir01");
+        const int before = int(sim.requests().size());
+        QString typedInfo, setInfo;
+        FormDriver driver([&](Tf_ManajemenUser &form) {
+            auto *edit = form.findChild<QLineEdit *>(field);
+            fillChange(form, "kasir123", "baru123", "baru123");
+            edit->clear();
+            QTest::keyClicks(edit, "5|");
+            QCOMPARE(edit->text(), QString("5"));
+            QTRY_COMPARE(form.txtInfo->text(), info);
+            typedInfo = form.txtInfo->text();
+            edit->setText("5|");
+            QTest::mouseClick(form.buUbah, Qt::LeftButton);
+            setInfo = form.txtInfo->text();
+            QVERIFY(!form.Changed);
+            QCOMPARE(form.focusWidget(), edit);
+            closeForm(form);
+        });
+        QCOMPARE(SecurityLogin("kasir01", "kasir123", true), 3);
+        QCOMPARE(typedInfo, info);
+        QCOMPARE(setInfo, info);
+        QCOMPARE(securityRequests(before).size(), 1); // the "get" only
+    }
+
     void setRequestCarriesTheFormValues()
     {
         // A cashier code longer than the password edits is sent whole; schedule 0 still sends

@@ -1,0 +1,168 @@
+#include "common/typedText.h"
+
+#include "common/u_EMessage.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QValidator>
+
+namespace
+{
+
+// Every change of the edit's text passes here first; an earlier validator of the edit runs
+// after it on what is left.
+class TypedTextValidator : public QValidator
+{
+public:
+    TypedTextValidator(QLineEdit *edit, const QString &field, TypedTextReport report,
+                       const TypedTextRule &rule)
+        : QValidator(edit), m_edit(edit), m_field(field), m_report(std::move(report)),
+          m_refused(rule.refused.toString()), m_dropControls(rule.dropControls),
+          m_inner(const_cast<QValidator *>(edit->validator()))
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (m_dropControls && refusedCharacterAt(input, QStringView()) >= 0) {
+            int before = 0;
+            for (int i = 0; i < pos && i < input.size(); ++i)
+                before += isControlCharacter(input[i]) ? 1 : 0;
+            input = withoutControlCharacters(input);
+            pos = qBound(0, pos - before, int(input.size()));
+        }
+        const qsizetype at = refusedCharacterAt(input, m_refused);
+        if (at >= 0) {
+            reportOnce(input, input[at]);
+            return Invalid;
+        }
+        m_reported.clear();
+        return m_inner ? m_inner->validate(input, pos) : Acceptable;
+    }
+
+    void fixup(QString &input) const override
+    {
+        if (m_inner)
+            m_inner->fixup(input);
+    }
+
+private:
+    // Only the cashier's own input (setText leaves the edit unmodified; the check before the
+    // request reports text put in that way), and after the input handler has returned: a box
+    // must not open inside the edit's own change.
+    void reportOnce(const QString &input, QChar ch) const
+    {
+        if (input == m_reported || !m_report || !m_edit->isModified())
+            return;
+        m_reported = input;
+        const QByteArray message = refusedCharacterMessage(m_field, ch);
+        QTimer::singleShot(0, m_edit, [edit = QPointer<QLineEdit>(m_edit), report = m_report,
+                                       message] {
+            report(message);
+            if (edit)
+                edit->setFocus();
+        });
+    }
+
+    QLineEdit *m_edit;
+    QString m_field;
+    TypedTextReport m_report;
+    QString m_refused;
+    bool m_dropControls;
+    QPointer<QValidator> m_inner;
+    mutable QString m_reported; // the refused text last reported, so one refusal is one report
+};
+
+class DigitsValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        int before = 0;
+        for (int i = 0; i < pos && i < input.size(); ++i)
+            before += (input[i] >= u'0' && input[i] <= u'9') ? 0 : 1;
+        input = digitsOnly(input);
+        pos = qBound(0, pos - before, int(input.size()));
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+bool isControlCharacter(QChar Ch)
+{
+    const char16_t c = Ch.unicode();
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+qsizetype refusedCharacterAt(QStringView Text, QStringView Refused)
+{
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (isControlCharacter(Text[i]) || Refused.contains(Text[i]))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray refusedCharacterMessage(const QString &Field, QChar Ch)
+{
+    const QByteArray what =
+        isControlCharacter(Ch) ? QByteArray("kontrol") : QString(Ch).toLatin1();
+    return Field.toLatin1() + " tidak boleh mengandung karakter " + what + " !";
+}
+
+QString digitsOnly(QStringView Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (const QChar ch : Text) {
+        if (ch >= u'0' && ch <= u'9')
+            out.append(ch);
+    }
+    return out;
+}
+
+QString withoutControlCharacters(QStringView Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (const QChar ch : Text) {
+        if (!isControlCharacter(ch))
+            out.append(ch);
+    }
+    return out;
+}
+
+TypedTextReport messageBoxReport(const QByteArray &MessageCode)
+{
+    return [MessageCode](const QByteArray &message) { ShowMessageCode(MessageCode, 100, message); };
+}
+
+void guardTypedText(QLineEdit *Edit, const QString &Field, TypedTextReport Report,
+                    TypedTextRule Rule)
+{
+    Edit->setValidator(new TypedTextValidator(Edit, Field, std::move(Report), Rule));
+}
+
+void keepDigitsOnly(QLineEdit *Edit)
+{
+    Edit->setValidator(new DigitsValidator(Edit));
+}
+
+bool checkTypedText(const QList<TypedField> &Fields, const TypedTextReport &Report)
+{
+    for (const TypedField &field : Fields) {
+        const QString text = field.edit->text();
+        const qsizetype at = refusedCharacterAt(text, field.refused);
+        if (at < 0)
+            continue;
+        if (Report)
+            Report(refusedCharacterMessage(field.name, text[at]));
+        field.edit->setFocus();
+        return false;
+    }
+    return true;
+}
