@@ -11,7 +11,8 @@ namespace
 
 // The largest whole amount whose Currency still fits.
 constexpr qint64 MaxWholeRupiah = rupiahFromCurrency(std::numeric_limits<Currency>::max());
-constexpr int MaxWholeDigits = 15;
+// A request's amount field holds twelve digits: a longer amount could only go out cut.
+constexpr int MaxWholeDigits = MaxAmountDigits;
 
 bool isDigit(QChar Ch)
 {

@@ -17,11 +17,13 @@ class QKeyEvent;
 //   always is one: the edit sets its own dots. The fraction is dropped, and after a decimal
 //   separator put in at the end, digits typed or pasted there are dropped too until the cashier
 //   moves the caret or deletes (so "150000,00" stays 150.000);
-// - a change whose shown text would not fit MaxLength or whose amount would not fit a Currency
-//   is refused and the earlier text stays;
+// - a change whose shown text would not fit MaxLength or whose amount has more than the twelve
+//   digits of a request's amount field (MaxAmountDigits) is refused and the earlier text stays;
 // - the caret keeps its place among the digits while the dots move.
 // Listen to textChanged, which only ever carries the regrouped text; textEdited is not emitted
 // for a keystroke that the edit regroups.
+inline constexpr int MaxAmountDigits = 12;
+
 class TvkRupiahEdit : public QLineEdit
 {
     Q_OBJECT

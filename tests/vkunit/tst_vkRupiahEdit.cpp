@@ -55,6 +55,7 @@ private slots:
     void deletingEverythingShowsZero();
     void maxLength_data();
     void maxLength();
+    void pasteBeyondAmountFieldRefused();
     void setNumerik_data();
     void setNumerik();
     void plainDigits();
@@ -125,6 +126,10 @@ void TestRupiahEdit::entry_data()
     QTest::newRow("pasted short group") << "1.50" << Entry::Pasted << "1";
     QTest::newRow("pasted letters only") << "abc" << Entry::Pasted << "0";
     QTest::newRow("pasted minus") << "-1500" << Entry::Pasted << "1.500";
+    // Twelve digits are what a request's amount field holds: more are refused, never cut.
+    QTest::newRow("pasted twelve digits") << "999999999999" << Entry::Pasted << "999.999.999.999";
+    QTest::newRow("typed thirteen digits") << "1000000999999" << Entry::Typed << "100.000.099.999";
+    QTest::newRow("set thirteen digits") << "1000000999999" << Entry::SetText << "0";
 
     QTest::newRow("set fraction") << "150.000,00" << Entry::SetText << "150.000";
     QTest::newRow("set plain") << "1500000" << Entry::SetText << "1.500.000";
@@ -252,16 +257,16 @@ void TestRupiahEdit::maxLength_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("eighteen grouped") << 18 << true << QString(20, '9') << "99.999.999.999.999";
+    QTest::newRow("eighteen grouped") << 18 << true << QString(20, '9') << "999.999.999.999";
     QTest::newRow("full") << 5 << true << "123456"
                           << "1.234";
     // The fourth digit brings a dot that would not fit.
     QTest::newRow("dot would not fit") << 4 << true << "99999"
                                        << "999";
-    // 15 nines would not fit a Currency.
-    QTest::newRow("plain nines") << 18 << false << QString(18, '9') << "99999999999999";
-    QTest::newRow("plain largest") << 18 << false << "9223372036854779"
-                                   << "922337203685477";
+    // The amount stops at twelve digits, whatever the length allows.
+    QTest::newRow("plain nines") << 18 << false << QString(18, '9') << "999999999999";
+    QTest::newRow("plain leading zeros") << 18 << false << "0009223372036854779"
+                                         << "922337203685";
 }
 
 void TestRupiahEdit::maxLength()
@@ -277,6 +282,16 @@ void TestRupiahEdit::maxLength()
     QTest::keyClicks(&Edit, typed);
     QCOMPARE(Edit.text(), shown);
     QCOMPARE(Edit.GetNumerik(), currencyFromRupiah(digitsValue(shown)));
+}
+
+void TestRupiahEdit::pasteBeyondAmountFieldRefused()
+{
+    TvkRupiahEdit Edit;
+    Edit.setText(QStringLiteral("25000"));
+    QTest::keyClick(&Edit, Qt::Key_A, Qt::ControlModifier);
+    paste(Edit, QStringLiteral("1.000.000.999.999"));
+    QCOMPARE(Edit.text(), QStringLiteral("25.000"));
+    QCOMPARE(Edit.GetNumerik(), currencyFromRupiah(25000));
 }
 
 void TestRupiahEdit::setNumerik_data()
