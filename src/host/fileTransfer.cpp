@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
@@ -150,11 +151,39 @@ bool setupFtp(CURL *h, const FtpAccount &account, const QByteArray &url)
            curl_easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L) == CURLE_OK;
 }
 
-size_t writeToDevice(char *data, size_t size, size_t count, void *device)
+// Where a download's bytes go, and how many it may bring in all.
+struct Sink {
+    QIODevice *out = nullptr;
+    qint64 written = 0; // resumed downloads start with what is already there
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
+size_t writeToSink(char *data, size_t size, size_t count, void *target)
 {
     const qint64 bytes = qint64(size * count);
-    auto *out = static_cast<QIODevice *>(device);
-    return out->write(data, bytes) == bytes ? size_t(bytes) : 0;
+    auto *sink = static_cast<Sink *>(target);
+    if (sink->written + bytes > sink->limit) {
+        sink->tooLarge = true;
+        return 0; // ends the transfer
+    }
+    if (sink->out->write(data, bytes) != bytes)
+        return 0;
+    sink->written += bytes;
+    return size_t(bytes);
+}
+
+// Refused before a byte comes when the server announces a larger file, else while it arrives.
+void bound(CURL *h, Sink *sink)
+{
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink->limit));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void *>(sink));
+}
+
+QString tooLargeError(qint64 limit)
+{
+    return QStringLiteral("File larger than the download limit of %1 bytes").arg(limit);
 }
 
 size_t readFromDevice(char *data, size_t size, size_t count, void *device)
@@ -169,6 +198,15 @@ TransferTimeouts &transferTimeouts()
 {
     static TransferTimeouts timeouts;
     return timeouts;
+}
+
+qint64 downloadLimitBytes()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
+                             QStringLiteral("loket"));
+    bool ok = false;
+    const qint64 limit = settings.value(QStringLiteral("System/DownloadLimitBytes")).toLongLong(&ok);
+    return ok && limit > 0 ? limit : DefaultDownloadLimitBytes;
 }
 
 bool isPlainFileName(const QByteArray &name)
@@ -208,17 +246,22 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
         file.remove();
         return false;
     }
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, writeToDevice);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+    Sink sink{&file, 0, downloadLimitBytes()};
+    bound(easy.get(), &sink);
 
     for (int attempt = 0;; ++attempt) {
         const qint64 offset = file.size();
+        sink.written = offset;
         errorBuffer[0] = '\0';
         curl_easy_setopt(easy.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
         const CURLcode code = runBlocking(easy.get());
         if (code == CURLE_OK && file.flush()) {
             file.close();
             return true;
+        }
+        if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            why = tooLargeError(sink.limit);
+            break;
         }
         if (code != CURLE_OK)
             why = curlError(code, errorBuffer);
@@ -298,11 +341,12 @@ bool httpGet(const QByteArray &url, const QString &localPath, QString *error)
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToDevice);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<QIODevice *>(&file));
+    Sink sink{&file, 0, downloadLimitBytes()};
+    bound(h, &sink);
     const CURLcode code = runBlocking(h);
     if (code != CURLE_OK) {
-        why = curlError(code, errorBuffer);
+        why = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED ? tooLargeError(sink.limit)
+                                                                : curlError(code, errorBuffer);
         file.cancelWriting();
         return false;
     }

@@ -326,6 +326,75 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    void downloadsStopAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("http");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("report at the limit") << false << 6000 << qint64(6000);
+        QTest::newRow("report a byte past") << false << 6000 << qint64(5999);
+        QTest::newRow("report far past") << false << 300000 << qint64(4096);
+        QTest::newRow("banner at the limit") << true << 3004 << qint64(3004);
+        QTest::newRow("banner a byte past") << true << 3004 << qint64(3003);
+        QTest::newRow("banner far past") << true << 300000 << qint64(4096);
+    }
+
+    // Past the limit nothing is kept (cleanup checks for temporary files) and the failure is
+    // told: the report's in the activity log, the banner's to its caller.
+    void downloadsStopAtTheLimit()
+    {
+        QFETCH(bool, http);
+        QFETCH(int, size);
+        QFETCH(qint64, limit);
+        TransferFixture::settings().setValue("System/DownloadLimitBytes", limit);
+        QCOMPARE(filetransfer::downloadLimitBytes(), limit);
+        const bool whole = size <= limit;
+        const QByteArray data = lines('d', size);
+        if (!http) {
+            QVERIFY(fx.putRemote("report", "big.txt", data));
+            QCOMPARE(download("big.txt"), whole ? crlfLines(data) : QByteArray());
+            if (!whole)
+                QVERIFY(lastActivity().startsWith(FailureLine));
+            QVERIFY(!QFile::exists(ExeFolder() + "big.txt"));
+            return;
+        }
+        QVERIFY(fx.control({{"cmd", "http_put"},
+                            {"path", "/iklan/big.jpg"},
+                            {"base64", QString::fromLatin1(data.toBase64())}}));
+        QTemporaryDir folder;
+        const QString file = folder.filePath("banner.jpg");
+        QString error;
+        QCOMPARE(dm->DownloadHttpFile(httpUrl("/iklan/big.jpg").toLatin1(), file, &error), whole);
+        if (whole) {
+            QCOMPARE(readFile(file), data);
+        } else {
+            QVERIFY2(error.contains("download limit"), qPrintable(error));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries |
+                                                   QDir::Hidden),
+                     QStringList());
+        }
+    }
+
+    void downloadLimitSetting_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("missing") << QVariant() << filetransfer::DefaultDownloadLimitBytes;
+        QTest::newRow("not a number") << QVariant("banyak") << filetransfer::DefaultDownloadLimitBytes;
+        QTest::newRow("zero") << QVariant(0) << filetransfer::DefaultDownloadLimitBytes;
+        QTest::newRow("negative") << QVariant(-5) << filetransfer::DefaultDownloadLimitBytes;
+        QTest::newRow("set") << QVariant("1048576") << qint64(1048576);
+    }
+
+    void downloadLimitSetting()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, limit);
+        if (value.isValid())
+            TransferFixture::settings().setValue("System/DownloadLimitBytes", value);
+        QCOMPARE(filetransfer::downloadLimitBytes(), limit);
+    }
+
     void emptyBannerAddressDoesNothing()
     {
         QTemporaryDir folder;
