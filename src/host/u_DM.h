@@ -11,6 +11,14 @@
 
 class QTcpSocket;
 
+// The balance answer's field 62: two characters, "balance|minimum" in dotted rupiah, three
+// characters; a part that is missing or no number reads as 0.
+struct BalanceFigures {
+    qint64 balance = 0; // Currency
+    qint64 minimum = 0;
+};
+BalanceFigures balanceFigures(const QByteArray &Field62);
+
 class TDM : public QObject
 {
     Q_OBJECT

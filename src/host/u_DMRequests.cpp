@@ -214,6 +214,13 @@ void TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
     Answer = dropError(answer);
 }
 
+BalanceFigures balanceFigures(const QByteArray &Field62)
+{
+    const QList<QByteArray> parts =
+        Field62.mid(2, std::max<qsizetype>(0, Field62.size() - 5)).split('|');
+    return {DottedToInt(parts.value(0)), DottedToInt(parts.value(1))};
+}
+
 void TDM::RefreshBalance()
 {
     const QDateTime now = ProgramNow();
@@ -229,18 +236,15 @@ void TDM::RefreshBalance()
     TIsoZUV reply;
     reply.Unpack(dropError(answer).mid(2));
     if (reply.GetBit(39) == "00") {
-        // Two characters, "balance|minimum", three characters.
-        const QByteArray text = reply.GetBit(62);
-        const QList<QByteArray> parts =
-            text.mid(2, std::max<qsizetype>(0, text.size() - 5)).split('|');
-        Currency balance = DottedToInt(parts.value(0));
+        const BalanceFigures figures = balanceFigures(reply.GetBit(62));
+        Currency balance = figures.balance;
         DepositBalance = balance;
         // The main window is the one that listens; without it only the balance is kept.
         if (isSignalConnected(QMetaMethod::fromSignal(&TDM::balanceChanged))) {
             if (balance < 0)
                 balance = 0;
             DepositBalance = balance;
-            LowBalance = balance < DottedToInt(parts.value(1));
+            LowBalance = balance < figures.minimum;
         }
     }
     emit balanceChanged();
