@@ -1,5 +1,5 @@
 // One token purchase on the prepaid screen (inquiry, payment, receipt to a "file:" printer,
-// balance refresh) against loket-sim, started here as a child process, next to the same three
+// balance refresh) against loket-sim, started here by the cashier fixture, next to the same three
 // requests sent as raw frames over loopback. The last lines give the client's own share of the
 // purchase: what is left when the round trips are taken off.
 
@@ -18,16 +18,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "benchReporter.h"
+#include "cashierFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,72 +62,17 @@ public:
     int boxes = 0;
 };
 
-struct Simulator {
-    QTemporaryDir dir;
-    QProcess process;
-    QJsonObject ports;
+// The frames of the last count requests, as the client sent them, with their ports.
+QList<std::pair<quint16, QByteArray>> lastFrames(const SimFixture &sim, int count)
+{
+    const QList<QJsonObject> all = sim.requests();
+    QList<std::pair<quint16, QByteArray>> frames;
+    for (qsizetype i = std::max<qsizetype>(0, all.size() - count); i < all.size(); ++i)
+        frames.append({quint16(all[i].value("port").toInt()), SimFixture::rawBytes(all[i])});
+    return frames;
+}
 
-    QString log() const { return dir.filePath("requests.jsonl"); }
-
-    bool start()
-    {
-        QString program = qEnvironmentVariable("LOKET_SIM");
-        if (program.isEmpty())
-            program = QCoreApplication::applicationDirPath() + "/../sim/loket-sim";
-        const QString world = dir.filePath("world.json");
-        QFile file(world);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(World);
-        file.close();
-        const QString ready = dir.filePath("ready.json");
-        process.start(program, {"--world", world, "--port-base", "0", "--ready-file", ready,
-                                "--request-log", log()});
-        if (!process.waitForStarted(5000))
-            return false;
-        const QDeadlineTimer deadline(10000);
-        while (!QFile::exists(ready)) {
-            if (deadline.hasExpired() || process.state() != QProcess::Running)
-                return false;
-            process.waitForFinished(20);
-        }
-        QFile readyFile(ready);
-        if (!readyFile.open(QIODevice::ReadOnly))
-            return false;
-        ports = QJsonDocument::fromJson(readyFile.readAll()).object();
-        return !ports.isEmpty();
-    }
-
-    quint16 admin() const { return quint16(ports.value("admin").toInt()); }
-    quint16 entry(int n) const
-    {
-        return quint16(ports.value("entries").toObject().value(QString::number(n)).toInt());
-    }
-
-    // The frames of the last count requests, as the client sent them, with their ports.
-    QList<std::pair<quint16, QByteArray>> lastFrames(int count) const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-        QList<std::pair<quint16, QByteArray>> frames;
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i) {
-            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
-            frames.append({quint16(line.value("port").toInt()),
-                           QByteArray::fromHex(line.value("raw_hex").toString().toLatin1())});
-        }
-        return frames;
-    }
-
-    ~Simulator()
-    {
-        process.terminate(); // this child only
-        process.waitForFinished(5000);
-    }
-};
-
-Simulator *simulator = nullptr;
+testsupport::CashierFixture *cashier = nullptr;
 TF_plnprepaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
 
@@ -191,7 +133,7 @@ bool roundTrip(quint16 port, const QByteArray &frame)
 void BM_SimulatorRoundTrips(benchmark::State &state)
 {
     purchase();
-    const QList<std::pair<quint16, QByteArray>> frames = simulator->lastFrames(3);
+    const QList<std::pair<quint16, QByteArray>> frames = lastFrames(*cashier->sim, 3);
     if (frames.size() != 3) {
         state.SkipWithError("no request log");
         return;
@@ -238,45 +180,21 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("LOKET_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("LPDEST", "file:" + QFile::encodeName(home.filePath("receipt.prn")));
 
-    Simulator sim;
-    if (!sim.start()) {
-        std::fprintf(stderr, "bench_token: loket-sim did not start (set LOKET_SIM)\n");
+    // A private home, loket-sim (LOKET_SIM, else beside this program's build tree), a "file:"
+    // printer and the cashier logged in on the token screen's entry.
+    testsupport::CashierFixture fixture;
+    if (!fixture.setUp(&app) ||
+        !fixture.start({.world = QJsonDocument::fromJson(World).object(),
+                        .entry = ServiceEntry::ElectricityPrepaid})) {
+        std::fprintf(stderr, "bench_token: %s\n", qPrintable(fixture.errorString()));
         return 1;
     }
-    simulator = &sim;
+    cashier = &fixture;
     AnswerAll hook;
     answers = &hook;
     setDialogHook(&hook);
 
-    ResetSharedState();
-    PartnerCode = "MITRA01";
-    PaymentPointId = "LKT00001";
-    UserId = "KASIR01";
-    UserPassword = "kasir123";
-    TerminalId = "LKT00101";
-    PrinterMode = "1";
-    ReceiptFontSize = 10;
-    TDM dm;
-    AdminEndpoint = "127.0.0.1:" + QByteArray::number(sim.admin()) + ":5";
-    ReportEndpoint = AdminEndpoint;
-    dm.SelectHost("127.0.0.1:" + QByteArray::number(sim.entry(2)) + ":5");
-    QByteArray answer;
-    dm.SendLogin("KASIR01|kasir123|1.0.0.1|127.0.0.1|0123456789ABCDEF0123456789ABCDEF|SOCKET|"
-                 "LKT00001|",
-                 answer);
-    TIsoZUV login;
-    login.Unpack(answer.mid(2));
-    SessionText = login.GetBit(61);
-    if (SessionText.isEmpty()) {
-        std::fprintf(stderr, "bench_token: the login was refused\n");
-        return 1;
-    }
     MenuItemTag = 1;
     TF_plnprepaidvx form;
     form.show();

@@ -5,6 +5,8 @@
 
 #include "shell/productForm.h"
 
+#include "common/uSharedState.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -21,6 +23,7 @@ class TvkRupiahEdit;
 
 // The number of the last token inquiry, exactly as typed.
 inline QByteArray CurrentNoMeter;
+inline const bool CurrentNoMeterReset = RegisterSharedStateReset([] { CurrentNoMeter.clear(); });
 
 // The nominal list's entries, in list order.
 inline constexpr const char *NominalVoucherItems[] = {"20.000",    "50.000",     "100.000",

@@ -1,5 +1,25 @@
 #include "common/uSharedState.h"
 
+#include <QList>
+
+namespace
+{
+
+QList<void (*)()> &registeredResets()
+{
+    static QList<void (*)()> resets;
+    return resets;
+}
+
+} // namespace
+
+bool RegisterSharedStateReset(void (*Reset)())
+{
+    if (Reset && !registeredResets().contains(Reset))
+        registeredResets().append(Reset);
+    return true;
+}
+
 void ResetSharedState()
 {
     ResetLoginState();
@@ -9,4 +29,6 @@ void ResetSharedState()
     ResetSharedLists();
     ResetTravelState();
     ResetSlipState();
+    for (void (*reset)() : std::as_const(registeredResets()))
+        reset();
 }

@@ -30,6 +30,11 @@ bool isFileDestination(const QByteArray &Destination)
     return Destination.startsWith(filePrefix);
 }
 
+QString fileDestinationIndexPath(const QString &FilePath)
+{
+    return FilePath + QStringLiteral(".jobs");
+}
+
 QList<SpoolerDestination> spoolerDestinations()
 {
     QList<SpoolerDestination> list;
@@ -62,12 +67,34 @@ struct RawSpoolerJob::Private {
     http_t *http = nullptr;
     int jobId = 0;
     QFile file;
+    qint64 jobStart = 0; // a "file:" job's first byte in the file
+    QByteArray title;
     bool open = false;
     bool inDocument = false;
     bool writeFailed = false;
     QByteArray error;
 
     bool isFile() const { return isFileDestination(destination); }
+
+    bool openFile() { return file.open(QIODevice::WriteOnly | QIODevice::Append); }
+
+    // One index line per finished job; a title's tabs and line ends would split it.
+    void indexJob(qint64 length)
+    {
+        QFile index(fileDestinationIndexPath(file.fileName()));
+        const QIODevice::OpenMode mode =
+            jobStart == 0 ? QIODevice::WriteOnly | QIODevice::Truncate
+                          : QIODevice::WriteOnly | QIODevice::Append;
+        if (!index.open(mode))
+            return;
+        QByteArray clean = title;
+        for (char &c : clean) {
+            if (uchar(c) < 0x20)
+                c = ' ';
+        }
+        index.write(QByteArray::number(jobStart) + '\t' + QByteArray::number(length) + '\t' +
+                    clean + '\n');
+    }
 
     void closeHttp()
     {
@@ -112,7 +139,7 @@ bool RawSpoolerJob::open(const QByteArray &Destination)
     if (d->isFile()) {
         const QString path = QString::fromLocal8Bit(Destination.mid(filePrefix.size()));
         d->file.setFileName(path);
-        if (path.isEmpty() || !d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (path.isEmpty() || !d->openFile()) {
             d->error = d->file.errorString().toLocal8Bit();
             return false;
         }
@@ -143,11 +170,13 @@ bool RawSpoolerJob::startDocument(const QByteArray &Title)
     }
     d->writeFailed = false;
     if (d->isFile()) {
-        // An abandoned document removed the file; the next one makes it anew.
-        if (!d->file.isOpen() && !d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Each finished document closes the file; the next one appends to it.
+        if (!d->file.isOpen() && !d->openFile()) {
             d->error = d->file.errorString().toLocal8Bit();
             return false;
         }
+        d->jobStart = d->file.size();
+        d->title = Title;
         d->inDocument = true;
         return true;
     }
@@ -208,7 +237,9 @@ bool RawSpoolerJob::finishDocument()
             abortDocument();
             return false;
         }
+        const qint64 length = d->file.size() - d->jobStart;
         d->file.close();
+        d->indexJob(length);
         d->inDocument = false;
         return true;
     }
@@ -229,8 +260,12 @@ void RawSpoolerJob::abortDocument()
         return;
     d->inDocument = false;
     if (d->isFile()) {
+        // The jobs before this one stay; a file this job made goes again.
         d->file.close();
-        d->file.remove();
+        if (d->jobStart == 0)
+            d->file.remove();
+        else
+            d->file.resize(d->jobStart);
         return;
     }
     d->cancelJob();

@@ -1,10 +1,12 @@
 // The spooler's raw printing on this platform: CUPS jobs in the raw format, so the bytes reach
-// the printer unchanged. A destination named "file:PATH" is no queue: its jobs write their bytes
-// to PATH (tests and the demo print that way).
+// the printer unchanged. A destination named "file:PATH" is no queue: its jobs append their bytes
+// to PATH and a line "offset TAB length TAB title" to the job index PATH.jobs, so a session's
+// every receipt stays and can be split again (tests and the demo print that way).
 #pragma once
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -16,6 +18,8 @@ struct SpoolerDestination {
 
 // True for "file:PATH" destinations.
 bool isFileDestination(const QByteArray &Destination);
+// The job index beside a "file:" destination's file.
+QString fileDestinationIndexPath(const QString &FilePath);
 
 // The queues of the CUPS server (CUPS_SERVER, else the client configuration); empty when there
 // are none or the server cannot be reached.
@@ -36,7 +40,7 @@ public:
     RawSpoolerJob &operator=(const RawSpoolerJob &) = delete;
 
     // The destination is known to the server and the server answers; for "file:PATH" the file
-    // could be created (an existing one is emptied).
+    // could be opened for appending (made when missing).
     bool open(const QByteArray &Destination);
     // Creates the job named Title and starts its one raw document.
     bool startDocument(const QByteArray &Title);
@@ -46,7 +50,7 @@ public:
     // Hands the complete document over; false when the server or the file refused it, and then
     // the job is abandoned.
     bool finishDocument();
-    // Cancels a started job; a "file:" job's partial file is removed.
+    // Cancels a started job; a "file:" job's bytes are cut off again (a file it made is removed).
     void abortDocument();
     void close();
 

@@ -2,6 +2,21 @@
 
 #include <QtTest>
 
+namespace
+{
+
+// State of a screen unit of its own, as a product screen keeps its last customer.
+QByteArray ScreenCustomer;
+int ScreenResets = 0;
+void resetScreen()
+{
+    ScreenCustomer.clear();
+    ++ScreenResets;
+}
+const bool ScreenResetRegistered = RegisterSharedStateReset(resetScreen);
+
+} // namespace
+
 class TestSharedState : public QObject
 {
     Q_OBJECT
@@ -96,6 +111,18 @@ private slots:
         changeEverything();
         ResetSharedState();
         verifyStartValues();
+    }
+
+    // A registered reset runs with every ResetSharedState, once however often it registered.
+    void screenStateResetWithTheRest()
+    {
+        QVERIFY(ScreenResetRegistered);
+        QVERIFY(RegisterSharedStateReset(resetScreen));
+        ScreenCustomer = "14012345678";
+        const int before = ScreenResets;
+        ResetSharedState();
+        QVERIFY(ScreenCustomer.isEmpty());
+        QCOMPARE(ScreenResets, before + 1);
     }
 
     void paperMapping_data()

@@ -1,22 +1,17 @@
 #pragma once
 
-// Shared by the request and simulator-answer tests: the cashier world (worlds/cashier.json),
-// its cashier as the login state, the instant the program clock is fixed at, and each case's
-// fresh start against the simulator.
+// Shared by the request and simulator-answer tests: the cashier fixture on the cashier world
+// (worlds/cashier.json), one simulator for the whole program, and the cashier's login state in
+// lower case, which shows the builders that upper-case it.
 
 #include "host/u_DM.h"
 
 #include "common/uSharedState.h"
 
-#include "platform/uProgramClock.h"
-
-#include "scriptedDialogs.h"
-#include "simFixture.h"
+#include "cashierFixture.h"
 #include "testSupport.h"
 
-#include <QDateTime>
-
-inline const QDateTime FixedNow(QDate(2024, 3, 15), QTime(10, 20, 30));
+using testsupport::FixedNow;
 
 inline QString worldFile()
 {
@@ -35,18 +30,16 @@ inline void setCashier(const QByteArray &receiptGrouping)
     ReceiptGrouping = receiptGrouping;
 }
 
-// Shared state, dialogs and faults cleared, the clock at FixedNow, the cashier set and the
-// endpoints at the simulator. False when the simulator does not clear its faults.
-inline bool startCase(SimFixture &sim, TDM &dm, const QByteArray &receiptGrouping)
+// Shared state, dialogs and faults cleared, the clock at FixedNow, every endpoint at the
+// simulator (started by the first case) and entry 1 selected, the cashier set, nobody logged in.
+inline bool startCase(testsupport::CashierFixture &fx, const QByteArray &receiptGrouping)
 {
-    ResetSharedState();
-    MessageScript::clear();
-    if (!sim.clearFaults())
+    if (!fx.start({.worldFile = worldFile(),
+                   .point = "lkt00001",
+                   .entry = 1,
+                   .keepSimulator = true,
+                   .login = false}))
         return false;
-    SetProgramClockForTest(FixedNow);
     setCashier(receiptGrouping);
-    AdminEndpoint = sim.endpoint(0, 5);
-    ReportEndpoint = AdminEndpoint;
-    dm.SelectHost(sim.endpoint(1, 5));
     return true;
 }

@@ -5,6 +5,8 @@
 #include "platform/uMachineProbe.h"
 #include "platform/uProgramClock.h"
 
+#include "cashierFixture.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,11 +43,7 @@ AdapterAddress adapter(const char *Hex)
 void setSession()
 {
     ResetLoginState();
-    PartnerCode = "KVO";
-    PaymentPointId = "ABC123";
-    UserId = "KSR01";
-    UserPassword = "rahasia";
-    SessionText = "SESS-0042";
+    testsupport::setLoginState({"KVO", "ABC123", "KSR01", "rahasia", "SESS-0042"});
 }
 
 } // namespace

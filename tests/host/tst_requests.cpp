@@ -15,11 +15,8 @@
 #include "cashierWorld.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
-#include "testHome.h"
-#include "testLogs.h"
 #include "testSupport.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using Fields = QMap<int, QByteArray>;
@@ -128,28 +125,17 @@ class TestRequests : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir home;
-    SimFixture sim;
+    testsupport::CashierFixture fx;
     TDM *dm = nullptr;
-
-    // Logs the cashier in, so that the session is the one the simulator gave.
-    void login()
-    {
-        QByteArray answer;
-        dm->SendLogin(LoginText, answer);
-        QCOMPARE(unpackedField(answer, 39), QByteArray("00"));
-        SessionText = unpackedField(answer, 61);
-        QVERIFY(!SessionText.isEmpty());
-    }
 
     // Runs a builder; the request the simulator logged for it.
     QJsonObject send(const std::function<void()> &builder)
     {
-        const int before = int(sim.requests().size());
+        const int before = int(fx.sim->requests().size());
         builder();
-        if (!sim.waitForRequests(before + 1))
+        if (!fx.sim->waitForRequests(before + 1))
             return QJsonObject();
-        return sim.lastRequest();
+        return fx.sim->lastRequest();
     }
 
     Fields resolved(Fields expected, const QByteArray &templateBody) const
@@ -172,21 +158,22 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(testsupport::usePrivateHome(home));
-        QVERIFY2(sim.start(worldFile()), qPrintable(sim.errorString()));
-        dm = new TDM(this);
+        QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
+        dm = fx.dm;
     }
 
     void init()
     {
-        QVERIFY(startCase(sim, *dm, "1"));
-        login();
+        QVERIFY2(startCase(fx, "1"), qPrintable(fx.errorString()));
+        // The session is the one the simulator gave.
+        QCOMPARE(testsupport::CashierFixture::loginText(), LoginText);
+        QVERIFY2(fx.login(), qPrintable(fx.errorString()));
     }
 
     void cleanup()
     {
         QVERIFY(MessageScript::shown().isEmpty());
-        ResetProgramClock();
+        fx.finish(false);
     }
 
     void builders_data()
@@ -475,7 +462,7 @@ private slots:
         QFETCH(qint64, balance);
         QFETCH(bool, lowBalance);
         if (!answerFields.isEmpty())
-            QVERIFY(sim.addFault(
+            QVERIFY(fx.sim->addFault(
                 {{"code", AdminCode::Balance}, {"count", 1}, {"set_fields", answerFields}}));
         DepositBalance = currencyFromRupiah(777);
         LowBalance = false;
@@ -542,14 +529,14 @@ private slots:
         // One request more would be the simulator's: give it time to show up.
         QTest::qWait(100);
         QCOMPARE(sim.requests().size(), before);
-        QCOMPARE(testsupport::activityLines(home.path()).last(), logLine);
+        QCOMPARE(fx.activity().last(), logLine);
         QVERIFY(MessageScript::shown().isEmpty());
     }
 
     // A failed exchange gives nothing, not the exchange's "ERROR" text.
     void failedExchangeGivesEmptyAnswer()
     {
-        QVERIFY(sim.addFault({{"entry", 1}, {"count", 1}, {"cut_bytes", 5}}));
+        QVERIFY(fx.sim->addFault({{"entry", 1}, {"count", 1}, {"cut_bytes", 5}}));
         QByteArray answer = "stale";
         dm->SendInquiry("X", "100301", "", "", answer);
         QCOMPARE(answer, QByteArray());

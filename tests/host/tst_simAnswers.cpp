@@ -15,12 +15,10 @@
 #include "cashierWorld.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
-#include "testHome.h"
 #include "testSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -71,8 +69,7 @@ class TestSimAnswers : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir home;
-    SimFixture sim;
+    testsupport::CashierFixture fx;
     TDM *dm = nullptr;
 
     QByteArray login()
@@ -105,27 +102,26 @@ private:
 
     bool relax(bool relaxed)
     {
-        return sim.control({{"cmd", "auth_checks"}, {"enabled", !relaxed}}).value("ok").toBool();
+        return fx.sim->control({{"cmd", "auth_checks"}, {"enabled", !relaxed}}).value("ok").toBool();
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(testsupport::usePrivateHome(home));
-        QVERIFY2(sim.start(worldFile()), qPrintable(sim.errorString()));
-        dm = new TDM(this);
+        QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
+        dm = fx.dm;
     }
 
     void init()
     {
-        QVERIFY(startCase(sim, *dm, "0"));
+        QVERIFY2(startCase(fx, "0"), qPrintable(fx.errorString()));
         QVERIFY(relax(false));
     }
 
     void cleanup()
     {
         QVERIFY(MessageScript::shown().isEmpty());
-        ResetProgramClock();
+        fx.finish(false);
     }
 
     void loginGivesSignedProfile()
@@ -275,12 +271,12 @@ private slots:
         const QByteArray templ = inquired.mid(2);
         QCOMPARE(Answer(inquired)[39], QByteArray("00"));
 
-        const int requests = int(sim.requests().size());
+        const int requests = int(fx.sim->requests().size());
         QByteArray paid;
         dm->SendPayment(templ, "155000", "", ProcessingCode::Payment, "", "", paid);
-        QVERIFY(sim.waitForRequests(requests + 1));
+        QVERIFY(fx.sim->waitForRequests(requests + 1));
         // The payment carries the inquiry answer's 11, 37 and 48, but not its 39.
-        const QJsonObject request = sim.lastRequest();
+        const QJsonObject request = fx.sim->lastRequest();
         for (int n : {11, 37, 48})
             QCOMPARE(SimFixture::field(request, n), Answer(inquired)[n]);
         QVERIFY(!request.value("fields").toObject().contains("39"));

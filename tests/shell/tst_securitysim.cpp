@@ -6,13 +6,10 @@
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 
-#include "scriptedDialogs.h"
-#include "simFixture.h"
-#include "testHome.h"
+#include "cashierFixture.h"
 
 #include <QDate>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestSecuritySim : public QObject
@@ -20,9 +17,8 @@ class TestSecuritySim : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir home;
-    SimFixture sim;
-    TDM *dm = nullptr;
+    testsupport::CashierFixture fx;
+    QJsonObject world;
 
     struct Reply {
         QByteArray code;
@@ -33,7 +29,7 @@ private:
     Reply send(const QByteArray &data48)
     {
         QByteArray answer;
-        dm->SendAdminRequest(data48, "505", false, answer);
+        fx.dm->SendAdminRequest(data48, "505", false, answer);
         Reply reply;
         if (answer.size() < 2)
             return reply;
@@ -47,35 +43,29 @@ private:
 
     static QByteArray day(int offset)
     {
-        return QDate::currentDate().addDays(offset).toString("yyyyMMdd").toLatin1();
+        return testsupport::FixedNow.date().addDays(offset).toString("yyyyMMdd").toLatin1();
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(testsupport::usePrivateHome(home));
+        QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
         const QJsonArray cashiers{
             QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}},
             QJsonObject{{"id", "KASIR02"}, {"password", "kasir123"}},
         };
-        QVERIFY2(sim.startWithWorld(
-                     {{"payment_points", QJsonArray{QJsonObject{{"id", "LKT00001"},
-                                                                {"partner_code", "MITRA01"},
-                                                                {"cashiers", cashiers}}}}}),
-                 qPrintable(sim.errorString()));
-        dm = new TDM(this);
+        world = {{"payment_points", QJsonArray{QJsonObject{{"id", "LKT00001"},
+                                                           {"partner_code", "MITRA01"},
+                                                           {"cashiers", cashiers}}}}};
     }
 
+    // One simulator for the program: an accepted change lasts for the run.
     void init()
     {
-        ResetSharedState();
-        PaymentPointId = "LKT00001";
-        PartnerCode = "MITRA01";
-        UserId = "kasir01";
-        UserPassword = "kasir123";
-        AdminEndpoint = sim.endpoint(0, 5);
-        MessageScript::clear();
+        QVERIFY2(fx.start({.world = world, .keepSimulator = true}), qPrintable(fx.errorString()));
     }
+
+    void cleanup() { fx.finish(false); }
 
     void getGivesTheDefaultPolicySigned()
     {
@@ -148,8 +138,8 @@ private slots:
         QCOMPARE(get.code, QByteArray("00"));
         const QList<QByteArray> items = get.text.split('|');
         QCOMPARE(items.value(0), QByteArray("1"));
-        QCOMPARE(items.value(1), QDate::currentDate().toString("yyyy-MM-dd").toLatin1());
-        QCOMPARE(items.value(2), QDate::currentDate().addDays(1).toString("yyyy-MM-dd").toLatin1());
+        QCOMPARE(items.value(1), testsupport::FixedNow.date().toString("yyyy-MM-dd").toLatin1());
+        QCOMPARE(items.value(2), testsupport::FixedNow.date().addDays(1).toString("yyyy-MM-dd").toLatin1());
         QCOMPARE(items.value(3), QByteArray("1"));
         QCOMPARE(items.value(4), QByteArray("12"));
 

@@ -2,6 +2,7 @@
 
 #include "testSupport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -12,9 +13,15 @@
 namespace
 {
 
+// LOKET_SIM, else the build tree CTest names, else beside a program of the build tree (benches).
 QString simProgram()
 {
-    return testsupport::buildDir() + QStringLiteral("/sim/loket-sim");
+    const QString given = qEnvironmentVariable("LOKET_SIM");
+    if (!given.isEmpty())
+        return given;
+    const QString build = testsupport::buildDir();
+    return (build.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : build) +
+           QStringLiteral("/sim/loket-sim");
 }
 
 QString demoWorld()
@@ -137,6 +144,14 @@ QByteArray SimFixture::endpoint(int entry, int timeoutSeconds) const
 {
     const quint16 port = entry == 0 ? adminPort() : entryPort(entry);
     return "127.0.0.1:" + QByteArray::number(port) + ':' + QByteArray::number(timeoutSeconds);
+}
+
+QByteArray SimFixture::profileEndpoint(int entry, int timeoutSeconds) const
+{
+    const int ftp = m_ready.value(QLatin1String("ftp")).toInt();
+    if (entry != 14 || ftp == 0)
+        return endpoint(entry, timeoutSeconds);
+    return "127.0.0.1:" + QByteArray::number(ftp) + ':' + QByteArray::number(timeoutSeconds);
 }
 
 QString SimFixture::requestLogPath() const

@@ -44,6 +44,9 @@ public:
     quint16 controlPort() const;
     // "127.0.0.1:port:timeout" of a transaction entry, or of the administration server for 0.
     QByteArray endpoint(int entry, int timeoutSeconds = 30) const;
+    // The endpoint the simulator's connection profile gives an entry: endpoint(), except that
+    // entry 14 is its FTP server when it runs one.
+    QByteArray profileEndpoint(int entry, int timeoutSeconds = 30) const;
 
     // Every line of the request log, oldest first.
     QList<QJsonObject> requests() const;

@@ -1,6 +1,7 @@
 #include "testLogs.h"
 
 #include "common/uScrambler.h"
+#include "platform/cupsSpooler.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,6 +56,31 @@ QByteArrayList activityLines(const QString &programFolder)
     for (const auto &file : readActivityLogs(programFolder))
         all += file.second;
     return all;
+}
+
+} // namespace testsupport
+
+namespace testsupport
+{
+
+QList<PrintedJob> printedJobs(const QString &path)
+{
+    QList<PrintedJob> jobs;
+    QFile file(path);
+    QFile index(fileDestinationIndexPath(path));
+    if (!file.open(QIODevice::ReadOnly) || !index.open(QIODevice::ReadOnly))
+        return jobs;
+    const QByteArray bytes = file.readAll();
+    for (const QByteArray &line : index.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() < 3)
+            continue;
+        PrintedJob job;
+        job.title = parts.mid(2).join('\t');
+        job.bytes = bytes.mid(parts[0].toLongLong(), parts[1].toLongLong());
+        jobs.append(job);
+    }
+    return jobs;
 }
 
 } // namespace testsupport
