@@ -511,7 +511,7 @@ private slots:
         const QByteArray templ = TDM::BuildIsoRequest("0200", ProcessingCode::Inquiry, "1",
                                                       "1003010ABC", "", "");
         QVERIFY(!templ.isEmpty());
-        const qsizetype before = sim.requests().size();
+        const qsizetype before = fx.sim->requests().size();
         QByteArray answer = "stale";
         if (builder == "inquiry")
             dm->SendInquiry(value, "100301", "", "", answer);
@@ -528,7 +528,7 @@ private slots:
         QCOMPARE(answer, QByteArray());
         // One request more would be the simulator's: give it time to show up.
         QTest::qWait(100);
-        QCOMPARE(sim.requests().size(), before);
+        QCOMPARE(fx.sim->requests().size(), before);
         QCOMPARE(fx.activity().last(), logLine);
         QVERIFY(MessageScript::shown().isEmpty());
     }
