@@ -88,13 +88,6 @@ void TBitElements::clear()
     m_raw.clear();
 }
 
-TBitElement *TBitElements::slot(int index) const
-{
-    if (index < 0 || index >= count())
-        return nullptr;
-    return &m_items[size_t(index)];
-}
-
 void TBitElements::make(TBitElement &element) const
 {
     if (element.RawOffset < 0)
@@ -147,13 +140,14 @@ TIso8583::TIso8583()
     ResetElements();
 }
 
+TIso8583::TIso8583(const TBitElements &table) : Elements(table) {}
+
 TIso8583::~TIso8583() = default;
 
 void TIso8583::ResetElements()
 {
     Elements.clear();
-    for (int i = 0; i <= FieldCount; ++i)
-        Elements.AddElement();
+    Elements.m_items.resize(size_t(std::max(0, FieldCount + 1)));
 }
 
 void TIso8583::SetBit(int n, const QByteArray &text)

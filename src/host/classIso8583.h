@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <deque>
+#include <vector>
 
 // Length codes: above 0 a fixed width; below 1 a variable length with that many length digits.
 constexpr qint32 LengthCodeRaw = 0;
@@ -45,7 +45,7 @@ public:
 class TBitElements
 {
 public:
-    // Appends a fresh element; the pointer stays valid until clear().
+    // Appends a fresh element; the pointer stays valid until the next AddElement or clear().
     TBitElement *AddElement();
     // The element at a 0-based index with its value made, nullptr when there is none.
     TBitElement *GetElement(int index);
@@ -58,14 +58,17 @@ private:
     friend class TIso8583;
 
     // The element as it is, its value possibly still an offset.
-    TBitElement *slot(int index) const;
+    TBitElement *slot(int index) const
+    {
+        return index >= 0 && index < count() ? &m_items[size_t(index)] : nullptr;
+    }
     // The value without making it.
     QByteArrayView valueOf(const TBitElement &element) const;
     // Makes every pending value, then keeps text as the one the offsets point into.
     void adopt(const QByteArray &text);
     void make(TBitElement &element) const;
 
-    mutable std::deque<TBitElement> m_items;
+    mutable std::vector<TBitElement> m_items;
     QByteArray m_raw;
 };
 
@@ -84,6 +87,12 @@ class TIso8583
 public:
     TIso8583();
     virtual ~TIso8583();
+
+protected:
+    // Starts from a dialect's ready table of elements (copied, one allocation).
+    explicit TIso8583(const TBitElements &table);
+
+public:
 
     // Drops every element and appends FieldCount + 1 fresh ones.
     void ResetElements();

@@ -65,30 +65,44 @@ constexpr FieldDef FieldTable[] = {
     {127, "authentication", LLL},
 };
 
-} // namespace
-
-TIsoZUV::TIsoZUV()
-{
-    InitFieldTable();
-}
-
-void TIsoZUV::InitFieldTable()
+// Names, length codes and padding of the dialect's fields onto a table of 129 elements.
+void applyFieldTable(TBitElements &elements)
 {
     for (const FieldDef &def : FieldTable) {
-        TBitElement *element = Elements.GetElement(def.number);
+        TBitElement *element = elements.GetElement(def.number);
         if (!element)
             continue;
         element->ElementName = QByteArray::fromRawData(def.name, qsizetype(qstrlen(def.name)));
         element->LengthCode = def.lengthCode;
     }
-    if (TBitElement *element = Elements.GetElement(2))
+    if (TBitElement *element = elements.GetElement(2))
         element->PadChar = '0';
-    if (TBitElement *element = Elements.GetElement(35)) {
+    if (TBitElement *element = elements.GetElement(35)) {
         element->PadSide = PadSideRight;
         element->PadChar = '0';
     }
-    if (TBitElement *element = Elements.GetElement(42)) {
+    if (TBitElement *element = elements.GetElement(42)) {
         element->PadSide = PadSideRight;
         element->PadChar = ' ';
     }
+}
+
+// Every message of the dialect starts as a copy of this table, made once.
+const TBitElements &dialectTable()
+{
+    static const TBitElements table = [] {
+        TIso8583 plain;
+        applyFieldTable(plain.Elements);
+        return plain.Elements;
+    }();
+    return table;
+}
+
+} // namespace
+
+TIsoZUV::TIsoZUV() : TIso8583(dialectTable()) {}
+
+void TIsoZUV::InitFieldTable()
+{
+    applyFieldTable(Elements);
 }
