@@ -11,14 +11,39 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+
 namespace
 {
 
 QMutex writeLock;
 
+// The digits of a date or a stamp, without the locale machinery of QDateTime::toString.
+QString dayText(const QDate &date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text);
+}
+
+QByteArray stampText(const QDateTime &now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d",
+                                date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                time.second(), time.msec());
+    return QByteArray(text, n);
+}
+
 QString monthFolder(const QDateTime &now)
 {
-    return ExeFolder() + QStringLiteral("logging/") + now.toString(QStringLiteral("yyyyMM"));
+    return ExeFolder() + QStringLiteral("logging/") + dayText(now.date()).left(6);
 }
 
 // The month's folder, created when missing; empty when it cannot be had.
@@ -39,26 +64,54 @@ QString safeName(const QString &name)
     return safe;
 }
 
+// Log files stay open between lines: opening, appending and closing a file per line cost more
+// than the rest of an exchange. A file removed meanwhile is opened anew. Under writeLock.
+struct OpenLog {
+    QString path;
+    std::unique_ptr<QFile> file;
+};
+std::vector<OpenLog> openLogs;
+constexpr size_t MaxOpenLogs = 8;
+
+QFile *logFile(const QString &folder, const QString &path)
+{
+    for (auto it = openLogs.begin(); it != openLogs.end(); ++it) {
+        if (it->path != path)
+            continue;
+        struct stat info {
+        };
+        if (::fstat(it->file->handle(), &info) == 0 && info.st_nlink > 0)
+            return it->file.get();
+        openLogs.erase(it);
+        break;
+    }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return nullptr; // not in the root folder either: the line is lost
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return nullptr;
+    if (openLogs.size() >= MaxOpenLogs)
+        openLogs.erase(openLogs.begin());
+    openLogs.push_back({path, std::move(file)});
+    return openLogs.back().file.get();
+}
+
 void appendLine(const QByteArray &text, const QString &name)
 {
     const QDateTime now = ProgramNow();
-    const QString folder = ensureMonthFolder(now);
-    if (folder.isEmpty())
-        return; // not in the root folder either: the line is lost
-    const QString path = folder + u'/' + safeName(name) + u'_' +
-                         now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    const QString folder = monthFolder(now);
+    const QString path = folder + u'/' + safeName(name) + u'_' + dayText(now.date()) +
+                         QStringLiteral(".log");
 
-    QByteArray line = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")).toLatin1();
+    QByteArray line = stampText(now);
     line += ' ';
     line += text;
     line += "\r\n";
 
     // One unbuffered append per line, under one lock, so that lines never interleave.
     QMutexLocker locker(&writeLock);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return;
-    file.write(line);
+    if (QFile *file = logFile(folder, path))
+        file->write(line);
 }
 
 } // namespace

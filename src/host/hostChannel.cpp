@@ -13,25 +13,28 @@ namespace hostchannel
 namespace
 {
 
-// Runs a local loop until done() holds or the deadline passes; false on the deadline.
+// Runs a local loop until done() holds or the deadline passes; false on the deadline. One loop
+// and one timer serve the whole wait; nothing is set up when done() holds already.
 template <typename Done>
 bool waitUntil(QTcpSocket &socket, const QDeadlineTimer &deadline, Done done)
 {
-    while (!done()) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::bytesWritten, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    do {
         if (deadline.hasExpired())
             return false;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::bytesWritten, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
         if (!deadline.isForever())
             timer.start(std::max<qint64>(deadline.remainingTime(), 0));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    } while (!done());
     return true;
 }
 
@@ -129,6 +132,8 @@ bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QStrin
         *error = socket.errorString();
         return false;
     }
+    // Hands the bytes to the system now when it takes them, instead of on a later loop turn.
+    socket.flush();
     const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), [&] {
         return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
     });
