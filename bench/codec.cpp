@@ -1,8 +1,15 @@
-// Pack and unpack of a typical electricity inquiry answer of the host dialect.
+// Pack and unpack of a typical electricity inquiry answer of the host dialect, next to the floor
+// of any codec: the same bytes copied twice. The last line gives pack + unpack per second.
 
 #include "host/classIsoZUV.h"
 
+#include "benchReporter.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -66,6 +73,43 @@ void BM_UnpackInquiryAnswer(benchmark::State &state)
 }
 BENCHMARK(BM_UnpackInquiryAnswer);
 
+// What a pack and an unpack must do at the least: write the message's bytes once and read them
+// once.
+void BM_TwoMemcpyOfTheMessage(benchmark::State &state)
+{
+    TIsoZUV source;
+    fillAnswer(source);
+    const QByteArray wire = source.Pack(2);
+    std::vector<char> first(size_t(wire.size())), second(size_t(wire.size()));
+    for (auto _ : state) {
+        std::memcpy(first.data(), wire.constData(), first.size());
+        benchmark::ClobberMemory();
+        std::memcpy(second.data(), first.data(), second.size());
+        benchmark::DoNotOptimize(second.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(wire.size()) + " bytes");
+}
+BENCHMARK(BM_TwoMemcpyOfTheMessage);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PerIterationReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto pack = reporter.perIteration.find("BM_PackInquiryAnswer");
+    const auto unpack = reporter.perIteration.find("BM_UnpackInquiryAnswer");
+    const auto copies = reporter.perIteration.find("BM_TwoMemcpyOfTheMessage");
+    if (pack != reporter.perIteration.end() && unpack != reporter.perIteration.end() &&
+        copies != reporter.perIteration.end()) {
+        const double pair = pack->second + unpack->second; // ns
+        std::printf("pack + unpack: %.0f per second, %.0f times two memcpys of the same bytes\n",
+                    1e9 / pair, pair / copies->second);
+    }
+    return 0;
+}

@@ -1,6 +1,6 @@
 // One echo exchange of the data module with loket-sim (started here as a child process)
-// against a raw TCP round trip of the same frame on loopback, each with its own connection.
-// The last line gives the ratio of the two.
+// against a raw TCP round trip of the same frame on loopback, each with its own connection: to
+// an echo server in this process, and to the simulator itself. The last lines give the ratios.
 
 #include "host/classIsoZUV.h"
 #include "host/hostChannel.h"
@@ -191,6 +191,37 @@ void BM_RawTcpRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_RawTcpRoundTrip)->Unit(benchmark::kMicrosecond);
 
+// The same frame sent raw to the simulator: the round trip with the simulator's own work in it.
+void BM_RawSimulatorRoundTrip(benchmark::State &state)
+{
+    const QByteArray frame = hostchannel::frame(echoMessage().mid(2));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(simulator->entryPort);
+    for (auto _ : state) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(s);
+            state.SkipWithError("connect failed");
+            break;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(s, frame.constData(), frame.size());
+        QByteArray answer;
+        char buffer[4096];
+        while (hostchannel::headerLength(answer) < 0 ||
+               answer.size() < hostchannel::headerLength(answer)) {
+            const ssize_t n = ::read(s, buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+        ::close(s);
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_RawSimulatorRoundTrip)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -213,8 +244,13 @@ int main(int argc, char **argv)
 
     const auto exchange = reporter.perIteration.find("BM_SimulatorEchoExchange");
     const auto raw = reporter.perIteration.find("BM_RawTcpRoundTrip");
+    const auto rawSim = reporter.perIteration.find("BM_RawSimulatorRoundTrip");
     if (exchange != reporter.perIteration.end() && raw != reporter.perIteration.end() &&
         raw->second > 0)
         std::printf("exchange / raw round trip: %.2f\n", exchange->second / raw->second);
+    if (exchange != reporter.perIteration.end() && rawSim != reporter.perIteration.end() &&
+        rawSim->second > 0)
+        std::printf("exchange / raw round trip to the simulator: %.2f\n",
+                    exchange->second / rawSim->second);
     return 0;
 }
