@@ -265,14 +265,12 @@ void PaymentJournal::closeLeftOpen(const JournalRun &Run, const QDateTime &Now)
 {
     if (!Run.path.endsWith(OpenSuffix))
         return;
-    PaymentJournal journal(QString(), [Now] { return Now; });
-    auto file = std::make_unique<QFile>(Run.path);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        journal.m_file = std::move(file);
-        if (journal.writeLine({"CLOSE", "REPORTED"}))
-            syncToDisk(*journal.m_file);
-        journal.m_file->close();
-        journal.m_file.reset();
+    QFile file(Run.path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QByteArray line = journalLine({"CLOSE", "REPORTED"}, Now);
+        if (file.write(line) == line.size())
+            syncToDisk(file);
+        file.close();
     }
     rename(Run.path);
 }
