@@ -4,6 +4,7 @@
 #include "host/classIsoZUV.h"
 #include "host/u_DM.h"
 
+#include "common/typedText.h"
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
 #include "common/vkLogging.h"
@@ -62,6 +63,13 @@ QByteArray noAnswerText(const QByteArray &Step)
 QByteArray item(const QList<QByteArray> &Items, int N)
 {
     return Items.value(N - 1).trimmed();
+}
+
+// Judged only when the whole message was there: MTI, bitmap and every field it names.
+bool wholeAnswer(const THostAnswer &Answer)
+{
+    TIsoZUV m;
+    return Answer.received() && Answer.whole() && m.Unpack(Answer.body());
 }
 
 Route labourRoute()
@@ -259,7 +267,7 @@ QByteArray memberKey(const QByteArray &Nik)
 
 bool detailItemAllowed(const QByteArray &Item)
 {
-    return !Item.contains('|') && !Item.contains('#');
+    return refusedCharacterAt(QString::fromLatin1(Item), LayoutSeparators) < 0;
 }
 
 // --- Payloads -------------------------------------------------------------------------------
@@ -400,7 +408,7 @@ StepResult LabourRequests::exchange(const QByteArray &Step, const QByteArray &Pr
     result.answer = m_core.inquire(request, unused);
     if (!result.answer.received())
         return result;
-    if (!result.answer.whole()) {
+    if (!wholeAnswer(result.answer)) {
         // A cut answer is never judged: the step ends as if none came.
         const QByteArray what = "answer cut, " + QByteArray::number(result.answer.body().size()) +
                                 " bytes read";
@@ -473,7 +481,7 @@ Calculation LabourRequests::calculate(const CalculationEntries &Entries)
     }
     calc.step = exchange(StepCalculation, calculationProduct(Entries.form), payload, {},
                          AcceptanceRule::Field39Only);
-    if (!calc.step.answer.whole())
+    if (!wholeAnswer(calc.step.answer))
         return calc;
     // Kept whatever field 39 says: the screen shows its billing month.
     calc.record = calc.step.answer.field(63);
@@ -545,6 +553,14 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
     request.route = labourRoute();
     request.rule = AcceptanceRule::Full;
     result.outcome = m_core.pay(once, request);
+    if (result.outcome.sent() && !result.outcome.unknown() &&
+        !wholeAnswer(result.outcome.answer())) {
+        // Part of an answer says nothing of the payment: its outcome is unknown.
+        const QByteArray sent = result.outcome.templateBytes();
+        result.outcome = PaymentOutcome::judge(THostAnswer(), Fields.processingCode, request.rule);
+        result.outcome.setTemplateBytes(sent);
+        return result;
+    }
     if (result.outcome.refused()) {
         result.text = refusalText(result.outcome.answer());
         m_link.dropConnection();
@@ -585,7 +601,7 @@ PaymentResult LabourRequests::payRegistration(Calculation &Calc, const Registrat
         return result;
     }
     for (const QByteArray &typed : {E.mobile, E.name, E.jobType, E.city, E.address, E.district,
-                                    E.village, E.postalCode, E.officeItem}) {
+                                    E.village, E.postalCode, itemCode(E.officeItem).trimmed()}) {
         if (!detailItemAllowed(typed)) {
             result.fault = BuildFault::Separator;
             return result;

@@ -70,7 +70,8 @@ std::optional<qint64> plainNumber(const QByteArray &Text);
 QByteArray stepKey(const QByteArray &Key);
 // An existing member's NIK in steps "04" and "02": cut to 17, then padded to 20.
 QByteArray memberKey(const QByteArray &Nik);
-// False when a typed detail item holds "|" or "#", which would shift the host's items.
+// False when a typed detail item holds "|", "#" or a control character, which would shift the
+// host's items (the shared typed-text check).
 bool detailItemAllowed(const QByteArray &Item);
 
 // --- Field-48 payloads (behind product and "0") -----------------------------------------------
