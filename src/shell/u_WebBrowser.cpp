@@ -1,6 +1,7 @@
 #include "shell/u_WebBrowser.h"
 
 #include "common/uLoginState.h"
+#include "common/vkLogging.h"
 #include "vkunit/vkStrings.h"
 
 #include <QApplication>
@@ -41,6 +42,13 @@ QByteArray infoPageAddressFor(const QByteArray &Url)
     return ReplaceAll(ReplaceAll(Url, "ID-PP", PaymentPointId), "MITRA-ID", PartnerCode);
 }
 
+bool isWebAddress(const QUrl &Address)
+{
+    const QString scheme = Address.scheme().toLower();
+    return Address.isValid() && !Address.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 Tf_WebBrowser::Tf_WebBrowser(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -69,7 +77,15 @@ void Tf_WebBrowser::FormShow()
 {
     WebBrowser1->setGeometry(0, 0, width(), height() - 75);
     dxButton1->move(WebBrowser1->width() - dxButton1->width() - 20, WebBrowser1->height() + 10);
-    WebBrowser1->setUrl(QUrl(QString::fromLatin1(InfoPageAddress)));
+    // The address comes from the host's profile: only a web page may open here, never a
+    // local file, inline data or script.
+    const QUrl address(QString::fromLatin1(InfoPageAddress), QUrl::StrictMode);
+    if (!isWebAddress(address)) {
+        LogActivity("Halaman informasi tidak dibuka: alamat bukan http/https (" +
+                    address.scheme().toLatin1().left(20) + ")");
+        return;
+    }
+    WebBrowser1->setUrl(address);
 }
 
 void Tf_WebBrowser::showEvent(QShowEvent *event)

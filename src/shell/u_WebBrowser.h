@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QEvent;
+class QUrl;
 class QPushButton;
 class QWebEngineView;
 
@@ -16,6 +17,10 @@ inline QByteArray InfoPageAddress;
 // Url with every "ID-PP" replaced by PaymentPointId, then every "MITRA-ID" by PartnerCode
 // (case-sensitive).
 QByteArray infoPageAddressFor(const QByteArray &Url);
+
+// An address the page may open: a valid http or https address with a host. Any other is logged
+// to the activity log and not opened.
+bool isWebAddress(const QUrl &Address);
 
 class Tf_WebBrowser : public QDialog
 {

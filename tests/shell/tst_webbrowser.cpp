@@ -7,6 +7,7 @@
 
 #include "scriptedDialogs.h"
 #include "testHome.h"
+#include "testLogs.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -188,6 +189,39 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         // The address stays for the rest of the run.
         QCOMPARE(InfoPageAddress, QByteArray("http://127.0.0.1:9/info?pp=LKT00001&m=MITRA01"));
+    }
+
+    void onlyWebPagesOpen_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << QByteArray("http://127.0.0.1:9/info") << true;
+        QTest::newRow("https") << QByteArray("https://127.0.0.1:9/info") << true;
+        QTest::newRow("upper case") << QByteArray("HTTPS://127.0.0.1:9/info") << true;
+        QTest::newRow("local file") << QByteArray("file:///etc/hostname") << false;
+        QTest::newRow("inline data") << QByteArray("data:text/html,<b>x</b>") << false;
+        QTest::newRow("script") << QByteArray("javascript:alert(1)") << false;
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x") << false;
+        QTest::newRow("no scheme") << QByteArray("127.0.0.1/info") << false;
+        QTest::newRow("no host") << QByteArray("http:///etc/hostname") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void onlyWebPagesOpen()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(bool, opened);
+        QDir(home.filePath("logging")).removeRecursively();
+        InfoPageUrl = url;
+        Tf_WebBrowser form;
+        form.show();
+        QCOMPARE(form.WebBrowser1->url().isEmpty(), !opened);
+        const QByteArrayList log = testsupport::activityLines(home.path());
+        QCOMPARE(log.size(), opened ? 0 : 1);
+        if (!opened)
+            QVERIFY2(log.first().startsWith("Halaman informasi tidak dibuka: alamat bukan "
+                                            "http/https"),
+                     log.first().constData());
     }
 
     void loopbackPageLoads()
