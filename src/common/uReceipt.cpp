@@ -665,6 +665,29 @@ void TReceiptReport::frxrprt1PrintPage()
         PageHeightMm = ReceiptPaperHeight;
 }
 
+QList<ReceiptPiece> receiptPieces(const QByteArray &Line, bool &InBold)
+{
+    QList<ReceiptPiece> pieces;
+    int from = 0;
+    while (from < Line.size()) {
+        const int open = Line.indexOf("<b>", from);
+        const int close = Line.indexOf("</b>", from);
+        int tag = -1;
+        if (open >= 0 && (close < 0 || open < close))
+            tag = open;
+        else if (close >= 0)
+            tag = close;
+        const QByteArray piece = Line.mid(from, tag < 0 ? -1 : tag - from);
+        if (!piece.isEmpty())
+            pieces.append({piece, InBold});
+        if (tag < 0)
+            break;
+        InBold = tag == open;
+        from = tag + (InBold ? 3 : 4);
+    }
+    return pieces;
+}
+
 PrintResult TReceiptReport::Print(QPrinter &Printer)
 {
     try {
@@ -704,25 +727,10 @@ PrintResult TReceiptReport::Print(QPrinter &Printer)
                 y = 0;
             }
             double x = 0;
-            int from = 0;
-            while (from < line.size()) {
-                const int open = line.indexOf("<b>", from);
-                const int close = line.indexOf("</b>", from);
-                int tag = -1;
-                if (open >= 0 && (close < 0 || open < close))
-                    tag = open;
-                else if (close >= 0)
-                    tag = close;
-                const QByteArray piece = line.mid(from, tag < 0 ? -1 : tag - from);
-                if (!piece.isEmpty()) {
-                    painter.setFont(inBold ? bold : BodyFont);
-                    painter.drawText(QPointF(x, y + ascent), QString::fromLatin1(piece));
-                    x += column * piece.size();
-                }
-                if (tag < 0)
-                    break;
-                inBold = tag == open;
-                from = tag + (inBold ? 3 : 4);
+            for (const ReceiptPiece &piece : receiptPieces(line, inBold)) {
+                painter.setFont(piece.bold ? bold : BodyFont);
+                painter.drawText(QPointF(x, y + ascent), QString::fromLatin1(piece.text));
+                x += column * piece.text.size();
             }
             y += lineHeight;
         }

@@ -141,3 +141,11 @@ public:
 
 // The report on the default printer.
 PrintResult PrintReceiptReport();
+
+// One line of the memo in its runs of plain and bold text: "<b>" starts bold, "</b>" ends it,
+// both drawn as nothing; InBold carries the state from line to line.
+struct ReceiptPiece {
+    QByteArray text;
+    bool bold = false;
+};
+QList<ReceiptPiece> receiptPieces(const QByteArray &Line, bool &InBold);
