@@ -2,6 +2,7 @@
 
 #include "common/SystemConstants.h"
 #include "common/uLoginState.h"
+#include "host/adminCodes.h"
 #include "host/classIso8583.h"
 #include "platform/uMachineProbe.h"
 #include "platform/uProgramClock.h"
@@ -181,4 +182,33 @@ bool checkAdminReply(TIso8583 &Answer)
     Answer.SetBit(39, "99");
     Answer.SetBit(62, ReplyCheckFailedText);
     return false;
+}
+
+bool adminAnswerChecked(const QByteArray &Code, const QByteArray &SubCode)
+{
+    using namespace AdminCode;
+    for (const char *checked : {LoginPreCheck, Login, Location, SecurityLogin, Status,
+                                InformationText, DepositId, PaidBillLookup, MobileAppRegistration})
+        if (Code == checked)
+            return true;
+    if (Code == AgentProfile)
+        return SubCode == "002" || SubCode == "003";
+    if (Code == Collective)
+        return SubCode == "008" || SubCode == "002";
+    return false;
+}
+
+AdminReply readAdminReply(const QByteArray &Answer, const QByteArray &Code,
+                          const QByteArray &SubCode)
+{
+    AdminReply reply;
+    if (Answer.size() <= 2)
+        return reply;
+    reply.answered = true;
+    reply.message.Unpack(Answer.mid(2));
+    if (reply.message.GetBit(39) == "00" && adminAnswerChecked(Code, SubCode))
+        checkAdminReply(reply.message);
+    reply.code = reply.message.GetBit(39);
+    reply.text = reply.message.GetBit(62);
+    return reply;
 }

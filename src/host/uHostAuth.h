@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/authChecks.h"
+#include "host/classIsoZUV.h"
 
 #include <QByteArray>
 
@@ -76,3 +77,24 @@ inline constexpr const char *ReplyCheckFailedText = "  GAGAL MEMPROSES RESPONSE 
 // Checks fields 42 and 45 of an unpacked administration answer. When either fails the answer is
 // made to read as failed: field 39 "99" and field 62 ReplyCheckFailedText. True when both pass.
 bool checkAdminReply(TIso8583 &Answer);
+
+// An administration answer as a screen reads it. answered is false when nothing came back: no
+// answer, or the two exchange characters "XX" with no body. code is field 39 and text field 62,
+// except that a "00" failing the checks of fields 42 and 45 reads "99" and ReplyCheckFailedText
+// where the request's answers are checked (adminAnswerChecked). message is the unpacked answer.
+struct AdminReply {
+    bool answered = false;
+    QByteArray code;
+    QByteArray text;
+    TIsoZUV message;
+};
+
+// The answers that must pass the checks: "503", "001" (login), "611", "505", "501", "504",
+// "500", "502", "614", "620" with the sub-codes "002" and "003", and "510" with "008" and
+// "002". The others (deposit ticket and slips, reports, transactions) are taken as they come.
+bool adminAnswerChecked(const QByteArray &Code, const QByteArray &SubCode = QByteArray());
+
+// Reads Answer ("XX" + body, as the exchanges give it) of a request with field 70 Code and, for
+// the codes that have one, SubCode.
+AdminReply readAdminReply(const QByteArray &Answer, const QByteArray &Code,
+                          const QByteArray &SubCode = QByteArray());

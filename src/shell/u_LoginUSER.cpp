@@ -85,35 +85,12 @@ public:
     }
 };
 
-// Field 39 and field 62 of an administration answer; "00" only when fields 42 and 45 passed.
-struct AdminAnswer {
-    bool empty = true;
-    QByteArray code;
-    QByteArray text;
-    TIsoZUV iso;
-};
-
-AdminAnswer readAnswer(const QByteArray &answer)
-{
-    AdminAnswer result;
-    // "XX" alone: the server closed without a body, which is no answer either.
-    if (answer.size() <= 2)
-        return result;
-    result.empty = false;
-    result.iso.Unpack(answer.mid(2));
-    if (result.iso.GetBit(39) == "00")
-        checkAdminReply(result.iso);
-    result.code = result.iso.GetBit(39);
-    result.text = result.iso.GetBit(62);
-    return result;
-}
-
-AdminAnswer adminRequest(const QByteArray &data48, const QByteArray &code)
+AdminReply adminRequest(const QByteArray &data48, const QByteArray &code)
 {
     QByteArray answer;
     if (DM)
         DM->SendAdminRequest(data48, code, true, answer);
-    return readAnswer(answer);
+    return readAdminReply(answer, code);
 }
 
 QByteArray latin1(const QString &text)
@@ -510,7 +487,7 @@ void TF_LoginUSER::runLogin()
         return;
 
     // Version gate.
-    const AdminAnswer gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck);
+    const AdminReply gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck);
     if (gate.code == "14") {
         ShowMessageCode(MessageCode, 99, gate.text);
         return;
@@ -527,8 +504,8 @@ void TF_LoginUSER::runLogin()
         LogActivity("99 terjadi kegagalan saat login");
         return;
     }
-    const QByteArray versions = gate.iso.GetBit(48);
-    const QByteArray graceText = gate.iso.GetBit(60);
+    const QByteArray versions = gate.message.GetBit(48);
+    const QByteArray graceText = gate.message.GetBit(60);
     const TExplodeArray accepted = Explode("|", versions);
     const QByteArray recommended = accepted.isEmpty() ? QByteArray() : accepted.last();
     const QByteArray running = ProgramVersion().trimmed();
@@ -565,8 +542,8 @@ void TF_LoginUSER::runLogin()
     QByteArray answer;
     if (DM)
         DM->SendLogin(loginText, answer);
-    const AdminAnswer login = readAnswer(answer);
-    if (login.empty) {
+    const AdminReply login = readAdminReply(answer, AdminCode::Login);
+    if (!login.answered) {
         ShowMessageCode(MessageCode, 99, "Proses Login gagal, silahkan ulangi Lagi");
         LogActivity("99 Proses Login gagal, silahkan ulangi Lagi");
         txtUserID->setFocus();
@@ -577,10 +554,10 @@ void TF_LoginUSER::runLogin()
         LogActivity(text);
         return;
     }
-    SessionText = login.iso.GetBit(61);
+    SessionText = login.message.GetBit(61);
 
     // The program clock (never the machine's) from field 7.
-    const std::optional<QDateTime> hostNow = hostClockInstant(login.iso.GetBit(7), ProgramNow());
+    const std::optional<QDateTime> hostNow = hostClockInstant(login.message.GetBit(7), ProgramNow());
     if (!hostNow)
         return;
     SetLocalClock(hostNow->date().year(), hostNow->date().month(), hostNow->date().day(),
@@ -614,8 +591,8 @@ void TF_LoginUSER::runLogin()
     QByteArray locationAnswer;
     if (DM)
         DM->SendAdminRequest("001", AdminCode::Location, true, locationAnswer);
-    const AdminAnswer location = readAnswer(locationAnswer);
-    if (location.empty)
+    const AdminReply location = readAdminReply(locationAnswer, AdminCode::Location);
+    if (!location.answered)
         return;
     if (location.code != "00") {
         ShowMessageCode(MessageCode, 100,
@@ -623,7 +600,7 @@ void TF_LoginUSER::runLogin()
                                                 : location.text);
         return;
     }
-    locationInfo = location.iso.GetBit(63);
+    locationInfo = location.message.GetBit(63);
     if (location.text == "register") {
         ShowMessageCode(MessageCode, 100, "MOHON UNTUK MELENGKAPI DATA LOKASI PAYMENT POINT ANDA.");
         cbxProvinsi->blockSignals(true);
@@ -682,10 +659,10 @@ void TF_LoginUSER::sendLocation()
     QByteArray answer;
     if (DM)
         DM->SendAdminRequest(data48, AdminCode::Location, true, answer);
-    const AdminAnswer sent = readAnswer(answer);
-    if (sent.empty || sent.code != "00")
+    const AdminReply sent = readAdminReply(answer, AdminCode::Location);
+    if (!sent.answered || sent.code != "00")
         return;
-    locationInfo = sent.iso.GetBit(63);
+    locationInfo = sent.message.GetBit(63);
     openMainWindow(true);
 }
 

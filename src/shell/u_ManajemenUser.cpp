@@ -65,25 +65,11 @@ QColor bgrColour(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-struct SecurityAnswer {
-    QByteArray code; // field 39; "99" when the checks of fields 42 and 45 failed
-    QByteArray text; // field 62
-};
-
-// Reads an answer of "505": fields 39 and 62; an accepted code "00" must also pass the checks of
-// fields 42 and 45. An empty answer leaves both empty.
-SecurityAnswer readSecurityAnswer(const QByteArray &answer)
+// An answer of "505": fields 39 and 62, "99" when an accepted code failed the checks of fields
+// 42 and 45; both empty when nothing came back.
+AdminReply readSecurityAnswer(const QByteArray &answer)
 {
-    SecurityAnswer result;
-    if (answer.size() < 2)
-        return result;
-    TIsoZUV reply;
-    reply.Unpack(answer.mid(2));
-    if (reply.GetBit(39) == "00")
-        checkAdminReply(reply);
-    result.code = reply.GetBit(39);
-    result.text = reply.GetBit(62);
-    return result;
+    return readAdminReply(answer, AdminCode::SecurityLogin);
 }
 
 QByteArray sendSecurityRequest(const QByteArray &data48)
@@ -123,7 +109,7 @@ int SecurityLogin(const QByteArray &UserId, const QByteArray &Password, bool For
     LogActivity("cek Info security login");
     int result = SecurityLoginResult::Failed;
 
-    const SecurityAnswer reply =
+    const AdminReply reply =
         readSecurityAnswer(sendSecurityRequest("get|" + UserId + "|" + Password));
     if (reply.code != "00") {
         if (!reply.text.trimmed().isEmpty())
@@ -187,7 +173,7 @@ int SecurityLoginSet(const QByteArray &UserId, const QByteArray &OldPassword,
 {
     LogActivity("set security login");
     int result = 0;
-    const SecurityAnswer reply = readSecurityAnswer(
+    const AdminReply reply = readSecurityAnswer(
         sendSecurityRequest("set|" + UserId + "|" + OldPassword + "|" + NewPassword + "|" +
                             Schedule + "|" + Date + "|" + AutoLogoff));
     if (reply.code == "00") {
