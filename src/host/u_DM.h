@@ -99,8 +99,9 @@ public:
     QList<QByteArray> LoadDistricts(const QByteArray &RegencyCode);
     QList<QByteArray> LoadVillages(const QByteArray &DistrictCode);
     // A file the host has placed in "/reporting/" on the report FTP server (ServiceEndpoints
-    // entry 14): its lines, each ended by CR LF. Empty after a failure, which is logged.
-    void DownloadReportFile(const QByteArray &FileName, QByteArray &Text);
+    // entry 14): its lines, each ended by CR LF. False after a failure, which is logged (Text is
+    // empty then); true with an empty Text for an empty file.
+    bool DownloadReportFile(const QByteArray &FileName, QByteArray &Text);
     // Stores LocalFile as RemoteName in "/lakupandai/" on BranchlessFtpEndpoint, replacing a
     // file of that name; False after a failure, which is logged.
     bool UploadBranchlessFile(const QString &LocalFile, const QByteArray &RemoteName);

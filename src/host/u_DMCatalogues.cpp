@@ -390,7 +390,7 @@ QByteArrayList TDM::LoadVillages(const QByteArray &DistrictCode)
     return loadRegion(*this, "610", DistrictCode);
 }
 
-void TDM::DownloadReportFile(const QByteArray &FileName, QByteArray &Text)
+bool TDM::DownloadReportFile(const QByteArray &FileName, QByteArray &Text)
 {
     Text.clear();
     const auto fail = [](const QString &why) {
@@ -399,19 +399,19 @@ void TDM::DownloadReportFile(const QByteArray &FileName, QByteArray &Text)
     hostchannel::ExchangeLock lock;
     if (!lock.acquired()) {
         fail(QString::fromLatin1(hostchannel::ExchangeRefused));
-        return;
+        return false;
     }
     BusyWindowScope busy;
     // The host names the file; it is fetched into a folder of its own, so no name it gives can
     // reach a table or any other file of the program's.
     if (!filetransfer::isPlainFileName(FileName)) {
         fail(QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(FileName)));
-        return;
+        return false;
     }
     QTemporaryDir folder(TempFolder() + QStringLiteral("ftp-XXXXXX"));
     if (!folder.isValid()) {
         fail(QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()));
-        return;
+        return false;
     }
     const hostchannel::EndpointParts server = hostchannel::splitEndpoint(ServiceEndpoints[14]);
     const filetransfer::FtpAccount account{server.host, server.port,
@@ -421,16 +421,17 @@ void TDM::DownloadReportFile(const QByteArray &FileName, QByteArray &Text)
     QString error;
     if (!filetransfer::ftpDownload(account, "/reporting/", FileName, localPath, &error)) {
         fail(error);
-        return;
+        return false;
     }
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(file.errorString());
-        return;
+        return false;
     }
     Text = catalogue::textLines(file.readAll());
     file.close();
     file.remove();
+    return true;
 }
 
 bool TDM::UploadBranchlessFile(const QString &LocalFile, const QByteArray &RemoteName)

@@ -57,10 +57,12 @@ private:
     TransferFixture fx;
     TDM *dm = nullptr;
 
+    bool downloaded = false; // what the last download() reported
+
     QByteArray download(const QByteArray &name)
     {
         QByteArray text = "stale";
-        dm->DownloadReportFile(name, text);
+        downloaded = dm->DownloadReportFile(name, text);
         return text;
     }
 
@@ -101,9 +103,19 @@ private slots:
     {
         QVERIFY(fx.putRemote("report", "r1.txt", "baris satu\nbaris dua\r\n\nakhir"));
         QCOMPARE(download("r1.txt"), QByteArray("baris satu\r\nbaris dua\r\n\r\nakhir\r\n"));
+        QVERIFY(downloaded);
         // Nothing of it stays on this side; the server keeps its copy.
         QVERIFY(!QFile::exists(ExeFolder() + "r1.txt"));
         QVERIFY(fx.remote("report", "r1.txt").has_value());
+        QVERIFY(fx.activityLines().isEmpty());
+    }
+
+    // An empty file is a file: no text, but no failure either.
+    void emptyReportFileIsNoFailure()
+    {
+        QVERIFY(fx.putRemote("report", "kosong.txt", QByteArray()));
+        QCOMPARE(download("kosong.txt"), QByteArray());
+        QVERIFY(downloaded);
         QVERIFY(fx.activityLines().isEmpty());
     }
 
@@ -182,6 +194,7 @@ private slots:
             ServiceEndpoints[14] = endpoint;
 
         QCOMPARE(download(name), QByteArray());
+        QVERIFY(!downloaded);
         const QList<QByteArray> log = fx.activityLines();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().startsWith(FailureLine), log.first().constData());
