@@ -1,4 +1,4 @@
-#include "billers/u_plnprepaidvx.h"
+#include "app/screens.h"
 #include "kolektif/localTables.h"
 #include "shell/registrySettings.h"
 #include "shell/uStartup.h"
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
         CreateLocalTables();
         ImportLegacyBankFiles();
     });
-    // Product screens live above the main window; they register their menu actions here.
-    RegisterPrepaidForms();
+    // Screens live above the main window; they register their menu actions here.
+    RegisterAllScreens();
     return RunProgram(argc, argv);
 }

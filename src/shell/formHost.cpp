@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -42,6 +44,13 @@ void RegisterWorkForm(const QByteArray &action, WorkFormFactory factory)
 WorkFormFactory workFormFactory(const QByteArray &action)
 {
     return factories().value(action);
+}
+
+QList<QByteArray> registeredWorkForms()
+{
+    QList<QByteArray> names = factories().keys();
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void RegisterMenuCommand(const QByteArray &action, MenuCommand command)

@@ -3,8 +3,10 @@
 // and the form variables (one live instance per screen) with freeing and placing.
 //
 // The libraries are static, so a screen unit cannot register itself from a static initialiser
-// (nothing would pull its object file in). Each screen folder offers a function that calls
-// RegisterWorkForm for its screens, and main() calls it before the login:
+// (nothing would pull its object file in). Each screen folder offers one function that calls
+// RegisterWorkForm for its screens (RegisterShellScreens, RegisterBillerScreens,
+// RegisterKolektifScreens, RegisterTravelScreens), and main() calls them all once, through
+// RegisterAllScreens (src/app/screens.h), before the login:
 //
 //     RegisterWorkForm("actPDAM", [](QWidget *parent) { return new Tf_pdam(parent); });
 //
@@ -30,6 +32,8 @@ class TF_MenuUtama;
 using WorkFormFactory = std::function<QWidget *(QWidget *parent)>;
 void RegisterWorkForm(const QByteArray &action, WorkFormFactory factory);
 WorkFormFactory workFormFactory(const QByteArray &action);
+// The actions that have a registered screen, sorted.
+QList<QByteArray> registeredWorkForms();
 
 // An action of the menu that opens no work screen (lock, security login, updater).
 using MenuCommand = std::function<void(TF_MenuUtama &)>;

@@ -1,0 +1,8 @@
+#include "billers/billerScreens.h"
+
+#include "billers/u_plnprepaidvx.h"
+
+void RegisterBillerScreens()
+{
+    RegisterPrepaidForms();
+}

@@ -1,0 +1,8 @@
+#include "kolektif/kolektifScreens.h"
+
+#include "shell/formHost.h"
+
+void RegisterKolektifScreens()
+{
+    // Each collective screen adds its RegisterWorkForm line here.
+}
