@@ -3,7 +3,10 @@
 //   "windows CLASS:NAME[:min] ..."  whenever the set of visible top-level windows changes;
 //   "box CODE TEXT"                 for each message box (F_EMessage), with LOKET_PROBE_ANSWER
 //                                   set, before it clicks the box's OK (or Ya) button;
-// and with LOKET_PROBE_MINIMIZE set it minimises the login form once, when it first shows.
+// with LOKET_PROBE_MINIMIZE set it minimises the login form once, when it first shows; and with
+// LOKET_PROBE_CLICKS ("WINDOW/BUTTON ...", object names) it clicks each button once, in order, as
+// soon as its window shows it, unless the file LOKET_PROBE_CLICKS_DONE exists, which it makes
+// before the last click (so a copy the clicks restart does not click again).
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +27,8 @@ struct Probe {
     bool minimized = false;
     QByteArray lastWindows;
     QList<QPointer<QWidget>> answered;
+    QStringList clicks; // "WINDOW/BUTTON" still to click
+    QString clicksDone;
 };
 
 Probe &probe()
@@ -67,6 +72,22 @@ void answerBox(QWidget *box)
     }
 }
 
+void clickNext(QWidget *window)
+{
+    Probe &p = probe();
+    if (p.clicks.isEmpty() || window->objectName() != p.clicks.first().section(u'/', 0, 0))
+        return;
+    auto *button = window->findChild<QPushButton *>(p.clicks.first().section(u'/', 1));
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return;
+    p.clicks.removeFirst();
+    if (p.clicks.isEmpty() && !p.clicksDone.isEmpty()) {
+        QFile done(p.clicksDone);
+        done.open(QIODevice::WriteOnly);
+    }
+    QTimer::singleShot(0, button, &QPushButton::click);
+}
+
 void look()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -88,6 +109,7 @@ void look()
         windows.append(entry);
         if (p.answer && widget->objectName() == QLatin1String("F_EMessage"))
             answerBox(widget);
+        clickNext(widget);
     }
     windows.sort();
     const QByteArray line = "windows " + windows.join(u' ').toLatin1();
@@ -105,6 +127,9 @@ void startProbe()
         return;
     p.answer = qEnvironmentVariableIsSet("LOKET_PROBE_ANSWER");
     p.minimize = qEnvironmentVariableIsSet("LOKET_PROBE_MINIMIZE");
+    p.clicksDone = qEnvironmentVariable("LOKET_PROBE_CLICKS_DONE");
+    if (p.clicksDone.isEmpty() || !QFile::exists(p.clicksDone))
+        p.clicks = qEnvironmentVariable("LOKET_PROBE_CLICKS").split(u' ', Qt::SkipEmptyParts);
     auto *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, &look);
     timer->start(25);
