@@ -1,6 +1,7 @@
 #include "billers/u_plnprepaidvx.h"
 
 #include "shell/formHost.h"
+#include "shell/widgetKit.h"
 
 #include "host/adminCodes.h"
 #include "host/classColZuv.h"
@@ -33,6 +34,8 @@
 #include <initializer_list>
 #include <utility>
 
+using namespace widgetkit;
+
 namespace
 {
 
@@ -48,54 +51,6 @@ constexpr int ReferenceWidth = 32;
 constexpr char RecordId[] = "0000000001";
 
 constexpr char InquiryTimeout[] = "Timeout Transaksi \r\nSilahkan Ulangi Lagi";
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QPlainTextEdit *infoMemo(QWidget *parent, const char *name)
-{
-    auto *memo = named(new QPlainTextEdit(parent), name);
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Courier New"), 9);
-    font.setStyleHint(QFont::Monospace);
-    font.setBold(true);
-    memo->setFont(font);
-    return memo;
-}
-
-TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name)
-{
-    return named(new TvkRupiahEdit(parent), name);
-}
-
-QByteArrayList memoLines(const QPlainTextEdit *memo)
-{
-    const QString text = memo->toPlainText();
-    if (text.isEmpty())
-        return {};
-    QByteArrayList lines;
-    for (const QString &line : text.split(u'\n'))
-        lines.append(line.toLatin1());
-    return lines;
-}
-
-void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines)
-{
-    memo->clear();
-    for (const QByteArray &line : lines)
-        memo->appendPlainText(QString::fromLatin1(line));
-}
-
-QByteArray latin1(const QLineEdit *edit)
-{
-    return edit->text().toLatin1();
-}
 
 // A piece of a fixed record: blank-padded on the right and cut to its width.
 QByteArray fixed(const QByteArray &text, int width)
@@ -115,26 +70,6 @@ QByteArray numberBlocks(const QByteArray &number)
     const QByteArray blank = RepeatChar(' ', NumberWidth);
     return number.size() == IdpelLength ? fixed(number, NumberWidth) + blank
                                         : blank + fixed(number, NumberWidth);
-}
-
-// The amount column: a label before every field, the button under them.
-void addAmountRows(QGridLayout *grid, QWidget *labelParent,
-                   std::initializer_list<std::pair<const char *, QWidget *>> rows, QWidget *button)
-{
-    int row = 0;
-    for (const auto &[label, field] : rows) {
-        grid->addWidget(new QLabel(QString::fromLatin1(label), labelParent), row, 0);
-        grid->addWidget(field, row++, 1);
-    }
-    grid->addWidget(button, row, 1);
-}
-
-// The admin fee of an inquiry answer's private-data record.
-qint64 answerAdminFee(const THostAnswer &answer)
-{
-    TColZUV record(1);
-    record.ParsePrivateData(answer.field(48));
-    return TProductForm::answerAmount(record.AdminFee);
 }
 
 } // namespace
@@ -255,10 +190,10 @@ void TF_plnprepaidvx::buildPrepaidTab()
 
     txtNoMeterSmart = named(new QLineEdit(tabPrepaid), "txtNoMeterSmart");
     txtNoMeterSmart->setMaxLength(MeterLength);
-    numberKeys(txtNoMeterSmart, [this] { buProsesSmartClick(); });
+    numberKeys(txtNoMeterSmart, guarded([this] { buProsesSmartClick(); }));
     buProsesSmart = named(new QPushButton(QStringLiteral("&PROSES"), tabPrepaid), "buProsesSmart");
-    connect(buProsesSmart, &QPushButton::clicked, this, &TF_plnprepaidvx::buProsesSmartClick);
-    enterRuns(buProsesSmart, [this] { buProsesSmartClick(); });
+    connect(buProsesSmart, &QPushButton::clicked, this, guarded([this] { buProsesSmartClick(); }));
+    enterRuns(buProsesSmart, guarded([this] { buProsesSmartClick(); }));
 
     auto *info = new QGroupBox(QStringLiteral("Info Pembayaran"), tabPrepaid);
     auto *infoLayout = new QVBoxLayout(info);
@@ -280,11 +215,11 @@ void TF_plnprepaidvx::buildPrepaidTab()
     txtTotalPrepaid = rupiahEdit(gbNewToken, "txtTotalPrepaid");
     txtTotalPrepaid->setReadOnly(true);
     txtBayarPrepaid = rupiahEdit(gbNewToken, "txtBayarPrepaid");
-    noPaste(txtBayarPrepaid, [this] { buBayarSmartClick(); });
+    noPaste(txtBayarPrepaid, guarded([this] { buBayarSmartClick(); }));
     txtKembaliPrepaid = rupiahEdit(gbNewToken, "txtKembaliPrepaid");
     txtKembaliPrepaid->setReadOnly(true);
     buBayarSmart = named(new QPushButton(QStringLiteral("&BAYAR"), gbNewToken), "buBayarSmart");
-    connect(buBayarSmart, &QPushButton::clicked, this, &TF_plnprepaidvx::buBayarSmartClick);
+    connect(buBayarSmart, &QPushButton::clicked, this, guarded([this] { buBayarSmartClick(); }));
 
     addAmountRows(amounts, gbNewToken,
                   {{"NOMINAL", cmbNominalVoucher},
@@ -307,10 +242,10 @@ void TF_plnprepaidvx::buildNonTaglisTab()
     auto *grid = new QGridLayout(tabNonTaglis);
     txtNoReg = named(new QLineEdit(tabNonTaglis), "txtNoReg");
     txtNoReg->setMaxLength(RegistrationLength);
-    numberKeys(txtNoReg, [this] { btnInqTaglisClick(); });
+    numberKeys(txtNoReg, guarded([this] { btnInqTaglisClick(); }));
     btnInqTaglis = named(new QPushButton(QStringLiteral("&PROSES"), tabNonTaglis), "btnInqTaglis");
-    connect(btnInqTaglis, &QPushButton::clicked, this, &TF_plnprepaidvx::btnInqTaglisClick);
-    enterRuns(btnInqTaglis, [this] { btnInqTaglisClick(); });
+    connect(btnInqTaglis, &QPushButton::clicked, this, guarded([this] { btnInqTaglisClick(); }));
+    enterRuns(btnInqTaglis, guarded([this] { btnInqTaglisClick(); }));
 
     auto *info = new QGroupBox(QStringLiteral("INFO PEMBAYARAN"), tabNonTaglis);
     auto *infoLayout = new QVBoxLayout(info);
@@ -323,12 +258,12 @@ void TF_plnprepaidvx::buildNonTaglisTab()
     txtTotalTaglis = rupiahEdit(tabNonTaglis, "txtTotalTaglis");
     txtTotalTaglis->setReadOnly(true);
     txtBayarTaglis = rupiahEdit(tabNonTaglis, "txtBayarTaglis");
-    noPaste(txtBayarTaglis, [this] { btnBayarTaglisClick(); });
+    noPaste(txtBayarTaglis, guarded([this] { btnBayarTaglisClick(); }));
     txtKembaliTaglis = rupiahEdit(tabNonTaglis, "txtKembaliTaglis");
     txtKembaliTaglis->setReadOnly(true);
     btnBayarTaglis =
         named(new QPushButton(QStringLiteral("&BAYAR"), tabNonTaglis), "btnBayarTaglis");
-    connect(btnBayarTaglis, &QPushButton::clicked, this, &TF_plnprepaidvx::btnBayarTaglisClick);
+    connect(btnBayarTaglis, &QPushButton::clicked, this, guarded([this] { btnBayarTaglisClick(); }));
 
     auto *amounts = new QGridLayout;
     addAmountRows(amounts, tabNonTaglis,
@@ -353,7 +288,7 @@ void TF_plnprepaidvx::buildAdviceTab()
     txtManualAdvice->setMaxLength(IdpelLength);
     numberKeys(txtManualAdvice, {});
     btnMAdv = named(new QPushButton(QStringLiteral("PROSES"), tabAdvice), "btnMAdv");
-    connect(btnMAdv, &QPushButton::clicked, this, &TF_plnprepaidvx::btnMAdvClick);
+    connect(btnMAdv, &QPushButton::clicked, this, guarded([this] { btnMAdvClick(); }));
     grid->addWidget(new QLabel(QStringLiteral("NO METER / IDPEL"), tabAdvice), 0, 0);
     grid->addWidget(txtManualAdvice, 0, 1);
     grid->addWidget(btnMAdv, 0, 2);
@@ -473,9 +408,6 @@ void TF_plnprepaidvx::resetPrepaid()
 
 void TF_plnprepaidvx::buProsesSmartClick()
 {
-    const HandlerScope scope(*this);
-    if (!scope.entered())
-        return;
     if (!InquiryAllowed) {
         inquiryCountStep();
         return;
@@ -527,9 +459,6 @@ void TF_plnprepaidvx::showToken(const THostAnswer &Answer)
 
 void TF_plnprepaidvx::buBayarSmartClick()
 {
-    const HandlerScope scope(*this);
-    if (!scope.entered())
-        return;
     if (!InquiryAllowed) {
         showInquiryBlock();
         return;
@@ -600,9 +529,6 @@ void TF_plnprepaidvx::resetTaglis()
 
 void TF_plnprepaidvx::btnInqTaglisClick()
 {
-    const HandlerScope scope(*this);
-    if (!scope.entered())
-        return;
     if (!InquiryAllowed) {
         inquiryCountStep();
         return;
@@ -653,9 +579,6 @@ void TF_plnprepaidvx::showNonBill(const THostAnswer &Answer)
 
 void TF_plnprepaidvx::btnBayarTaglisClick()
 {
-    const HandlerScope scope(*this);
-    if (!scope.entered())
-        return;
     if (!InquiryAllowed) {
         showInquiryBlock();
         return;
@@ -695,9 +618,6 @@ void TF_plnprepaidvx::resetAdvice()
 
 void TF_plnprepaidvx::btnMAdvClick()
 {
-    const HandlerScope scope(*this);
-    if (!scope.entered())
-        return;
     manualAdvice();
 }
 
@@ -730,15 +650,4 @@ void TF_plnprepaidvx::manualAdvice()
     finishPayment(outcome, request, "[ext]-Timeout Transaksi");
     resetAdvice();
     clearTemplate();
-}
-
-QByteArray TF_plnprepaidvx::finishPayment(const PaymentOutcome &Outcome,
-                                          const TPaymentRequest &Request,
-                                          const QByteArray &NoAnswerText)
-{
-    if (Outcome.accepted()) {
-        completePayment(Outcome);
-        return {};
-    }
-    return showOutcome(Outcome, Request, NoAnswerText);
 }

@@ -122,8 +122,4 @@ private:
     void showNonBill(const THostAnswer &Answer);
     // The advice itself, also run by a token payment that ended without a receipt.
     void manualAdvice();
-    // An accepted payment completes; any other outcome is shown (NoAnswerText when no answer
-    // came). Gives the text as shown, empty after an accepted payment.
-    QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
-                             const QByteArray &NoAnswerText);
 };

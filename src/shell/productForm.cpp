@@ -14,6 +14,7 @@
 #include "vkunit/vkUtility.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,8 +28,8 @@
 namespace
 {
 
-constexpr char InfoCode[] = "U02:I-TR";
-constexpr char QuestionCode[] = "U02:C-TR";
+constexpr char InfoKind[] = ":I-TR";
+constexpr char QuestionKind[] = ":C-TR";
 constexpr quint8 PlainNumber = 100;
 constexpr quint8 ShortCashNumber = 13;
 constexpr quint8 DoneNumber = 64;
@@ -129,26 +130,9 @@ private:
 TProductForm::TProductForm(QWidget *parent, const QString &title)
     : TWorkForm(parent, title), m_core(dmPorts())
 {
-    // "&TUTUP" brings the footer back before the form closes.
-    disconnect(closeButton(), &QPushButton::clicked, this, &QWidget::close);
-    connect(closeButton(), &QPushButton::clicked, this, [this] { dxButton1Click(); });
 }
 
 TProductForm::~TProductForm() = default;
-
-TProductForm::HandlerScope::HandlerScope(TProductForm &Form) : m_form(&Form)
-{
-    if (Form.m_running)
-        return;
-    Form.m_running = true;
-    m_entered = true;
-}
-
-TProductForm::HandlerScope::~HandlerScope()
-{
-    if (m_entered && m_form)
-        m_form->m_running = false;
-}
 
 qint64 TProductForm::answerAmount(const QByteArray &Text)
 {
@@ -214,18 +198,6 @@ void TProductForm::sendOpeningEcho()
     DM->SendHostEcho(AdminCode::HostEcho, ignored);
 }
 
-void TProductForm::setFooterVisible(bool Visible)
-{
-    if (F_MenuUtama && F_MenuUtama->pBawah)
-        F_MenuUtama->pBawah->setVisible(Visible);
-}
-
-void TProductForm::dxButton1Click()
-{
-    setFooterVisible(true);
-    close();
-}
-
 void TProductForm::numberKeys(QLineEdit *Edit, std::function<void()> OnEnter)
 {
     Edit->setAcceptDrops(false);
@@ -252,12 +224,12 @@ void TProductForm::enterRuns(QWidget *Widget, std::function<void()> OnEnter)
 
 void TProductForm::showInfo(const QByteArray &Text)
 {
-    ShowMessageCode(InfoCode, PlainNumber, Text);
+    ShowMessageCode(m_area + InfoKind, PlainNumber, Text);
 }
 
 bool TProductForm::ask(const QByteArray &Text)
 {
-    return ShowMessageCode(QuestionCode, PlainNumber, Text) == MessageButton::Ya;
+    return ShowMessageCode(m_area + QuestionKind, PlainNumber, Text) == MessageButton::Ya;
 }
 
 void TProductForm::logInquiry(TInquiryRequest &Request, const QByteArray &Id,
@@ -270,6 +242,16 @@ void TProductForm::logInquiry(TInquiryRequest &Request, const QByteArray &Id,
         return "Inquiry Resp " + head + " 0." + Answer.mti() + " 3." + Answer.field(3) + " 39." +
                Answer.field(39);
     };
+}
+
+void TProductForm::dropsQuote(QComboBox *List, std::function<void()> ClearAmounts)
+{
+    connect(List, &QComboBox::currentIndexChanged, this,
+            [this, ClearAmounts = std::move(ClearAmounts)] {
+                clearTemplate();
+                if (ClearAmounts)
+                    ClearAmounts();
+            });
 }
 
 THostAnswer TProductForm::inquire(const TInquiryRequest &Request)
@@ -300,7 +282,7 @@ bool TProductForm::checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupia
         if (cash == 0)
             showInfo("ANDA BELUM MEMASUKAN RUPIAH BAYAR");
         else
-            ShowMessageCode(InfoCode, ShortCashNumber, Total->text().toLatin1());
+            ShowMessageCode(m_area + InfoKind, ShortCashNumber, Total->text().toLatin1());
         Cash->setFocus();
         return false;
     }
@@ -330,7 +312,7 @@ void TProductForm::completePayment(const PaymentOutcome &Outcome)
     // A failed print has been shown; the cashier still learns that the payment went through.
     m_core.printReceipt(Outcome.answer(), ReceiptStyle{});
     m_core.ports().refreshBalance();
-    ShowMessageCode(InfoCode, DoneNumber, QByteArray());
+    ShowMessageCode(m_area + InfoKind, DoneNumber, QByteArray());
 }
 
 QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
@@ -355,6 +337,17 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
         return NoRouteText;
     }
     return {};
+}
+
+QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
+                                       const TPaymentRequest &Request,
+                                       const std::optional<QByteArray> &NoAnswerText)
+{
+    if (Outcome.accepted()) {
+        completePayment(Outcome);
+        return {};
+    }
+    return showOutcome(Outcome, Request, NoAnswerText);
 }
 
 QByteArray TProductForm::showPaymentFailure(const QByteArray &ReceiptText)

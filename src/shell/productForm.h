@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,10 +32,6 @@ public:
 
     // The accepted inquiry answer the next payment is built on; empty when no bill is shown.
     const PaymentTemplate &paymentTemplate() const { return m_template; }
-
-    // True while one of the screen's handlers runs; a second click or Enter meanwhile does
-    // nothing.
-    bool handlerRunning() const { return m_running; }
 
     // --- Amounts -------------------------------------------------------------------------------
     // An amount text of an answer: its value when it is digits only, else 0.
@@ -54,35 +51,15 @@ public:
     // --- Inquiry block ---------------------------------------------------------------------------
     // inquiryBlockText of the current InquiryLimit.
     static QByteArray inquiryBlockText();
-    static void showInquiryBlock();
+    void showInquiryBlock();
     // The count step at the end of an inquiry handler: counts, blocks at the limit, and shows
     // the block message while blocked.
-    static void inquiryCountStep();
+    void inquiryCountStep();
 
 protected:
-    // Holds handlerRunning() for the life of a handler. A handler that finds another one
-    // running returns at once.
-    class HandlerScope
-    {
-    public:
-        explicit HandlerScope(TProductForm &Form);
-        ~HandlerScope();
-        HandlerScope(const HandlerScope &) = delete;
-        HandlerScope &operator=(const HandlerScope &) = delete;
-        bool entered() const { return m_entered; }
-
-    private:
-        QPointer<TProductForm> m_form;
-        bool m_entered = false;
-    };
-
     // --- Frame -----------------------------------------------------------------------------------
     // The opening echo "001" to the selected transaction host; its answer is not read.
     static void sendOpeningEcho();
-    // The main window's footer strip (pBawah), when a main window exists.
-    static void setFooterVisible(bool Visible);
-    // "&TUTUP": the footer comes back, the form closes (it is hidden, not freed).
-    virtual void dxButton1Click();
 
     // --- Key rules -------------------------------------------------------------------------------
     // Number field: only digits, backspace, Enter and the cut and paste keys reach it; Enter runs
@@ -96,10 +73,13 @@ protected:
     void enterRuns(QWidget *Widget, std::function<void()> OnEnter);
 
     // --- Message box -----------------------------------------------------------------------------
-    // "U02:I-TR", 100.
-    static void showInfo(const QByteArray &Text);
-    // "U02:C-TR", 100: true when the cashier chose "&Ya".
-    static bool ask(const QByteArray &Text);
+    // The screen's message area: "U02" unless the screen sets another ("F02", "F20", "F21").
+    const QByteArray &messageArea() const { return m_area; }
+    void setMessageArea(const QByteArray &Area) { m_area = Area; }
+    // Area + ":I-TR", 100.
+    void showInfo(const QByteArray &Text);
+    // Area + ":C-TR", 100: true when the cashier chose "&Ya".
+    bool ask(const QByteArray &Text);
 
     // --- Inquiry ---------------------------------------------------------------------------------
     // The log lines of most screens: "Inquiry id." + Id [+ " nm." + Name] + " pc." + product,
@@ -111,8 +91,12 @@ protected:
     THostAnswer inquire(const TInquiryRequest &Request);
     // A refused or missing inquiry answer: the connection is dropped and field 62 (or
     // EmptyText when it is empty) shown.
-    static void showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText);
+    void showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText);
     static void dropConnection();
+
+    // A list that decides what is sold (voucher, denomination, bank): any change of it drops the
+    // template, and ClearAmounts empties the amounts shown.
+    void dropsQuote(QComboBox *List, std::function<void()> ClearAmounts);
 
     void keepTemplate(const QByteArray &Body) { m_template.keep(Body); }
     void clearTemplate() { m_template.drop(); }
@@ -121,7 +105,7 @@ protected:
     // Cash below total: "ANDA BELUM MEMASUKAN RUPIAH BAYAR" for no cash, else the short-cash
     // message with the total's text; the cash field takes the focus. True when the cash covers
     // the total, and then the change is shown.
-    static bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
+    bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
     // After "&Ya": the inquiry counter starts again before anything is sent.
     static void paymentConfirmed();
     // Sends the payment on the template, which it spends (an empty one sends nothing). Button
@@ -136,13 +120,17 @@ protected:
     // dicetak!" when nothing was sent. Gives the text as shown.
     QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                            const std::optional<QByteArray> &NoAnswerText);
+    // An accepted payment completes; any other outcome is shown as showOutcome does. Gives the
+    // text as shown, empty after an accepted payment.
+    QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                             const std::optional<QByteArray> &NoAnswerText);
     // A refused or missing payment answer: the text shown; gives the text as shown.
-    static QByteArray showPaymentFailure(const QByteArray &ReceiptText);
+    QByteArray showPaymentFailure(const QByteArray &ReceiptText);
 
     TransactionCore &core() { return m_core; }
 
 private:
     TransactionCore m_core;
     PaymentTemplate m_template;
-    bool m_running = false;
+    QByteArray m_area = "U02";
 };

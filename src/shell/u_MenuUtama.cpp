@@ -3,6 +3,7 @@
 #include "shell/menuBar.h"
 #include "shell/menuTable.h"
 #include "shell/registrySettings.h"
+#include "shell/widgetKit.h"
 #include "shell/workForm.h"
 
 #include "common/uSharedState.h"
@@ -51,28 +52,18 @@ const char *const SetoranDesign =
     "<B><FONT color=\"#FFFFFF\">REK. SETOR : </FONT><FONT color=\"#FFFF00\">000000000000000"
     "</FONT><FONT color=\"#FFFFFF\"> A/N </FONT><FONT color=\"#FFFF00\">NAMA_REKENING</FONT></B>";
 
-QString html(const QByteArray &text)
-{
-    return QString::fromLatin1(text).toHtmlEscaped();
-}
-
 bool partnerShowsInfo()
 {
     return PartnerCode == "TMA" || PartnerCode == "HXL";
 }
 
+// Labels show host and profile text as it is; the few that hold markup say so.
 QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
+    return widgetkit::plainLabel(parent, name, text);
 }
 
-template <class W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using widgetkit::named;
 
 // The window's own pictures, drawn here rather than shipped as files.
 QPixmap gradientPicture(QSize size, QColor from, QColor to, bool rings)
@@ -653,6 +644,11 @@ void TF_MenuUtama::openWorkForm(const QByteArray &Name)
     m_host->place(screen, spec.fit);
 }
 
+void TF_MenuUtama::setFooterVisible(bool Visible)
+{
+    pBawah->setVisible(Visible);
+}
+
 void TF_MenuUtama::FreeForm(QPointer<QWidget> &Form)
 {
     m_host->freeForm(Form, pnlInfo);
@@ -667,10 +663,10 @@ void TF_MenuUtama::showDepositLabels()
                            "lakukan penyetoran untuk Menambah Plafon Anda\r\rTerima Kasih";
         HTMLabel2->setText(QStringLiteral("<B><FONT color=\"#FFFFFF\">ID SETOR : </FONT><FONT "
                                           "color=\"#FFFF00\">") +
-                           html(DepositId) + QStringLiteral("</FONT> </B>"));
+                           widgetkit::htmlEscaped(DepositId) + QStringLiteral("</FONT> </B>"));
         QString setoran = QString::fromLatin1(SetoranDesign);
-        setoran.replace(QStringLiteral("000000000000000"), html(DepositAccountNumber));
-        setoran.replace(QStringLiteral("NAMA_REKENING"), html(DepositAccountName));
+        setoran.replace(QStringLiteral("000000000000000"), widgetkit::htmlEscaped(DepositAccountNumber));
+        setoran.replace(QStringLiteral("NAMA_REKENING"), widgetkit::htmlEscaped(DepositAccountName));
         lblSetoran->setText(setoran);
         HTMLabel2->show();
         lblSetoran->show();

@@ -115,6 +115,8 @@ public:
     void mnPLNItemClick(TMenuBarItem *Item);
     void mnMultibilItemClick(TMenuBarItem *Item);
     void CollapseMenus(bool Enable);
+    // The footer strip (pBawah) under the work area; product screens hide it while open.
+    void setFooterVisible(bool Visible);
     void FreeForm(QPointer<QWidget> &Form);
     void CekMenuUtama();
     // The deposit labels and LowBalanceNotice, as the menu rights set them.

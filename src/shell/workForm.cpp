@@ -1,5 +1,7 @@
 #include "shell/workForm.h"
 
+#include "shell/u_MenuUtama.h"
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -51,7 +53,42 @@ TWorkForm::TWorkForm(QWidget *parent, const QString &title)
       m_close(new QPushButton(QStringLiteral("&TUTUP"), this))
 {
     m_header->setTitle(title);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_close, &QPushButton::clicked, this, [this] { dxButton1Click(); });
+}
+
+TWorkForm::HandlerScope::HandlerScope(TWorkForm &Form) : m_form(&Form)
+{
+    if (Form.m_running)
+        return;
+    Form.m_running = true;
+    m_entered = true;
+}
+
+TWorkForm::HandlerScope::~HandlerScope()
+{
+    if (m_entered && m_form)
+        m_form->m_running = false;
+}
+
+std::function<void()> TWorkForm::guarded(std::function<void()> Handler)
+{
+    return [this, Handler = std::move(Handler)] {
+        const HandlerScope scope(*this);
+        if (scope.entered())
+            Handler();
+    };
+}
+
+void TWorkForm::setFooterVisible(bool Visible)
+{
+    if (F_MenuUtama)
+        F_MenuUtama->setFooterVisible(Visible);
+}
+
+void TWorkForm::dxButton1Click()
+{
+    setFooterVisible(true);
+    close();
 }
 
 QString TWorkForm::title() const

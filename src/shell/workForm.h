@@ -1,10 +1,14 @@
 // The frame of every screen of the main window's work area: a borderless form with a painted
-// header strip and a "&TUTUP" button. Closing only hides the form; the main window frees it when
-// its menu action opens it anew.
+// header strip and a "&TUTUP" button that brings the main window's footer back and closes the
+// form. Closing only hides the form; the main window frees it when its menu action opens it
+// anew. One handler of a form runs at a time: a second one that starts meanwhile returns.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QPushButton;
 
@@ -42,15 +46,45 @@ public:
     QString title() const;
     void setTitle(const QString &title);
 
+    // True while one of the form's handlers runs.
+    bool handlerRunning() const { return m_running; }
+
+    // The main window's footer strip, when a main window exists.
+    static void setFooterVisible(bool Visible);
+
 signals:
     // After "&TUTUP" or any other close; the form is hidden, not freed.
     void formClosed();
 
 protected:
+    // Holds handlerRunning() for the life of a handler. A handler that finds another one
+    // running returns at once. Clicks and keys that arrive while an exchange waits are held
+    // back by the exchange and reach the form after it, when this scope has ended.
+    class HandlerScope
+    {
+    public:
+        explicit HandlerScope(TWorkForm &Form);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope &) = delete;
+        HandlerScope &operator=(const HandlerScope &) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        QPointer<TWorkForm> m_form;
+        bool m_entered = false;
+    };
+
+    // Handler run inside a HandlerScope: it returns at once while another handler runs.
+    std::function<void()> guarded(std::function<void()> Handler);
+
+    // "&TUTUP": the footer comes back, the form closes (it is hidden, not freed).
+    virtual void dxButton1Click();
+
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     TWorkFormHeader *m_header;
     QPushButton *m_close;
+    bool m_running = false;
 };

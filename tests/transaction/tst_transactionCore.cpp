@@ -81,7 +81,8 @@ void TestTransactionCore::outcome_data()
     QTest::addColumn<UnknownReason>("reason");
 
     const HostReply none;
-    const HostReply cut{paymentAnswer("00").left(14)};
+    const HostReply cutBitmap{paymentAnswer("00").left(14)};
+    const HostReply cut{paymentAnswer("00").chopped(3)}; // inside field 63
     const HostReply timeout{QByteArray(), true};
     const HostReply wrongMti{paymentAnswer("00", {}, "0200")};
     const HostReply wrongCode{paymentAnswer("00", {}, "0210", "380000")};
@@ -91,6 +92,8 @@ void TestTransactionCore::outcome_data()
     const auto full = AcceptanceRule::Full;
     QTest::newRow("full: no answer") << full << none << Kind::Unknown << UnknownReason::NoAnswer;
     QTest::newRow("full: cut") << full << cut << Kind::Unknown << UnknownReason::Cut;
+    QTest::newRow("full: cut in the bitmap")
+        << full << cutBitmap << Kind::Unknown << UnknownReason::Cut;
     QTest::newRow("full: timeout") << full << timeout << Kind::Unknown << UnknownReason::Timeout;
     QTest::newRow("full: 00 with MTI 0200")
         << full << wrongMti << Kind::Unknown << UnknownReason::Mismatch;

@@ -1,0 +1,91 @@
+#include "shell/widgetKit.h"
+
+#include "shell/productForm.h"
+
+#include "host/classColZuv.h"
+
+#include "vkunit/vkRupiahEdit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace widgetkit
+{
+
+QByteArray latin1(const QLineEdit *edit)
+{
+    return edit->text().toLatin1();
+}
+
+QPlainTextEdit *infoMemo(QWidget *parent, const char *name)
+{
+    auto *memo = named(new QPlainTextEdit(parent), name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::Monospace);
+    font.setBold(true);
+    memo->setFont(font);
+    return memo;
+}
+
+QByteArrayList memoLines(const QPlainTextEdit *memo)
+{
+    const QString text = memo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QByteArrayList lines;
+    for (const QString &line : text.split(u'\n'))
+        lines.append(line.toLatin1());
+    return lines;
+}
+
+void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines)
+{
+    memo->clear();
+    for (const QByteArray &line : lines)
+        memo->appendPlainText(QString::fromLatin1(line));
+}
+
+TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name)
+{
+    return named(new TvkRupiahEdit(parent), name);
+}
+
+void addAmountRows(QGridLayout *grid, QWidget *labelParent,
+                   std::initializer_list<std::pair<const char *, QWidget *>> rows,
+                   QWidget *button)
+{
+    int row = 0;
+    for (const auto &[label, field] : rows) {
+        grid->addWidget(plainLabel(labelParent, "", QString::fromLatin1(label)), row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    grid->addWidget(button, row, 1);
+}
+
+qint64 answerAdminFee(const THostAnswer &answer)
+{
+    TColZUV record(1);
+    record.ParsePrivateData(answer.field(48));
+    return TProductForm::answerAmount(record.AdminFee);
+}
+
+QString htmlEscaped(const QByteArray &text)
+{
+    return QString::fromLatin1(text).toHtmlEscaped();
+}
+
+QLabel *plainLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+} // namespace widgetkit

@@ -1,0 +1,53 @@
+// The small widget helpers every screen shares: named controls, the info memo and its lines,
+// rupiah fields and the amount column, the admin fee of an answer, and host or typed text put
+// safely into a label (plain text) or into HTML (escaped).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+class THostAnswer;
+class TvkRupiahEdit;
+
+namespace widgetkit
+{
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The field's text as Latin-1 bytes.
+QByteArray latin1(const QLineEdit *edit);
+
+// A read-only memo without word wrap, both scroll bars, Courier New 9 bold.
+QPlainTextEdit *infoMemo(QWidget *parent, const char *name);
+// The memo's lines as Latin-1 bytes; none for an empty memo.
+QByteArrayList memoLines(const QPlainTextEdit *memo);
+void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines);
+
+TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name);
+// The amount column: a label before every field, the button under them.
+void addAmountRows(QGridLayout *grid, QWidget *labelParent,
+                   std::initializer_list<std::pair<const char *, QWidget *>> rows,
+                   QWidget *button);
+
+// The admin fee of an inquiry answer's private-data record (field 48), 0 when it is no amount.
+qint64 answerAdminFee(const THostAnswer &answer);
+
+// Host or typed text for HTML: every markup character escaped.
+QString htmlEscaped(const QByteArray &text);
+// A label whose text is shown as it is, never read as markup.
+QLabel *plainLabel(QWidget *parent, const char *name, const QString &text = QString());
+
+} // namespace widgetkit

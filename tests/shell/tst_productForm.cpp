@@ -1,0 +1,201 @@
+// The screens' base without a host: the handler guard and its wrapper, the footer rule through
+// the main window, the message area of a screen, the quote drop of a list that decides what is
+// sold, and the box each payment outcome gives.
+
+#include "shell/productForm.h"
+#include "shell/u_MenuUtama.h"
+#include "shell/widgetKit.h"
+
+#include "host/classIsoZUV.h"
+
+#include "scriptedDialogs.h"
+#include "testHome.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(PaymentOutcome)
+
+namespace
+{
+
+QByteArray answer(const QByteArray &mti, const QByteArray &field3, const QByteArray &field39)
+{
+    TIsoZUV message;
+    message.SetBit(3, field3);
+    message.SetBit(39, field39);
+    message.SetBit(62, "SALDO TIDAK|CUKUP");
+    message.SetBit(63, "STUB");
+    return "XX" + message.Pack(0, mti).mid(2);
+}
+
+PaymentOutcome judged(const QByteArray &raw, bool timedOut = false)
+{
+    return PaymentOutcome::judge(THostAnswer(raw), "180000", AcceptanceRule::Full, timedOut);
+}
+
+class Screen : public TProductForm
+{
+public:
+    using TProductForm::ask;
+    using TProductForm::dropsQuote;
+    using TProductForm::guarded;
+    using TProductForm::keepTemplate;
+    using TProductForm::setMessageArea;
+    using TProductForm::showInfo;
+    using TProductForm::showOutcome;
+    using TProductForm::TProductForm;
+};
+
+} // namespace
+
+class TestProductForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(testsupport::usePrivateHome(home));
+        QVERIFY(MessageScript::install());
+    }
+    void init() { MessageScript::clear(); }
+    void cleanup() { QCOMPARE(MessageScript::pending(), 0); }
+
+    void secondHandlerReturns();
+    void closeBringsFooterBack();
+    void messageArea_data();
+    void messageArea();
+    void quoteDrop();
+    void outcomeBoxes_data();
+    void outcomeBoxes();
+    void hostTextStaysText();
+};
+
+// A handler that starts while another of the same form runs returns at once; once the first
+// has ended, the next runs.
+void TestProductForm::secondHandlerReturns()
+{
+    Screen screen;
+    QStringList ran;
+    std::function<void()> second = screen.guarded([&] { ran << "second"; });
+    std::function<void()> first = screen.guarded([&] {
+        ran << "first";
+        QVERIFY(screen.handlerRunning());
+        second();
+    });
+    first();
+    QCOMPARE(ran, (QStringList{"first"}));
+    QVERIFY(!screen.handlerRunning());
+    second();
+    QCOMPARE(ran, (QStringList{"first", "second"}));
+}
+
+void TestProductForm::closeBringsFooterBack()
+{
+    TF_MenuUtama window;
+    window.show();
+    auto *screen = new Screen(&window);
+    screen->show();
+    TWorkForm::setFooterVisible(false);
+    QVERIFY(window.pBawah->isHidden());
+    QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
+    QVERIFY(!window.pBawah->isHidden());
+    QVERIFY(screen->isHidden());
+}
+
+void TestProductForm::messageArea_data()
+{
+    QTest::addColumn<QByteArray>("area");
+    QTest::newRow("default") << QByteArray();
+    QTest::newRow("main window") << QByteArray("F02");
+    QTest::newRow("collective") << QByteArray("F20");
+    QTest::newRow("reports") << QByteArray("F21");
+}
+
+void TestProductForm::messageArea()
+{
+    QFETCH(QByteArray, area);
+    Screen screen;
+    if (!area.isEmpty())
+        screen.setMessageArea(area);
+    const QByteArray expected = area.isEmpty() ? QByteArray("U02") : area;
+    MessageScript::queue(MessageButton::OK);
+    MessageScript::queue(MessageButton::Ya);
+    screen.showInfo("INFO");
+    QVERIFY(screen.ask("TANYA"));
+    const QList<ShownMessage> shown = MessageScript::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].code, expected + ":I-TR");
+    QCOMPARE(shown[1].code, expected + ":C-TR");
+}
+
+void TestProductForm::quoteDrop()
+{
+    Screen screen;
+    auto *voucher = new QComboBox(&screen);
+    voucher->addItems({"10.000", "20.000"});
+    int cleared = 0;
+    screen.dropsQuote(voucher, [&] { ++cleared; });
+    screen.keepTemplate("a quoted bill");
+    voucher->setCurrentIndex(1);
+    QVERIFY(screen.paymentTemplate().isEmpty());
+    QCOMPARE(cleared, 1);
+}
+
+void TestProductForm::outcomeBoxes_data()
+{
+    QTest::addColumn<PaymentOutcome>("outcome");
+    QTest::addColumn<bool>("screenText"); // the screen gives its own no-answer text
+    QTest::addColumn<QByteArray>("shown");
+
+    const QByteArray unknown = unknownOutcomeText("14012345678");
+    QTest::newRow("refused: its receipt text")
+        << judged(answer("0210", "180000", "51")) << true
+        << QByteArray("SALDO TIDAK\r\nCUKUPSTUB");
+    QTest::newRow("no answer: the screen's text") << judged({}) << true << QByteArray("LAMA");
+    QTest::newRow("timeout: the screen's text") << judged({}, true) << true << QByteArray("LAMA");
+    QTest::newRow("no answer, screen has no text") << judged({}) << false << unknown;
+    QTest::newRow("mismatched MTI") << judged(answer("0200", "180000", "00")) << true << unknown;
+    QTest::newRow("mismatched field 3")
+        << judged(answer("0210", "380000", "00")) << true << unknown;
+    QTest::newRow("cut") << judged(answer("0210", "180000", "00").chopped(2)) << true << unknown;
+    QTest::newRow("no bill") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill) << true
+                             << QByteArray(NothingToPrintText);
+    QTest::newRow("no route") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute) << true
+                              << QByteArray(NoRouteText);
+}
+
+void TestProductForm::outcomeBoxes()
+{
+    QFETCH(PaymentOutcome, outcome);
+    QFETCH(bool, screenText);
+    Screen screen;
+    TPaymentRequest request;
+    request.customer = "14012345678";
+    MessageScript::queue(MessageButton::OK);
+    const QByteArray shown = screen.showOutcome(
+        outcome, request, screenText ? std::optional<QByteArray>("LAMA") : std::nullopt);
+    QTEST(shown, "shown");
+    QCOMPARE(MessageScript::last().text, shown);
+    QCOMPARE(MessageScript::last().code, QByteArray("U02:I-TR"));
+}
+
+void TestProductForm::hostTextStaysText()
+{
+    const QByteArray host = "<b>A&B</b>";
+    QCOMPARE(widgetkit::htmlEscaped(host), QString("&lt;b&gt;A&amp;B&lt;/b&gt;"));
+    QWidget parent;
+    QLabel *label = widgetkit::plainLabel(&parent, "lblHost", QString::fromLatin1(host));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->objectName(), QString("lblHost"));
+}
+
+QTEST_MAIN(TestProductForm)
+#include "tst_productForm.moc"
