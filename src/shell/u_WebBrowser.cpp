@@ -1,25 +1,31 @@
 #include "shell/u_WebBrowser.h"
 
+#include "shell/webPageModule.h"
+
 #include "common/uLoginState.h"
 #include "common/vkLogging.h"
 #include "vkunit/vkStrings.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QMouseEvent>
+#include <QPluginLoader>
 #include <QPushButton>
 #include <QUrl>
-#include <QWebEngineView>
 
 namespace
 {
 
-// Qt WebEngine wants contexts shared before the application object exists; this unit is
-// linked wherever the page can be shown.
+// Qt WebEngine wants contexts shared before the application object exists, even when it comes
+// in later as a module; this unit is linked wherever the page can be shown.
 [[maybe_unused]] const bool shareContexts = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
+
+QString moduleFile;
+WebPageFactory *loadedModule = nullptr;
 
 class RightClickFilter : public QObject
 {
@@ -49,13 +55,44 @@ bool isWebAddress(const QUrl &Address)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+QString webPageModuleFile()
+{
+    if (!moduleFile.isEmpty())
+        return moduleFile;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/libloket_webpage.so");
+}
+
+void setWebPageModuleFile(const QString &File)
+{
+    moduleFile = File;
+    loadedModule = nullptr;
+}
+
+WebPageFactory *webPageModule()
+{
+    if (loadedModule)
+        return loadedModule;
+    // The loader stays: Qt WebEngine cannot be unloaded once it ran.
+    const QString file = webPageModuleFile();
+    auto *loader = new QPluginLoader(file, qApp);
+    loadedModule = qobject_cast<WebPageFactory *>(loader->instance());
+    if (!loadedModule) {
+        WriteLog("[WebPage] information page not shown: " + QFile::encodeName(file) +
+                 ": " + loader->errorString().toLocal8Bit());
+        delete loader;
+    }
+    return loadedModule;
+}
+
 Tf_WebBrowser::Tf_WebBrowser(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("f_WebBrowser"));
     resize(926, 515);
 
-    WebBrowser1 = new QWebEngineView(this);
+    if (WebPageFactory *module = webPageModule())
+        Page = module->createPage(this);
+    WebBrowser1 = Page ? Page->widget() : new QWidget(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(0, 0, width(), height() - 75);
 
@@ -85,7 +122,19 @@ void Tf_WebBrowser::FormShow()
                     address.scheme().toLatin1().left(20) + ")");
         return;
     }
-    WebBrowser1->setUrl(address);
+    if (Page)
+        Page->open(address);
+}
+
+void Tf_WebBrowser::setVisible(bool Visible)
+{
+    // Without the module there is nothing to show; the caller ignores the page's failures.
+    QDialog::setVisible(Visible && Page);
+}
+
+int Tf_WebBrowser::exec()
+{
+    return Page ? QDialog::exec() : int(QDialog::Rejected);
 }
 
 void Tf_WebBrowser::showEvent(QShowEvent *event)

@@ -1,9 +1,14 @@
-// The information page: its personalised address, the program-wide right-click filter, and a
-// page served on loopback that really loads in the embedded browser.
+// The information page: its personalised address, the program-wide right-click filter, a page
+// served on loopback that really loads through the web-page module, the page left out when the
+// module is missing, and the program itself linking no WebEngine library.
 
 #include "shell/u_WebBrowser.h"
+#include "shell/webPageModule.h"
 
 #include "common/uSharedState.h"
+#include "common/vkLogging.h"
+#include "platform/uProgramClock.h"
+#include "platform/uSystem.h"
 
 #include "scriptedDialogs.h"
 #include "testHome.h"
@@ -11,14 +16,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace
 {
@@ -85,8 +90,33 @@ class TestWebBrowser : public QObject
 private:
     QTemporaryDir home;
 
+    static QString built(const QString &file)
+    {
+        return qEnvironmentVariable("LOKET_BUILD_DIR") + QStringLiteral("/src/app/") + file;
+    }
+
+    // The needed libraries a program's dynamic section names.
+    static QByteArray neededLibraries(const QString &program)
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
+        if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+            return {};
+        QByteArray needed;
+        for (const QByteArray &line : readelf.readAllStandardOutput().split('\n')) {
+            if (line.contains("(NEEDED)"))
+                needed += line.mid(line.indexOf('[')) + '\n';
+        }
+        return needed;
+    }
+
 private slots:
-    void initTestCase() { QVERIFY(testsupport::usePrivateHome(home)); }
+    void initTestCase()
+    {
+        QVERIFY(testsupport::usePrivateHome(home));
+        QVERIFY2(QFile::exists(built("libloket_webpage.so")), "the web-page module is not built");
+        setWebPageModuleFile(built("libloket_webpage.so"));
+    }
 
     void init()
     {
@@ -179,10 +209,12 @@ private slots:
         QCOMPARE(form.dxButton1->text(), QString("&TUTUP"));
         form.resize(800, 400);
         form.show();
+        QVERIFY(form.Page);
+        QCOMPARE(form.WebBrowser1, form.Page->widget());
         QCOMPARE(form.WebBrowser1->geometry(), QRect(0, 0, 800, 325));
         QCOMPARE(form.dxButton1->x(), 800 - form.dxButton1->width() - 20);
         QCOMPARE(form.dxButton1->y(), 335);
-        QCOMPARE(form.WebBrowser1->url(), QUrl("http://127.0.0.1:9/info?pp=LKT00001&m=MITRA01"));
+        QCOMPARE(form.Page->address(), QUrl("http://127.0.0.1:9/info?pp=LKT00001&m=MITRA01"));
 
         QTest::mouseClick(form.dxButton1, Qt::LeftButton);
         QVERIFY(!form.isVisible());
@@ -215,7 +247,8 @@ private slots:
         InfoPageUrl = url;
         Tf_WebBrowser form;
         form.show();
-        QCOMPARE(form.WebBrowser1->url().isEmpty(), !opened);
+        QVERIFY(form.Page);
+        QCOMPARE(form.Page->address().isEmpty(), !opened);
         const QByteArrayList log = testsupport::activityLines(home.path());
         QCOMPARE(log.size(), opened ? 0 : 1);
         if (!opened)
@@ -234,13 +267,7 @@ private slots:
                       "/info/ID-PP?pp=ID-PP&mitra=MITRA-ID";
 
         Tf_WebBrowser form;
-        bool rendererGone = false;
-        QString rendererStatus;
-        connect(form.WebBrowser1->page(), &QWebEnginePage::renderProcessTerminated, this,
-                [&](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                    rendererGone = true;
-                    rendererStatus = QString("status %1, exit code %2").arg(int(status)).arg(code);
-                });
+        QVERIFY(form.Page);
         form.show();
 
         const QString expected =
@@ -250,24 +277,71 @@ private slots:
         QString title;
         QElapsedTimer clock;
         clock.start();
-        while (title != expected && !rendererGone && clock.elapsed() < 60000) {
+        const auto rendererGone = [&] { return !form.Page->rendererEnded().isEmpty(); };
+        while (title != expected && !rendererGone() && clock.elapsed() < 60000) {
             bool answered = false;
-            form.WebBrowser1->page()->runJavaScript("document.title", [&](const QVariant &value) {
+            form.Page->runScript("document.title", [&](const QVariant &value) {
                 title = value.toString();
                 answered = true;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(answered || rendererGone, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(answered || rendererGone(), 20000);
             if (title != expected)
                 QTest::qWait(100);
         }
-        if (rendererGone && title != expected)
-            QSKIP(qPrintable("the web engine's render process ended (" + rendererStatus +
-                             "); it cannot run on this machine"));
+        if (rendererGone() && title != expected)
+            QSKIP(qPrintable("the web engine's render process ended (" +
+                             form.Page->rendererEnded() + "); it cannot run on this machine"));
         QCOMPARE(title, expected);
         QVERIFY(!pages.requestLines.isEmpty());
         QCOMPARE(pages.requestLines.first(),
                  QByteArray("GET /info/LKT00001?pp=LKT00001&mitra=MITRA01 HTTP/1.1"));
-        QCOMPARE(form.WebBrowser1->url().toString(), QString::fromLatin1(InfoPageAddress));
+        QCOMPARE(form.Page->address().toString(), QString::fromLatin1(InfoPageAddress));
+    }
+
+    // Without the module the form is made, the address kept, nothing shown, and the program
+    // log says why.
+    void missingModuleShowsNothing()
+    {
+        QTemporaryDir empty;
+        const QString missing = empty.filePath("libloket_webpage.so");
+        setWebPageModuleFile(missing);
+        InfoPageUrl = "http://127.0.0.1:9/info";
+        {
+            Tf_WebBrowser form;
+            QVERIFY(!form.Page);
+            QVERIFY(form.WebBrowser1);
+            QCOMPARE(InfoPageAddress, QByteArray("http://127.0.0.1:9/info"));
+            form.show();
+            QVERIFY(!form.isVisible());
+            QCOMPARE(form.exec(), int(QDialog::Rejected));
+            QVERIFY(!form.isVisible());
+        }
+        setWebPageModuleFile(built("libloket_webpage.so"));
+
+        QFile log(LogFolder() + programLogBaseName(ExeFileName()) + "_" +
+                  ProgramNow().toString("yyyyMMdd") + ".log");
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        const qsizetype found = std::count_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) {
+            return l.contains("[WebPage] information page not shown: ") &&
+                   l.contains(QFile::encodeName(missing));
+        });
+        QVERIFY2(found == 1, lines.join("\n").constData());
+
+        // The module is found again: the next page opens.
+        Tf_WebBrowser again;
+        QVERIFY(again.Page);
+    }
+
+    // Qt WebEngine is the module's, not the program's.
+    void programLinksNoWebEngine()
+    {
+        const QByteArray program = neededLibraries(built("loket"));
+        QVERIFY2(program.contains("libQt6Widgets"), program.constData());
+        QVERIFY2(!program.contains("WebEngine"), program.constData());
+        const QByteArray module = neededLibraries(built("libloket_webpage.so"));
+        QVERIFY2(module.contains("libQt6WebEngineWidgets"), module.constData());
+        QVERIFY2(!module.contains("loket"), module.constData());
     }
 };
 
