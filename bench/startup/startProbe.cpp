@@ -1,0 +1,66 @@
+// Loaded with LD_PRELOAD into the programs bench_startup starts. When the first top-level
+// widget named LOKET_START_WINDOW is exposed, it writes "<CLOCK_MONOTONIC ns> <resident bytes>"
+// to LOKET_START_FILE and ends the program on the spot.
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QWidget>
+#include <QWindow>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace
+{
+
+QString wanted;
+QString reportFile;
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+class ExposeWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || !target->isWindowType())
+            return false;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() != target || widget->objectName() != wanted)
+                continue;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            QFile out(reportFile);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' ' +
+                          QByteArray::number(residentBytes()) + '\n');
+            out.close();
+            ::_exit(0);
+        }
+        return false;
+    }
+};
+
+void install()
+{
+    wanted = qEnvironmentVariable("LOKET_START_WINDOW");
+    reportFile = qEnvironmentVariable("LOKET_START_FILE");
+    if (!wanted.isEmpty() && !reportFile.isEmpty())
+        QCoreApplication::instance()->installEventFilter(
+            new ExposeWatch(QCoreApplication::instance()));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(install)
