@@ -1,0 +1,715 @@
+#include "travel/u_KeretaApiBaru.h"
+
+#include "travel/trainStations.h"
+#include "travel/uKeretaApi.h"
+#include "travel/upDown.h"
+
+#include "shell/formHost.h"
+#include "shell/u_MenuUtama.h"
+
+#include "host/classIsoZUV.h"
+#include "host/u_DM.h"
+
+#include "common/U_TComboBox.h"
+#include "common/uLoginState.h"
+#include "common/uTravelState.h"
+#include "common/u_EMessage.h"
+
+#include "platform/uProgramClock.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr char InfoCode[] = "U02:I-TR";
+constexpr quint8 PlainNumber = 100;
+constexpr char ScheduleStep[] = "00";
+constexpr int PayloadIdWidth = 20;
+constexpr int RowHeight = 45;
+constexpr int OrderColumnWidth = 130;
+
+constexpr char SearchFailedText[] =
+    "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN, SILAHKAN COBA KEMBALI.";
+constexpr char NoScheduleText[] = "MAAF, JADWAL KERETA API TIDAK TERSEDIA";
+constexpr char ReturnTooEarlyText[] =
+    "WAKTU BERANGKAT KERETA PULANG LIBIH AWAL DARI KERETA PERGI TIBA.";
+
+const QStringList ColumnTitles{"NO",         "KERETA",   "BERANGKAT", "TIBA",    "DURASI",
+                               "HRG DEWASA", "HRG BAYI", "PESAN",     "TRAIN ID"};
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+void showInfo(const QByteArray &Text)
+{
+    ShowMessageCode(InfoCode, PlainNumber, Text);
+}
+
+// --- Cells ---------------------------------------------------------------------------------------
+
+// One line of a cell: its plain text and how it is drawn.
+struct CellLine {
+    QByteArray text;
+    bool main = true;
+    const char *colour = nullptr; // default: black for main lines, grey for the others
+};
+
+QString escaped(const QByteArray &Text)
+{
+    return QString::fromLatin1(Text).toHtmlEscaped();
+}
+
+QString htmlLine(const CellLine &Line)
+{
+    const char *colour = Line.colour ? Line.colour : (Line.main ? "#000000" : "#808080");
+    return QStringLiteral("<span style=\"font-family:'Tahoma'; font-size:%1pt; %2color:%3;\">%4"
+                          "</span>")
+        .arg(Line.main ? 8 : 7)
+        .arg(Line.main ? QStringLiteral("font-weight:bold; ") : QString())
+        .arg(QLatin1String(colour))
+        .arg(escaped(Line.text));
+}
+
+// Host texts are escaped: a train name is the host's, not markup.
+QTableWidgetItem *cell(const QList<CellLine> &Lines, bool RightAligned = false)
+{
+    QStringList html;
+    QStringList plain;
+    for (const CellLine &line : Lines) {
+        html.append(htmlLine(line));
+        plain.append(QString::fromLatin1(line.text));
+    }
+    QString text = html.join(QStringLiteral("<br>"));
+    if (RightAligned)
+        text = QStringLiteral("<div align=\"right\">") + text + QStringLiteral("</div>");
+    auto *item = new QTableWidgetItem(plain.join(u'\n'));
+    item->setData(TrainCellHtmlRole, text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+// Draws a cell's HTML where it has one.
+class HtmlCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QString html = index.data(TrainCellHtmlRole).toString();
+        if (html.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QTextDocument document;
+        document.setDocumentMargin(2);
+        document.setHtml(html);
+        document.setTextWidth(opt.rect.width());
+        painter->save();
+        painter->translate(opt.rect.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), opt.rect.size()));
+        document.drawContents(painter);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString html = index.data(TrainCellHtmlRole).toString();
+        if (html.isEmpty())
+            return QStyledItemDelegate::sizeHint(option, index);
+        QTextDocument document;
+        document.setDocumentMargin(2);
+        document.setHtml(html);
+        return document.size().toSize();
+    }
+};
+
+// Only the digits reach a count edit; every other typed character, backspace included, is
+// dropped. Keys that type nothing (arrows, Delete, Tab) pass.
+class DigitKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+            key->key() == Qt::Key_Delete)
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty())
+            return false;
+        const QChar c = text.at(0);
+        return !(c >= u'0' && c <= u'9');
+    }
+};
+
+// The station boxes take upper case only.
+class UpperCase : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QByteArray boxText(const QComboBox *Box)
+{
+    return Box->currentText().toLatin1();
+}
+
+QStringList boxItems(const QComboBox *Box)
+{
+    QStringList items;
+    for (int i = 0; i < Box->count(); ++i)
+        items.append(Box->itemText(i));
+    return items;
+}
+
+QString buttonStyle(bool Enabled)
+{
+    return Enabled ? QStringLiteral("QPushButton { font-family: Tahoma; font-size: 8pt; "
+                                    "font-weight: bold; color: black; background-color: #2eb82e; "
+                                    "border: 1px solid #1f7a1f; border-radius: 4px; }")
+                   : QStringLiteral("QPushButton { font-family: Tahoma; font-size: 8pt; "
+                                    "font-weight: bold; color: #606060; background-color: #c0c0c0; "
+                                    "border: 1px solid #909090; border-radius: 4px; }");
+}
+
+} // namespace
+
+// --- The form ------------------------------------------------------------------------------------
+
+Tf_kaiBaru::Tf_kaiBaru(QWidget *parent) : TWorkForm(parent)
+{
+    setObjectName(QStringLiteral("Tf_kaiBaru"));
+    setWindowTitle(QStringLiteral("Request Schedule - ( Cek Jadwal )"));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    closeButton()->setObjectName(QStringLiteral("BitBtn2"));
+    setTitle(QStringLiteral("PEMESANAN TIKET KERETA API"));
+    resize(900, 600);
+    buildControls();
+    FormCreate();
+}
+
+Tf_kaiBaru::~Tf_kaiBaru() = default;
+
+QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
+{
+    auto *grid = named(new QTableWidget(1, TrainGridColumns, this), name);
+    grid->setHorizontalHeaderLabels(ColumnTitles);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setToolTip(QStringLiteral("Double Klik : untuk Pemesanan Tiket !! ..."));
+    grid->setItemDelegate(new HtmlCellDelegate(grid));
+    grid->setColumnWidth(ColNo, 30);
+    grid->setColumnWidth(ColTrain, 170);
+    grid->setColumnWidth(ColDeparture, 130);
+    grid->setColumnWidth(ColArrival, 130);
+    grid->setColumnWidth(ColDuration, 70);
+    grid->setColumnWidth(ColAdultFare, 80);
+    grid->setColumnWidth(ColInfantFare, 80);
+    grid->setColumnWidth(ColOrder, OrderColumnWidth);
+    grid->setColumnHidden(ColTrainId, true);
+    return grid;
+}
+
+void Tf_kaiBaru::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    // Room for the header strip above and the button row below.
+    layout->setContentsMargins(6, TWorkFormHeader::DefaultHeight + 4, 6, 46);
+
+    lblJudul = named(new QLabel(QStringLiteral("DAFTAR JADWAL KERETA API"), this), "lblJudul");
+    QFont titleFont(QStringLiteral("Tahoma"), 10);
+    titleFont.setBold(true);
+    lblJudul->setFont(titleFont);
+    layout->addWidget(lblJudul);
+
+    auto *criteria = new QGridLayout;
+    layout->addLayout(criteria);
+    const auto label = [this](const char *text) {
+        return new QLabel(QString::fromLatin1(text), this);
+    };
+
+    dtpPergi = named(new QDateEdit(this), "dtpPergi");
+    dtpPulang = named(new QDateEdit(this), "dtpPulang");
+    for (QDateEdit *picker : {dtpPergi, dtpPulang}) {
+        picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        picker->setCalendarPopup(true);
+    }
+    dtpPulang->setEnabled(false);
+    connect(dtpPergi, &QDateEdit::dateChanged, this, [this] { dtpPergiChange(); });
+
+    cbxSTAwal = named(new TComboBox(this), "cbxSTAwal");
+    cbxSTAkhir = named(new TComboBox(this), "cbxSTAkhir");
+    for (TComboBox *box : {cbxSTAwal, cbxSTAkhir}) {
+        box->addItems(trainStationList());
+        box->setValidator(new UpperCase(box));
+        box->setMinimumWidth(220);
+    }
+
+    auto *tripBox = named(new QGroupBox(QStringLiteral("TIPE PERJALANAN"), this), "gbPerjalanan");
+    auto *tripLayout = new QHBoxLayout(tripBox);
+    rbSekaliJalan =
+        named(new QRadioButton(QStringLiteral("SEKALI JALAN"), tripBox), "rbSekaliJalan");
+    rbPulangPergi =
+        named(new QRadioButton(QStringLiteral("PULANG PERGI"), tripBox), "rbPulangPergi");
+    tripLayout->addWidget(rbSekaliJalan);
+    tripLayout->addWidget(rbPulangPergi);
+    rdPerjalanan = new QButtonGroup(tripBox);
+    rdPerjalanan->setObjectName(QStringLiteral("rdPerjalanan"));
+    rdPerjalanan->addButton(rbSekaliJalan, 0);
+    rdPerjalanan->addButton(rbPulangPergi, 1);
+    rbSekaliJalan->setChecked(true);
+    connect(rdPerjalanan, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            rdPerjalananClick();
+    });
+
+    cbxKelas = named(new QComboBox(this), "cbxKelas");
+    cbxKelas->addItems({"SEMUA", "EKSEKUTIF", "BISNIS", "EKONOMI"});
+    cbxKelas->setCurrentIndex(0);
+
+    txtDewasa = named(new TvkRupiahEdit(this), "txtDewasa");
+    txtDewasa->setText(QStringLiteral("1"));
+    UpDown1 = named(new TUpDown(this), "UpDown1");
+    UpDown1->setAssociate(txtDewasa);
+    UpDown1->setRange(1, 4);
+    txtBayi = named(new TvkRupiahEdit(this), "txtBayi");
+    txtBayi->setText(QStringLiteral("0"));
+    UpDown2 = named(new TUpDown(this), "UpDown2");
+    UpDown2->setAssociate(txtBayi);
+    UpDown2->setRange(0, 4);
+    for (TvkRupiahEdit *edit : {txtDewasa, txtBayi}) {
+        edit->setMaximumWidth(50);
+        edit->installEventFilter(new DigitKeys(edit));
+    }
+    const auto count = [this](QWidget *edit, QWidget *upDown) {
+        auto *box = new QHBoxLayout;
+        box->setSpacing(0);
+        box->addWidget(edit);
+        box->addWidget(upDown);
+        box->addStretch();
+        return box;
+    };
+
+    btncekJadwal = named(new QPushButton(QStringLiteral("CEK JADWAL"), this), "btncekJadwal");
+    connect(btncekJadwal, &QPushButton::clicked, this, [this] { btncekJadwalClick(); });
+
+    criteria->addWidget(label("TGL PERGI"), 0, 0);
+    criteria->addWidget(dtpPergi, 0, 1);
+    criteria->addWidget(label("DARI"), 0, 2);
+    criteria->addWidget(cbxSTAwal, 0, 3);
+    criteria->addWidget(label("KE"), 0, 4);
+    criteria->addWidget(cbxSTAkhir, 0, 5);
+    criteria->addWidget(tripBox, 0, 6, 2, 1);
+    criteria->addWidget(label("TGL PULANG"), 1, 0);
+    criteria->addWidget(dtpPulang, 1, 1);
+    criteria->addWidget(label("KELAS"), 1, 2);
+    criteria->addWidget(cbxKelas, 1, 3);
+    auto *counts = new QHBoxLayout;
+    counts->addWidget(label("DEWASA"));
+    counts->addLayout(count(txtDewasa, UpDown1));
+    counts->addWidget(label("BAYI"));
+    counts->addLayout(count(txtBayi, UpDown2));
+    criteria->addLayout(counts, 1, 4, 1, 2);
+    criteria->addWidget(btncekJadwal, 0, 7, 2, 1);
+    criteria->setColumnStretch(8, 1);
+
+    gridPergi = makeGrid("gridPergi");
+    gridPulang = makeGrid("gridPulang");
+    gridPulang->setVisible(false);
+    layout->addWidget(gridPergi, 1);
+    layout->addWidget(gridPulang, 1);
+
+    auto *notes = new QGridLayout;
+    layout->addLayout(notes);
+    notes->addWidget(label("HARGA TIKET TERSEBUT DIATAS BELUM TERMASUK BIAYA ADMINISTRASI"), 0, 0);
+    notes->addWidget(label("KRITERIA UMUR :"), 0, 1);
+    notes->addWidget(label("- BAYI ( DIBAWAH 3 TAHUN )"), 1, 1);
+    notes->addWidget(label("- DEWASA ( 3 TAHUN KEATAS)"), 2, 1);
+    notes->setColumnStretch(0, 1);
+
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(buClear, &QPushButton::clicked, this, [this] { buClearClick(); });
+
+    tmrRemove = named(new QTimer(this), "tmrRemove");
+    tmrRemove->setInterval(ClearingDelayMs);
+    m_clearingWait = named(new QTimer(this), "tmrRemoveWait");
+    m_clearingWait->setInterval(ClearingWaitMs);
+    m_clearingWait->setSingleShot(true);
+    // The handler waits without blocking: a second timer runs the clearing.
+    connect(tmrRemove, &QTimer::timeout, this, [this] {
+        tmrRemove->stop();
+        m_clearingWait->start();
+    });
+    connect(m_clearingWait, &QTimer::timeout, this, [this] { buClearClick(); });
+}
+
+void Tf_kaiBaru::setFooterVisible(bool Visible)
+{
+    if (F_MenuUtama && F_MenuUtama->pBawah)
+        F_MenuUtama->pBawah->setVisible(Visible);
+}
+
+void Tf_kaiBaru::FormCreate()
+{
+    setFooterVisible(false);
+    for (TComboBox *box : {cbxSTAwal, cbxSTAkhir}) {
+        box->setMaxVisibleItems(7);
+        // With an empty edit the complete list stays the box's items.
+        const QStringList designed = boxItems(box);
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+        box->SetAllItems(designed);
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+    }
+}
+
+void Tf_kaiBaru::FormShow()
+{
+    setFooterVisible(false);
+    const QDate today = ProgramNow().date();
+    for (QDateEdit *picker : {dtpPergi, dtpPulang})
+        picker->setDateRange(today.addDays(-1), today.addDays(90));
+    dtpPergi->setDate(today.addDays(1));
+    dtpPulang->setDate(today.addDays(1));
+}
+
+void Tf_kaiBaru::showEvent(QShowEvent *event)
+{
+    TWorkForm::showEvent(event);
+    FormShow();
+}
+
+void Tf_kaiBaru::closeEvent(QCloseEvent *event)
+{
+    TWorkForm::closeEvent(event);
+    setFooterVisible(true);
+}
+
+void Tf_kaiBaru::resizeEvent(QResizeEvent *event)
+{
+    TWorkForm::resizeEvent(event);
+    const QRect close = closeButton()->geometry();
+    buClear->setGeometry(close.left() - close.width() - 8, close.top(), close.width(),
+                         close.height());
+}
+
+void Tf_kaiBaru::rdPerjalananClick()
+{
+    dtpPulang->setEnabled(rdPerjalanan->checkedId() == 1);
+}
+
+void Tf_kaiBaru::dtpPergiChange()
+{
+    dtpPulang->setDate(dtpPergi->date());
+}
+
+// --- Clearing ------------------------------------------------------------------------------------
+
+void Tf_kaiBaru::clearGrid(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons,
+                           QList<Row> &Rows)
+{
+    // Freed later, not now: the button whose click led here may still be in its handler.
+    for (const QPointer<QPushButton> &button : std::as_const(Buttons)) {
+        if (button) {
+            button->hide();
+            button->deleteLater();
+        }
+    }
+    Buttons.clear();
+    Rows.clear();
+    Grid->clearContents();
+    Grid->setRowCount(1);
+}
+
+void Tf_kaiBaru::buClearClick()
+{
+    clearGrid(gridPergi, OutboundButtons, m_outboundRows);
+    if (KeretaApi.RoundTrip)
+        clearGrid(gridPulang, ReturnButtons, m_returnRows);
+    gridPulang->setVisible(false);
+    gridPergi->setVisible(true);
+    m_outboundArrival = QDateTime();
+    tmrRemove->stop();
+    m_clearingWait->stop();
+}
+
+void Tf_kaiBaru::startDeferredClearing()
+{
+    tmrRemove->start();
+}
+
+// --- Search --------------------------------------------------------------------------------------
+
+void Tf_kaiBaru::searchFailed()
+{
+    showInfo(SearchFailedText);
+}
+
+void Tf_kaiBaru::btncekJadwalClick()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    const QPointer<Tf_kaiBaru> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_running = false;
+    });
+
+    // The clearing still sees the last search's trip type, so a shown return grid goes too.
+    buClearClick();
+    InsuredPassengers.clear();
+    ResetTrainBooking();
+    KeretaApi.GoToPayment = false;
+
+    TScheduleSearch search;
+    search.origin = cbxSTAwal->currentText();
+    search.destination = cbxSTAkhir->currentText();
+    search.originItems = boxItems(cbxSTAwal);
+    search.destinationItems = boxItems(cbxSTAkhir);
+    search.departDate = dtpPergi->date();
+    search.returnDate = dtpPulang->date();
+    search.adults = rupiahFromCurrency(txtDewasa->GetNumerik());
+    search.infants = rupiahFromCurrency(txtBayi->GetNumerik());
+    if (const std::optional<TSearchRefusal> refusal = checkScheduleSearch(search)) {
+        showInfo(refusal->text);
+        if (refusal->focus == TSearchRefusal::Focus::Origin)
+            cbxSTAwal->setFocus();
+        else if (refusal->focus == TSearchRefusal::Focus::Destination)
+            cbxSTAkhir->setFocus();
+        return;
+    }
+
+    KeretaApi.Origin = boxText(cbxSTAwal);
+    KeretaApi.Destination = boxText(cbxSTAkhir);
+    KeretaApi.RoundTrip = rdPerjalanan->checkedId() == 1;
+    KeretaApi.DepartDate = QDateTime(dtpPergi->date(), QTime(0, 0));
+    KeretaApi.ReturnDate = QDateTime(dtpPulang->date(), QTime(0, 0));
+    KeretaApi.Adults = ToInt(txtDewasa->text().toLatin1());
+    KeretaApi.Infants = ToInt(txtBayi->text().toLatin1());
+
+    const QByteArray data120 = scheduleRequest120(
+        KeretaApi.DepartDate.date(), KeretaApi.ReturnDate.date(), StationCode(KeretaApi.Origin),
+        StationCode(KeretaApi.Destination), KeretaApi.RoundTrip, KeretaApi.Adults,
+        KeretaApi.Infants, cbxKelas->currentIndex());
+    const QByteArray payload = PadRight(PaymentPointId, PayloadIdWidth) + ScheduleStep;
+    QByteArray raw;
+    if (DM)
+        DM->SendInquiry(payload, TrainProduct, data120, QByteArray(), raw);
+    if (!self)
+        return;
+    // No answer: nothing, or the exchange characters with no message behind them.
+    const QByteArray body = raw.trimmed().isEmpty() ? QByteArray() : raw.mid(2);
+    TIsoZUV answer;
+    if (!body.isEmpty())
+        answer.Unpack(body);
+    if (body.isEmpty() || answer.GetBit(0).isEmpty()) {
+        searchFailed();
+        return;
+    }
+    if (answer.GetBit(39) != "00") {
+        const QByteArray text = ReplaceAll(answer.GetBit(62), "|", "\r");
+        if (!text.isEmpty())
+            showInfo(text);
+        return;
+    }
+    const QByteArray fileName = answer.GetBit(62).trimmed();
+    QByteArray schedule;
+    if (DM && !fileName.isEmpty())
+        DM->DownloadReportFile(fileName, schedule);
+    if (!self)
+        return;
+    // A file that is missing, empty or refused leaves nothing to show: the search failed.
+    if (schedule.trimmed().isEmpty()) {
+        searchFailed();
+        return;
+    }
+    ShowSchedule(schedule);
+}
+
+// --- Schedule ------------------------------------------------------------------------------------
+
+void Tf_kaiBaru::ShowSchedule(const QByteArray &Text)
+{
+    const TScheduleFile file = parseScheduleFile(Text, KeretaApi.RoundTrip);
+    if (TScheduleFile::offerCount(file.outbound) == 0 ||
+        (KeretaApi.RoundTrip && TScheduleFile::offerCount(file.inbound) == 0)) {
+        showInfo(NoScheduleText);
+        return;
+    }
+    appendRows(gridPergi, OutboundButtons, m_outboundRows, file.outbound, true);
+    if (KeretaApi.RoundTrip)
+        appendRows(gridPulang, ReturnButtons, m_returnRows, file.inbound, false);
+}
+
+void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons,
+                            QList<Row> &Rows, const QList<TScheduleTrain> &Trains, bool Outbound)
+{
+    const QByteArray from = Outbound ? KeretaApi.Origin.text() : KeretaApi.Destination.text();
+    const QByteArray to = Outbound ? KeretaApi.Destination.text() : KeretaApi.Origin.text();
+    const QDate travelDate = (Outbound ? KeretaApi.DepartDate : KeretaApi.ReturnDate).date();
+    const char *prefix = Outbound ? "BTN_PRG_" : "BTN_PLG_";
+    const QString caption =
+        Outbound ? QStringLiteral("PESAN TIKET PERGI") : QStringLiteral("PESAN TIKET PULANG");
+
+    Grid->setUpdatesEnabled(false);
+    for (const TScheduleTrain &train : Trains) {
+        for (const TTrainOffer &offer : train.offers) {
+            // The new row takes the place of the empty last row; a new empty row follows it.
+            const int row = Grid->rowCount() - 1;
+            Grid->setRowCount(row + 2);
+            Grid->setRowHeight(row, RowHeight);
+            const QByteArray seats = offer.full()
+                                         ? QByteArray("PENUH")
+                                         : "SISA " + GroupThousands(offer.seats) + " KURSI";
+            Grid->setItem(row, ColNo, cell({{QByteArray::number(row + 1)}}));
+            Grid->setItem(row, ColTrain,
+                          cell({{train.name + ' ' + train.number},
+                                {classText(offer.classLetter), false},
+                                {seats, false, offer.full() ? "#ff0000" : "#29a329"}}));
+            Grid->setItem(row, ColDeparture,
+                          cell({{clockText(offer.departure) + " WIB"}, {from, false}}));
+            Grid->setItem(row, ColArrival,
+                          cell({{clockText(offer.arrival) + " WIB"}, {to, false}}));
+            Grid->setItem(row, ColDuration,
+                          cell({{travelTimeText(travelDate, offer.departure, offer.arrivalDate,
+                                                offer.arrival)}}));
+            Grid->setItem(row, ColAdultFare, cell({{GroupThousands(offer.adultFare)}}, true));
+            Grid->setItem(row, ColInfantFare, cell({{GroupThousands(offer.infantFare)}}, true));
+            auto *id = new QTableWidgetItem(QString::fromLatin1(offer.key));
+            id->setFlags(Qt::ItemIsEnabled);
+            Grid->setItem(row, ColTrainId, id);
+
+            auto *button = new QPushButton(caption);
+            button->setObjectName(QLatin1String(prefix) +
+                                  QString::number(row).rightJustified(3, u'0'));
+            button->setEnabled(!offer.full());
+            button->setStyleSheet(buttonStyle(!offer.full()));
+            const QPointer<QPushButton> guarded(button);
+            connect(button, &QPushButton::clicked, this, [this, guarded] {
+                if (guarded)
+                    ChooseTrain(guarded);
+            });
+            Grid->setCellWidget(row, ColOrder, button);
+            while (Buttons.size() <= row)
+                Buttons.append(nullptr);
+            Buttons[row] = button;
+            while (Rows.size() <= row)
+                Rows.append(Row());
+            Rows[row] = Row{train.name, train.number, offer};
+        }
+    }
+    Grid->setUpdatesEnabled(true);
+}
+
+// --- Choice --------------------------------------------------------------------------------------
+
+void Tf_kaiBaru::ChooseTrain(QPushButton *Button)
+{
+    if (!Button || m_running || !Button->isEnabled())
+        return;
+    const QString name = Button->objectName();
+    const bool outbound = name.contains(QLatin1String("PRG"));
+    const int row = name.right(3).toInt();
+    QList<QPointer<QPushButton>> &buttons = outbound ? OutboundButtons : ReturnButtons;
+    const QList<Row> &rows = outbound ? m_outboundRows : m_returnRows;
+    // A click queued while the clearing freed its button finds it no longer listed.
+    if (row < 0 || row >= buttons.size() || buttons.at(row) != Button || row >= rows.size())
+        return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+
+    QTableWidget *grid = outbound ? gridPergi : gridPulang;
+    const Row &chosen = rows.at(row);
+    const QByteArray key = grid->item(row, ColTrainId)->text().toLatin1();
+    const QByteArray keyClass = trainKeyPart(key, 5);
+    const std::optional<QByteArray> word =
+        keyClass.size() == 1 ? classWord(keyClass.at(0)) : std::nullopt;
+    if (outbound) {
+        KeretaApi.OutboundKey = key;
+        if (word)
+            KeretaApi.OutboundClass = *word;
+        KeretaApi.OutboundSubclass = trainKeyPart(key, 6);
+        KeretaApi.OutboundTrainNo = trainKeyPart(key, 4);
+        KeretaApi.OutboundTrain = chosen.train;
+        KeretaApi.OutboundDeparture = clockText(chosen.offer.departure);
+        KeretaApi.OutboundArrival = clockText(chosen.offer.arrival);
+        m_outboundArrival = offerMoment(chosen.offer.arrivalDate, chosen.offer.arrival);
+        if (!m_outboundArrival.isValid()) {
+            // No readable arrival date: the arrival on the travel date, or the day after when
+            // the train arrives at an earlier hour than it leaves.
+            m_outboundArrival = offerMoment(KeretaApi.DepartDate.date(), chosen.offer.arrival);
+            if (m_outboundArrival.isValid() && chosen.offer.arrival < chosen.offer.departure)
+                m_outboundArrival = m_outboundArrival.addDays(1);
+        }
+        if (KeretaApi.RoundTrip) {
+            gridPergi->setVisible(false);
+            gridPulang->setVisible(true);
+            return;
+        }
+    } else {
+        KeretaApi.ReturnKey = key;
+        KeretaApi.ReturnSubclass = trainKeyPart(key, 6);
+        KeretaApi.ReturnTrainNo = trainKeyPart(key, 4);
+        KeretaApi.ReturnTrain = chosen.train;
+        KeretaApi.ReturnDeparture = clockText(chosen.offer.departure);
+        KeretaApi.ReturnArrival = clockText(chosen.offer.arrival);
+        // The class as the row shows it.
+        KeretaApi.ReturnClass = classText(chosen.offer.classLetter);
+        if (!returnLeavesAfterArrival(m_outboundArrival, KeretaApi.ReturnDate.date(),
+                                      chosen.offer.departure)) {
+            showInfo(ReturnTooEarlyText);
+            return;
+        }
+    }
+    // The fare step comes here; whatever its outcome, the grids are cleared afterwards.
+    startDeferredClearing();
+}

@@ -1,0 +1,118 @@
+// The new train flow's schedule search, Tf_kaiBaru: the cashier picks the stations, the dates,
+// one way or round trip, the class and the passenger counts; "CEK JADWAL" asks the train host
+// (product 307331, step "00") for the schedule file and shows its class offers in two grids,
+// one order button per offer. Choosing the offers fills KeretaApi; the fare step follows.
+#pragma once
+
+#include "shell/workForm.h"
+
+#include "travel/trainSchedule.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+class TComboBox;
+class TUpDown;
+class TvkRupiahEdit;
+
+inline constexpr char TrainProduct[] = "307331";
+
+// The grids' columns.
+enum TrainGridColumn {
+    ColNo,
+    ColTrain,
+    ColDeparture,
+    ColArrival,
+    ColDuration,
+    ColAdultFare,
+    ColInfantFare,
+    ColOrder,
+    ColTrainId,
+    TrainGridColumns
+};
+
+// A grid cell's HTML (what the grid renders); its DisplayRole holds the same lines as plain text.
+inline constexpr int TrainCellHtmlRole = Qt::UserRole + 1;
+
+class Tf_kaiBaru : public TWorkForm
+{
+    Q_OBJECT
+public:
+    explicit Tf_kaiBaru(QWidget *parent = nullptr);
+    ~Tf_kaiBaru() override;
+
+    QLabel *lblJudul;
+    QDateEdit *dtpPergi;
+    TComboBox *cbxSTAwal;
+    TComboBox *cbxSTAkhir;
+    QButtonGroup *rdPerjalanan;
+    QRadioButton *rbSekaliJalan;
+    QRadioButton *rbPulangPergi;
+    QDateEdit *dtpPulang;
+    QComboBox *cbxKelas;
+    TvkRupiahEdit *txtDewasa;
+    TUpDown *UpDown1;
+    TvkRupiahEdit *txtBayi;
+    TUpDown *UpDown2;
+    QPushButton *btncekJadwal;
+    QTableWidget *gridPergi;
+    QTableWidget *gridPulang;
+    QPushButton *buClear;
+    QTimer *tmrRemove;
+
+    // The order button of each grid row, by row; a slot is null where the row has none.
+    QList<QPointer<QPushButton>> OutboundButtons;
+    QList<QPointer<QPushButton>> ReturnButtons;
+
+    void FormCreate();
+    void FormShow();
+    void buClearClick();
+    void rdPerjalananClick();
+    void dtpPergiChange();
+    void btncekJadwalClick();
+    // A schedule file's offers into the grids, behind the rows already there.
+    void ShowSchedule(const QByteArray &Text);
+    void ChooseTrain(QPushButton *Button);
+    // After the fare step, whatever its outcome: the grids are cleared three quarters of a
+    // second later, once the click that started it has been handled.
+    void startDeferredClearing();
+
+    static constexpr int ClearingDelayMs = 500;
+    static constexpr int ClearingWaitMs = 250;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Row {
+        QByteArray train;  // name
+        QByteArray number; // train number of the header
+        TTrainOffer offer;
+    };
+
+    void buildControls();
+    QTableWidget *makeGrid(const char *name);
+    void clearGrid(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows);
+    void appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows,
+                    const QList<TScheduleTrain> &Trains, bool Outbound);
+    void searchFailed();
+    static void setFooterVisible(bool Visible);
+
+    QList<Row> m_outboundRows;
+    QList<Row> m_returnRows;
+    QDateTime m_outboundArrival; // of the chosen outbound offer
+    QTimer *m_clearingWait;
+    bool m_running = false; // a search or a choice runs
+};
