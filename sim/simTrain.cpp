@@ -203,11 +203,17 @@ SimReply scheduleAnswer(SimContext &Context, const SimRequest &Request, const Si
                               query->classIndex);
     }
 
-    // A scripted name goes out as it is; only a plain one reaches the server.
-    QByteArray name = text(scripted, "file");
-    if (name.isEmpty())
-        name = nextFileName(world);
-    SimReply reply = simReportFileAnswer(Request, SimReportFile{name, file});
+    // A scripted name goes out as it is, with the scripted text when one is given; only a
+    // plain name reaches the server.
+    SimReportFile report{nextFileName(world), file};
+    if (scripted.contains(QLatin1String("file"))) {
+        const QByteArray data = report.data;
+        report = *simReportFileEntry(scripted, report.name);
+        if (!scripted.contains(QLatin1String("text")) &&
+            !scripted.contains(QLatin1String("base64")))
+            report.data = data;
+    }
+    SimReply reply = simReportFileAnswer(Request, report);
     simEchoFields(reply, Request, {2, 12, 13, 14, 15, 18, 32, 35, 41, 42});
     reply.fields[37] = simNextReference(world);
     return reply;

@@ -541,8 +541,10 @@ void TestKaiBaru::searchFailures_data()
         << none << QJsonObject{{"code", "05"}, {"text", ""}} << none << 0 << QByteArray();
     QTest::newRow("file name not plain")
         << none << QJsonObject{{"file", "../x"}} << none << 1 << FailureText;
-    QTest::newRow("file missing") << none << QJsonObject{{"file", "TIDAKADA.txt"}} << none << 1
-                                  << FailureText;
+    QTest::newRow("empty file name")
+        << none << QJsonObject{{"file", " "}} << none << 1 << FailureText;
+    QTest::newRow("empty file") << none << QJsonObject{{"file", "KOSONG.txt"}, {"text", ""}} << none
+                                << 1 << FailureText;
     QTest::newRow("download cut") << none << none
                                   << QJsonObject{{"cmd", "ftp_fault"},
                                                  {"name", "JADWAL000001.txt"},
