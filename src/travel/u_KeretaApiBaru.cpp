@@ -546,12 +546,12 @@ void Tf_kaiBaru::btncekJadwalClick()
         DM->SendInquiry(payload, TrainProduct, data120, QByteArray(), raw);
     if (!self)
         return;
-    // No answer: nothing, or the exchange characters with no message behind them.
+    // No answer: nothing, the exchange characters with no message behind them, or a message
+    // cut short.
     const QByteArray body = raw.trimmed().isEmpty() ? QByteArray() : raw.mid(2);
     TIsoZUV answer;
-    if (!body.isEmpty())
-        answer.Unpack(body);
-    if (body.isEmpty() || answer.GetBit(0).isEmpty()) {
+    const bool whole = !body.isEmpty() && answer.Unpack(body);
+    if (!whole || answer.GetBit(0).isEmpty()) {
         searchFailed();
         return;
     }

@@ -534,6 +534,9 @@ void TestKaiBaru::searchFailures_data()
                                << none << none << 1 << FailureText;
     QTest::newRow("cut answer") << QJsonObject{{"entry", 13}, {"mti", "0200"}, {"cut_bytes", 20}}
                                 << none << none << 1 << FailureText;
+    QTest::newRow("message cut inside its frame")
+        << QJsonObject{{"entry", 13}, {"mti", "0200"}, {"body", "02102000000002000000380"}}
+        << none << none << 1 << FailureText;
     QTest::newRow("refusal with text")
         << none << QJsonObject{{"code", "05"}, {"text", "JADWAL TIDAK ADA|COBA LAGI"}} << none << 1
         << QByteArray("JADWAL TIDAK ADA\rCOBA LAGI");
