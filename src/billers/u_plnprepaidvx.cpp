@@ -504,7 +504,9 @@ void TF_plnprepaidvx::buBayarSmartClick()
     const QByteArray shown = finishPayment(outcome, request, "SILAHKAN LAKUKAN PROSES MANUAL ADVICE");
     const bool noAnswer = outcome.unknown() && !outcome.answer().received();
     const QByteArray responseCode = noAnswer ? QByteArray("16") : outcome.code();
-    if (responseCode == "16" && shown.toUpper().contains("ADVICE")) {
+    // A cut or mismatched answer may have come after the purchase went through: the same.
+    const bool unusableAnswer = outcome.unknown() && outcome.answer().received();
+    if (unusableAnswer || (responseCode == "16" && shown.toUpper().contains("ADVICE"))) {
         pg2->setCurrentWidget(tabAdvice);
         txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
         manualAdvice();

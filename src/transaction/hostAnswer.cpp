@@ -6,6 +6,12 @@ THostAnswer::THostAnswer(const QByteArray &Answer)
         return;
     m_body = Answer.mid(2);
     m_whole = m_message.Unpack(m_body);
+    m_cutField = m_whole ? -1 : m_message.CutField;
+}
+
+QByteArray THostAnswer::describe() const
+{
+    return "MTI " + mti() + ", 3 " + field(3) + ", 39 " + field(39);
 }
 
 QByteArray THostAnswer::field(int N) const
@@ -15,5 +21,5 @@ QByteArray THostAnswer::field(int N) const
 
 bool THostAnswer::acceptedFor(const QByteArray &ProcessingCode) const
 {
-    return field(39) == "00" && mti() == "0210" && field(3) == ProcessingCode;
+    return whole() && field(39) == "00" && mti() == "0210" && field(3) == ProcessingCode;
 }

@@ -19,14 +19,19 @@ public:
     bool received() const { return !m_body.isEmpty(); }
     // Received and readable as a whole message (MTI and every field the bitmap names).
     bool whole() const { return m_whole; }
+    // The first element that ran past the end of a cut answer; -1 when none did.
+    int cutField() const { return m_cutField; }
+    // "MTI <mti>, 3 <field 3>, 39 <field 39>", for the log.
+    QByteArray describe() const;
     QByteArray field(int N) const;
     QByteArray mti() const { return field(0); }
 
-    // Field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
+    // Whole, field 39 "00", MTI "0210" and field 3 equal to the request's processing code.
     bool acceptedFor(const QByteArray &ProcessingCode) const;
 
 private:
     QByteArray m_body;
     bool m_whole = false;
+    int m_cutField = -1;
     TIsoZUV m_message;
 };

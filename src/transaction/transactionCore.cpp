@@ -30,6 +30,21 @@ QByteArray inquiryBlockText(int Limit)
            " SILAHKAN TUTUP DAN BUKA KEMBALI APLIKASI UNTUK MEMBUKA BLOKIRNYA ";
 }
 
+// A payment's answer that came but cannot count: logged as exchange failures are, with what
+// came.
+void TransactionCore::logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode)
+{
+    if (!Answer.received())
+        return;
+    if (!Answer.whole()) {
+        log("[Conn S/W] Answer cut short at element " + QByteArray::number(Answer.cutField()) +
+            " (" + Answer.describe() + ")");
+    } else if (Answer.mti() != "0210" || Answer.field(3) != ProcessingCode) {
+        log("[Conn S/W] Answer does not match the request " + ProcessingCode + " (" +
+            Answer.describe() + ")");
+    }
+}
+
 void TransactionCore::log(const QByteArray &Line)
 {
     if (!Line.isEmpty())
@@ -77,6 +92,8 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
         log(Request.logAfter(answer));
     PaymentOutcome outcome = PaymentOutcome::judge(answer, Request.fields.processingCode,
                                                    Request.rule, reply.timedOut);
+    if (outcome.unknown())
+        logUnusable(answer, Request.fields.processingCode);
     outcome.setTemplateBytes(bytes);
     return outcome;
 }

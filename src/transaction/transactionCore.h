@@ -111,6 +111,7 @@ public:
                             const Route &Route = {});
 
 private:
+    void logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode);
     void log(const QByteArray &Line);
     bool route(const Route &Route);
 

@@ -23,6 +23,16 @@ Q_DECLARE_METATYPE(ReceiptFlagRule)
 namespace
 {
 
+QByteArrayList linesStarting(const QByteArrayList &lines, const QByteArray &start)
+{
+    QByteArrayList out;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(start))
+            out.append(line);
+    }
+    return out;
+}
+
 const QByteArray Bill = "0210B23A40012E818000000000000400000001180000";
 
 QByteArray paymentAnswer(const QByteArray &code39, const Fields &more = {},
@@ -57,6 +67,7 @@ private slots:
     void templates_data();
     void templates();
     void emptyOrSpentTemplateSendsNothing();
+    void cutInquiryAnswerIsNoBill();
     void unknownOutcomeNamesCustomer();
     void receipt_data();
     void receipt();
@@ -132,6 +143,29 @@ void TestTransactionCore::outcome()
     QCOMPARE(ports.payments.size(), 1);
     QCOMPARE(ports.payments[0].templ, Bill);
     QCOMPARE(ports.payments[0].fields.amount, QByteArray("52500"));
+    // An answer that came and cannot count is logged as exchange failures are, with what came.
+    const bool unusable = outcome.unknown() && outcome.answer().received();
+    const QByteArrayList conn = linesStarting(ports.log, "[Conn S/W] ");
+    QCOMPARE(conn.size(), unusable ? 1 : 0);
+    if (unusable)
+        QVERIFY2(conn.first().contains(outcome.reason() == UnknownReason::Cut
+                                           ? "Answer cut short"
+                                           : "Answer does not match the request"),
+                 conn.first().constData());
+}
+
+void TestTransactionCore::cutInquiryAnswerIsNoBill()
+{
+    fake::Ports ports;
+    QByteArray inquiry = paymentAnswer("00", {}, "0210", "380000");
+    ports.replies = {HostReply{inquiry.chopped(5)}};
+    TransactionCore core(ports);
+    PaymentTemplate templ;
+    TInquiryRequest request;
+    const THostAnswer answer = core.inquire(request, templ, "380000");
+    QVERIFY(!answer.whole());
+    QVERIFY(!answer.acceptedFor("380000"));
+    QVERIFY(templ.isEmpty());
 }
 
 void TestTransactionCore::templates_data()
