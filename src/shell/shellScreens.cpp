@@ -1,8 +1,11 @@
 #include "shell/shellScreens.h"
 
 #include "shell/formHost.h"
+#include "shell/u_LapMultibillerFTP.h"
 
 void RegisterShellScreens()
 {
     // Each shell screen of the menu adds its RegisterWorkForm line here.
+    RegisterWorkForm("actRekapMultibillFTP",
+                     [](QWidget *parent) { return new Tf_LapMultibillerFTP(parent); });
 }

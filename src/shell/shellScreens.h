@@ -1,4 +1,5 @@
-// The work screens of src/shell made available to their menu actions: none yet (the shell's own windows open without the menu's screen table).
+// The work screens of src/shell made available to their menu actions (the shell's own windows
+// open without the menu's screen table).
 // main() calls this once, through RegisterAllScreens (src/app/screens.h).
 #pragma once
 

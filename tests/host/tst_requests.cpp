@@ -231,8 +231,8 @@ private slots:
             << QByteArray("admin") << QList<QByteArray>{"", "503"} << QByteArray("0800")
             << managementFields("503", ".") << QByteArray("00");
         QTest::newRow("report request")
-            << QByteArray("report") << QList<QByteArray>{"2024-03-15", "509"} << QByteArray("0800")
-            << managementFields("509", "2024-03-15") << QByteArray("00");
+            << QByteArray("report") << QList<QByteArray>{"001", "509"} << QByteArray("0800")
+            << managementFields("509", "001") << QByteArray("00");
         // A payment on a built template: the template's fields as it made them, field 3, 4
         // and 32 as the payment sets them; 2, 14 and 15 never there; 62 not either. The
         // simulator has no bills of the product, so "12" (not "63") shows the digest passed.
