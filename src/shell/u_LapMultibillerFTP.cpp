@@ -58,7 +58,8 @@ ReportAnswer reportAnswer(const QByteArray &Answer)
 std::optional<QByteArray> fetchReportFile(const QByteArray &Name)
 {
     QByteArray text;
-    DM->DownloadReportFile(Name, text);
+    if (!DM->DownloadReportFile(Name, text))
+        return std::nullopt;
     return text;
 }
 

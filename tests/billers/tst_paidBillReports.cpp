@@ -355,6 +355,14 @@ void TestPaidBillReports::failures_data()
         << QJsonObject{{"code", "509"}, {"set_fields", QJsonObject{{"39", "05"}, {"62", ""}}}}
         << none << true << QByteArray("F21:I-TR")
         << QByteArray("GAGAL MENERIMA RESPONSE DARI SERVER ADMINISTRASI");
+    // A failed transfer is no empty report.
+    QTest::newRow("name not plain")
+        << QJsonObject{{"cmd", "none"}} << QJsonObject{{"003", "../x"}} << false
+        << QByteArray("F21:I-TR") << QByteArray(ReportFetchFailedText);
+    QTest::newRow("download cut")
+        << QJsonObject{{"cmd", "ftp_fault"}, {"name", "cut.txt"}, {"cut_bytes", 10}, {"count", 0}}
+        << QJsonObject{{"003", "cut.txt"}} << false << QByteArray("F21:I-TR")
+        << QByteArray(ReportFetchFailedText);
 }
 
 void TestPaidBillReports::failures()
