@@ -3,50 +3,7 @@
 #include "shell/u_MenuUtama.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPushButton>
-
-TWorkFormHeader::TWorkFormHeader(QWidget *parent) : QWidget(parent)
-{
-    m_font = QFont(QStringLiteral("Tahoma"), 8);
-    m_font.setBold(true);
-    setFixedHeight(DefaultHeight);
-}
-
-void TWorkFormHeader::setTitle(const QString &title)
-{
-    m_title = title;
-    update();
-}
-
-void TWorkFormHeader::setTitleFont(const QFont &font)
-{
-    m_font = font;
-    update();
-}
-
-void TWorkFormHeader::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QRect r = rect();
-    painter.setPen(QColor(128, 128, 128));
-    painter.setBrush(Qt::NoBrush);
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        painter.drawLine(r.left() + 1, y, r.right() - 1, y);
-
-    if (m_title.isEmpty())
-        return;
-    painter.setFont(m_font);
-    const QFontMetrics metrics(m_font);
-    const QString text = metrics.elidedText(m_title, Qt::ElideRight, r.width());
-    QRect box = metrics.boundingRect(r, Qt::AlignCenter | Qt::TextSingleLine, text);
-    box = box.intersected(r);
-    // The text stands on the form's colour, as if cut out of the lines.
-    painter.fillRect(box, palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
-}
 
 TWorkForm::TWorkForm(QWidget *parent, const QString &title)
     : QWidget(parent, Qt::Widget | Qt::FramelessWindowHint), m_header(new TWorkFormHeader(this)),

@@ -8,32 +8,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/uHeaderStrip.h"
+
 #include <functional>
 
 class QPushButton;
 
-// The header strip: a one-pixel grey line on every second row and the title, centred on one
-// line in Tahoma 8 bold on a patch of the form's colour, cut with an ellipsis when too long.
-class TWorkFormHeader : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TWorkFormHeader(QWidget *parent);
-
-    QString title() const { return m_title; }
-    void setTitle(const QString &title);
-    // The title's font (screens that paint a bigger or different title change it).
-    void setTitleFont(const QFont &font);
-
-    static constexpr int DefaultHeight = 22;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_title;
-    QFont m_font;
-};
+// The header strip is the one every borderless window paints.
+using TWorkFormHeader = THeaderStrip;
 
 class TWorkForm : public QWidget
 {
