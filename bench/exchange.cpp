@@ -141,6 +141,36 @@ private:
     std::thread worker;
 };
 
+// One echo frame per iteration over a fresh socket, read back until the frame its header announces.
+void rawRoundTrips(benchmark::State &state, quint16 port)
+{
+    const QByteArray frame = hostchannel::frame(echoMessage().mid(2));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    for (auto _ : state) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(s);
+            state.SkipWithError("connect failed");
+            break;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(s, frame.constData(), frame.size());
+        QByteArray answer;
+        char buffer[4096];
+        while (hostchannel::headerLength(answer) < 0 ||
+               answer.size() < hostchannel::headerLength(answer)) {
+            const ssize_t n = ::read(s, buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+        ::close(s);
+        benchmark::DoNotOptimize(answer);
+    }
+}
+
 void BM_SimulatorEchoExchange(benchmark::State &state)
 {
     TDM dm;
@@ -164,61 +194,14 @@ void BM_RawTcpRoundTrip(benchmark::State &state)
         state.SkipWithError("no loopback server");
         return;
     }
-    const QByteArray frame = hostchannel::frame(echoMessage().mid(2));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(server.port);
-    for (auto _ : state) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-            ::close(s);
-            state.SkipWithError("connect failed");
-            break;
-        }
-        [[maybe_unused]] const ssize_t written = ::write(s, frame.constData(), frame.size());
-        qsizetype got = 0;
-        char buffer[4096];
-        while (got < frame.size()) {
-            const ssize_t n = ::read(s, buffer, sizeof(buffer));
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        ::close(s);
-        benchmark::DoNotOptimize(got);
-    }
+    rawRoundTrips(state, server.port);
 }
 BENCHMARK(BM_RawTcpRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // The same frame sent raw to the simulator: the round trip with the simulator's own work in it.
 void BM_RawSimulatorRoundTrip(benchmark::State &state)
 {
-    const QByteArray frame = hostchannel::frame(echoMessage().mid(2));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(simulator->entryPort);
-    for (auto _ : state) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-            ::close(s);
-            state.SkipWithError("connect failed");
-            break;
-        }
-        [[maybe_unused]] const ssize_t written = ::write(s, frame.constData(), frame.size());
-        QByteArray answer;
-        char buffer[4096];
-        while (hostchannel::headerLength(answer) < 0 ||
-               answer.size() < hostchannel::headerLength(answer)) {
-            const ssize_t n = ::read(s, buffer, sizeof(buffer));
-            if (n <= 0)
-                break;
-            answer.append(buffer, n);
-        }
-        ::close(s);
-        benchmark::DoNotOptimize(answer);
-    }
+    rawRoundTrips(state, simulator->entryPort);
 }
 BENCHMARK(BM_RawSimulatorRoundTrip)->Unit(benchmark::kMicrosecond);
 
