@@ -1,5 +1,7 @@
 #include "common/uSharedState.h"
 
+#include "common/collectiveWork.h"
+
 #include <QList>
 
 namespace
@@ -29,6 +31,7 @@ void ResetSharedState()
     ResetSharedLists();
     ResetTravelState();
     ResetSlipState();
+    CollectiveWorkFlag = false;
     for (void (*reset)() : std::as_const(registeredResets()))
         reset();
 }
