@@ -64,9 +64,11 @@ public:
                      const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer);
     void SendHostEcho(const QByteArray &Code, QByteArray &Answer);
     // PreviousAnswer: an inquiry answer without its "XX", or a body of BuildIsoRequest.
+    // NotSent (when given) is set when the request could not be packed and nothing went out.
     void SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
                      const QByteArray &Data48, const QByteArray &ProcessingCode,
-                     const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer);
+                     const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer,
+                     bool *NotSent = nullptr);
     void SendLogin(const QByteArray &LoginText, QByteArray &Answer);
     // Asks for the deposit balance and stores it; emits balanceChanged() either way. While a
     // window listens to balanceChanged() (the main window), a negative balance counts as 0 and

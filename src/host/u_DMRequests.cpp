@@ -163,7 +163,8 @@ void TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
 
 void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
                       const QByteArray &Data48, const QByteArray &ProcessingCode,
-                      const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer)
+                      const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer,
+                      bool *NotSent)
 {
     // Everything the template carries goes back to the host unless changed here.
     TIsoZUV m;
@@ -192,6 +193,8 @@ void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount
         m.SetBit(46, Data46);
 
     const QByteArray request = PackRequest(m, TransactionMti);
+    if (NotSent)
+        *NotSent = request.isEmpty();
     QByteArray answer;
     if (!request.isEmpty())
         SendToHost(request, true, true, answer);

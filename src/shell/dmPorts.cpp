@@ -28,7 +28,7 @@ HostReply DmPorts::sendPayment(const QByteArray &templ, const PaymentFields &fie
     HostReply reply;
     if (DM)
         DM->SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
-                        fields.data120, fields.data46, reply.answer);
+                        fields.data120, fields.data46, reply.answer, &reply.notSent);
     return reply;
 }
 

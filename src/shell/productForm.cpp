@@ -335,6 +335,9 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
     case PaymentOutcome::Kind::NoRoute:
         showInfo(NoRouteText);
         return NoRouteText;
+    case PaymentOutcome::Kind::NotPacked:
+        showInfo(NotPackedText);
+        return NotPackedText;
     }
     return {};
 }

@@ -117,7 +117,8 @@ protected:
     // The box of an outcome that is not accepted: a refusal's receipt text (failureText), the
     // screen's NoAnswerText when no answer came (the unknown-outcome text when it gives none),
     // the unknown-outcome text for a cut or mismatched answer, "Tidak ada data yang akan
-    // dicetak!" when nothing was sent. Gives the text as shown.
+    // dicetak!" when there was no bill, NoRouteText or NotPackedText when nothing was sent.
+    // Gives the text as shown.
     QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                            const std::optional<QByteArray> &NoAnswerText);
     // An accepted payment completes; any other outcome is shown as showOutcome does. Gives the

@@ -1,6 +1,7 @@
 // The three-way outcome of a payment (accepted, refused, unknown) under the acceptance rule a
 // screen names, the payment template that a payment spends, and the one text for an unknown
-// outcome. A payment that was never sent (no bill, no route) says so instead of an outcome.
+// outcome. A payment that was never sent (no bill, no route, a request that could not be packed)
+// says so instead of an outcome.
 #pragma once
 
 #include "transaction/hostAnswer.h"
@@ -29,6 +30,9 @@ public:
         Unknown, // the payment may have gone through: never shown as paid or failed, never resent
         NoBill,  // the template was empty or spent: nothing was sent
         NoRoute, // no entry serves the product: nothing was sent
+        // The request could not be packed (a value the wire cannot carry): nothing was sent,
+        // no advice is owed, and the template is kept as it was.
+        NotPacked,
     };
 
     // The outcome of an answer to a payment with that processing code.
@@ -40,7 +44,10 @@ public:
     bool accepted() const { return m_kind == Kind::Accepted; }
     bool refused() const { return m_kind == Kind::Refused; }
     bool unknown() const { return m_kind == Kind::Unknown; }
-    bool sent() const { return m_kind != Kind::NoBill && m_kind != Kind::NoRoute; }
+    bool sent() const
+    {
+        return m_kind != Kind::NoBill && m_kind != Kind::NoRoute && m_kind != Kind::NotPacked;
+    }
     UnknownReason reason() const { return m_reason; }
     const THostAnswer &answer() const { return m_answer; }
     // Field 39 of a refusal.
@@ -57,6 +64,10 @@ private:
     THostAnswer m_answer;
     QByteArray m_template;
 };
+
+// The text of a payment whose request could not be packed.
+inline constexpr char NotPackedText[] =
+    "DATA PEMBAYARAN TIDAK DAPAT DIKIRIM KE HOST, TRANSAKSI TIDAK DIKIRIM";
 
 // "STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: " + Customer + "\r\nLAKUKAN INQUIRY ULANG
 // ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !"

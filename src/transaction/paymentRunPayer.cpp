@@ -58,6 +58,9 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
     case PaymentOutcome::Kind::NoRoute:
         r.text = NoRouteText;
         break;
+    case PaymentOutcome::Kind::NotPacked:
+        r.text = NotPackedText;
+        break;
     }
     return r;
 }

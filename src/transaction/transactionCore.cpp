@@ -30,16 +30,28 @@ QByteArray inquiryBlockText(int Limit)
            " SILAHKAN TUTUP DAN BUKA KEMBALI APLIKASI UNTUK MEMBUKA BLOKIRNYA ";
 }
 
-// A payment's answer that came but cannot count: logged as exchange failures are, with what
-// came.
-void TransactionCore::logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode)
+// An answer that came but cannot count: logged as exchange failures are, with what came.
+bool TransactionCore::logCut(const THostAnswer &Answer)
 {
-    if (!Answer.received())
+    if (!Answer.received() || Answer.whole())
+        return false;
+    log("[Conn S/W] Answer cut short at element " + QByteArray::number(Answer.cutField()) + " (" +
+        Answer.describe() + ")");
+    return true;
+}
+
+void TransactionCore::logUnusable(const HostReply &Reply, const THostAnswer &Answer,
+                                  const QByteArray &ProcessingCode)
+{
+    // A failed exchange has logged itself; a connection closed with no word has not.
+    if (!Answer.received()) {
+        if (!Reply.answer.isEmpty())
+            log("[Conn S/W] Connection closed without an answer to " + ProcessingCode);
         return;
-    if (!Answer.whole()) {
-        log("[Conn S/W] Answer cut short at element " + QByteArray::number(Answer.cutField()) +
-            " (" + Answer.describe() + ")");
-    } else if (Answer.mti() != "0210" || Answer.field(3) != ProcessingCode) {
+    }
+    if (logCut(Answer))
+        return;
+    if (Answer.mti() != "0210" || Answer.field(3) != ProcessingCode) {
         log("[Conn S/W] Answer does not match the request " + ProcessingCode + " (" +
             Answer.describe() + ")");
     }
@@ -72,6 +84,7 @@ THostAnswer TransactionCore::inquire(const TInquiryRequest &Request, PaymentTemp
     const THostAnswer answer(reply.answer);
     if (Request.logAfter)
         log(Request.logAfter(answer));
+    logCut(answer);
     if (answer.acceptedFor(AcceptedCode))
         Template.keep(answer.body());
     return answer;
@@ -87,13 +100,19 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
     const QByteArray bytes = Template.take();
     log(Request.logBefore);
     const HostReply reply = m_ports.sendPayment(bytes, Request.fields);
+    if (reply.notSent) {
+        Template.keep(bytes);
+        PaymentOutcome outcome = PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked);
+        outcome.setTemplateBytes(bytes);
+        return outcome;
+    }
     const THostAnswer answer(reply.answer);
     if (Request.logAfter)
         log(Request.logAfter(answer));
     PaymentOutcome outcome = PaymentOutcome::judge(answer, Request.fields.processingCode,
                                                    Request.rule, reply.timedOut);
     if (outcome.unknown())
-        logUnusable(answer, Request.fields.processingCode);
+        logUnusable(reply, answer, Request.fields.processingCode);
     outcome.setTemplateBytes(bytes);
     return outcome;
 }
@@ -128,8 +147,10 @@ SheetRun TransactionCore::followUpSheets(const PaymentOutcome &Payment, const Sh
             if (Plan.logAfter)
                 log(Plan.logAfter(sheet, answer));
             // A sheet's answer carries the payment's code, not the sheet request's.
-            outcome = PaymentOutcome::judge(answer, ProcessingCode::Payment,
-                                            AcceptanceRule::Full, reply.timedOut);
+            outcome = reply.notSent
+                          ? PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked)
+                          : PaymentOutcome::judge(answer, ProcessingCode::Payment,
+                                                  AcceptanceRule::Full, reply.timedOut);
             if (outcome.accepted())
                 printed = printReceipt(answer, Plan.receipt, Plan.copyName);
         }

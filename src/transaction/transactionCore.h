@@ -8,7 +8,8 @@
 //   THostAnswer                 hostAnswer.h: body(), received(), whole(), field(n), mti()
 //   PaymentTemplate             paymentOutcome.h: keep(body), drop(), isEmpty(), take()
 //   PaymentOutcome              paymentOutcome.h: judge(answer, code, rule) -> Accepted,
-//                               Refused, Unknown(reason) | NoBill, NoRoute (nothing sent);
+//                               Refused, Unknown(reason) | NoBill, NoRoute, NotPacked
+//                               (nothing sent);
 //                               templateBytes() hands a refused template back
 //   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only
 //   unknownOutcomeText(id)      the one text for an unknown outcome
@@ -89,14 +90,15 @@ public:
 
     TransactionPorts &ports() const { return m_ports; }
 
-    // Logs, sends and logs the answer; Template is dropped and, when the answer is accepted for
-    // AcceptedCode ("380000"), keeps the answer's body. An unroutable request sends nothing and
-    // gives an empty answer.
+    // Logs, sends and logs the answer (a cut one also with a "[Conn S/W]" line); Template is
+    // dropped and, when the answer is accepted for AcceptedCode ("380000"), keeps the answer's
+    // body. An unroutable request sends nothing and gives an empty answer.
     THostAnswer inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
                         const QByteArray &AcceptedCode = "380000");
 
     // Sends the payment on Template, which it spends; an empty template or an unroutable
-    // request sends nothing (NoBill, NoRoute).
+    // request sends nothing (NoBill, NoRoute). A request the port could not pack went nowhere
+    // (NotPacked): Template gets its bytes back and the answer's log line is not written.
     PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request);
 
     // Prints the answer's receipt in the screen's form; true when it printed.
@@ -111,7 +113,9 @@ public:
                             const Route &Route = {});
 
 private:
-    void logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode);
+    bool logCut(const THostAnswer &Answer);
+    void logUnusable(const HostReply &Reply, const THostAnswer &Answer,
+                     const QByteArray &ProcessingCode);
     void log(const QByteArray &Line);
     bool route(const Route &Route);
 

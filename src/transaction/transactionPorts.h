@@ -16,10 +16,12 @@ struct PaymentFields {
 };
 
 // The answer of one exchange: "XX" + body, or empty when none came. timedOut tells a read that
-// ran out of time from a connection that failed, where the port knows.
+// ran out of time from a connection that failed, where the port knows. notSent: the request
+// could not be packed and nothing went out (the port has logged the field).
 struct HostReply {
     QByteArray answer;
     bool timedOut = false;
+    bool notSent = false;
 };
 
 class TransactionPorts

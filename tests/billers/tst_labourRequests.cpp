@@ -485,8 +485,10 @@ private slots:
         QCOMPARE(ports.inquiries.size(), 1);
         QCOMPARE(link.drops, 0);
         if (cut) {
-            QCOMPARE(ports.log.size(), 1);
-            QVERIFY(ports.log[0].startsWith(step == "00" ? "Errornya " + Ktp + ":" : "Errornya "));
+            // The core's exchange-failure line, then the step's own.
+            QCOMPARE(ports.log.size(), 2);
+            QVERIFY(ports.log[0].startsWith("[Conn S/W] Answer cut short at element "));
+            QVERIFY(ports.log[1].startsWith(step == "00" ? "Errornya " + Ktp + ":" : "Errornya "));
         }
     }
 

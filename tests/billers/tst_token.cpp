@@ -130,6 +130,7 @@ private slots:
     void confirmedPaymentResetsCounter();
     void lostPaymentGoesToManualAdvice_data();
     void lostPaymentGoesToManualAdvice();
+    void unpackablePaymentIsNotSent();
     void secondPaymentWhileOneRuns_data();
     void secondPaymentWhileOneRuns();
     void printerFailureStillTellsPaid();
@@ -615,6 +616,31 @@ void TestToken::lostPaymentGoesToManualAdvice()
                   "Advice Manual Resp id." + meter + " pc.100302 0.0210 3.180000 39.00"}));
     QVERIFY(CurrentNoMeter.isEmpty());
     QVERIFY(form->paymentTemplate().isEmpty());
+}
+
+// A purchase whose request cannot be packed never left: the cashier is told so, and no advice
+// goes out for a purchase the host never saw.
+void TestToken::unpackablePaymentIsNotSent()
+{
+    const qint64 before = fx.simBalance();
+    QVERIFY(open());
+    quote(AgusMeter, 1, "60000");
+    const QByteArray session = SessionText;
+    SessionText = QByteArray(1000, 'S'); // field 61 holds at most 999
+    const int mark = fx.mark();
+    pay({MessageButton::Ya, MessageButton::OK});
+    SessionText = session;
+
+    QCOMPARE(shownTexts().mid(1), QByteArrayList{NotPackedText});
+    QCOMPARE(fx.mark(), mark);
+    QCOMPARE(form->pg2->currentWidget(), form->tabPrepaid);
+    QVERIFY(fx.printed().isEmpty());
+    QCOMPARE(fx.simBalance(), before);
+    const QByteArrayList log = fx.activity();
+    QVERIFY2(log.contains("[Pack] 0200 not sent: field 61: 1000 bytes, at most 999"),
+             log.join('\n').constData());
+    for (const QByteArray &line : log)
+        QVERIFY2(!line.startsWith("Advice Manual"), line.constData());
 }
 
 void TestToken::secondPaymentWhileOneRuns_data()

@@ -515,9 +515,11 @@ private slots:
         QByteArray answer = "stale";
         if (builder == "inquiry")
             dm->SendInquiry(value, "100301", "", "", answer);
-        else if (builder == "payment")
-            dm->SendPayment(templ, value, "", ProcessingCode::Payment, "", "", answer);
-        else if (builder == "login")
+        else if (builder == "payment") {
+            bool notSent = false;
+            dm->SendPayment(templ, value, "", ProcessingCode::Payment, "", "", answer, &notSent);
+            QVERIFY(notSent);
+        } else if (builder == "login")
             dm->SendLogin(value, answer);
         else if (builder == "admin")
             dm->SendAdminRequest(value, "504", true, answer);

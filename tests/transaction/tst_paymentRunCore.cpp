@@ -44,7 +44,8 @@ class TestPaymentRunCore : public QObject
 private slots:
     void init();
     void everyOutcomeOfARun();
-    void emptyTemplateSendsNothing();
+    void nothingSent_data();
+    void nothingSent();
 
 private:
     QString root() const { return m_dir->path() + "/logging/"; }
@@ -128,19 +129,32 @@ void TestPaymentRunCore::everyOutcomeOfARun()
     QCOMPARE(retry.sent, 0);
 }
 
-void TestPaymentRunCore::emptyTemplateSendsNothing()
+void TestPaymentRunCore::nothingSent_data()
 {
+    QTest::addColumn<QByteArray>("templ");
+    QTest::addColumn<int>("asked"); // sends the port was asked for
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty template") << QByteArray() << 0 << QByteArray("TIDAK ADA TAGIHAN");
+    QTest::newRow("request not packed") << QByteArray("templA") << 1 << QByteArray(NotPackedText);
+}
+
+// A unit with nothing sent stays never sent: a later run may still pay it.
+void TestPaymentRunCore::nothingSent()
+{
+    QFETCH(QByteArray, templ);
     PaymentList list;
-    list.addRow(row("A", 10000, QByteArray()));
+    list.addRow(row("A", 10000, templ));
     fake::Ports ports;
+    ports.replies = {HostReply{QByteArray(), false, true}};
     TransactionCore core(ports);
     CoreUnitPayer payer(core, {});
     PaymentJournal journal(root(), [] { return Morning; });
     const PaymentRunReport report = PaymentRun(list, journal, payer).run({"k", "p", "t", 0});
-    QVERIFY(ports.payments.isEmpty());
+    QTEST(int(ports.payments.size()), "asked");
     QCOMPARE(report.sent, 0);
     QCOMPARE(int(report.units[0].result.state), int(UnitState::NotSent));
-    QCOMPARE(report.units[0].result.text, QByteArray("TIDAK ADA TAGIHAN"));
+    QTEST(report.units[0].result.text, "text");
+    QVERIFY(!list.wasSent(report.units[0].unit.number));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentRunCore)

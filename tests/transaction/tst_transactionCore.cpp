@@ -67,6 +67,7 @@ private slots:
     void templates_data();
     void templates();
     void emptyOrSpentTemplateSendsNothing();
+    void requestNotPackedIsNotSent();
     void cutInquiryAnswerIsNoBill();
     void unknownOutcomeNamesCustomer();
     void receipt_data();
@@ -92,6 +93,7 @@ void TestTransactionCore::outcome_data()
     QTest::addColumn<UnknownReason>("reason");
 
     const HostReply none;
+    const HostReply closed{"XX"}; // the host closed with no word
     const HostReply cutBitmap{paymentAnswer("00").left(14)};
     const HostReply cut{paymentAnswer("00").chopped(3)}; // inside field 63
     const HostReply timeout{QByteArray(), true};
@@ -102,6 +104,8 @@ void TestTransactionCore::outcome_data()
 
     const auto full = AcceptanceRule::Full;
     QTest::newRow("full: no answer") << full << none << Kind::Unknown << UnknownReason::NoAnswer;
+    QTest::newRow("full: closed, no word")
+        << full << closed << Kind::Unknown << UnknownReason::NoAnswer;
     QTest::newRow("full: cut") << full << cut << Kind::Unknown << UnknownReason::Cut;
     QTest::newRow("full: cut in the bitmap")
         << full << cutBitmap << Kind::Unknown << UnknownReason::Cut;
@@ -143,15 +147,18 @@ void TestTransactionCore::outcome()
     QCOMPARE(ports.payments.size(), 1);
     QCOMPARE(ports.payments[0].templ, Bill);
     QCOMPARE(ports.payments[0].fields.amount, QByteArray("52500"));
-    // An answer that came and cannot count is logged as exchange failures are, with what came.
-    const bool unusable = outcome.unknown() && outcome.answer().received();
+    // An answer that came and cannot count, or a close with no word, is logged as exchange
+    // failures are, with what came; a failed exchange has logged itself.
+    const bool unusable = outcome.unknown() && !reply.answer.isEmpty();
     const QByteArrayList conn = linesStarting(ports.log, "[Conn S/W] ");
     QCOMPARE(conn.size(), unusable ? 1 : 0);
-    if (unusable)
-        QVERIFY2(conn.first().contains(outcome.reason() == UnknownReason::Cut
-                                           ? "Answer cut short"
-                                           : "Answer does not match the request"),
-                 conn.first().constData());
+    if (unusable) {
+        const char *expected = outcome.reason() == UnknownReason::Cut ? "Answer cut short"
+                               : outcome.reason() == UnknownReason::Mismatch
+                                   ? "Answer does not match the request 180000"
+                                   : "Connection closed without an answer to 180000";
+        QVERIFY2(conn.first().contains(expected), conn.first().constData());
+    }
 }
 
 void TestTransactionCore::cutInquiryAnswerIsNoBill()
@@ -166,6 +173,14 @@ void TestTransactionCore::cutInquiryAnswerIsNoBill()
     QVERIFY(!answer.whole());
     QVERIFY(!answer.acceptedFor("380000"));
     QVERIFY(templ.isEmpty());
+    // Logged as exchange failures are, with the element where it broke off.
+    QCOMPARE(linesStarting(ports.log, "[Conn S/W] "),
+             QByteArrayList{"[Conn S/W] Answer cut short at element 63 (MTI 0210, 3 380000, 39 00)"});
+
+    // A whole refusal is no exchange failure.
+    ports.replies = {HostReply{paymentAnswer("14", {}, "0210", "380000")}};
+    core.inquire(request, templ, "380000");
+    QCOMPARE(linesStarting(ports.log, "[Conn").size(), 1);
 }
 
 void TestTransactionCore::templates_data()
@@ -216,6 +231,36 @@ void TestTransactionCore::emptyOrSpentTemplateSendsNothing()
     QCOMPARE(spent.kind(), Kind::NoBill);
     QCOMPARE(ports.payments.size(), 1);
     QVERIFY(ports.log.isEmpty());
+}
+
+// A request the port could not pack never left: no outcome to guess at, no answer line, no
+// exchange failure, and the bill stays payable.
+void TestTransactionCore::requestNotPackedIsNotSent()
+{
+    fake::Ports ports;
+    ports.replies = {HostReply{QByteArray(), false, true}, HostReply{paymentAnswer("00")}};
+    TransactionCore core(ports);
+    PaymentTemplate templ;
+    templ.keep(Bill);
+    TPaymentRequest request = payment();
+    request.logBefore = "payment id.14012345678";
+    request.logAfter = [](const THostAnswer &a) { return "Resp 39." + a.field(39); };
+
+    const PaymentOutcome outcome = core.pay(templ, request);
+    QCOMPARE(outcome.kind(), Kind::NotPacked);
+    QVERIFY(!outcome.sent());
+    QVERIFY(!outcome.unknown());
+    QVERIFY(!outcome.answer().received());
+    QCOMPARE(outcome.templateBytes(), Bill);
+    QCOMPARE(templ.bytes(), Bill);
+    QCOMPARE(ports.log, QByteArrayList{"payment id.14012345678"});
+
+    // Nothing went out, so a payment on the same bill is the first one.
+    request.fields.amount = "50000";
+    QVERIFY(core.pay(templ, request).accepted());
+    QVERIFY(templ.isEmpty());
+    QCOMPARE(ports.payments.size(), 2);
+    QCOMPARE(ports.payments[1].templ, Bill);
 }
 
 void TestTransactionCore::unknownOutcomeNamesCustomer()
