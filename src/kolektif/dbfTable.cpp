@@ -544,3 +544,18 @@ bool DbfTable::pack(int dropRow)
     }
     return rewrite(kept, count);
 }
+
+bool DbfTable::replaceAll(const QList<QList<QByteArray>> &rows)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray records;
+    records.reserve(qsizetype(rows.size()) * m_recordLength);
+    for (const QList<QByteArray> &values : rows) {
+        QByteArray record;
+        if (!encodeRecord(values, &record))
+            return false;
+        records.append(record);
+    }
+    return rewrite(records, int(rows.size()));
+}

@@ -108,6 +108,8 @@ public:
     bool appendAll(const QList<QList<QByteArray>> &rows);
     // pack: every record except the deleted ones and DropRow (when >= 0).
     bool pack(int dropRow = -1);
+    // replaceAll: exactly Rows, the present records gone; all or nothing.
+    bool replaceAll(const QList<QList<QByteArray>> &rows);
 
     // appendAll in two steps, for a caller that must record something between them while it
     // holds the lock: the whole new table is written to StagedPath (nothing changes here), and

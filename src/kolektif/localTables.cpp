@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSet>
+
 #include <optional>
 
 namespace
@@ -126,6 +128,7 @@ public:
     }
 
     bool ok() const { return m_ok; }
+    DbfError error() const { return m_table.error(); }
     int rows() const { return m_ok ? m_table.recordCount() : 0; }
     bool live(int row) const { return !m_table.isDeleted(row); }
     QByteArray text(int row, int column) const { return m_table.value(row, m_columns[column]); }
@@ -171,6 +174,32 @@ public:
         return m_table.setValue(row, m_columns[column], QByteArray::number(value));
     }
     bool packWithout(int row) { return m_table.pack(row); }
+    bool replaceAll(const QList<QList<QByteArray>> &rows)
+    {
+        QList<QList<QByteArray>> ordered;
+        ordered.reserve(rows.size());
+        for (const auto &values : rows)
+            ordered.append(inFileOrder(values));
+        return m_table.replaceAll(ordered);
+    }
+    // Every column of a row as the encoder takes it back.
+    QList<QByteArray> values(int row) const
+    {
+        QList<QByteArray> out;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            switch (m_def.fields[c].type) {
+            case 'N':
+                out.append(QByteArray::number(number(row, c)));
+                break;
+            case 'L':
+                out.append(logicalValue(logical(row, c)));
+                break;
+            default:
+                out.append(text(row, c));
+            }
+        }
+        return out;
+    }
 
 private:
     QList<QByteArray> inFileOrder(const QList<QByteArray> &values) const
@@ -279,6 +308,81 @@ QByteArray decimalOrThrow(const QByteArray &text, const char *what)
         throw TableConversionError(std::string("'") + text.toStdString() +
                                    "' is not a valid integer value for " + what);
     return QByteArray::number(value);
+}
+
+// The values of a labour row (see AddLabourMember); throws TableConversionError.
+std::optional<QList<QByteArray>> labourValues(const QList<QByteArray> &row, int status)
+{
+    if (row.size() != LabourRowFields)
+        return std::nullopt;
+    QList<QByteArray> values;
+    for (const QByteArray &text : row)
+        values.append(NormalizeKey(text));
+    if (values[L_IDKOLEKTOR].size() != 12 || values[L_NIK].size() != 16)
+        return std::nullopt;
+
+    if (values[L_JHT] == "TRUE")
+        values[L_JHT] = "T";
+    else if (values[L_JHT] == "FALSE")
+        values[L_JHT] = "F";
+    else
+        throw TableConversionError("'" + values[L_JHT].toStdString() +
+                                   "' is not a valid boolean value");
+    values[L_PERIODE] = decimalOrThrow(values[L_PERIODE], "periode");
+    values[L_GAJI] = decimalOrThrow(values[L_GAJI], "gaji");
+    values.append(QByteArray::number(status));
+    return values;
+}
+
+QByteArray keyOf(const QList<QByteArray> &values, std::initializer_list<int> columns)
+{
+    QByteArray key;
+    for (int c : columns)
+        key += NormalizeKey(values.value(c)) + '\x1f';
+    return key;
+}
+
+// The pull's replacement of one table: the rows of status other than 0 kept as they are, then
+// the host's rows (already turned into values at status 0) whose key no kept row has.
+bool replaceTable(const TableDef &def, int statusColumn, std::initializer_list<int> keyColumns,
+                  const QList<QList<QByteArray>> &hostValues, const QString &folder)
+{
+    const QString path = tablePath(def, folder);
+    CreateLocalTables(folder);
+    std::optional<LocalTable> t;
+    t.emplace(def, folder, true);
+    if (!t->ok() && t->error() != DbfError::Busy) {
+        // Unreadable: nothing pending can be read from it, and the host's lists replace it.
+        WriteLog(QByteArray("Kolektif: ") + def.fileName + " unreadable, made anew");
+        t.reset();
+        DbfTable::create(path, def.fields);
+        t.emplace(def, folder, true);
+    }
+    if (!t->ok()) {
+        WriteLog(QByteArray("Kolektif: ") + def.fileName + " cannot be opened; lists not stored");
+        return false;
+    }
+    QList<QList<QByteArray>> rows;
+    QSet<QByteArray> pending;
+    for (int row = 0; row < t->rows(); ++row) {
+        if (!t->live(row) || t->number(row, statusColumn) == StatusInStep)
+            continue;
+        rows.append(t->values(row));
+        pending.insert(keyOf(rows.last(), keyColumns));
+    }
+    QByteArray record;
+    for (const QList<QByteArray> &values : hostValues) {
+        if (pending.contains(keyOf(values, keyColumns)))
+            continue;
+        if (!t->encode(values, &record))
+            continue; // a value that does not fit its field: as an append would refuse it
+        rows.append(values);
+    }
+    if (!t->replaceAll(rows)) {
+        WriteLog(QByteArray("Kolektif: ") + def.fileName + " cannot be written; lists not stored");
+        return false;
+    }
+    return true;
 }
 
 bool readWholeFile(const QString &path, QByteArray *bytes)
@@ -455,27 +559,11 @@ bool AddMember(const QByteArray &CollectorId, const QByteArray &CustomerId, cons
 
 bool AddLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder)
 {
-    if (Row.size() != LabourRowFields)
+    const auto values = labourValues(Row, Status);
+    if (!values)
         return false;
-    QList<QByteArray> values;
-    for (const QByteArray &text : Row)
-        values.append(NormalizeKey(text));
-    if (values[L_IDKOLEKTOR].size() != 12 || values[L_NIK].size() != 16)
-        return false;
-
-    if (values[L_JHT] == "TRUE")
-        values[L_JHT] = "T";
-    else if (values[L_JHT] == "FALSE")
-        values[L_JHT] = "F";
-    else
-        throw TableConversionError("'" + values[L_JHT].toStdString() +
-                                   "' is not a valid boolean value");
-    values[L_PERIODE] = decimalOrThrow(values[L_PERIODE], "periode");
-    values[L_GAJI] = decimalOrThrow(values[L_GAJI], "gaji");
-    values.append(QByteArray::number(Status));
-
     LocalTable t(labourTable(), Folder, true);
-    return t.ok() && t.append(values);
+    return t.ok() && t.append(*values);
 }
 
 QList<QByteArray> CollectorsOfProduct(const QByteArray &ProductCode, const QString &Folder)
@@ -687,4 +775,43 @@ void ImportLegacyBankFiles(const QString &Folder)
             rows.append(collectorValues(c.id, c.nama, c.pcode, c.status));
         importRows(collectorTable(), Folder, collectorPath, rows);
     }
+}
+
+bool ReplaceCollectors(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    QList<QList<QByteArray>> values;
+    values.reserve(Rows.size());
+    for (const QList<QByteArray> &r : Rows) {
+        if (const auto v = collectorValues(r.value(0), r.value(1), r.value(2), StatusInStep))
+            values.append(*v);
+    }
+    return replaceTable(collectorTable(), C_STATUS, {C_ID}, values, Folder);
+}
+
+bool ReplaceMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    QList<QList<QByteArray>> values;
+    values.reserve(Rows.size());
+    for (const QList<QByteArray> &r : Rows) {
+        if (const auto v = memberValues(r.value(0), r.value(1), r.value(2), r.value(3), r.value(4),
+                                        false, StatusInStep))
+            values.append(*v);
+    }
+    return replaceTable(memberTable(), M_STATUS, {M_IDKOLEKTOR, M_IDPEL, M_PCODE}, values, Folder);
+}
+
+bool ReplaceLabourMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    QList<QList<QByteArray>> values;
+    values.reserve(Rows.size());
+    for (const QList<QByteArray> &r : Rows) {
+        try {
+            if (const auto v = labourValues(r, StatusInStep))
+                values.append(*v);
+        } catch (const TableConversionError &e) {
+            WriteLog("Kolektif: labour member " + NormalizeKey(r.value(L_NIK)) +
+                     " skipped: " + QByteArray(e.what()));
+        }
+    }
+    return replaceTable(labourTable(), L_STATUS, {L_IDKOLEKTOR, L_NIK}, values, Folder);
 }

@@ -110,6 +110,23 @@ bool DeleteMemberRow(const QByteArray &CollectorId, const QByteArray &CustomerId
 bool DeleteLabourMemberRow(const QByteArray &CollectorId, const QByteArray &Nik,
                            const QString &Folder = QString());
 
+// --- Whole-table replacement (the synchronisation's pull) ---------------------------------
+
+// Each replaces one table by the host's rows, every one at status 0 (members not paid), and
+// keeps every row whose status is not 0 as it is: such a row is a change the host has not
+// confirmed, so a host row with its key is left out and the change goes out again. Keys: the
+// collector id; collector id, customer id and product code; collector id and NIK. Host rows that
+// fail the append tests or do not fit their fields are skipped; a labour row whose jht, periode
+// or gaji does not convert is skipped and written to the program log. The new table is written
+// whole and renamed over the old one (a missing or unreadable table is made anew), so a stop at
+// any moment leaves the old table or the new one. False (logged) when it cannot be written.
+// Rows: id, nama, pcode.
+bool ReplaceCollectors(const QList<QList<QByteArray>> &Rows, const QString &Folder = QString());
+// Rows: idkolektor, idpel, nama, pcode, reserved_1.
+bool ReplaceMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder = QString());
+// Rows: the 11 fields of AddLabourMember.
+bool ReplaceLabourMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder = QString());
+
 // --- Older bank files -----------------------------------------------------------------------
 
 // Imports "BANK_VNQ_002.dat" into the member table and "BANK_VNQ_001.dat" into the collector

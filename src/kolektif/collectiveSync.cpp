@@ -1,0 +1,286 @@
+#include "kolektif/collectiveSync.h"
+
+#include "common/collectiveWork.h"
+#include "common/u_EMessage.h"
+#include "common/vkLogging.h"
+#include "common/uLoginState.h"
+#include "host/adminCodes.h"
+#include "host/classIsoZUV.h"
+#include "host/u_DM.h"
+#include "host/uHostAuth.h"
+#include "host/u_ProsesThread.h"
+#include "kolektif/collectiveLists.h"
+#include "kolektif/localTables.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <optional>
+
+namespace
+{
+
+constexpr char InfoCode[] = "U03:I-TR";
+constexpr quint8 InfoNumber = 100;
+constexpr char LabourCategory[] = "999981";
+constexpr int SyncTries = 3;
+constexpr int HighestSequence = 999;
+
+QByteArray product(const QByteArray &code)
+{
+    return PadRight(NormalizeKey(code), 6);
+}
+
+QByteArray stored(const QByteArray &key, int width)
+{
+    return PadRight(NormalizeKey(key), width);
+}
+
+// Field 39 of an exchange answer ("XX" + body); empty when nothing came back.
+QByteArray answerCode(const QByteArray &answer)
+{
+    if (answer.size() <= 2)
+        return QByteArray();
+    TIsoZUV m;
+    m.Unpack(answer.mid(2));
+    return m.GetBit(39);
+}
+
+bool sendWithTries(const QByteArray &data48)
+{
+    for (int i = 0; i < SyncTries; ++i) {
+        QByteArray answer;
+        DM->SendAdminRequest(data48, AdminCode::Collective, true, answer);
+        if (answerCode(answer) == "00")
+            return true;
+    }
+    return false;
+}
+
+bool memberSync(const QByteArray &data48, const QByteArray &shownId)
+{
+    if (sendWithTries(data48))
+        return true;
+    ShowMessageCode(InfoCode, InfoNumber,
+                    "SINKRONISASI ANGGOTA KOLEKTIF " + shownId + " GAGAL.");
+    return false;
+}
+
+// A pull's list file: nothing when the host refused (field 62 shown), nothing came back (the
+// exchange showed why) or the file could not be fetched (shown here: a name with a path, a cut
+// transfer).
+std::optional<QByteArray> fetchList(const char *subCode, const QByteArray &fetchFailed)
+{
+    QByteArray answer;
+    DM->SendReportRequest(subCode, AdminCode::Collective, answer);
+    if (answer.trimmed().size() <= 2)
+        return std::nullopt;
+    TIsoZUV m;
+    m.Unpack(answer.mid(2));
+    if (m.GetBit(39) != "00") {
+        ShowMessageCode(InfoCode, InfoNumber, m.GetBit(62));
+        return std::nullopt;
+    }
+    QByteArray text;
+    if (!DM->DownloadReportFile(m.GetBit(62), text)) {
+        ShowMessageCode(InfoCode, InfoNumber, fetchFailed);
+        return std::nullopt;
+    }
+    return text;
+}
+
+const QByteArray NotStored = "DAFTAR KOLEKTIF GAGAL DISIMPAN,\r\nCOBA ULANGI KEMBALI.";
+
+void pullCollectorsAndMembers(const QString &folder)
+{
+    const auto text =
+        fetchList("001", "GAGAL MENGAMBIL DAFTAR KOLEKTIF,\r\nCOBA ULANGI KEMBALI.");
+    if (!text || text->isEmpty())
+        return;
+    // Parsed whole before anything is written: a cut file changes nothing.
+    const CollectorMemberLists lists = parseCollectorMemberList(*text);
+    if (!lists.complete) {
+        ShowMessageCode(InfoCode, InfoNumber,
+                        "DAFTAR KOLEKTIF YANG DI TERIMA TIDAK LENGKAP,\r\nCOBA ULANGI KEMBALI.");
+        return;
+    }
+    if (!ReplaceCollectors(lists.collectors, folder) || !ReplaceMembers(lists.members, folder))
+        ShowMessageCode(InfoCode, InfoNumber, NotStored);
+}
+
+void pullLabourMembers(const QString &folder)
+{
+    const auto text = fetchList(
+        "010", "GAGAL MENGAMBIL DAFTAR ANGGOTA BPJS KETENAGAKERJAAN,\r\nCOBA ULANGI KEMBALI.");
+    if (!text || text->isEmpty())
+        return;
+    if (!ReplaceLabourMembers(parseLabourMemberList(*text), folder))
+        ShowMessageCode(InfoCode, InfoNumber, NotStored);
+}
+
+QList<QByteArray> fields(const QByteArray &row)
+{
+    return row.split('|');
+}
+
+} // namespace
+
+QByteArray CollectiveAddCollectorData(const QByteArray &CollectorId, const QByteArray &Name,
+                                      const QByteArray &ProductCode)
+{
+    return "002" + product(ProductCode) + stored(CollectorId, 12) + PadRight(Name, 25);
+}
+
+QByteArray CollectiveDeleteCollectorData(const QByteArray &CollectorId,
+                                         const QByteArray &ProductCode)
+{
+    return "003" + product(ProductCode) + stored(CollectorId, 12);
+}
+
+QByteArray CollectiveAddMemberData(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                                   const QByteArray &Name, const QByteArray &ProductCode,
+                                   const QByteArray &Reserved)
+{
+    return "004" + product(ProductCode) + stored(CollectorId, 12) + stored(CustomerId, 20) +
+           PadRight(Name, 30) + PadRight(Reserved, 32);
+}
+
+QByteArray CollectiveAddLabourMemberData(const QList<QByteArray> &Row)
+{
+    QByteArray data = "006";
+    for (const QByteArray &text : Row)
+        data += text + "|";
+    return data;
+}
+
+QByteArray CollectiveDeleteMemberData(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                                      const QByteArray &ProductCode)
+{
+    if (NormalizeKey(ProductCode) == LabourCategory)
+        return QByteArray("007") + LabourCategory + stored(CollectorId, 12) +
+               stored(CustomerId, 20);
+    return "005" + product(ProductCode) + stored(CollectorId, 12) + stored(CustomerId, 20);
+}
+
+bool SyncAddCollector(const QByteArray &CollectorId, const QByteArray &Name,
+                      const QByteArray &ProductCode)
+{
+    return sendWithTries(CollectiveAddCollectorData(CollectorId, Name, ProductCode));
+}
+
+bool SyncDeleteCollector(const QByteArray &CollectorId, const QByteArray &ProductCode)
+{
+    return sendWithTries(CollectiveDeleteCollectorData(CollectorId, ProductCode));
+}
+
+bool SyncAddMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                   const QByteArray &Name, const QByteArray &ProductCode,
+                   const QByteArray &Reserved)
+{
+    return memberSync(
+        CollectiveAddMemberData(CollectorId, CustomerId, Name, ProductCode, Reserved),
+        NormalizeKey(CustomerId));
+}
+
+bool SyncAddLabourMember(const QList<QByteArray> &Row)
+{
+    return memberSync(CollectiveAddLabourMemberData(Row), NormalizeKey(Row.value(1)));
+}
+
+bool SyncDeleteMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                      const QByteArray &ProductCode)
+{
+    if (NormalizeKey(CustomerId).isEmpty())
+        return false;
+    return memberSync(CollectiveDeleteMemberData(CollectorId, CustomerId, ProductCode),
+                      NormalizeKey(CustomerId));
+}
+
+QByteArray NextCollectorId(const QByteArray &ProductCode)
+{
+    QByteArray answer;
+    DM->SendAdminRequest("008" + product(ProductCode) + PaymentPointId + "000",
+                         AdminCode::Collective, true, answer);
+    if (answer.size() <= 2)
+        return QByteArray();
+    TIsoZUV m;
+    m.Unpack(answer.mid(2));
+    QByteArray code = "99";
+    QByteArray text = ReplyCheckFailedText;
+    if (CheckReplyTerminal(m.GetBit(42)) && CheckReplyDailyCode(m.GetBit(45))) {
+        code = m.GetBit(39);
+        text = m.GetBit(120);
+    }
+    if (code != "00") {
+        ShowMessageCode(InfoCode, InfoNumber, text);
+        return QByteArray();
+    }
+    // The sequence has three digits: past 999 the padding would cut the number to an id that
+    // is already in use.
+    const qint64 next = qint64(ToInt(text)) + 1;
+    if (next < 1 || next > HighestSequence) {
+        ShowMessageCode(InfoCode, InfoNumber,
+                        "NOMOR URUT KOLEKTOR TIDAK TERSEDIA (" + text.trimmed() + ").");
+        return QByteArray();
+    }
+    return PaymentPointId + ZeroPad(QByteArray::number(next), 3);
+}
+
+void PushCollectiveChanges(const QString &Folder)
+{
+    for (const QByteArray &row : CollectorsWithStatus(StatusAdded, Folder)) {
+        const QList<QByteArray> f = fields(row); // id|nama|pcode
+        if (SyncAddCollector(f.value(0), f.value(1), f.value(2)))
+            SetCollectorStatus(f.value(0), StatusInStep, Folder);
+    }
+    for (const QByteArray &row : CollectorsWithStatus(StatusDeleted, Folder)) {
+        const QList<QByteArray> f = fields(row);
+        if (SyncDeleteCollector(f.value(0), f.value(2)))
+            DeleteCollectorRow(f.value(0), Folder);
+    }
+    for (const QByteArray &row : MembersWithStatus(StatusAdded, Folder)) {
+        const QList<QByteArray> f = fields(row); // idkolektor|idpel|nama|pcode|reserved_1
+        if (SyncAddMember(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)))
+            SetMemberStatus(f.value(0), f.value(1), f.value(3), StatusInStep, Folder);
+    }
+    for (const QByteArray &row : LabourMembersWithStatus(StatusAdded, Folder)) {
+        const QList<QByteArray> f = fields(row); // the 11 fields
+        if (SyncAddLabourMember(f))
+            SetLabourMemberStatus(f.value(0), f.value(1), StatusInStep, Folder);
+    }
+    for (const QByteArray &row : MembersWithStatus(StatusDeleted, Folder)) {
+        const QList<QByteArray> f = fields(row);
+        if (SyncDeleteMember(f.value(0), f.value(1), f.value(3)))
+            DeleteMemberRow(f.value(0), f.value(1), f.value(3), Folder);
+    }
+    for (const QByteArray &row : LabourMembersWithStatus(StatusDeleted, Folder)) {
+        const QList<QByteArray> f = fields(row);
+        if (SyncDeleteMember(f.value(0), f.value(1), LabourCategory))
+            DeleteLabourMemberRow(f.value(0), f.value(1), Folder);
+    }
+}
+
+bool ProcessCollective(const QString &Folder)
+{
+    // A queued click or the idle lock while a synchronisation waits on the host would push
+    // the same rows again.
+    const CollectiveWorkScope work;
+    if (!work.held()) {
+        WriteLog("ProcessCollective: not started, other collective work is under way");
+        return false;
+    }
+    LogActivity("processing Kolektif");
+    const BusyWindowScope busy;
+    try {
+        PushCollectiveChanges(Folder);
+        pullCollectorsAndMembers(Folder);
+        pullLabourMembers(Folder);
+    } catch (const std::exception &e) {
+        WriteLog("ProcessCollective: stopped: " + QByteArray(e.what()));
+    }
+    return true;
+}
+
+void RegisterCollectiveSync()
+{
+    TDM::setCollectiveRoutine([] { return ProcessCollective(); });
+}
