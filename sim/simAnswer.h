@@ -57,6 +57,12 @@ void simEchoFields(SimReply &reply, const SimRequest &request, std::initializer_
 // reference in field 37 and "00"; fields 48 and 62 are the product's own.
 SimReply simInquiryAnswer(SimWorld &world, const SimRequest &request, qint64 total);
 
+// The inquiry "380000" of a product with bills: the bill the payload's blocks of 20 name, its
+// private-data record in field 48 and its inquiry text in field 62; "12" for a product without
+// bills, "14" unknown, "88" paid. Found: the bill answered, when one was.
+SimReply simBillInquiry(SimContext &context, const SimRequest &request,
+                        std::optional<SimBill> *found = nullptr);
+
 // A payment answer with the fields the host hands back, the reference in field 37 and the
 // code in field 39; the receipt (62, 63) is the product's own.
 SimReply simPaymentAnswer(const SimRequest &request, const QByteArray &rrn,

@@ -45,7 +45,7 @@ std::optional<SimBill> billFor(const SimWorld &world, const SimRequest &request,
 
 } // namespace
 
-SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", {}}))
+SimReply simBillInquiry(SimContext &context, const SimRequest &request, std::optional<SimBill> *found)
 {
     SimWorld &world = context.world();
     if (!simProductKnown(world, request.product()))
@@ -66,7 +66,14 @@ SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
                            ? bill->inquiryText
                            : "IDPEL : " + id + "|NAMA : " + bill->name +
                                  "|TOTAL TAGIHAN : " + simRupiahText(bill->total());
+    if (found)
+        *found = bill;
     return reply;
+}
+
+SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", {}}))
+{
+    return simBillInquiry(context, request);
 }
 
 SIM_HANDLER(productPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", {}}))
