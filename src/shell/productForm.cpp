@@ -123,6 +123,27 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// Selects a cash field's 0 before a typed character reaches it.
+class ZeroGivesWay : public QObject
+{
+public:
+    explicit ZeroGivesWay(TvkRupiahEdit *cash) : QObject(cash), m_cash(cash) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (!typed.isEmpty() && typed[0].isPrint() && m_cash->GetNumerik() == 0)
+                m_cash->selectAll();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TvkRupiahEdit *m_cash;
+};
+
 } // namespace
 
 // --- TProductForm ----------------------------------------------------------------------------
@@ -220,6 +241,11 @@ void TProductForm::noPaste(QPlainTextEdit *Memo)
 void TProductForm::enterRuns(QWidget *Widget, std::function<void()> OnEnter)
 {
     Widget->installEventFilter(new KeyRules(Widget, false, false, std::move(OnEnter)));
+}
+
+void TProductForm::zeroGivesWay(TvkRupiahEdit *Cash)
+{
+    Cash->installEventFilter(new ZeroGivesWay(Cash));
 }
 
 void TProductForm::showInfo(const QByteArray &Text)

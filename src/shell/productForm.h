@@ -71,6 +71,8 @@ protected:
     void noPaste(QPlainTextEdit *Memo);
     // Enter (or the keypad's Enter) on a button runs OnEnter.
     void enterRuns(QWidget *Widget, std::function<void()> OnEnter);
+    // A key typed into the cash field while it holds 0 replaces the 0 instead of following it.
+    static void zeroGivesWay(TvkRupiahEdit *Cash);
 
     // --- Message box -----------------------------------------------------------------------------
     // The screen's message area: "U02" unless the screen sets another ("F02", "F20", "F21").

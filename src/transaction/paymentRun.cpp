@@ -58,6 +58,8 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
             });
             m_list.setResult(unit.number, result);
             m_journal.record(unit.number, result);
+        } else {
+            m_payer.notPaid(unit, result);
         }
     }
     m_journal.finish();

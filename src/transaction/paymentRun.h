@@ -23,6 +23,9 @@ public:
     // sheet's answer with the result as it stands.
     virtual void complete(const PaymentUnit &Unit, UnitResult &Result,
                           const std::function<void(const UnitResult &)> &Progress) = 0;
+    // After a payment that was not accepted, once its outcome is on disk: the screen tells the
+    // cashier.
+    virtual void notPaid(const PaymentUnit &, const UnitResult &) {}
 };
 
 struct PaymentRunHeader {

@@ -65,6 +65,12 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
     return r;
 }
 
+void CoreUnitPayer::notPaid(const PaymentUnit &Unit, const UnitResult &)
+{
+    if (m_rules.onNotPaid)
+        m_rules.onNotPaid(Unit, m_outcomes.value(Unit.number));
+}
+
 void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
                              const std::function<void(const UnitResult &)> &Progress)
 {
@@ -75,7 +81,7 @@ void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
         Progress(Result);
     if (!m_rules.sheets || Result.sheets <= 1)
         return;
-    SheetPlan plan = m_rules.sheetPlan;
+    SheetPlan plan = m_rules.sheetPlanFor ? m_rules.sheetPlanFor(Unit) : m_rules.sheetPlan;
     const auto screenOnSheet = plan.onSheet;
     plan.onSheet = [&](int Sheet, const PaymentOutcome &Outcome, bool Printed) {
         if (Printed)

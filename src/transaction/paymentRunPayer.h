@@ -17,9 +17,15 @@ struct UnitPaymentRules {
     QByteArray copyName = "ASLI";
     bool sheets = true; // follow-up sheets as field 120 announces them
     SheetPlan sheetPlan;
+    // The plan of one unit's sheets (log lines and boxes naming its customer); sheetPlan when
+    // not given.
+    std::function<SheetPlan(const PaymentUnit &)> sheetPlanFor;
     // The screen's request for a unit (log lines, field 48); amount, product, customer and route
     // are filled in when left empty.
     std::function<TPaymentRequest(const PaymentUnit &)> request;
+    // After a payment that was not accepted (refused, unknown, not sent) and its journal line:
+    // the screen's box for the unit, before the next unit goes.
+    std::function<void(const PaymentUnit &, const PaymentOutcome &)> onNotPaid;
 };
 
 // Why an outcome is unknown, in the cashier's words.
@@ -33,6 +39,7 @@ public:
     UnitResult pay(const PaymentUnit &Unit) override;
     void complete(const PaymentUnit &Unit, UnitResult &Result,
                   const std::function<void(const UnitResult &)> &Progress) override;
+    void notPaid(const PaymentUnit &Unit, const UnitResult &Result) override;
 
     // The core's outcome of a unit's payment, for the screen's own texts.
     PaymentOutcome outcome(int Number) const { return m_outcomes.value(Number); }
