@@ -1,8 +1,10 @@
 #include "billers/billerScreens.h"
 
+#include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
 
 void RegisterBillerScreens()
 {
     RegisterPrepaidForms();
+    RegisterPostpaidForms();
 }

@@ -1,0 +1,489 @@
+#include "billers/u_plnPostpaidVX.h"
+
+#include "billers/u_plnPostpaidVXDetail.h"
+
+#include "shell/formHost.h"
+#include "shell/u_MenuUtama.h"
+#include "shell/widgetKit.h"
+
+#include "host/adminCodes.h"
+#include "host/classColZuv.h"
+
+#include "common/uSettingsState.h"
+#include "common/uSlipState.h"
+#include "common/u_EMessage.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkUtility.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+using namespace widgetkit;
+
+namespace
+{
+
+constexpr int IdpelLength = 12;
+constexpr int IdWidth = 20;
+constexpr quint8 DoneNumber = 64;
+
+const char *const Headers[] = {"NO",    "ID.PELANGGAN", "NAMA",       "BL/TH",
+                               "TARIF", "DAYA",         "LEMBAR",     "TAGIHAN",
+                               "ADMIN BANK", "TOT.TAGIHAN", "Resp Msg (hidden)"};
+
+// The whole length of a private-data record with one unique number.
+int recordLength()
+{
+    TColZUV layout(1);
+    int length = 0;
+    for (int i = 0; i < layout.ItemCount; ++i)
+        length += layout.Elements.GetElement(i)->LengthCode;
+    return length;
+}
+
+QByteArray grouped(qint64 Rupiah)
+{
+    return GroupThousands(QByteArray::number(Rupiah));
+}
+
+// A piece that is no integer gives "0"; a missing one stays empty.
+QByteArray powerText(const QByteArray &Piece)
+{
+    if (Piece.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong value = Piece.toLongLong(&ok);
+    return ok ? QByteArray::number(value) : QByteArray("0");
+}
+
+} // namespace
+
+// --- Shared with the detail screen -------------------------------------------------------------
+
+std::optional<PostpaidBill> readPostpaidBill(const THostAnswer &Answer, const QByteArray &Number,
+                                             QByteArray *Why)
+{
+    const QByteArray field48 = Answer.field(48);
+    const QByteArray tail = "\r\nID PELANGGAN : " + Number + "\r\nSilahkan ulangi lagi !";
+    if (field48.size() < recordLength()) {
+        *Why = "DATA TAGIHAN DARI HOST TIDAK LENGKAP." + tail;
+        return std::nullopt;
+    }
+    TColZUV record(1);
+    record.ParsePrivateData(field48);
+    PostpaidBill bill;
+    bill.id = record.UniqueNumbers.value(0).trimmed();
+    if (bill.id.isEmpty())
+        bill.id = record.BuyFlag.trimmed();
+    if (bill.id.isEmpty()) {
+        *Why = "DATA TAGIHAN DARI HOST TIDAK MENYEBUT ID PELANGGAN." + tail;
+        return std::nullopt;
+    }
+    bill.name = record.CustomerName.trimmed();
+    bill.adminFee = TProductForm::answerAmount(record.AdminFee.trimmed());
+    bill.amount = TProductForm::answerAmount(Answer.field(4));
+    if (bill.amount <= 0 || bill.amount < bill.adminFee) {
+        *Why = "JUMLAH TAGIHAN DARI HOST TIDAK SAH." + tail;
+        return std::nullopt;
+    }
+    if (field48.startsWith(PostpaidProduct)) {
+        const QByteArrayList pieces = record.Reference2.trimmed().split('|');
+        bill.tariff = pieces.value(0).trimmed();
+        bill.power = powerText(pieces.value(1).trimmed());
+        bill.sheets = pieces.value(2).trimmed();
+        if (pieces.size() == 4)
+            bill.marker = pieces.value(3).trimmed();
+        bill.periods = Answer.field(62);
+    }
+    return bill;
+}
+
+QByteArray postpaidPayload(const QByteArray &Idpel)
+{
+    // The registry's default when the settings were never read.
+    const QByteArray grouping = ReceiptGrouping.isEmpty() ? QByteArray("0") : ReceiptGrouping;
+    return PadRight(Idpel, IdWidth) + grouping + "0";
+}
+
+SheetPlan postpaidSheetPlan(const QByteArray &Id, ReceiptForm Form,
+                            std::function<void(const QByteArray &)> Show)
+{
+    SheetPlan plan;
+    plan.receipt.form = Form;
+    const QByteArray head = QByteArray("Payment L pc.") + PostpaidProduct + " id." + Id;
+    plan.logBefore = [head](int Sheet) {
+        return head + " 3." + ProcessingCode::FollowUp + " L." + QByteArray::number(Sheet);
+    };
+    plan.logAfter = [head](int, const THostAnswer &Answer) {
+        return head + " 39." + Answer.field(39);
+    };
+    plan.onSheet = [Form, Show = std::move(Show)](int, const PaymentOutcome &Outcome, bool) {
+        if (Outcome.accepted())
+            return;
+        const QByteArray text = receiptText(Outcome.answer(), Form);
+        Show(text.isEmpty() ? QByteArray("Ada kegagalan proses pelunasan")
+                            : TProductForm::failureText(text));
+    };
+    return plan;
+}
+
+void RegisterPostpaidForms()
+{
+    RegisterWorkForm("actPLNPostpaidVX",
+                     [](QWidget *parent) -> QWidget * { return new Tf_pln_postpaidvx(parent); });
+    RegisterWorkForm("actPLNPostpaidVXDetail", [](QWidget *parent) -> QWidget * {
+        return new Tf_pln_postpaidvxDetail(parent);
+    });
+}
+
+// --- The list screen ---------------------------------------------------------------------------
+
+Tf_pln_postpaidvx::Tf_pln_postpaidvx(QWidget *parent)
+    : TProductForm(parent, QString::fromLatin1(PostpaidTitle)), m_runs(new TPaymentRunScreen(this))
+{
+    setObjectName(QStringLiteral("Tf_pln_postpaidvx"));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    resize(780, 520);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
+
+    auto *top = new QHBoxLayout;
+    txtIdpel = named(new QLineEdit(this), "txtIdpel");
+    txtIdpel->setMaxLength(IdpelLength);
+    numberKeys(txtIdpel, guarded([this] { btnInqPostpaidClick(); }));
+    btnInqPostpaid = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnInqPostpaid");
+    connect(btnInqPostpaid, &QPushButton::clicked, this, guarded([this] { btnInqPostpaidClick(); }));
+    enterRuns(btnInqPostpaid, guarded([this] { btnInqPostpaidClick(); }));
+    top->addWidget(new QLabel(QStringLiteral("ID PELANGGAN"), this));
+    top->addWidget(txtIdpel);
+    top->addWidget(btnInqPostpaid);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    layout->addWidget(new QLabel(QStringLiteral("DAFTAR TRANSAKSI"), this));
+    sgPerorangan = named(new QTableWidget(0, ColumnCount, this), "sgPerorangan");
+    QStringList headers;
+    for (const char *h : Headers)
+        headers << QString::fromLatin1(h);
+    sgPerorangan->setHorizontalHeaderLabels(headers);
+    sgPerorangan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgPerorangan->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sgPerorangan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgPerorangan->verticalHeader()->setVisible(false);
+    layout->addWidget(sgPerorangan, 1);
+
+    auto *amounts = new QGridLayout;
+    txtTotal = rupiahEdit(this, "txtTotal");
+    txtTotal->setReadOnly(true);
+    txtBayar = rupiahEdit(this, "txtBayar");
+    noPaste(txtBayar, guarded([this] { btnBayarClick(); }));
+    zeroGivesWay(txtBayar);
+    txtKembali = rupiahEdit(this, "txtKembali");
+    txtKembali->setReadOnly(true);
+    txtKembali->setFocusPolicy(Qt::ClickFocus);
+    txtKembali->installEventFilter(this);
+    amounts->addWidget(new QLabel(QStringLiteral("TOTAL TAGIHAN Rp."), this), 0, 0);
+    amounts->addWidget(txtTotal, 0, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp."), this), 1, 0);
+    amounts->addWidget(txtBayar, 1, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("KEMBALIAN Rp."), this), 2, 0);
+    amounts->addWidget(txtKembali, 2, 1);
+    amounts->setColumnStretch(2, 1);
+    layout->addLayout(amounts);
+
+    auto *buttons = new QHBoxLayout;
+    btnBayar = named(new QPushButton(QStringLiteral("BAYAR"), this), "btnBayar");
+    btnHapus = named(new QPushButton(QStringLiteral("&HAPUS"), this), "btnHapus");
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(btnBayar, &QPushButton::clicked, this, guarded([this] { btnBayarClick(); }));
+    connect(btnHapus, &QPushButton::clicked, this, guarded([this] { btnHapusClick(); }));
+    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
+    enterRuns(btnBayar, guarded([this] { btnBayarClick(); }));
+    enterRuns(btnHapus, guarded([this] { btnHapusClick(); }));
+    enterRuns(buClear, guarded([this] { buClearClick(); }));
+    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
+    buttons->addStretch(1);
+    buttons->addWidget(btnBayar);
+    buttons->addWidget(btnHapus);
+    buttons->addWidget(buClear);
+    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
+    layout->addLayout(buttons);
+
+    // Nothing that changes the list or starts a run takes input while a run runs.
+    m_runs->lockDuring({txtIdpel, btnInqPostpaid, sgPerorangan, txtBayar, btnBayar, btnHapus,
+                        buClear, BitBtn2});
+    FormCreate();
+}
+
+void Tf_pln_postpaidvx::FormCreate()
+{
+    setFooterVisible(false);
+    for (int column : {int(ColTariff), int(ColPower), int(ColTemplate)})
+        sgPerorangan->setColumnHidden(column, true);
+    sendOpeningEcho();
+    buClearClick();
+}
+
+void Tf_pln_postpaidvx::showEvent(QShowEvent *event)
+{
+    TProductForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tf_pln_postpaidvx::FormShow()
+{
+    txtIdpel->setFocus();
+    placeMessageInfo();
+}
+
+void Tf_pln_postpaidvx::dxButton1Click()
+{
+    if (F_MenuUtama && F_MenuUtama->pkiri)
+        F_MenuUtama->pkiri->show();
+    TProductForm::dxButton1Click();
+    placeMessageInfo();
+}
+
+// The main window's information label stands at the right end of its header image.
+void Tf_pln_postpaidvx::placeMessageInfo()
+{
+    if (!F_MenuUtama || !F_MenuUtama->txtMsgInfo || !F_MenuUtama->imHead1)
+        return;
+    QWidget *info = F_MenuUtama->txtMsgInfo;
+    info->move(F_MenuUtama->imHead1->width() - info->width() - 10, info->y());
+}
+
+bool Tf_pln_postpaidvx::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The change is shown, never typed: a click on it or entering it goes to the cash.
+    if (Watched == txtKembali &&
+        (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress)) {
+        txtBayar->setFocus();
+        return Event->type() == QEvent::MouseButtonPress;
+    }
+    return TProductForm::eventFilter(Watched, Event);
+}
+
+void Tf_pln_postpaidvx::buClearClick()
+{
+    sgPerorangan->clearContents();
+    sgPerorangan->setRowCount(0);
+    m_list.clear();
+    setRupiah(txtTotal, 0);
+    setRupiah(txtBayar, 0);
+    setRupiah(txtKembali, 0);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+void Tf_pln_postpaidvx::btnInqPostpaidClick()
+{
+    const QByteArray number = latin1(txtIdpel);
+    if (number.isEmpty()) {
+        txtBayar->setFocus();
+        return;
+    }
+    if (number.size() < IdpelLength) {
+        showInfo(IdpelWrongText);
+        txtIdpel->clear();
+        txtIdpel->setFocus();
+        return;
+    }
+    for (const PaymentRow &row : m_list.rows()) {
+        if (row.customerId == number.trimmed()) {
+            showInfo("Customer ID : " + number + " sudah terdapat pada list !!!");
+            txtIdpel->clear();
+            txtIdpel->setFocus();
+            return;
+        }
+    }
+
+    TInquiryRequest request;
+    request.product = PostpaidProduct;
+    request.payload = postpaidPayload(number);
+    const QByteArray head = "Inquiry id." + number + " pc." + PostpaidProduct;
+    request.logBefore = head;
+    request.logAfter = [head](const THostAnswer &Answer) {
+        return head + " Resp 0." + Answer.mti() + " 3." + Answer.field(3) + " 39." +
+               Answer.field(39);
+    };
+    // Each row keeps its own template; the screen's own stays empty.
+    PaymentTemplate templ;
+    const THostAnswer answer = core().inquire(request, templ, ProcessingCode::Inquiry);
+    if (!answer.received()) {
+        ShowMessageCode("U02:W-TR", 99, InquiryTroubleText);
+    } else if (!templ.isEmpty()) {
+        addRow(answer, number);
+    } else {
+        dropConnection();
+        const QByteArray text = answer.field(62);
+        showInfo(text.isEmpty() ? QByteArray(InquiryTroubleText) : text);
+    }
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+void Tf_pln_postpaidvx::addRow(const THostAnswer &Answer, const QByteArray &Number)
+{
+    QByteArray why;
+    const std::optional<PostpaidBill> bill = readPostpaidBill(Answer, Number, &why);
+    if (!bill) {
+        showInfo(why);
+        return;
+    }
+    // The host may name the customer otherwise than typed: one bill, one row all the same.
+    for (const PaymentRow &row : m_list.rows()) {
+        if (row.customerId == bill->id) {
+            showInfo("Customer ID : " + bill->id + " sudah terdapat pada list !!!");
+            return;
+        }
+    }
+    PaymentRow row;
+    row.product = PostpaidProduct;
+    row.customerId = bill->id;
+    row.customerName = bill->name;
+    row.amount = bill->amount;
+    row.answer = Answer.body();
+    row.label = bill->periods;
+    m_list.addRow(row);
+
+    const int r = sgPerorangan->rowCount();
+    sgPerorangan->insertRow(r);
+    const QByteArray cells[ColumnCount] = {QByteArray::number(r + 1),
+                                           bill->id,
+                                           bill->name,
+                                           bill->periods,
+                                           bill->tariff,
+                                           bill->power,
+                                           bill->sheets,
+                                           grouped(bill->bill()),
+                                           grouped(bill->adminFee),
+                                           grouped(bill->amount),
+                                           QByteArray()};
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto *item = new QTableWidgetItem(QString::fromLatin1(cells[c]));
+        if (c >= ColBill && c <= ColTotal)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sgPerorangan->setItem(r, c, item);
+    }
+    sgPerorangan->resizeColumnsToContents();
+    showTotal();
+}
+
+void Tf_pln_postpaidvx::showTotal()
+{
+    setRupiah(txtTotal, m_list.total());
+}
+
+void Tf_pln_postpaidvx::renumber()
+{
+    for (int r = 0; r < sgPerorangan->rowCount(); ++r)
+        sgPerorangan->item(r, ColNo)->setText(QString::number(r + 1));
+}
+
+void Tf_pln_postpaidvx::btnHapusClick()
+{
+    const int r = sgPerorangan->currentRow();
+    if (m_list.isEmpty() || r < 0 || r >= m_list.size()) {
+        showInfo("Pilih Pelanggan yang akan dihapus dari LIST");
+        return;
+    }
+    sgPerorangan->removeRow(r);
+    m_list.removeRow(r);
+    renumber();
+    showTotal();
+}
+
+UnitPaymentRules Tf_pln_postpaidvx::paymentRules()
+{
+    UnitPaymentRules rules;
+    rules.receipt.form = ReceiptForm::WithStub;
+    rules.request = [](const PaymentUnit &Unit) {
+        TPaymentRequest request;
+        const QByteArray id = Unit.key.customerId;
+        request.customer = id;
+        request.fields.amount = QByteArray::number(Unit.amount);
+        request.logBefore = "payment id." + id + " pc." + PostpaidProduct + " 4." +
+                            request.fields.amount;
+        request.logAfter = [id](const THostAnswer &Answer) {
+            return "payment Resp id." + id + " pc." + PostpaidProduct + " 0." + Answer.mti() +
+                   " 3." + Answer.field(3) + " 39." + Answer.field(39);
+        };
+        return request;
+    };
+    rules.sheetPlanFor = [this](const PaymentUnit &Unit) {
+        return postpaidSheetPlan(Unit.key.customerId, ReceiptForm::WithStub,
+                                 [this](const QByteArray &Text) { showInfo(Text); });
+    };
+    rules.onNotPaid = [this](const PaymentUnit &Unit, const PaymentOutcome &Outcome) {
+        showRowFailure(Unit, Outcome);
+    };
+    return rules;
+}
+
+void Tf_pln_postpaidvx::showRowFailure(const PaymentUnit &Unit, const PaymentOutcome &Outcome)
+{
+    const QByteArray id = Unit.key.customerId;
+    QByteArray text;
+    switch (Outcome.kind()) {
+    case PaymentOutcome::Kind::Refused:
+        text = receiptText(Outcome.answer());
+        break;
+    case PaymentOutcome::Kind::Unknown:
+        // No answer at all: the screen's own words. An answer that came but cannot count: the
+        // one text of an unknown outcome.
+        if (Outcome.answer().received())
+            text = unknownOutcomeText(id);
+        break;
+    case PaymentOutcome::Kind::NoRoute:
+        text = NoRouteText;
+        break;
+    default:
+        break;
+    }
+    if (text.isEmpty()) {
+        text = "Ada kegagalan proses pelunasan, untuk Idpel: " + id +
+               "\r\r\nSilahkan coba ulangi sekali lagi !\r\nAtau konfirmasikan no.IDPEL yang "
+               "gagal ke petugas " +
+               OperatorName + " !!";
+    }
+    showInfo(ReplaceAll(text, ReceiptStubMarker, QByteArray()));
+}
+
+void Tf_pln_postpaidvx::btnBayarClick()
+{
+    if (m_list.isEmpty() || m_list.rows().first().customerId.isEmpty()) {
+        showInfo(NothingToPrintText);
+        txtIdpel->setFocus();
+        return;
+    }
+    if (!checkCash(txtBayar, txtTotal, txtKembali))
+        return;
+    if (!ask("Yakin Akan melakukan pembayaran ?")) {
+        buClearClick();
+        return;
+    }
+
+    CoreUnitPayer payer(core(), paymentRules());
+    m_lastRun = m_runs->pay(m_list, payer, rupiahOf(txtBayar));
+    if (!m_lastRun)
+        return;
+    core().ports().refreshBalance();
+    if (everyUnitPaid(m_lastRun->units))
+        ShowMessageCode(messageArea() + ":I-TR", DoneNumber, QByteArray());
+    buClearClick();
+}
