@@ -3,6 +3,8 @@
 // the later steps fill the rest. Every text field keeps at most its declared length.
 #pragma once
 
+#include "common/uSharedState.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -84,5 +86,6 @@ inline TKeretaApi KeretaApi;
 // choice cannot send an earlier booking's wagons.
 void ResetTrainBooking();
 
-// KeretaApi as at program start (tests).
+// KeretaApi as at program start; ResetSharedState runs it too.
 void ResetKeretaApi();
+inline const bool KeretaApiReset = RegisterSharedStateReset(ResetKeretaApi);

@@ -5,7 +5,6 @@
 #include "travel/upDown.h"
 
 #include "shell/formHost.h"
-#include "shell/u_MenuUtama.h"
 
 #include "host/classIsoZUV.h"
 #include "host/u_DM.h"
@@ -25,6 +24,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +35,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -205,14 +204,37 @@ QStringList boxItems(const QComboBox *Box)
     return items;
 }
 
-QString buttonStyle(bool Enabled)
+// Tahoma 8 bold, or smaller where the machine's Tahoma (or its stand-in) would not fit the
+// caption into the order column: a cut caption reads as another button.
+double captionPointSize(const QString &Caption)
 {
-    return Enabled ? QStringLiteral("QPushButton { font-family: Tahoma; font-size: 8pt; "
-                                    "font-weight: bold; color: black; background-color: #2eb82e; "
-                                    "border: 1px solid #1f7a1f; border-radius: 4px; }")
-                   : QStringLiteral("QPushButton { font-family: Tahoma; font-size: 8pt; "
-                                    "font-weight: bold; color: #606060; background-color: #c0c0c0; "
-                                    "border: 1px solid #909090; border-radius: 4px; }");
+    constexpr double Designed = 8.0;
+    constexpr double Smallest = 6.0;
+    const int room = OrderColumnWidth - 8; // border and a little air on each side
+    QFont font(QStringLiteral("Tahoma"));
+    font.setBold(true);
+    double size = Designed;
+    for (; size > Smallest; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font).horizontalAdvance(Caption) <= room)
+            break;
+    }
+    return size;
+}
+
+QString buttonStyle(bool Enabled, const QString &Caption)
+{
+    static const double pergi = captionPointSize(QStringLiteral("PESAN TIKET PERGI"));
+    static const double pulang = captionPointSize(QStringLiteral("PESAN TIKET PULANG"));
+    const double size = Caption.endsWith(QLatin1String("PULANG")) ? pulang : pergi;
+    const QString colours = Enabled ? QStringLiteral("color: black; background-color: #2eb82e; "
+                                                     "border: 1px solid #1f7a1f;")
+                                    : QStringLiteral("color: #606060; background-color: #c0c0c0; "
+                                                     "border: 1px solid #909090;");
+    return QStringLiteral("QPushButton { font-family: Tahoma; font-size: %1pt; font-weight: bold; "
+                          "%2 border-radius: 4px; padding: 0px 2px; }")
+        .arg(size)
+        .arg(colours);
 }
 
 } // namespace
@@ -250,8 +272,8 @@ QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
     grid->setColumnWidth(ColDeparture, 130);
     grid->setColumnWidth(ColArrival, 130);
     grid->setColumnWidth(ColDuration, 70);
-    grid->setColumnWidth(ColAdultFare, 80);
-    grid->setColumnWidth(ColInfantFare, 80);
+    grid->setColumnWidth(ColAdultFare, 95);
+    grid->setColumnWidth(ColInfantFare, 85);
     grid->setColumnWidth(ColOrder, OrderColumnWidth);
     grid->setColumnHidden(ColTrainId, true);
     return grid;
@@ -338,7 +360,7 @@ void Tf_kaiBaru::buildControls()
     };
 
     btncekJadwal = named(new QPushButton(QStringLiteral("CEK JADWAL"), this), "btncekJadwal");
-    connect(btncekJadwal, &QPushButton::clicked, this, [this] { btncekJadwalClick(); });
+    connect(btncekJadwal, &QPushButton::clicked, this, guarded([this] { btncekJadwalClick(); }));
 
     criteria->addWidget(label("TGL PERGI"), 0, 0);
     criteria->addWidget(dtpPergi, 0, 1);
@@ -388,12 +410,6 @@ void Tf_kaiBaru::buildControls()
         m_clearingWait->start();
     });
     connect(m_clearingWait, &QTimer::timeout, this, [this] { buClearClick(); });
-}
-
-void Tf_kaiBaru::setFooterVisible(bool Visible)
-{
-    if (F_MenuUtama && F_MenuUtama->pBawah)
-        F_MenuUtama->pBawah->setVisible(Visible);
 }
 
 void Tf_kaiBaru::FormCreate()
@@ -495,14 +511,7 @@ void Tf_kaiBaru::searchFailed()
 
 void Tf_kaiBaru::btncekJadwalClick()
 {
-    if (m_running)
-        return;
-    m_running = true;
     const QPointer<Tf_kaiBaru> self(this);
-    const auto done = qScopeGuard([self] {
-        if (self)
-            self->m_running = false;
-    });
 
     // The clearing still sees the last search's trip type, so a shown return grid goes too.
     buClearClick();
@@ -632,12 +641,12 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
             button->setObjectName(QLatin1String(prefix) +
                                   QString::number(row).rightJustified(3, u'0'));
             button->setEnabled(!offer.full());
-            button->setStyleSheet(buttonStyle(!offer.full()));
-            const QPointer<QPushButton> guarded(button);
-            connect(button, &QPushButton::clicked, this, [this, guarded] {
-                if (guarded)
-                    ChooseTrain(guarded);
-            });
+            button->setStyleSheet(buttonStyle(!offer.full(), caption));
+            const QPointer<QPushButton> shown(button);
+            connect(button, &QPushButton::clicked, this, guarded([this, shown] {
+                if (shown)
+                    ChooseTrain(shown);
+            }));
             Grid->setCellWidget(row, ColOrder, button);
             while (Buttons.size() <= row)
                 Buttons.append(nullptr);
@@ -654,7 +663,7 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
 
 void Tf_kaiBaru::ChooseTrain(QPushButton *Button)
 {
-    if (!Button || m_running || !Button->isEnabled())
+    if (!Button || !Button->isEnabled())
         return;
     const QString name = Button->objectName();
     const bool outbound = name.contains(QLatin1String("PRG"));
@@ -664,9 +673,6 @@ void Tf_kaiBaru::ChooseTrain(QPushButton *Button)
     // A click queued while the clearing freed its button finds it no longer listed.
     if (row < 0 || row >= buttons.size() || buttons.at(row) != Button || row >= rows.size())
         return;
-    m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
-
     QTableWidget *grid = outbound ? gridPergi : gridPulang;
     const Row &chosen = rows.at(row);
     const QByteArray key = grid->item(row, ColTrainId)->text().toLatin1();

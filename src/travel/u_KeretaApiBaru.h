@@ -79,6 +79,7 @@ public:
     void buClearClick();
     void rdPerjalananClick();
     void dtpPergiChange();
+    // The search and the choice run through TWorkForm's guard: one at a time.
     void btncekJadwalClick();
     // A schedule file's offers into the grids, behind the rows already there.
     void ShowSchedule(const QByteArray &Text);
@@ -108,11 +109,9 @@ private:
     void appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows,
                     const QList<TScheduleTrain> &Trains, bool Outbound);
     void searchFailed();
-    static void setFooterVisible(bool Visible);
 
     QList<Row> m_outboundRows;
     QList<Row> m_returnRows;
     QDateTime m_outboundArrival; // of the chosen outbound offer
     QTimer *m_clearingWait;
-    bool m_running = false; // a search or a choice runs
 };

@@ -2,9 +2,10 @@
 // request on the train host, the schedule in the grids, the choice of trains filling the booking
 // record and the clearing afterwards, the failures of the search and long or hostile schedules.
 
-#include "trainFixture.h"
+#include "cashierFixture.h"
 
 #include "travel/travelScreens.h"
+#include "travel/uKeretaApi.h"
 #include "travel/u_KeretaApiBaru.h"
 #include "travel/upDown.h"
 
@@ -16,6 +17,7 @@
 #include "common/U_TComboBox.h"
 
 #include "host/serviceEntries.h"
+#include "host/u_DM.h"
 
 #include "vkunit/vkRupiahEdit.h"
 
@@ -29,10 +31,12 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-using namespace train;
+using testsupport::CashierFixture;
+using testsupport::shownTexts;
 
 namespace
 {
@@ -55,20 +59,37 @@ QString cellHtml(const QTableWidget *grid, int row, int column)
     return item ? item->data(TrainCellHtmlRole).toString() : QString();
 }
 
-// The demo world with the route GMR to BD replaced by these trains.
-QJsonObject worldWithGambirBandung(const QJsonArray &trains)
+// The transaction requests (on any host, 0800 left out) since a mark.
+QList<QJsonObject> trainRequests(const CashierFixture &fx, int since)
 {
-    QJsonObject world = demoWorld();
-    QJsonArray routes = world.value("train_schedules").toArray();
-    for (int i = 0; i < routes.size(); ++i) {
-        QJsonObject route = routes[i].toObject();
-        if (route.value("origin") == "GMR" && route.value("destination") == "BD") {
-            route.insert("trains", trains);
-            routes[i] = route;
-        }
+    QList<QJsonObject> sent;
+    for (const QJsonObject &request : fx.requests(since)) {
+        if (request.value("mti").toString() != "0800")
+            sent.append(request);
     }
-    world.insert("train_schedules", routes);
-    return world;
+    return sent;
+}
+
+// The cashier on the train host (entry 13), in the demo world changed by change.
+testsupport::CashierOptions onTrainHost(std::function<void(QJsonObject &)> change = {})
+{
+    return {.change = std::move(change), .entry = ServiceEntry::NewTrain};
+}
+
+// The demo world with the route GMR to BD replaced by these trains.
+std::function<void(QJsonObject &)> gambirBandungTrains(const QJsonArray &trains)
+{
+    return [trains](QJsonObject &world) {
+        QJsonArray routes = world.value("train_schedules").toArray();
+        for (int i = 0; i < routes.size(); ++i) {
+            QJsonObject route = routes[i].toObject();
+            if (route.value("origin") == "GMR" && route.value("destination") == "BD") {
+                route.insert("trains", trains);
+                routes[i] = route;
+            }
+        }
+        world.insert("train_schedules", routes);
+    };
 }
 
 QJsonObject simpleOffer(int n)
@@ -87,7 +108,7 @@ class TestKaiBaru : public QObject
     Q_OBJECT
 
 private:
-    Fixture fx;
+    CashierFixture fx;
     std::unique_ptr<Tf_kaiBaru> form;
 
     bool open()
@@ -127,9 +148,19 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(fx.setUpOnce(this)); }
+    void initTestCase() { QVERIFY2(fx.setUp(this), qPrintable(fx.errorString())); }
 
-    void init() { QVERIFY(fx.start()); }
+    void init() { QVERIFY2(fx.start(onTrainHost()), qPrintable(fx.errorString())); }
+
+    // A case of its own world: the simulator starts again on it.
+    bool restart(const testsupport::CashierOptions &options)
+    {
+        fx.finish();
+        const bool started = fx.start(options);
+        if (!started)
+            qWarning("%s", qPrintable(fx.errorString()));
+        return started;
+    }
 
     void cleanup()
     {
@@ -255,10 +286,8 @@ void TestKaiBaru::openedFromTheMenu()
 {
     clearMenuRegistrations();
     RegisterTravelScreens();
-    for (int n = 1; n <= ServiceEndpointCount; ++n)
-        ServiceEndpoints[std::size_t(n)] = fx.sim->endpoint(n, 5);
-    ServiceEndpoints[14] = "127.0.0.1:" + QByteArray::number(fx.ftpPort()) + ":5";
-    fx.dm->SelectHost(fx.sim->endpoint(1, 5));
+    // Another host selected: the menu action selects the train host itself.
+    fx.dm->SelectHost(ServiceEndpoints[1]);
     auto window = std::make_unique<TF_MenuUtama>();
     window->show();
 
@@ -282,7 +311,7 @@ void TestKaiBaru::openedFromTheMenu()
     screen->cbxSTAwal->setEditText(Gambir);
     screen->cbxSTAkhir->setEditText(Bandung);
     QTest::mouseClick(screen->btncekJadwal, Qt::LeftButton);
-    const QList<QJsonObject> sent = fx.trainRequests(mark);
+    const QList<QJsonObject> sent = trainRequests(fx, mark);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(screen->gridPergi->rowCount(), 7);
 
@@ -300,7 +329,7 @@ void TestKaiBaru::oneWaySearch()
     search(Gambir, Bandung);
     QCOMPARE(MessageScript::shown().size(), 0);
 
-    const QList<QJsonObject> sent = fx.trainRequests(mark);
+    const QList<QJsonObject> sent = trainRequests(fx, mark);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].value("entry").toInt(), 13);
     QCOMPARE(sent[0].value("mti").toString(), QString("0200"));
@@ -425,7 +454,7 @@ void TestKaiBaru::searchChecks()
     QCOMPARE(shownTexts(), QByteArrayList{text});
     QCOMPARE(MessageScript::last().code, QByteArray("U02:I-TR"));
     QCOMPARE(MessageScript::last().number, 100);
-    QCOMPARE(fx.trainRequests(mark).size(), 0);
+    QCOMPARE(trainRequests(fx, mark).size(), 0);
     QCOMPARE(form->gridPergi->rowCount(), 1);
     if (!focus.isEmpty())
         QVERIFY(form->findChild<QWidget *>(focus)->hasFocus());
@@ -437,7 +466,7 @@ void TestKaiBaru::noPassengersSentAsZero()
     form->txtDewasa->setText("0");
     const int mark = fx.mark();
     search(Gambir, Bandung);
-    const QList<QJsonObject> sent = fx.trainRequests(mark);
+    const QList<QJsonObject> sent = trainRequests(fx, mark);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(SimFixture::field(sent[0], 120), QByteArray("2024031620240316GMR BD  1000"));
     QCOMPARE(KeretaApi.Adults, 0);
@@ -451,7 +480,7 @@ void TestKaiBaru::roundTripChoice()
     form->cbxKelas->setCurrentIndex(0);
     const int mark = fx.mark();
     search(Gambir, Bandung, true, QDate(2024, 3, 17));
-    const QList<QJsonObject> sent = fx.trainRequests(mark);
+    const QList<QJsonObject> sent = trainRequests(fx, mark);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(SimFixture::field(sent[0], 120), QByteArray("2024031620240317GMR BD  2210"));
     QVERIFY(KeretaApi.RoundTrip);
@@ -563,12 +592,9 @@ void TestKaiBaru::searchFailures()
     QFETCH(int, boxes);
     QFETCH(QByteArray, text);
 
-    if (!answer.isEmpty()) {
-        fx.finish();
-        QJsonObject world = demoWorld();
-        world.insert("train_schedule_answer", answer);
-        QVERIFY(fx.start(world));
-    }
+    if (!answer.isEmpty())
+        QVERIFY(restart(onTrainHost(
+            [answer](QJsonObject &world) { world.insert("train_schedule_answer", answer); })));
     if (!fault.isEmpty())
         QVERIFY(fx.sim->addFault(fault));
     if (!ftpFault.isEmpty())
@@ -580,7 +606,7 @@ void TestKaiBaru::searchFailures()
     QCOMPARE(MessageScript::shown().size(), boxes);
     if (boxes > 0)
         QCOMPARE(MessageScript::last().text, text);
-    QCOMPARE(fx.trainRequests(mark).size(), 1);
+    QCOMPARE(trainRequests(fx, mark).size(), 1);
     QCOMPARE(form->gridPergi->rowCount(), 1);
     QVERIFY(form->OutboundButtons.isEmpty());
     QVERIFY(!KeretaApi.RoundTrip);
@@ -624,9 +650,8 @@ void TestKaiBaru::nothingOffered()
 
 void TestKaiBaru::hostTextsAreEscaped()
 {
-    fx.finish();
-    QVERIFY(fx.start(worldWithGambirBandung(QJsonArray{QJsonObject{
-        {"name", "<b>X</b> & Y"}, {"number", "099"}, {"offers", QJsonArray{simpleOffer(1)}}}})));
+    QVERIFY(restart(onTrainHost(gambirBandungTrains(QJsonArray{QJsonObject{
+        {"name", "<b>X</b> & Y"}, {"number", "099"}, {"offers", QJsonArray{simpleOffer(1)}}}}))));
     QVERIFY(open());
     search(Gambir, Bandung);
     QCOMPARE(form->gridPergi->rowCount(), 2);
@@ -644,9 +669,8 @@ void TestKaiBaru::longSchedule()
     QJsonArray offers;
     for (int i = 0; i < 70; ++i)
         offers.append(simpleOffer(i));
-    fx.finish();
-    QVERIFY(fx.start(worldWithGambirBandung(
-        QJsonArray{QJsonObject{{"name", "PANJANG"}, {"number", "700"}, {"offers", offers}}})));
+    QVERIFY(restart(onTrainHost(gambirBandungTrains(
+        QJsonArray{QJsonObject{{"name", "PANJANG"}, {"number", "700"}, {"offers", offers}}}))));
     QVERIFY(open());
     search(Gambir, Bandung);
     QCOMPARE(form->gridPergi->rowCount(), 71);
@@ -694,8 +718,9 @@ void TestKaiBaru::clearButton()
     QVERIFY(form->OutboundButtons.isEmpty());
 }
 
-// A click that reaches a choice while the search still runs does nothing; a click queued on
-// a button the clearing has freed finds nothing.
+// One search or choice at a time: a second "CEK JADWAL" or an order button pressed while a
+// search waits for the host starts nothing (the exchange lets timers run, so a click can reach
+// the form then); a click on a button the clearing has freed finds nothing.
 void TestKaiBaru::clickWhileSearchRuns()
 {
     QVERIFY(open());
@@ -705,16 +730,19 @@ void TestKaiBaru::clickWhileSearchRuns()
     QVERIFY(fx.sim->addFault({{"entry", 13}, {"mti", "0200"}, {"delay_ms", 400}, {"count", 1}}));
     bool clicked = false;
     QTimer::singleShot(150, form.get(), [&] {
-        if (old) {
-            clicked = true;
+        clicked = true;
+        if (old)
             old->click();
-        }
+        form->btncekJadwal->click();
     });
+    const int mark = fx.mark();
     search(Gambir, Bandung);
+    QVERIFY(clicked);
+    QCOMPARE(trainRequests(fx, mark).size(), 1);
     QVERIFY(KeretaApi.OutboundKey.isEmpty());
     QCOMPARE(form->gridPergi->rowCount(), 7);
+    QCOMPARE(form->OutboundButtons.size(), 6);
     QVERIFY(!form->tmrRemove->isActive());
-    Q_UNUSED(clicked);
 }
 
 QTEST_MAIN(TestKaiBaru)

@@ -72,6 +72,7 @@ private slots:
     void stationCodes();
     void shortTexts();
     void resetTrainBooking();
+    void sharedStateResetClearsBooking();
 };
 
 void TestTrainSchedule::searchChecks_data()
@@ -458,6 +459,21 @@ void TestTrainSchedule::resetTrainBooking()
         QVERIFY(person.ReturnSeat.WagonCode.isEmpty());
     }
     ResetProgramClock();
+}
+
+// Tests clear the program's state between cases with ResetSharedState: the booking goes too,
+// SeatsSaved included, so one case's booking never leaks into the next.
+void TestTrainSchedule::sharedStateResetClearsBooking()
+{
+    KeretaApi.SeatsSaved = true;
+    KeretaApi.OutboundKey = QByteArray("KA-20240316-GMRBD-021-E-A");
+    KeretaApi.Passengers[5].OutboundSeat.WagonCode = "EKS-2";
+    KeretaApi.DepartDate = QDateTime(QDate(2024, 3, 16), QTime(0, 0));
+    ResetSharedState();
+    QVERIFY(!KeretaApi.SeatsSaved);
+    QVERIFY(KeretaApi.OutboundKey.isEmpty());
+    QVERIFY(KeretaApi.Passengers[5].OutboundSeat.WagonCode.isEmpty());
+    QVERIFY(!KeretaApi.DepartDate.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestTrainSchedule)
