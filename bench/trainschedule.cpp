@@ -1,0 +1,175 @@
+// A round-trip train search with 60 class offers each way: the client's work from the "00"
+// answer's file to filled grids (parse, HTML cells, order buttons, rows, and one paint of the
+// visible grid) against the simulator's round trip for the search and the FTP fetch of the same
+// file. The last line gives the client's share of the whole wait.
+
+#include "travel/uKeretaApi.h"
+#include "travel/u_KeretaApiBaru.h"
+
+#include "host/serviceEntries.h"
+#include "host/u_DM.h"
+
+#include "common/uLoginState.h"
+
+#include "vkunit/vkStrings.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTableWidget>
+
+#include "benchReporter.h"
+#include "cashierFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+constexpr int Trains = 10;
+constexpr int OffersPerTrain = 6; // 60 offers each way
+const QByteArray Payload = PadRight(QByteArray("LKT00001"), 20) + "00";
+const QByteArray Data120 = "2024031620240317GMR BD  2100";
+
+testsupport::CashierFixture *cashier = nullptr;
+Tf_kaiBaru *screen = nullptr;
+QByteArray scheduleFile;
+
+QJsonArray trains(const QString &prefix)
+{
+    const char classes[] = {'E', 'E', 'B', 'B', 'K', 'K'};
+    QJsonArray list;
+    for (int t = 0; t < Trains; ++t) {
+        QJsonArray offers;
+        for (int o = 0; o < OffersPerTrain; ++o) {
+            const int departure = 500 + t * 150 + o * 5; // hhmm, all before 21:00
+            offers.append(QJsonObject{{"class", QString(QChar(classes[o]))},
+                                      {"subclass", QString(QChar('A' + o))},
+                                      {"seats", o == 5 ? 0 : 20 + t + o},
+                                      {"adult_fare", 150000 + 5000 * t + 1000 * o},
+                                      {"infant_fare", 75000},
+                                      {"departure", QString::number(departure).rightJustified(4, '0')},
+                                      {"arrival", QString::number(departure + 300).rightJustified(4, '0')}});
+        }
+        list.append(QJsonObject{{"name", prefix + QString::number(t)},
+                                {"number", QString::number(100 + t)},
+                                {"offers", offers}});
+    }
+    return list;
+}
+
+void sixtyOffersEachWay(QJsonObject &world)
+{
+    world.insert("train_schedules",
+                 QJsonArray{QJsonObject{{"origin", "GMR"}, {"destination", "BD"},
+                                        {"trains", trains("ARGO JADWAL ")}},
+                            QJsonObject{{"origin", "BD"}, {"destination", "GMR"},
+                                        {"trains", trains("PULANG JADWAL ")}}});
+}
+
+// The search as the screen sends it; the answer's field 62 names the file.
+QByteArray searchAnswer()
+{
+    QByteArray raw;
+    cashier->dm->SendInquiry(Payload, TrainProduct, Data120, QByteArray(), raw);
+    return raw;
+}
+
+// Everything the client does once the file is here, until the cashier sees the grid.
+void BM_ShowSchedule(benchmark::State &state)
+{
+    QImage shown(screen->gridPergi->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen->buClearClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+        screen->ShowSchedule(scheduleFile);
+        screen->gridPergi->render(&shown);
+    }
+    if (screen->gridPergi->rowCount() != Trains * OffersPerTrain + 1 ||
+        screen->gridPulang->rowCount() != Trains * OffersPerTrain + 1)
+        state.SkipWithError("the grids do not hold 60 offers each way");
+}
+BENCHMARK(BM_ShowSchedule)->Unit(benchmark::kMillisecond);
+
+// The simulator writes the file for both directions and names it.
+void BM_SimulatorRoundTrip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (testsupport::answerField(searchAnswer(), 39) != "00") {
+            state.SkipWithError("the simulator refused the search");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SimulatorRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_FtpFetch(benchmark::State &state)
+{
+    const QByteArray name = testsupport::answerField(searchAnswer(), 62).trimmed();
+    for (auto _ : state) {
+        QByteArray text;
+        if (!cashier->dm->DownloadReportFile(name, text) || text != scheduleFile) {
+            state.SkipWithError("the fetched file is not the schedule");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FtpFetch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    testsupport::CashierFixture fixture;
+    if (!fixture.setUp(&app) ||
+        !fixture.start({.change = sixtyOffersEachWay, .entry = ServiceEntry::NewTrain})) {
+        std::fprintf(stderr, "bench_trainschedule: %s\n", qPrintable(fixture.errorString()));
+        return 1;
+    }
+    cashier = &fixture;
+    const QByteArray name = testsupport::answerField(searchAnswer(), 62).trimmed();
+    if (name.isEmpty() || !fixture.dm->DownloadReportFile(name, scheduleFile) ||
+        scheduleFile.count('|') != 2 * Trains * OffersPerTrain) {
+        std::fprintf(stderr, "bench_trainschedule: no schedule file of 60 offers each way\n");
+        return 1;
+    }
+
+    // The screen as a search leaves it just before the file is shown.
+    auto form = std::make_unique<Tf_kaiBaru>();
+    form->show();
+    ResetTrainBooking();
+    KeretaApi.Origin = QByteArray("GMR-GAMBIR");
+    KeretaApi.Destination = QByteArray("BD-BANDUNG");
+    KeretaApi.RoundTrip = true;
+    KeretaApi.DepartDate = QDateTime(QDate(2024, 3, 16), QTime(0, 0));
+    KeretaApi.ReturnDate = QDateTime(QDate(2024, 3, 17), QTime(0, 0));
+    KeretaApi.Adults = 1;
+    screen = form.get();
+
+    benchmark::Initialize(&argc, argv);
+    PerIterationReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto client = reporter.perIteration.find("BM_ShowSchedule");
+    const auto trip = reporter.perIteration.find("BM_SimulatorRoundTrip");
+    const auto fetch = reporter.perIteration.find("BM_FtpFetch");
+    if (client != reporter.perIteration.end() && trip != reporter.perIteration.end() &&
+        fetch != reporter.perIteration.end()) {
+        const double whole = client->second + trip->second + fetch->second;
+        std::printf("60 offers each way: grids %.2f ms, search round trip %.2f ms, FTP fetch "
+                    "%.2f ms, client's share %.0f%%\n",
+                    client->second, trip->second, fetch->second, 100.0 * client->second / whole);
+    }
+    screen = nullptr;
+    return 0;
+}
