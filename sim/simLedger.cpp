@@ -147,6 +147,13 @@ QByteArray simSession(const SimWorld &world, const SimPaymentPoint &point,
     return latin1(world.json().value(SessionsKey).toObject().value(sessionKey(point, cashierId)));
 }
 
+void simEndSession(SimWorld &world, const SimPaymentPoint &point, const QByteArray &cashierId)
+{
+    QJsonObject sessions = world.json().value(SessionsKey).toObject();
+    sessions.remove(sessionKey(point, cashierId));
+    world.json().insert(SessionsKey, sessions);
+}
+
 bool simAuthChecks(const SimWorld &world)
 {
     return world.json().value(CheckAuthKey).toBool(true);

@@ -32,6 +32,8 @@ QByteArray simIssueSession(SimWorld &world, const SimPaymentPoint &point,
                            const QByteArray &cashierId);
 QByteArray simSession(const SimWorld &world, const SimPaymentPoint &point,
                       const QByteArray &cashierId);
+// The logout: the session is gone, so later requests that carry it are refused.
+void simEndSession(SimWorld &world, const SimPaymentPoint &point, const QByteArray &cashierId);
 
 // Whether the servers check fields 55, 56 and the session: the world's "check_auth" (default
 // true), changed at run time by the control command "auth_checks".
