@@ -3,16 +3,25 @@
 #include "shell/menuBar.h"
 #include "shell/menuTable.h"
 #include "shell/registrySettings.h"
+#include "shell/u_LockUSER.h"
+#include "shell/u_Logout.h"
+#include "shell/u_ManajemenUser.h"
+#include "shell/u_WebBrowser.h"
 #include "shell/widgetKit.h"
 #include "shell/workForm.h"
 
+#include "common/collectiveWork.h"
 #include "common/uSharedState.h"
 #include "common/u_EMessage.h"
 #include "common/u_Laporan.h"
 #include "common/vkLogging.h"
+#include "host/adminCodes.h"
 #include "host/serviceEntries.h"
+#include "host/uHostAuth.h"
 #include "host/u_DM.h"
+#include "platform/idleInput.h"
 #include "platform/registry.h"
+#include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
@@ -29,13 +38,16 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace menutable;
 
@@ -177,11 +189,16 @@ TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::Fra
     m_host = std::make_unique<TFormHost>(pUtama, ptengah);
     F_MenuUtama = this;
     setReportViewerHost(this, pkiri, pAtas);
+    // The balance labels follow every balance answer, whoever asked for it.
+    if (DM)
+        connect(DM, &TDM::balanceChanged, this, &TF_MenuUtama::showBalance);
+    InitIdleDetection();
     FormCreate();
 }
 
 TF_MenuUtama::~TF_MenuUtama()
 {
+    FormDestroy();
     if (F_MenuUtama == this)
         F_MenuUtama = nullptr;
 }
@@ -279,9 +296,12 @@ void TF_MenuUtama::buildLeftColumn()
     txtSisaPlafon->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtSisaPlafon->setStyleSheet(QStringLiteral("font: bold 16pt; color: #1e3f7a;"));
     txtSisaPlafon->setCursor(Qt::PointingHandCursor);
+    txtSisaPlafon->installEventFilter(this);
     lblInfoPoin = label(panelPlafon, "lblInfoPoin", QStringLiteral("Total Poin"));
     lblInfoPoin->hide();
     lblPoin = label(panelPlafon, "lblPoin", QStringLiteral("0"));
+    lblPoin->setCursor(Qt::PointingHandCursor);
+    lblPoin->installEventFilter(this);
     lblPoin->hide();
     Ket = label(panelPlafon, "Ket", QStringLiteral("Keterangan :"));
     Ket->setGeometry(2, 74, 196, 16);
@@ -501,7 +521,31 @@ void TF_MenuUtama::showEvent(QShowEvent *event)
 
 void TF_MenuUtama::FormShow()
 {
+    CollapseMenus(false);
+    txtSisaPlafon->setText(QStringLiteral("0"));
+    if (!ConfigurationMode)
+        Gauge1->setValue(0);
+    PrepareMenuMessage();
+    if (ConfigurationMode)
+        buKeluar->setText(QStringLiteral("K &E M B A L I"));
+    placeMsgInfo();
     showBanner();
+    if (PartnerCode == "HXL" && LoginProfileFlag14 && DepositSystem) {
+        const QString yesterday =
+            ProgramNow().date().addDays(-1).toString(QStringLiteral("dd-MM-yyyy"));
+        lblInfoPoin->setText(QStringLiteral("\r\nTotal Poin s/d ") + yesterday);
+        shapePlafon->resize(shapePlafon->width(), shapePlafon->height() * 2 + 60);
+        lblInfoPoin->move(lblInfoPoin->x(), txtSisaPlafon->geometry().bottom() + 5);
+        lblPoin->move(lblPoin->x(), lblInfoPoin->geometry().bottom() + 5);
+        Ket->move(Ket->x(), shapePlafon->geometry().bottom() + 5);
+        pnlKetBlok->setGeometry(pnlKetBlok->x(), Ket->geometry().bottom() + 5, pnlKetBlok->width(),
+                                pnlKetBlok->height() + 30);
+        panelPlafon->setFixedHeight(pnlKetBlok->geometry().bottom() + 4);
+        lblInfoPoin->show();
+        lblPoin->show();
+    }
+    if (!ConfigurationMode)
+        showStatusLine();
 }
 
 void TF_MenuUtama::showBanner()
@@ -605,6 +649,10 @@ void TF_MenuUtama::runAction(const QByteArray &Name)
         acIklanExecute();
     } else if (Name == "acRefreshBlokPP") {
         acRefreshBlokPPExecute();
+    } else if (Name == "acLockSistem") {
+        acLockSistemExecute();
+    } else if (Name == "acGantiPass") {
+        acGantiPassExecute();
     } else if (Name.startsWith("actKoneksi")) {
         actKoneksiExecute(Name.mid(10).toInt());
     } else if (const MenuCommand command = menuCommand(Name)) {
@@ -665,8 +713,10 @@ void TF_MenuUtama::showDepositLabels()
                                           "color=\"#FFFF00\">") +
                            widgetkit::htmlEscaped(DepositId) + QStringLiteral("</FONT> </B>"));
         QString setoran = QString::fromLatin1(SetoranDesign);
-        setoran.replace(QStringLiteral("000000000000000"), widgetkit::htmlEscaped(DepositAccountNumber));
-        setoran.replace(QStringLiteral("NAMA_REKENING"), widgetkit::htmlEscaped(DepositAccountName));
+        setoran.replace(QStringLiteral("000000000000000"),
+                        widgetkit::htmlEscaped(DepositAccountNumber));
+        setoran.replace(QStringLiteral("NAMA_REKENING"),
+                        widgetkit::htmlEscaped(DepositAccountName));
         lblSetoran->setText(setoran);
         HTMLabel2->show();
         lblSetoran->show();
@@ -816,18 +866,464 @@ void TF_MenuUtama::actKoneksiExecute(int N)
 
 // --- Status, timers and leaving ------------------------------------------------------------------
 
-// The status refresh, the status line, the idle lock and the information ticker belong to the
-// window's timer work, which fills these in.
-void TF_MenuUtama::acRefreshBlokPPExecute() {}
-void TF_MenuUtama::Timer2Timer() {}
-void TF_MenuUtama::timerIdleTimer() {}
-void TF_MenuUtama::updateMsgInfoTimer() {}
+namespace
+{
+
+constexpr char BlockedText[] =
+    " Loket sedang DIBLOKIR !!\r\n Silahkan menyelesaikan\r\n kekurangan setor PP anda.";
+constexpr char SlipFirstText[] =
+    " Menu Transaksi akan Aktif,\r\n setelah anda mencetak\r\n bukti setor.";
+constexpr int MinutesPerDay = 1440;
+
+QString text(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray todayText()
+{
+    return ProgramNow().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+}
+
+AdminReply adminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy = true)
+{
+    QByteArray answer;
+    if (DM)
+        DM->SendAdminRequest(Data48, Code, ShowBusy, answer);
+    return readAdminReply(answer, Code);
+}
+
+// A decimal amount, "150000" or "150000.50"; nullopt when it is no number.
+std::optional<double> amountOf(const QByteArray &Text)
+{
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Counts the window's own status work (refresh, ticker) while it runs.
+class StatusWork
+{
+public:
+    explicit StatusWork(int &depth) : depth_(depth) { ++depth_; }
+    ~StatusWork() { --depth_; }
+    StatusWork(const StatusWork &) = delete;
+    StatusWork &operator=(const StatusWork &) = delete;
+
+private:
+    int &depth_;
+};
+
+} // namespace
+
+QByteArray statusLineText(const QDateTime &Now)
+{
+    const QByteArray line =
+        "Tgl :" + Now.toString(QStringLiteral("dd-MM-yyyy (HH:mm:ss)")).toLatin1() +
+        " | Petugas: " + UserId + " | PP : [ " + PaymentPointId + "-LOKET : " + TerminalId + " ] " +
+        LocationName + ' ' + (DepositSystem ? QByteArray("| Sistem Deposit") : QByteArray());
+    return QString::fromLatin1(line).toUpper().toLatin1() +
+           " KONEKSI:" + QByteArray::number(ToInt(ConnectionChoice) + 1);
+}
+
+bool slipCheckDue(const QByteArray &DeadlineText, const QDateTime &Now)
+{
+    const QDate deadline =
+        QDate::fromString(QString::fromLatin1(DeadlineText), QStringLiteral("ddMMyyyy"));
+    const QDate today = Now.date();
+    const QTime time = Now.time();
+    if (deadline.isValid() && today <= deadline)
+        return time >= QTime(23, 50, 0);
+    return time <= QTime(0, 15, 0);
+}
+
+int slipTickerMinutes(const QByteArray &Part)
+{
+    const QByteArray digits = Part.trimmed();
+    if (digits.isEmpty() || !IsAllDigits(digits))
+        return 0;
+    bool ok = false;
+    const qint64 minutes = digits.size() > 9 ? MinutesPerDay + 1 : digits.toLongLong(&ok);
+    if (minutes <= 0)
+        return 0;
+    return int(std::min<qint64>(minutes, MinutesPerDay));
+}
+
+void TF_MenuUtama::setGauge(int Value)
+{
+    Gauge1->setValue(Value);
+}
+
+void TF_MenuUtama::hideGauge()
+{
+    Gauge1->setValue(100);
+    Gauge1->hide();
+}
+
+void TF_MenuUtama::PrepareMenuMessage()
+{
+    // Queued, so the first filling runs once the window is on screen.
+    QMetaObject::invokeMethod(
+        this, [this] { prepare_menu(); }, Qt::QueuedConnection);
+}
+
+void TF_MenuUtama::showBalance()
+{
+    if (ConfigurationMode) {
+        txtSisaPlafon->setText(QStringLiteral("0"));
+        pInfoPlafon->hide();
+        txtInfoPlafon->clear();
+        return;
+    }
+    txtSisaPlafon->setText(text(GroupThousandsCurr(DepositBalance)));
+    txtInfoPlafon->setText(text(LowBalanceNotice));
+    pInfoPlafon->setVisible(LowBalance);
+}
+
+void TF_MenuUtama::showStatusLine()
+{
+    txtTgl->setText(text(statusLineText(ProgramNow())));
+}
+
+void TF_MenuUtama::prepare_menu()
+{
+    if (ConfigurationMode) {
+        showBalance();
+    } else {
+        showBalance();
+        setGauge(50);
+        const TExplodeArray grace = Explode("|", VersionGraceNotice);
+        if (grace.value(0) == "1") {
+            Ket->setText(QStringLiteral("Peringatan !!! "));
+            KetBlok->setText(text(" Tenggang waktu penggantian\r\n Aplikasi \"" + grace.value(1) +
+                                  " HARI\" lagi!!\r\n Rekomendasi Aplikasi :\r\n [ versi " +
+                                  grace.value(2) + " ]"));
+        }
+        setGauge(75);
+        showDepositLabels();
+        setGauge(90);
+        // The refresh asks with the work period's session; before a login there is none.
+        if (LoggedIn)
+            acRefreshBlokPPExecute();
+    }
+    pkiri->setEnabled(MenuRightsLoaded);
+}
+
+void TF_MenuUtama::placeMsgInfo()
+{
+    const QScreen *screen = this->screen();
+    const int screenWidth = screen ? screen->geometry().width() : width();
+    const int left = screenWidth - txtMsgInfo->width() - pkiri->width() - 10;
+    txtMsgInfo->move(std::max(imHead1->width() + 10, left), txtMsgInfo->y());
+}
+
+void TF_MenuUtama::showInfoPage()
+{
+    if (InfoPageUrl.isEmpty() || InfoPageShown)
+        return;
+    InfoPageShown = true;
+    // A page that cannot be shown (no web module, no address) leaves the window as it is.
+    Tf_WebBrowser page(this);
+    if (!page.Page)
+        return;
+    const QPoint origin = pUtama->mapToGlobal(QPoint(0, 0));
+    page.setGeometry(pkiri->width(), origin.y(), pUtama->width(), pUtama->height());
+    page.exec();
+}
+
+void TF_MenuUtama::acRefreshBlokPPExecute()
+{
+    if (m_statusWork > 0)
+        return;
+    const StatusWork work(m_statusWork);
+
+    lblPoin->setText(text(GroupThousands(PointBalance)));
+    if (Gauge1->isHidden()) {
+        CollapseMenus(false);
+        Gauge1->setValue(90);
+        Gauge1->show();
+    }
+    for (TMenuBar *b : {mnPLN, mnLaporan, mnUtility, mnKolektif})
+        b->collapse();
+    mnSetting->expand();
+    SavedStatusText = txtTgl->text().toLatin1();
+
+    const AdminReply status = adminRequest(TerminalIdentityCode, AdminCode::Status);
+    setGauge(91);
+    if (!status.answered || status.code != "00") {
+        hideGauge();
+        ShowMessageCode("F02:I-TR", 100, status.text);
+        pkiri->setEnabled(MenuRightsLoaded);
+        return;
+    }
+
+    const QByteArray &field62 = status.text;
+    const TExplodeArray masks = Explode("#", GetPipeField(field62, 3));
+    QByteArray *const maskTargets[] = {&MultifinanceMask, &PdamMask,        &PayTvMask,
+                                       &TelecomMask,      &GameVoucherMask, &InsuranceMask};
+    for (int i = 0; i < 6; ++i) {
+        if (i < masks.size())
+            *maskTargets[i] = masks.at(i);
+    }
+    PlnMenuMask = GetPipeField(field62, 5);
+    const QByteArray date = GetPipeField(field62, 1);
+    const QByteArray time = GetPipeField(field62, 2);
+    try {
+        SetLocalClock(ToInt(date.mid(0, 4)), ToInt(date.mid(5, 2)), ToInt(date.mid(8, 2)),
+                      ToInt(time.mid(0, 2)), ToInt(time.mid(3, 2)), ToInt(time.mid(6, 2)),
+                      SystemNow().time().msec());
+    } catch (const std::exception &) {
+        // ClockRangeError or ClockConversionError: no real instant; the clock stays as it was.
+        WriteLog("Jam server tidak valid, jam program tidak diubah: " + date + ' ' + time);
+    }
+    ServerDateText = GetPipeField(field62, 4);
+
+    updateMsgInfoTimer();
+    setGauge(92);
+
+    if (!ConfigurationMode) {
+        txtTgl->setText(text(SavedStatusText + " (tunggu ... sedang refresh !!!)"));
+        if (DM)
+            DM->LoadConnectionProfile(false);
+        if (!proses_cek_blokir("blok_pp", todayText())) {
+            txtTgl->setText(text(SavedStatusText));
+            hideGauge();
+            return;
+        }
+        setGauge(93);
+        proses_cek_blokir("cetak_bs", todayText());
+        setGauge(94);
+        CekMenuUtama();
+        setGauge(98);
+        txtTgl->setText(text(SavedStatusText));
+        hideGauge();
+    }
+
+    placeMsgInfo();
+    if (partnerShowsInfo()) {
+        imgIklan->show();
+        for (QWidget *w : {static_cast<QWidget *>(imgTuma), static_cast<QWidget *>(imgHXL),
+                           static_cast<QWidget *>(imgDownload)})
+            w->hide();
+        imgIklan->resize(BannerSize);
+        centreInfoPictures();
+        showInfoPage();
+    }
+    if (DM)
+        DM->RefreshBalance();
+    pkiri->setEnabled(MenuRightsLoaded);
+}
+
+bool TF_MenuUtama::proses_cek_blokir(const QByteArray &Name, const QByteArray &Date)
+{
+    Q_UNUSED(Date);
+    if (Name == "blok_pp") {
+        if (BlockState == "1" || BlockState == "2") {
+            KetBlok->setText(QString::fromLatin1(BlockedText));
+            CounterBlocked = true;
+            TransactionsEnabled = false;
+        } else if (BlockState == "0") {
+            Ket->clear();
+            KetBlok->clear();
+            CounterBlocked = false;
+            TransactionsEnabled = true;
+        } else {
+            KetBlok->setText(text(" Loket TERKUNCI, karena\r\n gagal proses info server.\r\n "
+                                  "[Hubungi petugas " +
+                                  OperatorName + "]"));
+            CounterBlocked = true;
+            TransactionsEnabled = false;
+            return false;
+        }
+    } else if (Name == "cetak_bs") {
+        if (SlipPrintSettings.isEmpty()) {
+            ShowMessageCode("F02:I-TR", 100,
+                            "\r\nGagal mendapatkan info Blokir PP dari server\r\nSilahkan login "
+                            "ulang atau hubungi petugas " +
+                                OperatorName + ".");
+            WriteLog("gagal proses akses info Blokir PP dari server");
+            SlipCheckDue = true;
+        } else {
+            const TExplodeArray parts = Explode("|", SlipPrintSettings);
+            SlipCheckDue = parts.value(0) == "1";
+            updateMsgInfo->stop();
+            // A part 2 that gives no whole number of minutes would make a timer that fires on
+            // every turn of the event loop; the ticker stays stopped instead.
+            const int minutes = slipTickerMinutes(parts.value(1));
+            updateMsgInfo->setInterval(minutes * 60000);
+            if (minutes > 0 && !ConfigurationMode)
+                updateMsgInfo->start();
+            else if (minutes == 0)
+                WriteLog("Interval info tidak valid, info tidak diperbarui: " + parts.value(1));
+        }
+
+        if (SlipCheckDue && !CounterBlocked) {
+            const AdminReply deposit = adminRequest(QByteArray(), AdminCode::DepositId);
+            if (!deposit.answered || deposit.code != "00") {
+                ShowMessageCode("F02:I-TR", 100, deposit.text);
+            } else {
+                DepositId = GetPipeField(deposit.text, 4);
+                const QByteArray due = GetPipeField(deposit.text, 2);
+                // An amount that is no number changes nothing more.
+                if (const std::optional<double> amount = amountOf(due)) {
+                    if (*amount > 0) {
+                        if (PartnerCode == "TMA") {
+                            KetBlok->setText(text(SlipFirstText + due));
+                            SlipPrintRequired = true;
+                            TransactionsEnabled = false;
+                        } else {
+                            KetBlok->setText(QStringLiteral(" "));
+                            SlipPrintRequired = false;
+                            TransactionsEnabled = true;
+                        }
+                    } else {
+                        Ket->clear();
+                        KetBlok->clear();
+                        SlipPrintRequired = false;
+                        TransactionsEnabled = true;
+                    }
+                }
+            }
+        }
+    }
+
+    if (KetBlok->text().isEmpty() && PasswordNoticeDue)
+        KetBlok->setText(text(" * PASSWORD USER :\r\n   \"" + UserId +
+                              "\" -> EXPIRED !!!\r\r\n * SETING PASSWORD :\r\n   Utility - "
+                              "Seting Keamanan"));
+    return true;
+}
+
+void TF_MenuUtama::updateMsgInfoTimer()
+{
+    // The ticker waits for an exchange or for its own earlier run (a box of the slip check).
+    const bool fromRefresh = m_statusWork > 0 && sender() != updateMsgInfo;
+    if (TDM::exchangeRunning() || (m_statusWork > 0 && !fromRefresh))
+        return;
+    const StatusWork work(m_statusWork);
+
+    updateMsgInfo->stop();
+    if (Gauge1->isHidden()) {
+        Gauge1->setValue(20);
+        Gauge1->show();
+    }
+    const AdminReply info = adminRequest("||", AdminCode::InformationText);
+    if (info.code == "00" && !info.text.trimmed().isEmpty())
+        TDM::ShowHtml(txtMsgInfo, info.text);
+    else
+        txtMsgInfo->clear();
+    if (updateMsgInfo->interval() > 0 && !ConfigurationMode)
+        updateMsgInfo->start();
+    setGauge(35);
+    setGauge(50);
+    setGauge(80);
+
+    if (!SlipPrintRequired && !proses_cek_blokir("blok_pp", todayText())) {
+        hideGauge();
+        return;
+    }
+    setGauge(90);
+    if (slipCheckDue(ServerDateText, ProgramNow()))
+        proses_cek_blokir("cetak_bs", todayText());
+    hideGauge();
+}
+
+void TF_MenuUtama::Timer2Timer()
+{
+    if (++StatusTicks >= 60) {
+        showBalance();
+        StatusTicks = 0;
+    }
+    showStatusLine();
+}
+
+void TF_MenuUtama::timerIdleTimer()
+{
+    // Nothing starts while an exchange, the window's own status work or collective work runs:
+    // the lock would open over a waiting payment, or the sync would be reported but not run.
+    if (m_idleRunning || m_statusWork > 0 || TDM::exchangeRunning() || CollectiveWorkUnderWay())
+        return;
+    if (IdleLockMinutes <= 2)
+        IdleLockMinutes = 5;
+    if (IdleSeconds() / 60 < IdleLockMinutes || TerminalLocked)
+        return;
+    m_idleRunning = true;
+    Timer2->start();
+    if (CollectiveSyncPending && DM) {
+        CollectiveSyncPending = false;
+        if (DM->ProcessCollective()) {
+            QByteArray ignored;
+            DM->SendAdminRequest("009", AdminCode::Collective, true, ignored);
+        } else {
+            // Not run: the next idle lock tries again.
+            CollectiveSyncPending = true;
+        }
+    }
+    TerminalLocked = true;
+    m_idleRunning = false;
+    LockTerminal();
+}
+
+void TF_MenuUtama::labelInfoPlafonClick()
+{
+    if (DM && !TDM::exchangeRunning())
+        DM->RefreshBalance();
+}
+
+void TF_MenuUtama::FormDestroy()
+{
+    Timer2->stop();
+    timerIdle->stop();
+    updateMsgInfo->stop();
+}
+
+void TF_MenuUtama::InitIdleDetection()
+{
+    m_idleDetection = InstallIdleDetection();
+    if (!m_idleDetection)
+        WriteLog("ERROR GETTING WIN32 API ADDR FOR GetLastInputInfo");
+}
+
+qint64 TF_MenuUtama::LastInputTick() const
+{
+    return m_idleDetection ? LastInputTickCount() : TickCount();
+}
+
+qint64 TF_MenuUtama::IdleSeconds() const
+{
+    return (TickCount() - LastInputTick()) / 1000;
+}
+
+void TF_MenuUtama::LockTerminal()
+{
+    if (ConfigurationMode)
+        return;
+    timerIdle->stop();
+    if (ShowLockScreen(this))
+        timerIdle->start();
+}
+
+void TF_MenuUtama::acLockSistemExecute()
+{
+    if (!ConfigurationMode)
+        LockTerminal();
+}
+
+void TF_MenuUtama::acGantiPassExecute()
+{
+    const int result = SecurityLogin(UserId, UserPassword, true);
+    // Refused by the host: the work period ends; a failure or no change returns to the menu.
+    if (result == SecurityLoginResult::Refused)
+        EndProgram();
+}
 
 void TF_MenuUtama::buKeluarClick()
 {
     if (!LoggedIn)
         RestartProgram();
-    MayClose = ShowLogoutDialogHook ? ShowLogoutDialogHook() : false;
+    MayClose = ShowLogoutDialog();
     if (MayClose)
         close();
 }
@@ -850,6 +1346,9 @@ void TF_MenuUtama::reject()
 
 bool TF_MenuUtama::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == txtSisaPlafon || watched == lblPoin))
+        labelInfoPlafonClick();
     if (event->type() == QEvent::Resize) {
         if (watched == ImCaption && !HTMLabel2->isHidden())
             placeDepositLabels();

@@ -6,6 +6,7 @@
 #include "shell/formHost.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 
@@ -33,9 +34,16 @@ QByteArray reportPageAddress(bool PartnerHxl);
 // The file a banner address is kept in: ExeFolder + Md5Hex(address) + ".jpg".
 QString bannerFileName(const QByteArray &Url);
 
-// The logout question of the exit button (true: the window may close). Set by the logout unit;
-// while it is not set the window stays open.
-inline std::function<bool()> ShowLogoutDialogHook;
+// The status line: "TGL :dd-mm-yyyy (hh:mm:ss) | PETUGAS: ... KONEKSI:n" at Now.
+QByteArray statusLineText(const QDateTime &Now);
+
+// Whether the deposit-slip check is due at Now for a deadline text "ddmmyyyy": on or before
+// the deadline from 23:50:00, after it (or with no valid deadline) up to 00:15:00.
+bool slipCheckDue(const QByteArray &DeadlineText, const QDateTime &Now);
+
+// The ticker's interval in minutes from part 2 of the deposit-slip settings: 0 when it is no
+// whole number above 0 (the ticker stays stopped); more than a day counts as a day.
+int slipTickerMinutes(const QByteArray &Part);
 
 class TF_MenuUtama : public QDialog
 {
@@ -129,7 +137,31 @@ public:
     void actKoneksi3Execute() { actKoneksiExecute(3); }
     void actKoneksi4Execute() { actKoneksiExecute(4); }
     void actKoneksiExecute(int N);
+    // The first filling, queued by FormShow (PrepareMenuMessage) to run once the window shows.
+    void PrepareMenuMessage();
+    void prepare_menu();
+    // The status refresh: "501", "504", the connection profile, the two checks, the rights and
+    // the balance. Also run by REFRESH, KONEKSI 1-4 and the deposit-slip screen.
     void acRefreshBlokPPExecute();
+    // Name "blok_pp" or "cetak_bs"; Date (today, "yyyy-mm-dd") is not read. False when an
+    // unknown block state stops the run that called it.
+    bool proses_cek_blokir(const QByteArray &Name, const QByteArray &Date);
+    // The balance and points labels: ask for the balance again.
+    void labelInfoPlafonClick();
+    // The balance labels from the stored values (no request).
+    void showBalance();
+    void showStatusLine();
+    void FormDestroy();
+    void InitIdleDetection();
+    qint64 LastInputTick() const;
+    qint64 IdleSeconds() const;
+    // The lock screen, modal; the idle timer stops while it is up. Nothing in configuration
+    // mode.
+    void LockTerminal();
+    // "PENGUNCIAN SISTEM": the lock without TerminalLocked.
+    void acLockSistemExecute();
+    // "SETTING KEAMANAN": the security login with its form.
+    void acGantiPassExecute();
     void buKeluarClick();
 
     // Configuration mode: only the connection settings. Creation runs it when
@@ -164,7 +196,16 @@ private:
     void fitBalancePanel();
     TMenuBar *barWithTag(int Tag) const;
 
+    void placeMsgInfo();
+    void showInfoPage();
+    void setGauge(int Value);
+    void hideGauge();
+
     std::unique_ptr<TFormHost> m_host;
+    bool m_idleDetection = false;
+    // Handlers that may wait in a box or an exchange are not entered twice.
+    int m_statusWork = 0;
+    bool m_idleRunning = false;
     QHash<int, TMenuBar *> m_bars;
     QHash<int, QWidget *> m_containers;
     QHash<QByteArray, QAction *> m_actions;

@@ -197,6 +197,7 @@ void TestPaidBillReports::mainRoad()
     PlnMenuMask = rights.join(',');
     window.CekMenuUtama();
     window.show();
+    QCoreApplication::processEvents(); // the first filling enables the menu column
     QCOMPARE(ReportKindRight, QByteArray("2"));
     int mark = fx.mark();
     reports->item(2)->click();

@@ -19,6 +19,7 @@
 #include "platform/uSystem.h"
 #include "vkunit/vkStrings.h"
 
+#include "modalWindow.h"
 #include "scriptedDialogs.h"
 #include "simFixture.h"
 #include "testHome.h"
@@ -642,12 +643,11 @@ private slots:
 
     void registeredCommandsRunAndOthersDoNothing()
     {
-        int locks = 0;
-        RegisterMenuCommand("acLockSistem", [&locks](TF_MenuUtama &) { ++locks; });
+        int updates = 0;
+        RegisterMenuCommand("acUpdateSistem", [&updates](TF_MenuUtama &) { ++updates; });
         TF_MenuUtama *w = makeWindow(false);
-        click(w, 4, 2); // PENGUNCIAN SISTEM
-        QCOMPARE(locks, 1);
-        click(w, 4, 3);  // SETTING KEAMANAN, nothing registered
+        click(w, 4, 4); // UPDATE SISTEM
+        QCOMPARE(updates, 1);
         click(w, 2, 12); // the blank item without an action
         click(w, 3, 0);  // disabled at design
         QCOMPARE(w->pUtama->findChildren<TWorkForm *>().size(), 0);
@@ -775,25 +775,20 @@ private slots:
 
     void closingNeedsTheLogoutAnswer()
     {
-        LoggedIn = true;
         TF_MenuUtama *w = makeWindow();
+        LoggedIn = true;
         w->close();
         QVERIFY(w->isVisible());
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(w->isVisible());
 
-        int asked = 0;
-        ShowLogoutDialogHook = [&asked] {
-            ++asked;
-            return asked > 1;
-        };
+        // "&KEMBALI" keeps the window; "&TUTUP" is the logout tests' (it sends "612").
+        testsupport::ModalWindow logout("F_Logout");
+        logout.click("buBatal");
         w->buKeluar->click();
+        QVERIFY2(logout.wait(), qPrintable(logout.errorString()));
         QVERIFY(!MayClose);
         QVERIFY(w->isVisible());
-        w->buKeluar->click();
-        QVERIFY(MayClose);
-        QVERIFY(!w->isVisible());
-        ShowLogoutDialogHook = {};
     }
 
     void partnerRules_data()
@@ -858,7 +853,11 @@ private slots:
         const QByteArray servers[] = {ConfigServer1, ConfigServer2, ConfigServer3, ConfigServer4};
         TF_MenuUtama *w = makeWindow(false);
         QCOMPARE(w->mnSetting->item(n)->text(), QString("KONEKSI %1").arg(n));
+        // The status refresh follows; with no administration server it fails with its boxes.
+        MessageScript::queue(MessageButton::OK);
+        MessageScript::queue(MessageButton::OK);
         w->mnSetting->item(n)->click();
+        QCOMPARE(MessageScript::last().label, QByteArray("F02:I-TR:10"));
         QCOMPARE(readRegistryString(RegistryPath::ConnectionChoice), QByteArray::number(n - 1));
         QCOMPARE(readRegistryString(RegistryPath::ConfigServerAddress), servers[n - 1]);
         QCOMPARE(ConnectionChoice, QByteArray::number(n - 1));

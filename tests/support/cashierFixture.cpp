@@ -131,6 +131,8 @@ bool CashierFixture::start(const CashierOptions &options)
     const int timeout = options.timeoutSeconds;
     AdminEndpoint = sim->endpoint(0, timeout);
     ReportEndpoint = AdminEndpoint;
+    ConfigServerAddress = "127.0.0.1";
+    ConfigServerPort = QByteArray::number(sim->configPort());
     for (int entry = 1; entry < int(ServiceEndpoints.size()); ++entry)
         ServiceEndpoints[std::size_t(entry)] = sim->profileEndpoint(entry, timeout);
     if (options.entry != ServiceEntry::None)

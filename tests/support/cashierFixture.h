@@ -21,8 +21,9 @@
 //
 // start() sets the login state from the world's payment point and its first cashier, points
 // AdminEndpoint, ReportEndpoint and ServiceEndpoints[1..36] at the simulator as its connection
-// profile does (entry 14 its FTP server), selects the options' entry and logs in with SendLogin
-// (SessionText from the answer). Beside it: type, pay, shownTexts and answerField.
+// profile does (entry 14 its FTP server) and the configuration server at its configuration port,
+// selects the options' entry and logs in with SendLogin (SessionText from the answer). Beside
+// it: type, pay, shownTexts and answerField.
 
 #include "host/serviceEntries.h"
 

@@ -290,6 +290,7 @@ void TestKaiBaru::openedFromTheMenu()
     fx.dm->SelectHost(ServiceEndpoints[1]);
     auto window = std::make_unique<TF_MenuUtama>();
     window->show();
+    QCoreApplication::processEvents(); // the first filling enables the menu column
 
     // The second "TIKET KERETA API" of MULTIBILLER.
     TMenuBar *bar = window->bar(menutable::BarMultibil);
