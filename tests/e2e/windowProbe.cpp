@@ -5,12 +5,15 @@
 //                                   set, before it clicks the box's OK (or Ya) button;
 // with LOKET_PROBE_MINIMIZE set it minimises the login form once, when it first shows; and with
 // LOKET_PROBE_CLICKS ("WINDOW/BUTTON ...", object names) it clicks each button once, in order, as
-// soon as its window shows it, unless the file LOKET_PROBE_CLICKS_DONE exists, which it makes
-// before the last click (so a copy the clicks restart does not click again).
+// soon as its window shows it enabled, unless the file LOKET_PROBE_CLICKS_DONE exists, which it
+// makes before the last click (so a copy the clicks restart does not click again). A step
+// "WINDOW/FIELD=TEXT" puts TEXT into that line edit instead, and "WINDOW/CHILD@PATH" saves a
+// picture of the window to PATH once CHILD is enabled (the README's screenshot).
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -77,7 +80,24 @@ void clickNext(QWidget *window)
     Probe &p = probe();
     if (p.clicks.isEmpty() || window->objectName() != p.clicks.first().section(u'/', 0, 0))
         return;
-    auto *button = window->findChild<QPushButton *>(p.clicks.first().section(u'/', 1));
+    const QString step = p.clicks.first().section(u'/', 1);
+    if (step.contains(u'@')) {
+        auto *child = window->findChild<QWidget *>(step.section(u'@', 0, 0));
+        if (!child || !child->isVisible() || !child->isEnabled())
+            return;
+        p.clicks.removeFirst();
+        window->grab().save(step.section(u'@', 1));
+        return;
+    }
+    if (step.contains(u'=')) {
+        auto *field = window->findChild<QLineEdit *>(step.section(u'=', 0, 0));
+        if (!field || !field->isVisible())
+            return;
+        p.clicks.removeFirst();
+        field->setText(step.section(u'=', 1));
+        return;
+    }
+    auto *button = window->findChild<QPushButton *>(step);
     if (!button || !button->isVisible() || !button->isEnabled())
         return;
     p.clicks.removeFirst();
