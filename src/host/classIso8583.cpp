@@ -50,6 +50,12 @@ int lengthValue(QByteArrayView digits)
     return ok ? value : 0;
 }
 
+// A length prefix the sender could have written: digits only.
+bool plainDigits(QByteArrayView digits)
+{
+    return std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 QByteArray PackFault::describe() const
@@ -373,15 +379,27 @@ bool TIso8583::Unpack(const QByteArray &text)
 
     // Each bitmap digit as four bits. A character that is not a hex digit reads as no fields,
     // so the bits behind it keep their numbers.
+    // Such a digit, a field the dialect does not define (its width is unknown, so nothing
+    // behind it can be placed) or a length prefix that is not digits leaves the message not
+    // whole, though reading goes on as before.
     const char *map = text.constData() + 4;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (hexValue(map[i]) < 0) {
+            cut(1);
+            break;
+        }
+    }
     for (qsizetype i = 1; i < digits * 4; ++i) {
         const int value = std::max(0, hexValue(map[i / 4]));
         if (!(value & (8 >> (i % 4))))
             continue;
-        TBitElement *element = Elements.slot(int(i + 1));
-        if (!element)
-            continue;
         const int field = int(i + 1);
+        TBitElement *element = Elements.slot(field);
+        if (!element || element->LengthCode == LengthCodeRaw) {
+            cut(field);
+            if (!element)
+                continue;
+        }
         if (element->LengthCode > 0) {
             if (pos + element->LengthCode > end)
                 cut(field);
@@ -393,7 +411,10 @@ bool TIso8583::Unpack(const QByteArray &text)
                 cut(field);
             const qsizetype from = std::min(pos, end);
             const qsizetype widthHere = qsizetype(std::min<qint64>(width, end - from));
-            const int length = std::max(0, lengthValue(QByteArrayView(text.constData() + from, widthHere)));
+            const QByteArrayView prefix(text.constData() + from, widthHere);
+            if (!plainDigits(prefix))
+                cut(field);
+            const int length = std::max(0, lengthValue(prefix));
             pos = qsizetype(std::min<qint64>(qint64(pos) + width, end));
             if (pos + length > end)
                 cut(field);

@@ -116,9 +116,10 @@ public:
     QByteArray Pack(quint8 mtiType, const QByteArray &mti, PackFault *fault) const;
 
     // Reads a body without length header into the elements; never reads past its end. True
-    // when the message was whole: MTI, bitmap and every field the bitmap names lay within the
-    // text. Otherwise the values are read as far as the text goes and CutField names the first
-    // element that ran past its end (0 the MTI, 1 the bitmap).
+    // when the message was whole: MTI, a bitmap of hex digits and every field the bitmap names
+    // lay within the text, each a field of the dialect with a length prefix of digits.
+    // Otherwise the values are read as far as the text goes and CutField names the first
+    // element that could not be read whole (0 the MTI, 1 the bitmap).
     bool Unpack(const QByteArray &text);
     int CutField = -1;
 

@@ -1,5 +1,5 @@
 // Arbitrary bytes as an answer body of the host dialect: unpacking must stay inside the text,
-// and what it read must pack and read back to the same wire text.
+// and what it read must pack and read back, whole, to the same wire text.
 
 #include "host/classIsoZUV.h"
 
@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (((quint8(packed.at(0)) << 8) | quint8(packed.at(1))) != packed.size())
         std::abort();
 
+    // What Pack writes is always a whole message of the dialect.
     TIsoZUV second;
-    second.Unpack(packed.mid(2));
+    if (!second.Unpack(packed.mid(2)))
+        std::abort();
     if (second.Pack(0, second.GetBit(0)) != packed)
         std::abort();
     return 0;

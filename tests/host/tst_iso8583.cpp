@@ -476,10 +476,34 @@ void TestIso8583::unpackSaysWhetherWhole_data()
                                              "0000000000000000")
                                << -1;
     QTest::newRow("bytes behind the last field") << TypicalBody + "XYZ" << -1;
+    // Its width is unknown: nothing behind it can be placed.
     QTest::newRow("field not in the dialect") << QByteArray("0210"
                                                             "0400000002000000"
                                                             "00")
-                                              << -1;
+                                              << 6;
+    QTest::newRow("secondary field not in the dialect")
+        << QByteArray("0210"
+                      "80000000000000004000000000000000")
+        << 66;
+    QTest::newRow("length prefix not digits") << QByteArray("0210"
+                                                            "0000000000010004"
+                                                            "X1Z"
+                                                            "005STRUK")
+                                              << 48;
+    QTest::newRow("length prefix with a sign") << QByteArray("0210"
+                                                             "0000000000010004"
+                                                             "-05"
+                                                             "005STRUK")
+                                               << 48;
+    QTest::newRow("length prefix with a blank") << QByteArray("0210"
+                                                              "0000000000010004"
+                                                              " 00"
+                                                              "005STRUK")
+                                                << 48;
+    QTest::newRow("bitmap digit not hex") << QByteArray("0210"
+                                                        "G000000002000000"
+                                                        "00")
+                                          << 1;
     QTest::newRow("empty text") << QByteArray() << 0;
     QTest::newRow("mti cut") << QByteArray("02") << 0;
     QTest::newRow("mti only") << QByteArray("0210") << 1;
