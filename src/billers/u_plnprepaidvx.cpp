@@ -44,6 +44,10 @@ constexpr char NonBillProduct[] = "100311";
 constexpr int MeterLength = 11;
 constexpr int IdpelLength = 12;
 constexpr int RegistrationLength = 13;
+// The number fields by their labels, as the typed-text refusals name them.
+const QString NumberFieldName = QStringLiteral("NO METER/IDPEL");
+const QString RegistrationFieldName = QStringLiteral("NO REGISTRASI");
+const QString AdviceFieldName = QStringLiteral("NO METER / IDPEL");
 constexpr int NumberWidth = 20;
 constexpr int NameWidth = 30;
 constexpr int AmountWidth = 12;
@@ -191,6 +195,7 @@ void TF_plnprepaidvx::buildPrepaidTab()
     txtNoMeterSmart = named(new QLineEdit(tabPrepaid), "txtNoMeterSmart");
     txtNoMeterSmart->setMaxLength(MeterLength);
     numberKeys(txtNoMeterSmart, guarded([this] { buProsesSmartClick(); }));
+    guardTypedText(txtNoMeterSmart, NumberFieldName, infoReport());
     buProsesSmart = named(new QPushButton(QStringLiteral("&PROSES"), tabPrepaid), "buProsesSmart");
     connect(buProsesSmart, &QPushButton::clicked, this, guarded([this] { buProsesSmartClick(); }));
     enterRuns(buProsesSmart, guarded([this] { buProsesSmartClick(); }));
@@ -243,6 +248,7 @@ void TF_plnprepaidvx::buildNonTaglisTab()
     txtNoReg = named(new QLineEdit(tabNonTaglis), "txtNoReg");
     txtNoReg->setMaxLength(RegistrationLength);
     numberKeys(txtNoReg, guarded([this] { btnInqTaglisClick(); }));
+    guardTypedText(txtNoReg, RegistrationFieldName, infoReport());
     btnInqTaglis = named(new QPushButton(QStringLiteral("&PROSES"), tabNonTaglis), "btnInqTaglis");
     connect(btnInqTaglis, &QPushButton::clicked, this, guarded([this] { btnInqTaglisClick(); }));
     enterRuns(btnInqTaglis, guarded([this] { btnInqTaglisClick(); }));
@@ -287,6 +293,7 @@ void TF_plnprepaidvx::buildAdviceTab()
     txtManualAdvice = named(new QLineEdit(tabAdvice), "txtManualAdvice");
     txtManualAdvice->setMaxLength(IdpelLength);
     numberKeys(txtManualAdvice, {});
+    guardTypedText(txtManualAdvice, AdviceFieldName, infoReport());
     btnMAdv = named(new QPushButton(QStringLiteral("PROSES"), tabAdvice), "btnMAdv");
     connect(btnMAdv, &QPushButton::clicked, this, guarded([this] { btnMAdvClick(); }));
     grid->addWidget(new QLabel(QStringLiteral("NO METER / IDPEL"), tabAdvice), 0, 0);
@@ -419,6 +426,8 @@ void TF_plnprepaidvx::buProsesSmartClick()
         txtNoMeterSmart->setText(typed);
     }
 
+    if (!checkTypedText({{txtNoMeterSmart, NumberFieldName}}, infoReport()))
+        return;
     const QByteArray typed = latin1(txtNoMeterSmart);
     const QByteArray number = typed.trimmed();
     const bool idpel = rbIdpel->isChecked();
@@ -536,7 +545,9 @@ void TF_plnprepaidvx::btnInqTaglisClick()
         return;
     }
     const QByteArray number = latin1(txtNoReg);
-    if (number.size() == RegistrationLength) {
+    if (!checkTypedText({{txtNoReg, RegistrationFieldName}}, infoReport())) {
+        // Reported at the edit; the press still counts.
+    } else if (number.size() == RegistrationLength) {
         nonBillInquiry();
     } else if (number.isEmpty() && txtInfoTaglis->toPlainText().trimmed().size() > 10) {
         txtBayarTaglis->setFocus();
@@ -625,6 +636,8 @@ void TF_plnprepaidvx::btnMAdvClick()
 
 void TF_plnprepaidvx::manualAdvice()
 {
+    if (!checkTypedText({{txtManualAdvice, AdviceFieldName}}, infoReport()))
+        return;
     const QByteArray number = latin1(txtManualAdvice).trimmed();
     if (number.size() < MeterLength) {
         showInfo("\r\nIDPEL/NO METER YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.");

@@ -253,6 +253,11 @@ void TProductForm::showInfo(const QByteArray &Text)
     ShowMessageCode(m_area + InfoKind, PlainNumber, Text);
 }
 
+TypedTextReport TProductForm::infoReport() const
+{
+    return messageBoxReport(m_area + InfoKind);
+}
+
 bool TProductForm::ask(const QByteArray &Text)
 {
     return ShowMessageCode(m_area + QuestionKind, PlainNumber, Text) == MessageButton::Ya;

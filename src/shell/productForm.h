@@ -8,6 +8,8 @@
 
 #include "transaction/transactionCore.h"
 
+#include "common/typedText.h"
+
 #include <QByteArray>
 #include <QPointer>
 
@@ -82,6 +84,8 @@ protected:
     void showInfo(const QByteArray &Text);
     // Area + ":C-TR", 100: true when the cashier chose "&Ya".
     bool ask(const QByteArray &Text);
+    // The typed-text checks' refusals in the screen's info box (as showInfo).
+    TypedTextReport infoReport() const;
 
     // --- Inquiry ---------------------------------------------------------------------------------
     // The log lines of most screens: "Inquiry id." + Id [+ " nm." + Name] + " pc." + product,

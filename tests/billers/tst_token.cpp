@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -125,6 +126,8 @@ private slots:
     void pasteAndRightClickDoNothing_data();
     void pasteAndRightClickDoNothing();
     void onlyDigitsReachNumberField();
+    void separatorsRefusedInNumberFields_data();
+    void separatorsRefusedInNumberFields();
     void inquiryBlock();
     void confirmedPaymentResetsCounter_data();
     void confirmedPaymentResetsCounter();
@@ -504,6 +507,71 @@ void TestToken::onlyDigitsReachNumberField()
     QCOMPARE(form->txtNoMeterSmart->text(), QString("140123"));
     QTest::keyClick(form->txtNoMeterSmart, Qt::Key_Backspace);
     QCOMPARE(form->txtNoMeterSmart->text(), QString("14012"));
+}
+
+void TestToken::separatorsRefusedInNumberFields_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("bad"); // what reaches the edit past its key rules
+    QTest::addColumn<bool>("composed"); // through an input method, else set by the program
+    QTest::addColumn<QByteArray>("message");
+    const struct {
+        const char *control;
+        const char *button;
+        const char *field;
+    } edits[] = {{"txtNoMeterSmart", "buProsesSmart", "NO METER/IDPEL"},
+                 {"txtNoReg", "btnInqTaglis", "NO REGISTRASI"},
+                 {"txtManualAdvice", "btnMAdv", "NO METER / IDPEL"}};
+    for (const auto &e : edits) {
+        const QByteArray field(e.field);
+        QTest::addRow("%s: composed |", e.control)
+            << e.control << e.button << "|5" << true
+            << field + " tidak boleh mengandung karakter | !";
+        QTest::addRow("%s: composed tab", e.control)
+            << e.control << e.button << "\t5" << true
+            << field + " tidak boleh mengandung karakter kontrol !";
+        QTest::addRow("%s: set with #", e.control)
+            << e.control << e.button << "#5" << false
+            << field + " tidak boleh mengandung karakter # !";
+    }
+}
+
+// The number fields take digits from the keys; what gets past them (an input method, text
+// the program puts there) is refused by the shared typed-text check before any request.
+void TestToken::separatorsRefusedInNumberFields()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, button);
+    QFETCH(QString, bad);
+    QFETCH(bool, composed);
+    QFETCH(QByteArray, message);
+    QVERIFY(open(0));
+    auto *edit = form->findChild<QLineEdit *>(control);
+    auto *press = form->findChild<QPushButton *>(button);
+    QVERIFY(edit && press);
+    form->pg2->setCurrentWidget(edit->parentWidget());
+    type(edit, "1401234567");
+    const int mark = fx.mark();
+    const int counter = InquiryCounter;
+    MessageScript::queue(MessageButton::OK);
+
+    if (composed) {
+        QInputMethodEvent commit;
+        commit.setCommitString(bad);
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->text(), QString("1401234567"));
+        QTRY_COMPARE(shownTexts(), QByteArrayList{message});
+        QTRY_VERIFY(edit->hasFocus());
+    } else {
+        edit->setText("1401234567" + bad);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QByteArrayList{message});
+        QVERIFY(edit->hasFocus());
+        // Only the non-bill tab counts every press, refused ones too.
+        QCOMPARE(InquiryCounter, counter + (control == "txtNoReg" ? 1 : 0));
+    }
+    QCOMPARE(fx.mark(), mark);
 }
 
 // With the limit 5 the fifth inquiry in a row is answered, then blocks: nothing is sent any more.
