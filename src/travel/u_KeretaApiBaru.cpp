@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -311,11 +313,11 @@ void Tf_kaiBaru::buildControls()
     for (TComboBox *box : {cbxSTAwal, cbxSTAkhir}) {
         box->addItems(trainStationList());
         box->setValidator(new UpperCase(box));
-        box->setMinimumWidth(220);
+        box->setMinimumWidth(170);
     }
 
     auto *tripBox = named(new QGroupBox(QStringLiteral("TIPE PERJALANAN"), this), "gbPerjalanan");
-    auto *tripLayout = new QHBoxLayout(tripBox);
+    auto *tripLayout = new QVBoxLayout(tripBox);
     rbSekaliJalan =
         named(new QRadioButton(QStringLiteral("SEKALI JALAN"), tripBox), "rbSekaliJalan");
     rbPulangPergi =
@@ -362,25 +364,27 @@ void Tf_kaiBaru::buildControls()
     btncekJadwal = named(new QPushButton(QStringLiteral("CEK JADWAL"), this), "btncekJadwal");
     connect(btncekJadwal, &QPushButton::clicked, this, guarded([this] { btncekJadwalClick(); }));
 
+    // Three rows and a column for the trip type and the search, so that the screen fits the
+    // work area of an 800-pixel display, where it is not stretched to fill it.
     criteria->addWidget(label("TGL PERGI"), 0, 0);
     criteria->addWidget(dtpPergi, 0, 1);
     criteria->addWidget(label("DARI"), 0, 2);
     criteria->addWidget(cbxSTAwal, 0, 3);
-    criteria->addWidget(label("KE"), 0, 4);
-    criteria->addWidget(cbxSTAkhir, 0, 5);
-    criteria->addWidget(tripBox, 0, 6, 2, 1);
     criteria->addWidget(label("TGL PULANG"), 1, 0);
     criteria->addWidget(dtpPulang, 1, 1);
-    criteria->addWidget(label("KELAS"), 1, 2);
-    criteria->addWidget(cbxKelas, 1, 3);
+    criteria->addWidget(label("KE"), 1, 2);
+    criteria->addWidget(cbxSTAkhir, 1, 3);
+    criteria->addWidget(label("KELAS"), 2, 0);
+    criteria->addWidget(cbxKelas, 2, 1);
     auto *counts = new QHBoxLayout;
     counts->addWidget(label("DEWASA"));
     counts->addLayout(count(txtDewasa, UpDown1));
     counts->addWidget(label("BAYI"));
     counts->addLayout(count(txtBayi, UpDown2));
-    criteria->addLayout(counts, 1, 4, 1, 2);
-    criteria->addWidget(btncekJadwal, 0, 7, 2, 1);
-    criteria->setColumnStretch(8, 1);
+    criteria->addLayout(counts, 2, 2, 1, 2);
+    criteria->addWidget(tripBox, 0, 4, 2, 1);
+    criteria->addWidget(btncekJadwal, 2, 4);
+    criteria->setColumnStretch(5, 1);
 
     gridPergi = makeGrid("gridPergi");
     gridPulang = makeGrid("gridPulang");
@@ -390,7 +394,9 @@ void Tf_kaiBaru::buildControls()
 
     auto *notes = new QGridLayout;
     layout->addLayout(notes);
-    notes->addWidget(label("HARGA TIKET TERSEBUT DIATAS BELUM TERMASUK BIAYA ADMINISTRASI"), 0, 0);
+    QLabel *fareNote = label("HARGA TIKET TERSEBUT DIATAS BELUM TERMASUK BIAYA ADMINISTRASI");
+    fareNote->setWordWrap(true);
+    notes->addWidget(fareNote, 0, 0, 3, 1, Qt::AlignTop);
     notes->addWidget(label("KRITERIA UMUR :"), 0, 1);
     notes->addWidget(label("- BAYI ( DIBAWAH 3 TAHUN )"), 1, 1);
     notes->addWidget(label("- DEWASA ( 3 TAHUN KEATAS)"), 2, 1);
@@ -440,6 +446,13 @@ void Tf_kaiBaru::FormShow()
 void Tf_kaiBaru::showEvent(QShowEvent *event)
 {
     TWorkForm::showEvent(event);
+    // Where the work area does not stretch the screen (an 800-pixel display) and is smaller
+    // than it, the screen keeps inside the area, from its left edge; the grids scroll.
+    if (const QWidget *area = parentWidget()) {
+        const int x = width() > area->width() ? 0 : this->x();
+        setGeometry(x, y(), std::min(width(), area->width()),
+                    std::min(height(), std::max(area->height() - y(), minimumSizeHint().height())));
+    }
     FormShow();
 }
 

@@ -170,6 +170,7 @@ private slots:
     }
 
     void controlsOnOpening();
+    void fitsANarrowWorkArea();
     void tripTypeAndDates();
     void countEdits();
     void openedFromTheMenu();
@@ -233,6 +234,26 @@ void TestKaiBaru::controlsOnOpening()
         QCOMPARE(picker->minimumDate(), QDate(2024, 3, 14));
         QCOMPARE(picker->maximumDate(), QDate(2024, 6, 13));
         QCOMPARE(picker->displayFormat(), QString("dd-MM-yyyy"));
+    }
+}
+
+// On an 800-pixel display the work area does not stretch the screen and is narrower than it:
+// the screen keeps inside the area, so the search and close buttons stay within reach.
+void TestKaiBaru::fitsANarrowWorkArea()
+{
+    QWidget area;
+    area.resize(586, 444);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    auto *screen = new Tf_kaiBaru(&area);
+    screen->move((area.width() - screen->width()) / 2, 2); // as the work area places it
+    screen->show();
+    QVERIFY(area.rect().contains(screen->geometry()));
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             screen->btncekJadwal, screen->closeButton(), screen->buClear, screen->dtpPergi,
+             screen->cbxSTAkhir, screen->rbPulangPergi, screen->txtBayi}) {
+        const QRect shown(control->mapTo(&area, QPoint(0, 0)), control->size());
+        QVERIFY2(area.rect().contains(shown), qPrintable(control->objectName()));
     }
 }
 
