@@ -97,6 +97,26 @@ void BM_ShowSchedule(benchmark::State &state)
 }
 BENCHMARK(BM_ShowSchedule)->Unit(benchmark::kMillisecond);
 
+// Of which: the file cut into trains and offers, and the grids filled without a paint.
+void BM_ParseScheduleFile(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseScheduleFile(scheduleFile, true));
+}
+BENCHMARK(BM_ParseScheduleFile)->Unit(benchmark::kMillisecond);
+
+void BM_FillGrids(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen->buClearClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+        screen->ShowSchedule(scheduleFile);
+    }
+}
+BENCHMARK(BM_FillGrids)->Unit(benchmark::kMillisecond);
+
 // The simulator writes the file for both directions and names it.
 void BM_SimulatorRoundTrip(benchmark::State &state)
 {

@@ -224,19 +224,16 @@ double captionPointSize(const QString &Caption)
     return size;
 }
 
-QString buttonStyle(bool Enabled, const QString &Caption)
+// The order buttons' look, set once on their grid (a style sheet on each of many buttons costs
+// more than everything else the grid does): green, and grey for a full offer's disabled button.
+QString orderButtonStyle(const QString &Caption)
 {
-    static const double pergi = captionPointSize(QStringLiteral("PESAN TIKET PERGI"));
-    static const double pulang = captionPointSize(QStringLiteral("PESAN TIKET PULANG"));
-    const double size = Caption.endsWith(QLatin1String("PULANG")) ? pulang : pergi;
-    const QString colours = Enabled ? QStringLiteral("color: black; background-color: #2eb82e; "
-                                                     "border: 1px solid #1f7a1f;")
-                                    : QStringLiteral("color: #606060; background-color: #c0c0c0; "
-                                                     "border: 1px solid #909090;");
     return QStringLiteral("QPushButton { font-family: Tahoma; font-size: %1pt; font-weight: bold; "
-                          "%2 border-radius: 4px; padding: 0px 2px; }")
-        .arg(size)
-        .arg(colours);
+                          "color: black; background-color: #2eb82e; border: 1px solid #1f7a1f; "
+                          "border-radius: 4px; padding: 0px 2px; } "
+                          "QPushButton:disabled { color: #606060; background-color: #c0c0c0; "
+                          "border: 1px solid #909090; }")
+        .arg(captionPointSize(Caption));
 }
 
 } // namespace
@@ -263,6 +260,7 @@ QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
     grid->setHorizontalHeaderLabels(ColumnTitles);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setVisible(false);
+    // Every row 45 high, the new ones included.
     grid->verticalHeader()->setDefaultSectionSize(RowHeight);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -388,6 +386,8 @@ void Tf_kaiBaru::buildControls()
 
     gridPergi = makeGrid("gridPergi");
     gridPulang = makeGrid("gridPulang");
+    gridPergi->setStyleSheet(orderButtonStyle(QStringLiteral("PESAN TIKET PERGI")));
+    gridPulang->setStyleSheet(orderButtonStyle(QStringLiteral("PESAN TIKET PULANG")));
     gridPulang->setVisible(false);
     layout->addWidget(gridPergi, 1);
     layout->addWidget(gridPulang, 1);
@@ -623,12 +623,12 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
         Outbound ? QStringLiteral("PESAN TIKET PERGI") : QStringLiteral("PESAN TIKET PULANG");
 
     Grid->setUpdatesEnabled(false);
+    // The new rows take the place of the empty last row; one empty row stays behind them. The
+    // grid grows once: row by row costs more than filling the cells.
+    int row = Grid->rowCount() - 1;
+    Grid->setRowCount(row + TScheduleFile::offerCount(Trains) + 1);
     for (const TScheduleTrain &train : Trains) {
         for (const TTrainOffer &offer : train.offers) {
-            // The new row takes the place of the empty last row; a new empty row follows it.
-            const int row = Grid->rowCount() - 1;
-            Grid->setRowCount(row + 2);
-            Grid->setRowHeight(row, RowHeight);
             const QByteArray seats = offer.full()
                                          ? QByteArray("PENUH")
                                          : "SISA " + GroupThousands(offer.seats) + " KURSI";
@@ -654,7 +654,6 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
             button->setObjectName(QLatin1String(prefix) +
                                   QString::number(row).rightJustified(3, u'0'));
             button->setEnabled(!offer.full());
-            button->setStyleSheet(buttonStyle(!offer.full(), caption));
             const QPointer<QPushButton> shown(button);
             connect(button, &QPushButton::clicked, this, guarded([this, shown] {
                 if (shown)
@@ -667,6 +666,7 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
             while (Rows.size() <= row)
                 Rows.append(Row());
             Rows[row] = Row{train.name, train.number, offer};
+            ++row;
         }
     }
     Grid->setUpdatesEnabled(true);

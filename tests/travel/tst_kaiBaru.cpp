@@ -369,6 +369,7 @@ void TestKaiBaru::oneWaySearch()
     // Six offers of three trains, one empty row behind them.
     QTableWidget *grid = form->gridPergi;
     QCOMPARE(grid->rowCount(), 7);
+    QCOMPARE(grid->rowHeight(5), 45);
     QCOMPARE(cellText(grid, 6, 1), QString());
     QCOMPARE(cellText(grid, 0, 0), QString("1"));
     QCOMPARE(cellText(grid, 0, 1), QString("ARGO PARAHYANGAN 021\nEKSEKUTIF\nSISA 25 KURSI"));
