@@ -1,4 +1,5 @@
 #include "app/screens.h"
+#include "kolektif/collectiveSync.h"
 #include "kolektif/localTables.h"
 #include "shell/registrySettings.h"
 #include "shell/uStartup.h"
@@ -10,6 +11,8 @@ int main(int argc, char *argv[])
         CreateLocalTables();
         ImportLegacyBankFiles();
     });
+    // The collective synchronisation lives above the data module that the idle lock calls.
+    RegisterCollectiveSync();
     // Screens live above the main window; they register their menu actions here.
     RegisterAllScreens();
     return RunProgram(argc, argv);
