@@ -369,7 +369,7 @@ void TF_MenuUtama::buildCentre()
     auto *status = new QHBoxLayout(pAtas);
     status->setContentsMargins(8, 2, 8, 2);
     txtTgl = label(pAtas, "txtTgl");
-    txtTgl->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    txtTgl->setStyleSheet(QStringLiteral("font-weight: bold; color: white;"));
     Gauge1 = named(new QProgressBar(pAtas), "Gauge1");
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
