@@ -212,6 +212,49 @@ private slots:
         QCOMPARE(MessageScript::shown().size(), 0);
     }
 
+    void demoRightsHideTheBlankItems()
+    {
+        TF_MenuUtama *w = show();
+        QCOMPARE(itemStates(w->mnLaporan), QByteArray("HHSS"));
+        QVERIFY(itemStates(w->mnMultibil).endsWith("HH"));
+        QCOMPARE(ReportKindRight, QByteArray("1"));
+        // A hidden item takes no room: the bar is as tall as its two shown items.
+        w->mnLaporan->expand();
+        w->mnLaporan->adjustSize();
+        const int shown = w->mnLaporan->height();
+        w->mnLaporan->item(0)->show();
+        w->mnLaporan->adjustSize();
+        QVERIFY(w->mnLaporan->height() > shown);
+    }
+
+    void worldKeysReachTheWindow()
+    {
+        worldChanged = true;
+        QVERIFY2(fx.start({.change =
+                               [](QJsonObject &world) {
+                                   setPointKeys(world, {{"product_masks",
+                                                         QJsonArray{"0", "1", "0", "1", "0", "11"}},
+                                                        {"slip_deadline", "20032024"},
+                                                        {"menu_rights", "0,1,1,1,1,1,1,1,1,0"},
+                                                        {"info_text", "<i>Info</i>"},
+                                                        {"slip_due_amount", 75000},
+                                                        {"deposit_id", "DS77"}});
+                               }}),
+                 qPrintable(fx.errorString()));
+        loggedIn();
+        TF_MenuUtama *w = show();
+        QCOMPARE(MultifinanceMask + PdamMask + PayTvMask + TelecomMask + GameVoucherMask +
+                     InsuranceMask,
+                 QByteArray("0101011"));
+        QCOMPARE(ServerDateText, QByteArray("20032024"));
+        QCOMPARE(PlnMenuMask, QByteArray("0,1,1,1,1,1,1,1,1,0"));
+        QVERIFY(w->containerPLN->isHidden());
+        QCOMPARE(w->txtMsgInfo->toPlainText(), QString("Info"));
+        QCOMPARE(DepositId, QByteArray("DS77"));
+        QCOMPARE(w->KetBlok->text(), QString(" ")); // due, but not a partner that must print first
+        QCOMPARE(MessageScript::shown().size(), 0);
+    }
+
     void refreshAgainFromTheMenu_data()
     {
         QTest::addColumn<QByteArray>("action");
