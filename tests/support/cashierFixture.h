@@ -23,7 +23,8 @@
 // AdminEndpoint, ReportEndpoint and ServiceEndpoints[1..36] at the simulator as its connection
 // profile does (entry 14 its FTP server) and the configuration server at its configuration port,
 // selects the options' entry and logs in with SendLogin (SessionText from the answer). Beside
-// it: type, pay, shownTexts and answerField.
+// it: type, pay, shownTexts and answerField; for the local collective tables' rows with their
+// statuses, testsupport::Rows (tableRows.h).
 
 #include "host/serviceEntries.h"
 
