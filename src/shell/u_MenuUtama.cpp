@@ -893,16 +893,6 @@ AdminReply adminRequest(const QByteArray &Data48, const QByteArray &Code, bool S
     return readAdminReply(answer, Code);
 }
 
-// A decimal amount, "150000" or "150000.50"; nullopt when it is no number.
-std::optional<double> amountOf(const QByteArray &Text)
-{
-    bool ok = false;
-    const double value = Text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // Counts the window's own status work (refresh, ticker) while it runs.
 class StatusWork
 {
@@ -949,6 +939,35 @@ int slipTickerMinutes(const QByteArray &Part)
     if (minutes <= 0)
         return 0;
     return int(std::min<qint64>(minutes, MinutesPerDay));
+}
+
+StatusAnswer statusAnswerOf(const QByteArray &Field62)
+{
+    StatusAnswer answer;
+    const QByteArray date = GetPipeField(Field62, 1);
+    const QByteArray time = GetPipeField(Field62, 2);
+    answer.year = ToInt(date.mid(0, 4));
+    answer.month = ToInt(date.mid(5, 2));
+    answer.day = ToInt(date.mid(8, 2));
+    answer.hour = ToInt(time.mid(0, 2));
+    answer.minute = ToInt(time.mid(3, 2));
+    answer.second = ToInt(time.mid(6, 2));
+    answer.masks = Explode("#", GetPipeField(Field62, 3)).mid(0, 6);
+    answer.deadline = GetPipeField(Field62, 4);
+    answer.rights = GetPipeField(Field62, 5);
+    return answer;
+}
+
+DepositAnswer depositAnswerOf(const QByteArray &Field62)
+{
+    DepositAnswer answer;
+    answer.depositId = GetPipeField(Field62, 4);
+    answer.dueText = GetPipeField(Field62, 2);
+    bool ok = false;
+    const double value = answer.dueText.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(value))
+        answer.due = value;
+    return answer;
 }
 
 void TF_MenuUtama::setGauge(int Value)
@@ -1059,26 +1078,21 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
         return;
     }
 
-    const QByteArray &field62 = status.text;
-    const TExplodeArray masks = Explode("#", GetPipeField(field62, 3));
+    const StatusAnswer answer = statusAnswerOf(status.text);
     QByteArray *const maskTargets[] = {&MultifinanceMask, &PdamMask,        &PayTvMask,
                                        &TelecomMask,      &GameVoucherMask, &InsuranceMask};
-    for (int i = 0; i < 6; ++i) {
-        if (i < masks.size())
-            *maskTargets[i] = masks.at(i);
-    }
-    PlnMenuMask = GetPipeField(field62, 5);
-    const QByteArray date = GetPipeField(field62, 1);
-    const QByteArray time = GetPipeField(field62, 2);
+    for (int i = 0; i < answer.masks.size(); ++i)
+        *maskTargets[i] = answer.masks.at(i);
+    PlnMenuMask = answer.rights;
     try {
-        SetLocalClock(ToInt(date.mid(0, 4)), ToInt(date.mid(5, 2)), ToInt(date.mid(8, 2)),
-                      ToInt(time.mid(0, 2)), ToInt(time.mid(3, 2)), ToInt(time.mid(6, 2)),
-                      SystemNow().time().msec());
+        SetLocalClock(answer.year, answer.month, answer.day, answer.hour, answer.minute,
+                      answer.second, SystemNow().time().msec());
     } catch (const std::exception &) {
         // ClockRangeError or ClockConversionError: no real instant; the clock stays as it was.
-        WriteLog("Jam server tidak valid, jam program tidak diubah: " + date + ' ' + time);
+        WriteLog("Jam server tidak valid, jam program tidak diubah: " +
+                 GetPipeField(status.text, 1) + ' ' + GetPipeField(status.text, 2));
     }
-    ServerDateText = GetPipeField(field62, 4);
+    ServerDateText = answer.deadline;
 
     updateMsgInfoTimer();
     setGauge(92);
@@ -1164,10 +1178,11 @@ bool TF_MenuUtama::proses_cek_blokir(const QByteArray &Name, const QByteArray &D
             if (!deposit.answered || deposit.code != "00") {
                 ShowMessageCode("F02:I-TR", 100, deposit.text);
             } else {
-                DepositId = GetPipeField(deposit.text, 4);
-                const QByteArray due = GetPipeField(deposit.text, 2);
+                const DepositAnswer answer = depositAnswerOf(deposit.text);
+                const QByteArray &due = answer.dueText;
+                DepositId = answer.depositId;
                 // An amount that is no number changes nothing more.
-                if (const std::optional<double> amount = amountOf(due)) {
+                if (const std::optional<double> amount = answer.due) {
                     if (*amount > 0) {
                         if (PartnerCode == "TMA") {
                             KetBlok->setText(text(SlipFirstText + due));

@@ -6,12 +6,14 @@
 #include "shell/formHost.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -44,6 +46,26 @@ bool slipCheckDue(const QByteArray &DeadlineText, const QDateTime &Now);
 // The ticker's interval in minutes from part 2 of the deposit-slip settings: 0 when it is no
 // whole number above 0 (the ticker stays stopped); more than a day counts as a day.
 int slipTickerMinutes(const QByteArray &Part);
+
+// Field 62 of the status answer "501": date "yyyy-mm-dd" and time "hh:mm:ss" as clock parts
+// (0 where a part is no number), the product masks given (at most six, in order), the
+// deposit-slip deadline and the menu-rights text.
+struct StatusAnswer {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    QByteArrayList masks;
+    QByteArray deadline;
+    QByteArray rights;
+};
+StatusAnswer statusAnswerOf(const QByteArray &Field62);
+
+// Field 62 of the deposit-id answer "500": item 4, and item 2 as an amount (none when it is no
+// number).
+struct DepositAnswer {
+    QByteArray depositId;
+    QByteArray dueText;
+    std::optional<double> due;
+};
+DepositAnswer depositAnswerOf(const QByteArray &Field62);
 
 class TF_MenuUtama : public QDialog
 {
