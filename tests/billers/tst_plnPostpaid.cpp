@@ -6,6 +6,7 @@
 // again, started with the run's state in its environment).
 
 #include "billers/u_plnPostpaidVX.h"
+#include "billers/u_plnPostpaidVXDetail.h"
 
 #include "common/uConnectionState.h"
 #include "common/uLoginState.h"
@@ -13,8 +14,12 @@
 #include "common/uSharedState.h"
 #include "host/classIsoZUV.h"
 #include "host/u_DM.h"
+#include "shell/formHost.h"
+#include "shell/menuBar.h"
+#include "shell/u_MenuUtama.h"
 #include "platform/uProgramClock.h"
 #include "transaction/paymentJournal.h"
+#include "transaction/paymentOutcome.h"
 #include "transaction/paymentRunSummary.h"
 #include "vkunit/vkRupiahEdit.h"
 
@@ -123,6 +128,8 @@ private slots:
     }
 
     void opening();
+    void openedFromTheMenu_data();
+    void openedFromTheMenu();
     void mainRoad_data();
     void mainRoad();
     void removingRowsRenumbers();
@@ -157,6 +164,49 @@ void TestPlnPostpaid::opening()
     form->show();
     QCOMPARE(fx.management("001", mark).size(), 1);
     QCOMPARE(form->txtKembali->focusPolicy(), Qt::ClickFocus);
+}
+
+void TestPlnPostpaid::openedFromTheMenu_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QByteArray>("form");
+    QTest::newRow("PLN POSTPAID, the list") << 0 << QByteArray("Tf_pln_postpaidvx");
+    QTest::newRow("PLN POSTPAID, in detail") << 3 << QByteArray("Tf_pln_postpaidvxDetail");
+}
+
+// Both menu items open their screen on entry 1; the screen's echo goes there.
+void TestPlnPostpaid::openedFromTheMenu()
+{
+    QFETCH(int, item);
+    QFETCH(QByteArray, form);
+    clearMenuRegistrations();
+    RegisterPostpaidForms();
+    for (int n = 1; n <= ServiceEndpointCount; ++n)
+        ServiceEndpoints[std::size_t(n)] = fx.sim->endpoint(n, 5);
+    auto window = std::make_unique<TF_MenuUtama>();
+    window->show();
+    const int mark = fx.mark();
+    window->bar(1)->item(item)->click();
+
+    QWidget *screen = window->form(form);
+    QVERIFY(screen);
+    QVERIFY(screen->isVisible());
+    QCOMPARE(screen->metaObject()->className(), form.constData());
+    QCOMPARE(screen->parentWidget(), window->pUtama);
+    const QList<QJsonObject> echoes = fx.management("001", mark);
+    QCOMPARE(echoes.size(), 1);
+    QCOMPARE(echoes[0].value("entry").toInt(), 1);
+
+    // An inquiry from the screen goes to entry 1 too.
+    auto *idpel = screen->findChild<QLineEdit *>("txtIdpel");
+    QVERIFY(idpel);
+    type(idpel, QString::fromLatin1(Customers[0]));
+    QTest::mouseClick(screen->findChild<QPushButton *>("btnInqPostpaid"), Qt::LeftButton);
+    const QList<QJsonObject> inquiries = fx.transactions("380000", mark);
+    QCOMPARE(inquiries.size(), 1);
+    QCOMPARE(inquiries[0].value("entry").toInt(), 1);
+    window.reset();
+    clearMenuRegistrations();
 }
 
 void TestPlnPostpaid::mainRoad_data()
@@ -415,6 +465,12 @@ void TestPlnPostpaid::faultOnTheSecondPayment_data()
     QTest::newRow("delayed past the read timeout")
         << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent << unknownLine << qint64(24500)
         << qint64(50000) << 1;
+    QTest::newRow("approved with the wrong MTI")
+        << QJsonObject{{"set_fields", QJsonObject{{"0", "0200"}}}} << qint64(0)
+        << unknownOutcomeText(Customers[1])
+        << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN "
+                      "PERMINTAAN)")
+        << qint64(24500) << qint64(50000) << 0;
     // The first payment leaves 30.000 of 130.000: too little for the second, enough for the
     // third.
     QTest::newRow("refused 51") << QJsonObject() << qint64(130000)
