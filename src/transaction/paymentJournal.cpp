@@ -197,7 +197,9 @@ bool PaymentJournal::record(int Number, const UnitResult &Result)
     return writeLine({"STATE", QByteArray::number(Number), stateName(Result.state), Result.reference,
                       Result.code, Result.text, Result.receiptPrinted ? "1" : "0",
                       QByteArray::number(Result.sheetsPrinted), QByteArray::number(Result.sheets)}) &&
-           syncToDisk(*m_file);
+           // A disk sync costs milliseconds: only a payment about to leave waits for one. The
+           // next one (or the close) takes the lines written meanwhile along.
+           (Result.state == UnitState::Sent ? syncToDisk(*m_file) : m_file->flush());
 }
 
 void PaymentJournal::finish()

@@ -1,8 +1,11 @@
 // The payment journal: one file per run in the month folder beside the activity logs, each line
 // stamped and scrambled like theirs. It holds the cashier, the time and the cash taken, then per
-// unit the product, customer, amount, state and reference; every line is flushed to disk before
-// the payment it announces leaves and after each answer. A finished run closes its file; a file
-// still open at the next start was left by a crash, and is reported once and then closed.
+// unit the product, customer, amount, state and reference. Every line is in the file as soon as
+// it is written (a killed program loses none); the opening lines and the line of a payment
+// about to leave are also forced to the disk first, so even a machine that goes down never
+// loses a payment that left: at worst its answer, and the unit then reads as sent without one.
+// A finished run closes its file; a file still open at the next start was left by a crash, and
+// is reported once and then closed.
 #pragma once
 
 #include "transaction/paymentRunList.h"
@@ -62,7 +65,7 @@ public:
     // written.
     bool begin(const QByteArray &Cashier, const QByteArray &Point, const QByteArray &Terminal,
                qint64 Cash, const QList<PaymentUnit> &Units);
-    // A unit's new state; true once it is on disk.
+    // A unit's new state; true once it is in the file (on the disk itself for Sent).
     bool record(int Number, const UnitResult &Result);
     // The run ended: the file is closed for good.
     void finish();
