@@ -185,6 +185,7 @@ void TestPlnPostpaid::openedFromTheMenu()
         ServiceEndpoints[std::size_t(n)] = fx.sim->endpoint(n, 5);
     auto window = std::make_unique<TF_MenuUtama>();
     window->show();
+    QCoreApplication::processEvents(); // the first filling enables the menu column
     const int mark = fx.mark();
     window->bar(1)->item(item)->click();
 
