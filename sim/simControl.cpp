@@ -38,4 +38,22 @@ namespace
         return QJsonObject{{"bookings", bookings}};
     });
 
+// {"cmd": "bill_amount", "product": "100301", "customer": "...", "amount": 99000}: the bill's
+// amount (before its admin fee) changes, as a host's bill may between two inquiries.
+[[maybe_unused]] const bool billAmountRegistered =
+    registerSimControl("bill_amount", [](SimContext &context, const QJsonObject &command) {
+        const QByteArray product = command.value(QLatin1String("product")).toString().toLatin1();
+        const QByteArray customer = command.value(QLatin1String("customer")).toString().toLatin1();
+        const QJsonValue amount = command.value(QLatin1String("amount"));
+        if (!amount.isDouble())
+            return QJsonObject{{"ok", false}, {"error", "bill_amount needs a number 'amount'"}};
+        const std::optional<SimBill> bill = simFindBill(context.world(), product, {customer});
+        if (!bill)
+            return QJsonObject{{"ok", false}, {"error", "no bill of that product and customer"}};
+        QJsonObject json = simBillJson(context.world(), *bill);
+        json.insert(QLatin1String("amount"), amount.toInteger());
+        simSetBillJson(context.world(), *bill, json);
+        return QJsonObject{{"bill", bill->index}};
+    });
+
 } // namespace

@@ -45,7 +45,7 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
     static const QSet<QString> known = {
         "role",         "entry",     "mti",      "code",   "product",     "customer", "fields",
         "skip",         "count",     "delay_ms", "pieces", "piece_bytes", "pause_ms", "no_answer",
-        "header_delta", "cut_bytes", "raw_hex",  "body",   "set_fields",  "note"};
+        "close_unhandled", "header_delta", "cut_bytes", "raw_hex",  "body",   "set_fields",  "note"};
     QString reason;
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
         if (!known.contains(it.key())) {
@@ -90,6 +90,7 @@ bool SimFault::fromJson(const QJsonObject &json, SimFault *fault, QString *error
         f.headerDelta = delta.toInt();
     }
     f.noAnswer = json.value(QLatin1String("no_answer")).toBool(false);
+    f.closeUnhandled = json.value(QLatin1String("close_unhandled")).toBool(false);
     if (json.contains(QLatin1String("raw_hex"))) {
         QByteArray hex;
         if (!readText(json, "raw_hex", &hex, &reason)) {

@@ -33,6 +33,7 @@ struct SimFault {
     int pieceBytes = 0;    // ...or in pieces of this many bytes
     int pauseMs = 0;       // between pieces
     bool noAnswer = false; // close without answering (the request is still handled)
+    bool closeUnhandled = false; // close before the request is handled: nothing is booked
     int headerDelta = 0;   // added to the length the header announces
     int cutBytes = 0;      // bytes left off the end; the connection closes after the rest
     std::optional<QByteArray> rawBytes; // sent instead of the answer, as they are

@@ -235,6 +235,11 @@ void Simulator::handleFrame(Connection *c, const QByteArray &frame)
         line.insert(QLatin1String("fault"), fault->source);
     logLine(line);
 
+    if (fault && fault->closeUnhandled) {
+        // The host never saw it: no handler runs, nothing is booked.
+        send(c->socket, QByteArray(), &*fault, true);
+        return;
+    }
     const SimReply reply = dispatchSimRequest(m_context, request);
     const QByteArray bytes = wireAnswer(request, reply, fault ? &*fault : nullptr);
     const bool cut = fault && fault->cutBytes > 0;

@@ -363,6 +363,55 @@ QByteArray contributionPaymentData48(const ContributionEntries &E, const Amounts
            month.rightJustified(42, '0', true);
 }
 
+std::optional<CollectiveMember> collectiveMember(const QByteArray &StoredRow)
+{
+    const QList<QByteArray> f = StoredRow.split('|');
+    if (f.size() != 11)
+        return std::nullopt;
+    CollectiveMember m;
+    m.nik = f[1].trimmed();
+    m.name = f[2].trimmed();
+    m.jht = f[3].trimmed().toUpper() == "TRUE";
+    const std::optional<qint64> period = plainNumber(f[4].trimmed());
+    const std::optional<qint64> income = plainNumber(f[5].trimmed());
+    m.province = f[6].trimmed();
+    m.jobLocation = f[7].trimmed();
+    m.hoursFrom = f[8].trimmed(); // jam_akhir holds the start
+    m.hoursTo = f[9].trimmed();
+    m.jobType = f[10].trimmed();
+    if (m.nik.isEmpty() || !period || *period <= 0 || *period > 99 || !income || *income <= 0)
+        return std::nullopt;
+    m.period = zeroPadded(QByteArray::number(*period), 2);
+    m.income = *income;
+    return m;
+}
+
+CalculationEntries collectiveCalculation(const CollectiveMember &M)
+{
+    CalculationEntries e;
+    e.form = CalculationForm::Collective;
+    e.key = M.nik;
+    e.income = M.income;
+    e.jht = M.jht;
+    e.jkk = true;
+    e.period = M.period;
+    // The job-location code in its 10-character form, as the list items end.
+    e.jobLocationItem = M.jobLocation.right(CodeWidth).rightJustified(CodeWidth, ' ');
+    return e;
+}
+
+QByteArray collectivePaymentData48(const QByteArray &Nik, const Amounts &A, const QDateTime &Now)
+{
+    return QByteArray(MemberProduct) + "0" + stepKey(Nik) + StepContributionPayment + stamp(Now) +
+           QByteArray(NameWidth, ' ') + zeros(AmountWidth) +
+           zeroPadded(digits(A.adminFee), AmountWidth) + QByteArray(74, ' ');
+}
+
+QByteArray collectiveDetail(const CollectiveMember &M, const QByteArray &Record)
+{
+    return QByteArrayList{M.jobLocation, M.name, M.jobType, M.hoursFrom, M.hoursTo, Record}.join('|');
+}
+
 // --- The data module's link -----------------------------------------------------------------
 
 std::optional<QByteArray> DmLabourLink::reportFile(const QByteArray &Name)
@@ -571,21 +620,23 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
 PaymentResult LabourRequests::payBuilt(Calculation &Calc, const QByteArray &Product,
                                        const QByteArray &Customer, const QByteArray &Data48,
                                        const QByteArray &Period, const QByteArray &Tokens,
-                                       const QByteArray &Office, const QByteArray &Detail)
+                                       const QByteArray &Office, const QByteArray &Detail,
+                                       std::optional<qint64> Amount)
 {
+    const qint64 amount = Amount.value_or(Calc.amounts.total);
     PaymentResult result;
     if (Detail.size() > MaxField120) {
         result.fault = BuildFault::TooLong;
         return result;
     }
     const QByteArray templ =
-        builtPayment(m_core.ports().now(), Calc.amounts.total, Period, Data48, Tokens, Office);
+        builtPayment(m_core.ports().now(), amount, Period, Data48, Tokens, Office);
     if (templ.isEmpty()) {
         result.fault = BuildFault::NotPacked;
         return result;
     }
     PaymentFields fields;
-    fields.amount = digits(Calc.amounts.total);
+    fields.amount = digits(amount);
     fields.processingCode = "180000";
     fields.data120 = Detail;
     // Spent before it leaves: whatever comes back, this calculation pays no second time.
@@ -631,6 +682,31 @@ PaymentResult LabourRequests::payContribution(Calculation &Calc, const Contribut
                     contributionPaymentData48(E, Calc.amounts, Calc.record, now), E.period,
                     programmeTokens(E.jht, E.jkk, E.jkm, now.time()), {},
                     contributionDetail(E, Calc.record));
+}
+
+PaymentResult LabourRequests::payCollectiveContribution(Calculation &Calc,
+                                                        const CollectiveMember &M)
+{
+    PaymentResult result;
+    if (!Calc.accepted()) {
+        result.fault = BuildFault::NotCalculated;
+        return result;
+    }
+    for (const QByteArray &stored : {M.name, M.jobType, M.jobLocation, M.hoursFrom, M.hoursTo}) {
+        if (!detailItemAllowed(stored)) {
+            result.fault = BuildFault::Separator;
+            return result;
+        }
+    }
+    const qint64 amount = Calc.amounts.total - Calc.amounts.registrationFee;
+    if (amount <= 0) {
+        result.fault = BuildFault::NotANumber;
+        return result;
+    }
+    const QDateTime now = m_core.ports().now();
+    return payBuilt(Calc, MemberProduct, M.nik, collectivePaymentData48(M.nik, Calc.amounts, now),
+                    M.period, programmeTokens(M.jht, true, true, now.time()), {},
+                    collectiveDetail(M, Calc.record), amount);
 }
 
 PaymentResult LabourRequests::payOpenContribution(OpenContribution &Open)

@@ -239,6 +239,26 @@ QByteArray registrationPaymentData48(const RegistrationEntries &Entries, const A
 QByteArray contributionPaymentData48(const ContributionEntries &Entries, const Amounts &Amounts,
                                      const QByteArray &Record, const QDateTime &Now);
 
+// A member of a collector's labour list, as its stored row (the 11 fields of the local table,
+// joined by "|") gives it.
+struct CollectiveMember {
+    QByteArray nik, name, province, jobLocation, hoursFrom, hoursTo, jobType;
+    bool jht = false;
+    QByteArray period; // two digits
+    qint64 income = 0;
+};
+// Nullopt for an empty row, or one whose NIK, period or income is not of its kind: no request is
+// ever built from blanks.
+std::optional<CollectiveMember> collectiveMember(const QByteArray &StoredRow);
+// Step "04" of a collective member: the NIK cut at 20, now, no name, the stored values, the
+// job-location code in its 10-character form.
+CalculationEntries collectiveCalculation(const CollectiveMember &Member);
+// "9999810" + NIK (20) + "02" + now + 30 blanks + 12 zeros + admin fee (12) + 74 blanks.
+QByteArray collectivePaymentData48(const QByteArray &Nik, const Amounts &Amounts,
+                                   const QDateTime &Now);
+// Job location | name | job type | start | end | contribution record.
+QByteArray collectiveDetail(const CollectiveMember &Member, const QByteArray &Record);
+
 class LabourRequests
 {
 public:
@@ -265,6 +285,9 @@ public:
     PaymentResult payRegistration(Calculation &Calc, const RegistrationEntries &Entries);
     PaymentResult payContribution(Calculation &Calc, const ContributionEntries &Entries);
     PaymentResult payOpenContribution(OpenContribution &Open);
+    // A collective member's calculated contribution: total - registration fee, built from the
+    // stored row.
+    PaymentResult payCollectiveContribution(Calculation &Calc, const CollectiveMember &Member);
 
     // The receipt of an accepted payment: field 62 alone, "ASLI", fields 11 and 37, flag 0.
     bool printPaymentReceipt(const PaymentOutcome &Outcome);
@@ -275,7 +298,8 @@ private:
     PaymentResult payBuilt(Calculation &Calc, const QByteArray &Product,
                            const QByteArray &Customer, const QByteArray &Data48,
                            const QByteArray &Period, const QByteArray &Tokens,
-                           const QByteArray &Office, const QByteArray &Detail);
+                           const QByteArray &Office, const QByteArray &Detail,
+                           std::optional<qint64> Amount = std::nullopt);
 
     TransactionCore m_core;
     LabourLink &m_link;

@@ -14,7 +14,8 @@ TPaymentRunScreen::TPaymentRunScreen(QWidget *Screen) : QObject(Screen), m_scree
 }
 
 std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPayer &Payer,
-                                                       qint64 Cash)
+                                                       qint64 Cash,
+                                                       const PaymentRunOptions &Options)
 {
     if (m_running || TRunLock::held())
         return std::nullopt;
@@ -24,11 +25,11 @@ std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPa
         TRunLock lock(m_controls);
         PaymentJournal journal(paymentJournalRoot(), [] { return ProgramNow(); });
         const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
-        report = PaymentRun(List, journal, Payer).run(header, [this] {
-            return m_screen && m_screen->isVisible();
+        report = PaymentRun(List, journal, Payer).run(header, [this, &Options] {
+            return m_screen && m_screen->isVisible() && (!Options.keepGoing || Options.keepGoing());
         });
     }
-    if (!everyUnitPaid(report->units)) {
+    if (Options.summaryWindow && !everyUnitPaid(report->units)) {
         QByteArray text = runSummaryText(report->units, Cash);
         if (report->journalFailed)
             text = "JURNAL PEMBAYARAN TIDAK DAPAT DITULIS, PEMBAYARAN DIHENTIKAN.\r\n\r\n" + text;

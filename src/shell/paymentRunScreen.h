@@ -12,7 +12,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+
+// How a screen varies its run: a question of its own before each unit (false ends the run
+// there), and its own summary instead of the summary window.
+struct PaymentRunOptions {
+    std::function<bool()> keepGoing;
+    bool summaryWindow = true;
+};
 
 class TPaymentRunScreen : public QObject
 {
@@ -26,7 +34,8 @@ public:
     // Pays the list's units never sent, Cash being the cash taken; nothing when a run is already
     // running. Shows the summary unless every unit was paid. The run stops before its next unit
     // once the screen is hidden.
-    std::optional<PaymentRunReport> pay(PaymentList &List, UnitPayer &Payer, qint64 Cash);
+    std::optional<PaymentRunReport> pay(PaymentList &List, UnitPayer &Payer, qint64 Cash,
+                                        const PaymentRunOptions &Options = {});
 
     bool running() const { return m_running; }
 

@@ -211,7 +211,7 @@ void TestPaidBillReports::mainRoad()
     QCOMPARE(items(form->cmbPetugas), (QByteArrayList{"SEMUA", "KASIR01"}));
     QCOMPARE(items(form->cmbProduk),
              (QByteArrayList{"SEMUA", "100301-PLN POSTPAID", "100302-PLN PREPAID",
-                             "100311-PLN NONTAGLIS"}));
+                             "100311-PLN NONTAGLIS", "520011-TELKOM", "900001-BPJS KESEHATAN"}));
     QCOMPARE(items(form->cmbLoket), (QByteArrayList{"SEMUA", "1"}));
     QVERIFY(form->rbRekap->isChecked() && form->rbDaftar->isVisibleTo(form));
     QVERIFY(!form->gbFilter->isEnabled());

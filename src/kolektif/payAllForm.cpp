@@ -1,0 +1,646 @@
+#include "kolektif/payAllForm.h"
+
+#include "kolektif/localTables.h"
+
+#include "shell/paymentRunScreen.h"
+#include "shell/runLock.h"
+#include "shell/widgetKit.h"
+
+#include "transaction/paymentRunPayer.h"
+
+#include "common/collectiveWork.h"
+#include "common/uSettingsState.h"
+#include "platform/uProgramClock.h"
+#include "platform/uSystem.h"
+
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using widgetkit::named;
+
+namespace
+{
+
+constexpr int IdWidth = 20;
+
+QByteArray grouped(qint64 Rupiah)
+{
+    return GroupThousandsCurr(currencyFromRupiah(Rupiah));
+}
+
+QByteArray countLine(const char *Label, int Count, qint64 Amount)
+{
+    return QByteArray(Label) + grouped(Count).rightJustified(6, ' ') + " Lbr      Rp." +
+           grouped(Amount).rightJustified(13, ' ') + ",-";
+}
+
+QByteArray cell(const QTableWidget *Grid, int Row, int Column)
+{
+    const QTableWidgetItem *item = Grid->item(Row, Column);
+    return item ? item->text().toLatin1() : QByteArray();
+}
+
+void setCell(QTableWidget *Grid, int Row, int Column, const QByteArray &Text, bool Right = false)
+{
+    auto *item = new QTableWidgetItem(QString::fromLatin1(Text));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (Right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Grid->setItem(Row, Column, item);
+}
+
+QByteArray resultText(const UnitResult &Result)
+{
+    switch (Result.state) {
+    case UnitState::NotSent: return Result.text;
+    case UnitState::Sent: return "DIKIRIM";
+    case UnitState::Paid:
+        return "LUNAS, REF " + Result.reference +
+               (Result.receiptPrinted ? QByteArray() : QByteArray(", STRUK BELUM TERCETAK"));
+    case UnitState::Refused: return "GAGAL (" + Result.code + ")";
+    case UnitState::Unknown: return "BELUM DIKETAHUI (" + Result.text + ")";
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArrayList payAllSummaryLines(const PayAllCounts &C)
+{
+    return {"===========================",
+            "** STATUS CETAK KOLEKTIF **",
+            "===========================",
+            "",
+            countLine("CETAK SUKSES : ", C.printed, C.printedAmount),
+            countLine("CETAK GAGAL  : ", C.failed, C.failedAmount),
+            "              ------------------------------------ +",
+            countLine("TOTAL        : ", C.printed + C.failed, C.printedAmount + C.failedAmount),
+            countLine("BLM DIKETAHUI: ", C.unknown, C.unknownAmount)};
+}
+
+// --- The payer: one grid row per unit --------------------------------------------------------
+
+class TPayAllForm::Payer : public UnitPayer
+{
+public:
+    explicit Payer(TPayAllForm &Form) : m_form(Form) {}
+
+    UnitResult pay(const PaymentUnit &Unit) override
+    {
+        const int index = Unit.rows.value(0, -1);
+        UnitResult result;
+        PaymentOutcome outcome;
+        if (index >= 0 && index < m_form.m_rows.size())
+            result = m_form.payRow(m_form.m_rows[index], outcome);
+        m_outcomes.insert(Unit.number, outcome);
+        m_touched.insert(Unit.number);
+        m_last = result;
+        m_form.showResult(index, result);
+        return result;
+    }
+
+    void complete(const PaymentUnit &Unit, UnitResult &Result,
+                  const std::function<void(const UnitResult &)> &Progress) override
+    {
+        const int index = Unit.rows.value(0, -1);
+        if (index < 0 || index >= m_form.m_rows.size())
+            return;
+        m_form.completeRow(m_form.m_rows[index], m_outcomes.value(Unit.number), Result,
+                           [&](const UnitResult &Now) {
+                               m_form.showResult(index, Now);
+                               if (Progress)
+                                   Progress(Now);
+                           });
+        m_form.showResult(index, Result);
+    }
+
+    // The outcome of the unit paid last.
+    const UnitResult &last() const { return m_last; }
+    // The units this run tried.
+    const QSet<int> &touched() const { return m_touched; }
+
+private:
+    QSet<int> m_touched;
+    TPayAllForm &m_form;
+    QHash<int, PaymentOutcome> m_outcomes;
+    UnitResult m_last;
+};
+
+// --- The form ---------------------------------------------------------------------------------
+
+TPayAllForm::TPayAllForm(QWidget *parent, const Family &Family)
+    : TProductForm(parent, Family.title), m_family(Family)
+{
+    setMessageArea("F20");
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setText(QStringLiteral("T&UTUP"));
+    resize(760, 560);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, TWorkFormHeader::DefaultHeight + 4, 6, 46);
+    auto *group = named(new QGroupBox(QStringLiteral("PILIH ANGGOTA KOLEKTOR"), this), "grpKolektor");
+    auto *groupLayout = new QHBoxLayout(group);
+    cbxTambahAnggota = named(new QComboBox(group), "cbxTambahAnggota");
+    cbxTambahAnggota->setMinimumWidth(360);
+    groupLayout->addWidget(cbxTambahAnggota, 1);
+    layout->addWidget(group);
+
+    progres1 = named(new QProgressBar(this), "progres1");
+    progres1->setRange(0, 0);
+    progres1->setValue(0);
+    layout->addWidget(progres1);
+
+    gridPelanggan = named(new QTableWidget(this), "gridPelanggan");
+    gridPelanggan->horizontalHeader()->setVisible(false);
+    gridPelanggan->verticalHeader()->setVisible(false);
+    gridPelanggan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridPelanggan->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridPelanggan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The last column shows each row's outcome during and after a run.
+    gridPelanggan->setColumnCount(int(m_family.columns.size()) + 1);
+    layout->addWidget(gridPelanggan, 3);
+
+    txtSummary = named(new QPlainTextEdit(this), "txtSummary");
+    txtSummary->setReadOnly(true);
+    txtSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier(QStringLiteral("Courier New"), 9);
+    courier.setStyleHint(QFont::TypeWriter);
+    txtSummary->setFont(courier);
+    layout->addWidget(txtSummary, 2);
+
+    auto *buttons = new QHBoxLayout;
+    btnHapusAnggota =
+        named(new QPushButton(QStringLiteral("HA&PUS SEMENTARA ANGGOTA"), this), "btnHapusAnggota");
+    btnBayarKolektif = named(new QPushButton(QStringLiteral("&BAYAR SEMUA"), this), "btnBayarKolektif");
+    buttons->addWidget(btnHapusAnggota);
+    buttons->addStretch();
+    buttons->addWidget(btnBayarKolektif);
+    layout->addLayout(buttons);
+
+    m_runs = new TPaymentRunScreen(this);
+    m_runs->lockDuring({cbxTambahAnggota, btnHapusAnggota, btnBayarKolektif, gridPelanggan});
+
+    connect(cbxTambahAnggota, &QComboBox::currentIndexChanged, this,
+            guarded([this] { cbxTambahAnggotaChange(); }));
+    connect(gridPelanggan, &QTableWidget::currentCellChanged, this,
+            [this](int Row, int Column) { gridPelangganSelectCell(Row, Column); });
+    connect(btnHapusAnggota, &QPushButton::clicked, this, guarded([this] { btnHapusAnggotaClick(); }));
+    connect(btnBayarKolektif, &QPushButton::clicked, this,
+            guarded([this] { btnBayarKolektifClick(); }));
+
+    // FormCreate: the footer hidden, the collectors listed, none chosen.
+    setFooterVisible(false);
+    gridPelanggan->setRowCount(2);
+    for (int c = 0; c < m_family.columns.size(); ++c)
+        setCell(gridPelanggan, 0, c, m_family.columns[c].toLatin1());
+    setCell(gridPelanggan, 0, int(m_family.columns.size()), "STATUS");
+    showSum();
+    if (QFile::exists(ExeFolder() + QLatin1String(CollectorTableName))) {
+        const QSignalBlocker block(cbxTambahAnggota);
+        for (const QByteArray &item : CollectorsOfProduct(m_family.category))
+            cbxTambahAnggota->addItem(QString::fromLatin1(item));
+        cbxTambahAnggota->setCurrentIndex(-1);
+    }
+}
+
+TPayAllForm::~TPayAllForm() = default;
+
+QByteArrayList TPayAllForm::cells(const PayAllRow &Row) const
+{
+    return {Row.customerId, Row.name, grouped(Row.amount)};
+}
+
+void TPayAllForm::log(const QByteArray &Line)
+{
+    if (!Line.isEmpty())
+        core().ports().logLine(Line);
+}
+
+void TPayAllForm::selectEntry()
+{
+    if (m_family.entry != 0)
+        core().ports().selectEntry(m_family.entry);
+}
+
+void TPayAllForm::selectAndEcho()
+{
+    if (m_family.entry == 0)
+        return;
+    selectEntry();
+    sendOpeningEcho();
+}
+
+// --- Loading ----------------------------------------------------------------------------------
+
+void TPayAllForm::cbxTambahAnggotaChange()
+{
+    selectEntry();
+    const QByteArray text = cbxTambahAnggota->currentText().toLatin1();
+    if (text == m_lastCollector)
+        return;
+    m_lastCollector = text;
+    if (m_family.entry == 0 && text.trimmed().isEmpty()) {
+        showInfo(ChooseCollectorText);
+        return;
+    }
+    loadCollector(text.split('-').first().trimmed());
+}
+
+void TPayAllForm::loadCollector(const QByteArray &CollectorId)
+{
+    m_rows.clear();
+    m_list.clear();
+    m_selectedRow = -1;
+    m_loadNotes.clear();
+    gridPelanggan->setRowCount(2);
+    gridPelanggan->clearSelection();
+    for (int c = 0; c < gridPelanggan->columnCount(); ++c)
+        delete gridPelanggan->takeItem(1, c);
+    txtSummary->clear();
+    progres1->setRange(0, 0);
+    progres1->setValue(0);
+    if (CollectorId.isEmpty()) {
+        showSum();
+        return;
+    }
+
+    // What the runs of the business day did: those members are not offered again.
+    QHash<QByteArray, JournalUnit> today;
+    for (const JournalUnit &unit :
+         PaymentJournal::dayUnits(paymentJournalRoot(), ProgramNow().date())) {
+        const QByteArray key = unit.key.product + '|' + unit.key.customerId;
+        // A paid record outweighs an unknown one of the same member.
+        if (!today.contains(key) || unit.result.state == UnitState::Paid)
+            today.insert(key, unit);
+    }
+
+    QByteArrayList paidNotes, unknownNotes, otherNotes;
+    const TRunLock lock({cbxTambahAnggota, btnHapusAnggota, btnBayarKolektif});
+    for (const PayAllRow &member : members(CollectorId)) {
+        const QByteArray key = member.product + '|' + member.customerId;
+        const auto found = today.constFind(key);
+        const QByteArray who = member.customerId + ' ' + member.name;
+        if (found != today.constEnd() && found->result.state == UnitState::Paid) {
+            paidNotes << "  " + who + " Rp." + grouped(found->amount) + " REF " +
+                             found->result.reference +
+                             (found->result.receiptPrinted
+                                  ? QByteArray()
+                                  : QByteArray(" (STRUK BELUM TERCETAK: CETAK ULANG LEWAT CEK "
+                                               "PELUNASAN)"));
+            continue;
+        }
+        const QByteArray reason = notAsked(member);
+        if (!reason.isEmpty()) {
+            otherNotes << "  " + who + ": " + reason;
+            continue;
+        }
+        const PayAllLoad loaded = load(member);
+        if (found != today.constEnd()) {
+            // Unknown outcome today: what the host says now, never a row to pay.
+            unknownNotes << "  " + who + " Rp." + grouped(found->amount) + ": HOST " +
+                                (loaded.code.isEmpty() ? QByteArray("TIDAK MENJAWAB")
+                                                       : loaded.code + ' ' + loaded.text);
+            continue;
+        }
+        if (loaded.row)
+            addGridRow(*loaded.row);
+        else if (!loaded.code.isEmpty() && loaded.code != "00" && loaded.text.isEmpty())
+            otherNotes << "  " + who + ": DITOLAK (" + loaded.code + ")";
+        else if (loaded.code == "00" && !loaded.text.isEmpty())
+            otherNotes << "  " + who + ": " + loaded.text;
+    }
+    showSum();
+    QByteArrayList notes;
+    if (!paidNotes.isEmpty())
+        notes << "SUDAH DIBAYAR HARI INI:" << paidNotes << "";
+    if (!unknownNotes.isEmpty())
+        notes << "STATUS BELUM DIKETAHUI (HARI INI), SELESAIKAN LEWAT CEK PELUNASAN"
+              << "ATAU BAYAR DI LAYAR PRODUKNYA:" << unknownNotes << "";
+    if (!otherNotes.isEmpty())
+        notes << "TIDAK DAPAT DIBAYAR:" << otherNotes << "";
+    m_loadNotes = notes;
+    widgetkit::setMemoLines(txtSummary, notes);
+}
+
+void TPayAllForm::addGridRow(const PayAllRow &Row)
+{
+    PaymentRow payment;
+    payment.product = Row.product;
+    payment.customerId = Row.customerId;
+    payment.customerName = Row.name;
+    payment.amount = Row.amount;
+    m_list.addRow(payment);
+    m_rows.append(Row);
+    const int gridRow = int(m_rows.size());
+    gridPelanggan->setRowCount(gridRow + 2);
+    setCell(gridPelanggan, gridRow, 0, QByteArray::number(gridRow));
+    const QByteArrayList texts = cells(Row);
+    for (int c = 0; c < texts.size(); ++c)
+        setCell(gridPelanggan, gridRow, c + 1, texts[c], c + 1 == m_family.billColumn);
+    for (int c = 0; c < gridPelanggan->columnCount(); ++c)
+        delete gridPelanggan->takeItem(gridRow + 1, c);
+}
+
+void TPayAllForm::renumber()
+{
+    for (int r = 1; r <= m_rows.size(); ++r)
+        setCell(gridPelanggan, r, 0, QByteArray::number(r));
+}
+
+void TPayAllForm::showSum()
+{
+    const int sumRow = gridPelanggan->rowCount() - 1;
+    qint64 sum = 0;
+    for (int r = 1; r < sumRow; ++r)
+        sum += rupiahFromCurrency(DottedToInt(cell(gridPelanggan, r, m_family.billColumn)));
+    for (int c = 0; c < gridPelanggan->columnCount(); ++c)
+        delete gridPelanggan->takeItem(sumRow, c);
+    setCell(gridPelanggan, sumRow, m_family.billColumn, grouped(sum), true);
+}
+
+void TPayAllForm::gridPelangganSelectCell(int Row, int)
+{
+    m_selectedRow = Row;
+}
+
+void TPayAllForm::btnHapusAnggotaClick()
+{
+    const int row = m_selectedRow;
+    if (row < 1 || row > m_rows.size() || cell(gridPelanggan, row, 0).trimmed().isEmpty())
+        return;
+    m_rows.removeAt(row - 1);
+    m_list.removeRow(row - 1);
+    gridPelanggan->removeRow(row);
+    m_selectedRow = -1;
+    renumber();
+    showSum();
+}
+
+void TPayAllForm::showResult(int Index, const UnitResult &Result)
+{
+    if (Index < 0 || Index >= m_rows.size())
+        return;
+    setCell(gridPelanggan, Index + 1, int(m_family.columns.size()), resultText(Result));
+}
+
+// --- Paying all -------------------------------------------------------------------------------
+
+void TPayAllForm::btnBayarKolektifClick()
+{
+    if (m_runs->running())
+        return;
+    const CollectiveWorkScope work;
+    if (!work.held())
+        return;
+    if (!ask(PayAllQuestion))
+        return;
+    txtSummary->clear();
+    selectAndEcho();
+    progres1->setRange(0, std::max(0, gridPelanggan->rowCount() - 2));
+    progres1->setValue(0);
+
+    Payer payer(*this);
+    int position = 0;
+    PaymentRunOptions options;
+    options.summaryWindow = false;
+    options.keepGoing = [&] {
+        progres1->setValue(position);
+        ++position;
+        // A row of unknown outcome: a host that stopped answering costs a timeout per row.
+        const bool lastUnknown = position > 1 && (payer.last().state == UnitState::Unknown ||
+                                                  payer.last().state == UnitState::Sent);
+        if (lastUnknown || position % 5 == 0) {
+            if (!ask(PayAllQuestion))
+                return false;
+            selectAndEcho();
+        }
+        return true;
+    };
+    m_lastRun = m_runs->pay(m_list, payer, 0, options);
+    if (m_lastRun) {
+        // The summary is this run's: rows an earlier run on this grid paid are not counted again.
+        m_lastRun->units.removeIf(
+            [&](const UnitOutcome &U) { return !payer.touched().contains(U.unit.number); });
+        summarise(*m_lastRun);
+    }
+    core().ports().refreshBalance();
+}
+
+void TPayAllForm::summarise(const PaymentRunReport &Report)
+{
+    PayAllCounts counts;
+    QByteArrayList unknown, notPaid;
+    int done = 0;
+    for (const UnitOutcome &u : Report.units) {
+        const QByteArray who = "  " + u.unit.key.customerId + ' ' + u.unit.customerName + " Rp." +
+                               grouped(u.unit.amount);
+        switch (u.result.state) {
+        case UnitState::Paid:
+            ++counts.printed;
+            counts.printedAmount += u.unit.amount;
+            ++done;
+            break;
+        case UnitState::Refused:
+            ++counts.failed;
+            counts.failedAmount += u.unit.amount;
+            ++done;
+            break;
+        case UnitState::Sent:
+        case UnitState::Unknown:
+            ++counts.unknown;
+            counts.unknownAmount += u.unit.amount;
+            unknown << who + ": " + resultText(u.result);
+            ++done;
+            break;
+        case UnitState::NotSent:
+            if (!u.result.text.isEmpty()) {
+                notPaid << who + ": " + u.result.text;
+                ++done;
+            }
+            break;
+        }
+    }
+    m_counts = counts;
+    progres1->setValue(std::min(progres1->maximum(), done));
+    QByteArrayList lines = payAllSummaryLines(counts);
+    if (Report.journalFailed)
+        lines.prepend("JURNAL PEMBAYARAN TIDAK DAPAT DITULIS, PEMBAYARAN DIHENTIKAN.");
+    if (!unknown.isEmpty())
+        lines << "" << "STATUS BELUM DIKETAHUI (JANGAN DIBAYAR LAGI, CEK PELUNASAN):" << unknown;
+    if (!notPaid.isEmpty())
+        lines << "" << "TIDAK DIBAYAR:" << notPaid;
+    widgetkit::setMemoLines(txtSummary, lines);
+}
+
+// --- The bill families ------------------------------------------------------------------------
+
+QByteArray TPayAllForm::changedAmountText(qint64 Shown, const QByteArray &Asked)
+{
+    return "TAGIHAN BERUBAH DARI Rp." + grouped(Shown) + " MENJADI " +
+           (IsAllDigits(Asked) && !Asked.isEmpty()
+                ? "Rp." + grouped(TProductForm::answerAmount(Asked))
+                : "'" + Asked + "'") +
+           ", TIDAK DIBAYAR";
+}
+
+PayAllLoad TPayAllForm::loadBill(const PayAllRow &Member, const BillRules &Rules)
+{
+    PayAllLoad loaded;
+    if (Rules.route.unroutable) {
+        loaded.text = NoRouteText;
+        return loaded;
+    }
+    TInquiryRequest request;
+    request.product = Rules.product;
+    request.payload = PadRight(Member.customerId, IdWidth) + "00";
+    request.route = Rules.route;
+    if (Rules.echoBefore) {
+        if (Rules.route.entry != 0)
+            core().ports().selectEntry(Rules.route.entry);
+        sendOpeningEcho();
+    }
+    PaymentTemplate unused;
+    const THostAnswer answer = core().inquire(request, unused);
+    if (!answer.received())
+        return loaded;
+    loaded.code = answer.field(39);
+    if (loaded.code != "00" || !answer.whole()) {
+        loaded.text = answer.field(62);
+        return loaded;
+    }
+    const QByteArray amount = answer.field(4);
+    if (amount.isEmpty() || !IsAllDigits(amount) || answerAmount(amount) <= 0) {
+        loaded.text = "TAGIHAN BUKAN ANGKA ('" + amount + "')";
+        return loaded;
+    }
+    PayAllRow row = Member;
+    row.name = answer.field(48).mid(43, 30).trimmed();
+    row.amount = answerAmount(amount);
+    loaded.row = row;
+    return loaded;
+}
+
+UnitResult TPayAllForm::payBill(const PayAllRow &Row, const BillRules &Rules,
+                                PaymentOutcome &Outcome)
+{
+    UnitResult result;
+    if (Rules.route.unroutable) {
+        result.text = NoRouteText;
+        return result;
+    }
+    if (Rules.echoBefore) {
+        if (Rules.route.entry != 0)
+            core().ports().selectEntry(Rules.route.entry);
+        sendOpeningEcho();
+    }
+    const QByteArray id = Row.customerId;
+    const QByteArray pc = " pc." + Rules.product;
+    TInquiryRequest inquiry;
+    inquiry.product = Rules.product;
+    inquiry.payload = PadRight(id, IdWidth) + Rules.payTail;
+    inquiry.route = Rules.route;
+    if (Rules.logs) {
+        inquiry.logAfter = [id, pc](const THostAnswer &A) {
+            return "Inquiry id." + id + pc + " Resp 0." + A.mti() + " 3." + A.field(3) + " 39." +
+                   A.field(39);
+        };
+    }
+    PaymentTemplate templ;
+    const THostAnswer answer = core().inquire(inquiry, templ);
+    if (!answer.received()) {
+        result.text = "INQUIRY TIDAK DIJAWAB, TIDAK DIBAYAR";
+        return result;
+    }
+    if (templ.isEmpty()) {
+        result.text = "INQUIRY DITOLAK (" + answer.field(39) + ") " + answer.field(62);
+        return result;
+    }
+    // The amount paid is the one the host asks now; a bill that changed since it was shown is
+    // not paid behind the cashier's back.
+    const QByteArray amount = answer.field(4);
+    if (!IsAllDigits(amount) || amount.isEmpty() || answerAmount(amount) != Row.amount) {
+        result.text = changedAmountText(Row.amount, amount);
+        return result;
+    }
+    TPaymentRequest request;
+    request.product = Rules.product;
+    request.customer = id;
+    request.route = Rules.route;
+    request.fields.amount = QByteArray::number(answerAmount(amount));
+    request.fields.processingCode = "180000";
+    if (Rules.logs)
+        request.logBefore = "payment id." + id + pc + " 4." + amount;
+    Outcome = core().pay(templ, request);
+    switch (Outcome.kind()) {
+    case PaymentOutcome::Kind::Accepted:
+        result.state = UnitState::Paid;
+        result.reference = Outcome.answer().field(37);
+        result.sheets = Rules.sheets ? sheetCount(Outcome.answer().field(120)) : 1;
+        break;
+    case PaymentOutcome::Kind::Refused:
+        result.state = UnitState::Refused;
+        result.code = Outcome.code();
+        result.text = Outcome.answer().field(62);
+        break;
+    case PaymentOutcome::Kind::Unknown:
+        result.state = UnitState::Unknown;
+        result.text = unknownReasonText(Outcome.reason());
+        break;
+    case PaymentOutcome::Kind::NoBill: result.text = "TIDAK ADA TAGIHAN"; break;
+    case PaymentOutcome::Kind::NoRoute: result.text = NoRouteText; break;
+    }
+    return result;
+}
+
+void TPayAllForm::completeBill(const PayAllRow &Row, const BillRules &Rules,
+                               const PaymentOutcome &Outcome, UnitResult &Result,
+                               const std::function<void(const UnitResult &)> &Progress)
+{
+    ReceiptStyle style;
+    style.form = Rules.receipt;
+    Result.receiptPrinted = core().printReceipt(Outcome.answer(), style, "ASLI");
+    Result.sheetsPrinted = Result.receiptPrinted ? 1 : 0;
+    if (Progress)
+        Progress(Result);
+    if (!Rules.sheets || Result.sheets <= 1)
+        return;
+    const QByteArray id = Row.customerId;
+    SheetPlan plan;
+    plan.receipt.form = ReceiptForm::WithStub;
+    plan.logBefore = [id](int Sheet) {
+        const QByteArray l = QByteArray::number(Sheet);
+        return "Payment " + l + " pc.100301 id." + id + " 3.170000 L." + l;
+    };
+    plan.logAfter = [id](int Sheet, const THostAnswer &A) {
+        return "Payment " + QByteArray::number(Sheet) + " pc.100301 id." + id + " 39." +
+               A.field(39);
+    };
+    plan.onSheet = [&](int, const PaymentOutcome &Sheet, bool Printed) {
+        if (Printed)
+            ++Result.sheetsPrinted;
+        if (!Sheet.accepted()) {
+            QByteArray text =
+                ReplaceAll(receiptText(Sheet.answer(), ReceiptForm::WithStub), ReceiptStubMarker, "");
+            text = ReplaceAll(text, "|", "\r");
+            showInfo(text.isEmpty() ? QByteArray(SheetFailureText) : text);
+        }
+        if (Progress)
+            Progress(Result);
+    };
+    core().followUpSheets(Outcome, plan, Rules.route);
+}

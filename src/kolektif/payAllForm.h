@@ -1,0 +1,148 @@
+// The pay-all screens' family base: a collector's members asked for their bills, listed with
+// their sum, and paid in one run on the shared payment run and its journal, each row with a
+// fresh inquiry; a summary of printed, failed and unknown receipts at the end. A member paid,
+// or of unknown outcome, in any run of the business day is not offered again.
+#pragma once
+
+#include "shell/productForm.h"
+#include "transaction/paymentRun.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class TPaymentRunScreen;
+
+// One member as the tables give it, and as a grid row once its bill is known.
+struct PayAllRow {
+    QByteArray customerId;
+    QByteArray name;
+    qint64 amount = 0;
+    QByteArray product; // the product its bill is asked and paid under
+    QByteArray phone;   // health: the stored mobile number
+    QByteArray stored;  // labour: the stored row, read once at loading
+};
+
+// What a loading inquiry said of one member.
+struct PayAllLoad {
+    std::optional<PayAllRow> row; // a bill to offer
+    QByteArray code;              // field 39, empty when nothing came
+    QByteArray text;              // field 62, or why the member gets no row
+};
+
+// The questions and texts of the screens.
+inline constexpr char PayAllQuestion[] = "Yakin akan melakukan pembayaran KOLEKTIF ?";
+inline constexpr char SheetFailureText[] = "Ada kegagalan proses pelunasan";
+inline constexpr char ChooseCollectorText[] = "PILIH KOLEKTOR TERLEBIH DAHULU";
+
+struct PayAllCounts {
+    int printed = 0, failed = 0, unknown = 0;
+    qint64 printedAmount = 0, failedAmount = 0, unknownAmount = 0;
+};
+
+// The summary of a run: the four lines of the form, then the unknown line of the same form.
+QByteArrayList payAllSummaryLines(const PayAllCounts &Counts);
+
+class TPayAllForm : public TProductForm
+{
+    Q_OBJECT
+public:
+    struct Family {
+        QByteArray category;    // the collectors' category code
+        QString title;          // the header strip's title
+        int entry = 0;          // selected on a collector change and a run; 0: per row
+        QStringList columns;    // the grid's headers
+        int billColumn = 3;     // the column of the bill
+    };
+
+    TPayAllForm(QWidget *parent, const Family &Family);
+    ~TPayAllForm() override;
+
+    QComboBox *cbxTambahAnggota = nullptr;
+    QProgressBar *progres1 = nullptr;
+    QTableWidget *gridPelanggan = nullptr;
+    QPlainTextEdit *txtSummary = nullptr;
+    QPushButton *btnHapusAnggota = nullptr;
+    QPushButton *btnBayarKolektif = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+
+    // The data rows (grid rows 1 to n), in grid order.
+    const QList<PayAllRow> &rows() const { return m_rows; }
+    // The last run's report, for the screen's tests.
+    const std::optional<PaymentRunReport> &lastRun() const { return m_lastRun; }
+    const PayAllCounts &counts() const { return m_counts; }
+
+    void cbxTambahAnggotaChange();
+    void gridPelangganSelectCell(int Row, int Column);
+    void btnHapusAnggotaClick();
+    void btnBayarKolektifClick();
+
+protected:
+    // --- What each form adds ----------------------------------------------------------------
+    // The collector's members, each with its id, stored name, product and stored data.
+    virtual QList<PayAllRow> members(const QByteArray &CollectorId) = 0;
+    // The loading inquiry of one member.
+    virtual PayAllLoad load(const PayAllRow &Member) = 0;
+    // A member that is not asked at all (nothing sent), with the reason; empty: ask it.
+    virtual QByteArray notAsked(const PayAllRow &) { return {}; }
+    // Pays one row: a fresh inquiry, the payment and its outcome. Result.state NotSent with a
+    // text when the row was not paid for a reason of its own (named in the summary).
+    virtual UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) = 0;
+    // After an accepted payment: the receipt and any sheets; Progress after each.
+    virtual void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome,
+                             UnitResult &Result,
+                             const std::function<void(const UnitResult &)> &Progress) = 0;
+    // The grid cells of a row from column 1 on (the number is column 0).
+    virtual QByteArrayList cells(const PayAllRow &Row) const;
+
+    // --- Shared steps of the bill families ---------------------------------------------------
+    struct BillRules {
+        QByteArray product;
+        QByteArray payTail;    // behind the padded id when paying
+        Route route;           // where the row goes (open connection: the form's entry)
+        bool echoBefore = false;
+        bool logs = true;      // the inquiry and payment log lines
+        ReceiptForm receipt = ReceiptForm::WithStub;
+        bool sheets = false;
+    };
+    PayAllLoad loadBill(const PayAllRow &Member, const BillRules &Rules);
+    UnitResult payBill(const PayAllRow &Row, const BillRules &Rules, PaymentOutcome &Outcome);
+    void completeBill(const PayAllRow &Row, const BillRules &Rules, const PaymentOutcome &Outcome,
+                      UnitResult &Result,
+                      const std::function<void(const UnitResult &)> &Progress);
+    // A row whose inquiry while paying asks another amount than the one shown.
+    static QByteArray changedAmountText(qint64 Shown, const QByteArray &Asked);
+
+    const Family &family() const { return m_family; }
+    void selectEntry();
+    void log(const QByteArray &Line);
+
+private:
+    class Payer;
+    void loadCollector(const QByteArray &CollectorId);
+    void addGridRow(const PayAllRow &Row);
+    void renumber();
+    void showSum();
+    void showResult(int Index, const UnitResult &Result);
+    void summarise(const PaymentRunReport &Report);
+    void selectAndEcho();
+
+    Family m_family;
+    QByteArray m_lastCollector;
+    int m_selectedRow = -1;
+    QList<PayAllRow> m_rows;
+    PaymentList m_list;
+    TPaymentRunScreen *m_runs = nullptr;
+    std::optional<PaymentRunReport> m_lastRun;
+    PayAllCounts m_counts;
+    QByteArrayList m_loadNotes;
+};

@@ -1,0 +1,24 @@
+// Pay all, state health insurance: the collector's members asked under "900001" on entry 33,
+// the grid with each member's stored mobile number, each row paid on a fresh inquiry with
+// payload "01" and its receipt printed as one part (62 then 63, no stub mark).
+#pragma once
+
+#include "kolektif/payAllForm.h"
+
+class Tf_PaymentKolektifBPJSKes : public TPayAllForm
+{
+    Q_OBJECT
+public:
+    explicit Tf_PaymentKolektifBPJSKes(QWidget *parent = nullptr);
+
+protected:
+    QList<PayAllRow> members(const QByteArray &CollectorId) override;
+    PayAllLoad load(const PayAllRow &Member) override;
+    UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) override;
+    void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome, UnitResult &Result,
+                     const std::function<void(const UnitResult &)> &Progress) override;
+    QByteArrayList cells(const PayAllRow &Row) const override;
+
+private:
+    BillRules rules() const;
+};

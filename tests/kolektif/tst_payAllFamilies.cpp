@@ -1,0 +1,301 @@
+// Pay all, the other families against loket-sim: health (payload "01", the receipt as one
+// part, entry 33), multibiller (each row's entry and echo, field 62 alone, the category code
+// never sent), labour (an open contribution sent back, a calculated one built byte for byte
+// from the stored row, each member's own programme list; a member of unknown outcome kept out
+// of every later run that day; a row without usable stored data never sent).
+
+#include "kolektif/u_PaymentKolektifBPJSKes.h"
+#include "kolektif/u_PaymentKolektifBPJSTK.h"
+#include "kolektif/u_PaymentKolektifMB.h"
+
+#include "common/uSettingsState.h"
+#include "vkunit/vkStrings.h"
+
+#include "payAllFixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace payall;
+using testsupport::CashierOptions;
+
+namespace
+{
+
+constexpr char SitiNik[] = "3201010101850003";  // the demo's open contribution of 150.000
+constexpr char DewiNik[] = "3201010101850005";  // nothing open: calculated
+constexpr char EkoNik[] = "3201010101850007";   // nothing open: calculated
+
+QByteArrayList requestsOn(const testsupport::CashierFixture &Fx, int Since, int Entry)
+{
+    QByteArrayList seen;
+    for (const QJsonObject &r : Fx.requests(Since)) {
+        if (r.value("entry").toInt() == Entry)
+            seen << r.value("mti").toString().toLatin1() + ' ' +
+                        (r.value("mti").toString() == "0800" ? SimFixture::field(r, 70)
+                                                             : SimFixture::field(r, 3));
+    }
+    return seen;
+}
+
+void storeLabour(const QList<QByteArrayList> &Rows)
+{
+    DeleteLocalTables();
+    CreateLocalTables();
+    AddCollector(Collector, "KOLEKTOR TK", "999981", StatusInStep);
+    for (QByteArrayList row : Rows) {
+        row.prepend(Collector);
+        AddLabourMember(row, StatusInStep);
+    }
+}
+
+const QByteArrayList Dewi{DewiNik, "DEWI ANGGRAINI", "true", "3", "4000000", "32", "3201",
+                          "07:30", "16:00", "STAF"};
+const QByteArrayList Eko{EkoNik, "EKO PRASETYO", "false", "6", "3000000", "32", "3273",
+                         "08:00", "17:00", "BURUH"};
+const QByteArrayList Siti{SitiNik, "SITI AMINAH", "true", "1", "5000000", "32", "3201",
+                          "07:00", "15:00", "GURU"};
+
+} // namespace
+
+class TestPayAllFamilies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void healthPaysWithPayload01AndOnePartReceipts();
+    void multibillerRowsGoToTheirOwnEntry();
+    void labourOpenAndCalculatedContributions();
+    void labourOfUnknownOutcomeStaysOutThatDay();
+    void labourRowWithoutUsableDataIsNeverSent();
+
+private:
+    bool start(std::function<void(QJsonObject &)> Change = {});
+    testsupport::CashierFixture fx;
+};
+
+void TestPayAllFamilies::initTestCase()
+{
+    QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
+}
+
+bool TestPayAllFamilies::start(std::function<void(QJsonObject &)> Change)
+{
+    CashierOptions options;
+    options.point = testsupport::SecondPointId;
+    options.timeoutSeconds = 2;
+    options.change = [Change](QJsonObject &world) {
+        QJsonObject labour = world.value("labour").toObject();
+        QJsonArray members = labour.value("members").toArray();
+        members.append(QJsonObject{{"nik", EkoNik}, {"name", "EKO PRASETYO"}, {"code_a", "800131"},
+                                   {"status_a", "LUNAS"}, {"code_b", "0"}, {"status_b", "-"}});
+        labour.insert("members", members);
+        world.insert("labour", labour);
+        if (Change)
+            Change(world);
+    };
+    return fx.start(options);
+}
+
+void TestPayAllFamilies::cleanup()
+{
+    fx.finish();
+}
+
+void TestPayAllFamilies::healthPaysWithPayload01AndOnePartReceipts()
+{
+    QVERIFY2(start([](QJsonObject &w) {
+                 setBills(w, {{"900001", "88880001111", "NINA KARLINA", 152500},
+                              {"900001", "88880002222", "ROBERT SILALAHI", 302500}});
+             }),
+             qPrintable(fx.errorString()));
+    storeMembers("900001", {{"88880001111", "NINA", "900001", "081234567890"},
+                            {"88880002222", "ROBERT", "900001", "081298765432"}});
+    Tf_PaymentKolektifBPJSKes form;
+    form.show();
+    chooseCollector(form);
+    QCOMPARE(form.rows().size(), 2);
+    QCOMPARE(gridCell(form, 0, 3), QByteArray("NO HP"));
+    QCOMPARE(gridCell(form, 1, 2), QByteArray("NINA KARLINA"));
+    QCOMPARE(gridCell(form, 1, 3), QByteArray("081234567890"));
+    QCOMPARE(gridCell(form, 1, 4), QByteArray("152.500"));
+    QCOMPARE(gridCell(form, 3, 4), QByteArray("455.000"));
+
+    const int mark = fx.mark();
+    const int activityBefore = int(fx.activity().size());
+    MessageScript::queue(MessageButton::Ya);
+    form.btnBayarKolektif->click();
+    const QList<QJsonObject> nina = fx.requests(mark, "88880001111");
+    QCOMPARE(nina.size(), 2);
+    QCOMPARE(SimFixture::field(nina[0], 48), "9000010" + PadRight("88880001111", 20) + "01");
+    QCOMPARE(nina[0].value("entry").toInt(), 33);
+    QCOMPARE(payments(fx, mark).size(), 2);
+    const QList<PrintedJob> jobs = fx.printedJobs();
+    QCOMPARE(jobs.size(), 2);
+    // 62 then 63 with no stub mark: printed as one part, the stub's lines after the receipt's.
+    const qsizetype main = jobs[0].bytes.indexOf("TOTAL BAYAR");
+    const qsizetype stub = jobs[0].bytes.indexOf("TOTAL : Rp");
+    QVERIFY(main >= 0 && stub > main);
+    const QByteArray activity = fx.activity().mid(activityBefore).join('\n');
+    QVERIFY(activity.contains("Inquiry id.88880001111 pc.900001 Resp 0.0210 3.380000 39.00"));
+    QVERIFY(activity.contains("payment id.88880001111 pc.900001 4.000000152500"));
+    QVERIFY(summaryLines(form).value(4).startsWith("CETAK SUKSES :      2 Lbr"));
+}
+
+void TestPayAllFamilies::multibillerRowsGoToTheirOwnEntry()
+{
+    QVERIFY2(start([](QJsonObject &w) {
+                 setBills(w, {{"520011", "0227310001", "TOKO MAKMUR", 187500},
+                              {"204111", "7700112233", "RUMAH SEHAT", 99000}});
+             }),
+             qPrintable(fx.errorString()));
+    storeMembers("XXXXXX", {{"0227310001", "TOKO", "520011"},
+                            {"0227319999", "BARU", "XXXXXX"},
+                            {"7700112233", "RUMAH", "204111"}});
+    const int loadMark = fx.mark();
+    Tf_PaymentKolektifMB form;
+    form.show();
+    chooseCollector(form);
+    QCOMPARE(form.rows().size(), 2);
+    QCOMPARE(gridCell(form, 1, 4), QByteArray("520011"));
+    QCOMPARE(gridCell(form, 2, 4), QByteArray("204111"));
+    // The category code names no biller: nothing is sent for it, and it is named.
+    QVERIFY(fx.requests(loadMark, "0227319999").isEmpty());
+    QVERIFY(form.txtSummary->toPlainText().contains("0227319999 BARU: KODE PRODUK XXXXXX"));
+    QCOMPARE(requestsOn(fx, loadMark, 4), (QByteArrayList{"0800 001", "0200 380000"}));
+
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::Ya);
+    form.btnBayarKolektif->click();
+    QCOMPARE(requestsOn(fx, mark, 4), (QByteArrayList{"0800 001", "0200 380000", "0200 180000"}));
+    QCOMPARE(requestsOn(fx, mark, 9), (QByteArrayList{"0800 001", "0200 380000", "0200 180000"}));
+    const QList<PrintedJob> jobs = fx.printedJobs();
+    QCOMPARE(jobs.size(), 2);
+    QVERIFY(jobs[0].bytes.contains("0227310001"));
+    QVERIFY(!jobs[0].bytes.contains("TOTAL : Rp")); // field 62 alone
+    QVERIFY(summaryLines(form).value(4).startsWith("CETAK SUKSES :      2 Lbr"));
+}
+
+void TestPayAllFamilies::labourOpenAndCalculatedContributions()
+{
+    QVERIFY2(start(), qPrintable(fx.errorString()));
+    storeLabour({Siti, Dewi, Eko});
+    const int loadMark = fx.mark();
+    Tf_PaymentKolektifBPJSTK form;
+    form.show();
+    chooseCollector(form);
+    QCOMPARE(form.rows().size(), 3);
+    QCOMPARE(gridCell(form, 1, 1), QByteArray(SitiNik));
+    QCOMPARE(gridCell(form, 1, 3), QByteArray("150.000"));
+
+    // Each calculated member's own programme list.
+    const QList<QJsonObject> dewiLoad = fx.requests(loadMark, DewiNik);
+    QCOMPARE(dewiLoad.size(), 2);
+    QCOMPARE(SimFixture::field(dewiLoad[1], 48).mid(97, 64),
+             QByteArray("JHT=Y:03#JKK=Y:03#JKM=Y:03").leftJustified(64, ' '));
+    QCOMPARE(SimFixture::field(dewiLoad[1], 48).mid(161), QByteArray("      3201"));
+    const QList<QJsonObject> ekoLoad = fx.requests(loadMark, EkoNik);
+    QCOMPARE(SimFixture::field(ekoLoad[1], 48).mid(97, 64),
+             QByteArray("JHT=N:06#JKK=Y:06#JKM=Y:06").leftJustified(64, ' '));
+    QVERIFY(fx.activity().join('\n').contains("Hitung Iuran " + QByteArray(DewiNik) +
+                                              "   Nama : " + PadRight("DEWI ANGGRAINI", 30) +
+                                              "   pc.999991  prov.(32)"));
+
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::Ya);
+    form.btnBayarKolektif->click();
+    // The open contribution: the "08" answer sent back as 0200 with 92 "00" and 127 "002".
+    const QList<QJsonObject> siti = payments(fx, mark, "800202");
+    QCOMPARE(siti.size(), 1);
+    QCOMPARE(SimFixture::field(siti[0], 92), QByteArray("00"));
+    QCOMPARE(SimFixture::field(siti[0], 127), QByteArray("002"));
+    QCOMPARE(SimFixture::field(siti[0], 4).toLongLong(), 150000);
+
+    // The calculated contribution, built from the stored row.
+    const QList<QJsonObject> dewi = payments(fx, mark, DewiNik);
+    QCOMPARE(dewi.size(), 1);
+    const QByteArray data48 = SimFixture::field(dewi[0], 48);
+    QCOMPARE(data48, "9999810" + PadRight(DewiNik, 20) + "02" + "15032024102030" +
+                         QByteArray(30, ' ') + QByteArray(12, '0') + "000000002500" +
+                         QByteArray(74, ' '));
+    QCOMPARE(data48.size(), 171);
+    QCOMPARE(SimFixture::field(dewi[0], 11), QByteArray("000003"));
+    QCOMPARE(SimFixture::field(dewi[0], 63), QByteArray("JHT2030000#JKK2030000#JKM2030000"));
+    const QByteArray detail = SimFixture::field(dewi[0], 120);
+    QVERIFY2(detail.startsWith("3201|DEWI ANGGRAINI|STAF|07:30|16:00|IUR0403-2024|"),
+             detail.constData());
+    QCOMPARE(SimFixture::field(dewi[0], 4).toLongLong(),
+             rupiahFromCurrency(DottedToInt(gridCell(form, 2, 3))));
+    const QList<QJsonObject> eko = payments(fx, mark, EkoNik);
+    QCOMPARE(SimFixture::field(eko[0], 63), QByteArray("JKK2030000#JKM2030000"));
+    QCOMPARE(SimFixture::field(eko[0], 11), QByteArray("000006"));
+    QCOMPARE(fx.printedJobs().size(), 3);
+    QVERIFY(summaryLines(form).value(4).startsWith("CETAK SUKSES :      3 Lbr"));
+}
+
+void TestPayAllFamilies::labourOfUnknownOutcomeStaysOutThatDay()
+{
+    // With the host's repeat check off, only the client keeps a second contribution out.
+    QVERIFY2(start([](QJsonObject &w) {
+                 QJsonObject labour = w.value("labour").toObject();
+                 labour.insert("repeat_contributions", true);
+                 w.insert("labour", labour);
+             }),
+             qPrintable(fx.errorString()));
+    storeLabour({Dewi, Eko});
+    QVERIFY(fx.sim->addFault({{"code", "180000"}, {"customer", DewiNik}, {"no_answer", true}}));
+    const int mark = fx.mark();
+    {
+        Tf_PaymentKolektifBPJSTK form;
+        form.show();
+        chooseCollector(form);
+        MessageScript::queue(MessageButton::Ya);
+        MessageScript::queue(MessageButton::Ya); // the question after the unknown row
+        form.btnBayarKolektif->click();
+        QVERIFY(form.txtSummary->toPlainText().contains("BLM DIKETAHUI:      1 Lbr"));
+        // The same grid again: nothing more.
+        MessageScript::queue(MessageButton::Ya);
+        form.btnBayarKolektif->click();
+    }
+    QVERIFY(fx.sim->clearFaults());
+    for (int reload = 0; reload < 2; ++reload) {
+        Tf_PaymentKolektifBPJSTK form;
+        form.show();
+        chooseCollector(form);
+        QVERIFY(form.rows().isEmpty());
+        QVERIFY(form.txtSummary->toPlainText().contains("  " + QByteArray(DewiNik)));
+        MessageScript::queue(MessageButton::Ya);
+        form.btnBayarKolektif->click();
+    }
+    QCOMPARE(payments(fx, mark, DewiNik).size(), 1);
+    QCOMPARE(payments(fx, mark, EkoNik).size(), 1);
+}
+
+void TestPayAllFamilies::labourRowWithoutUsableDataIsNeverSent()
+{
+    QVERIFY2(start(), qPrintable(fx.errorString()));
+    QByteArrayList noIncome = Eko;
+    noIncome[4] = "0";
+    storeLabour({Dewi, noIncome});
+    const int mark = fx.mark();
+    Tf_PaymentKolektifBPJSTK form;
+    form.show();
+    chooseCollector(form);
+    QVERIFY(fx.requests(mark, EkoNik).isEmpty());
+    QVERIFY(form.txtSummary->toPlainText().contains(QByteArray(EkoNik) + " EKO PRASETYO: DATA ANGGOTA TIDAK LENGKAP"));
+    QCOMPARE(form.rows().size(), 1);
+    // A synchronisation takes the member out of the table: the row read at loading still pays.
+    DeleteLabourMemberRow(Collector, DewiNik);
+    QVERIFY(LabourMemberRow(Collector, DewiNik).isEmpty());
+    MessageScript::queue(MessageButton::Ya);
+    form.btnBayarKolektif->click();
+    QCOMPARE(payments(fx, mark, DewiNik).size(), 1);
+    QCOMPARE(SimFixture::field(payments(fx, mark, DewiNik)[0], 48).size(), 171);
+    QVERIFY(payments(fx, mark, EkoNik).isEmpty());
+}
+
+QTEST_MAIN(TestPayAllFamilies)
+#include "tst_payAllFamilies.moc"
