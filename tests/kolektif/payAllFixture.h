@@ -8,7 +8,7 @@
 #include "kolektif/payAllForm.h"
 
 #include "cashierFixture.h"
-#include "../shell/runSummaryCatcher.h"
+#include "runSummaryCatcher.h"
 
 #include <QComboBox>
 #include <QJsonArray>
