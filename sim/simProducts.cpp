@@ -1,8 +1,8 @@
 // Every product screen whose product is data of the world's bills (postpaid electricity in the
 // demo): inquiry "380000" answers with the bill's private-data record in field 48; payment
 // "180000" books the bill once (simBook) and answers with the receipt text (field 62, the stub
-// in field 63). Products without bills stay unhandled ("12"); handlers of a product's own rules
-// take over by their more specific routes.
+// in field 63), or with the bill's own inquiry code. Products without bills stay unhandled
+// ("12"); handlers of a product's own rules take over by their more specific routes.
 
 #include "simAnswer.h"
 #include "simDispatch.h"
@@ -68,6 +68,12 @@ SimReply simBillInquiry(SimContext &context, const SimRequest &request, std::opt
                                  "|TOTAL TAGIHAN : " + simRupiahText(bill->total());
     if (found)
         *found = bill;
+    // A bill may answer its inquiry with a code of its own (a host's "54", "60" or a refusal),
+    // the record and the text as usual.
+    const QString code =
+        simBillJson(world, *bill).value(QLatin1String("inquiry_code")).toString();
+    if (!code.isEmpty())
+        reply.fields[39] = code.toLatin1();
     return reply;
 }
 

@@ -4,6 +4,10 @@
 #include "kolektif/u_PaymentKolektifBPJSTK.h"
 #include "kolektif/u_PaymentKolektifMB.h"
 #include "kolektif/u_PaymentKolektifPLN.h"
+#include "kolektif/u_kolektifBPJSKes.h"
+#include "kolektif/u_kolektifBPJSTK.h"
+#include "kolektif/u_kolektifPDAM.h"
+#include "kolektif/u_kolektifPLN.h"
 
 #include "shell/formHost.h"
 
@@ -17,4 +21,11 @@ void RegisterKolektifScreens()
                      [](QWidget *parent) { return new Tf_PaymentKolektifBPJSKes(parent); });
     RegisterWorkForm("actBayarMudahBPJSTK",
                      [](QWidget *parent) { return new Tf_PaymentKolektifBPJSTK(parent); });
+    // Each collective screen adds its RegisterWorkForm line here.
+    RegisterWorkForm("actKolektif", [](QWidget *parent) { return new Tf_Kolektif(parent); });
+    RegisterWorkForm("actKolektifPdam",
+                     [](QWidget *parent) { return new Tf_KolektifPDAM(parent); });
+    RegisterWorkForm("actKolektifBpjsKes",
+                     [](QWidget *parent) { return new Tf_KolektifBPJSKes(parent); });
+    RegisterWorkForm("actBPJSTK", [](QWidget *parent) { return new Tf_KolektifBPPJSTK(parent); });
 }

@@ -385,6 +385,30 @@ bool replaceTable(const TableDef &def, int statusColumn, std::initializer_list<i
     return true;
 }
 
+// Appends Values and then removes the first live row for which Match held before, in one
+// opening of the table. Appended first: a stop between the two steps leaves both rows, never
+// neither.
+template <typename Match>
+bool appendReplacing(const TableDef &def, const QString &folder, const QList<QByteArray> &values,
+                     Match match)
+{
+    LocalTable t(def, folder, true);
+    if (!t.ok())
+        return false;
+    int replaced = -1;
+    for (int row = 0; row < t.rows(); ++row) {
+        if (t.live(row) && match(t, row)) {
+            replaced = row;
+            break;
+        }
+    }
+    if (!t.append(values))
+        return false;
+    if (replaced >= 0 && !t.packWithout(replaced))
+        WriteLog(QByteArray("StoreMember: the replaced row stays in ") + def.fileName);
+    return true;
+}
+
 bool readWholeFile(const QString &path, QByteArray *bytes)
 {
     QFile file(path);
@@ -814,4 +838,40 @@ bool ReplaceLabourMembers(const QList<QList<QByteArray>> &Rows, const QString &F
         }
     }
     return replaceTable(labourTable(), L_STATUS, {L_IDKOLEKTOR, L_NIK}, values, Folder);
+}
+
+bool StoreMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                 const QByteArray &Name, const QByteArray &ProductCode, const QByteArray &Reserved,
+                 int Status, const QString &Folder)
+{
+    const auto values =
+        memberValues(CollectorId, CustomerId, Name, ProductCode, Reserved, false, Status);
+    if (!values)
+        return false;
+    const QList<QByteArray> &v = *values;
+    return appendReplacing(memberTable(), Folder, v, [&](const LocalTable &t, int r) {
+        return t.text(r, M_IDKOLEKTOR) == v[M_IDKOLEKTOR] && t.text(r, M_IDPEL) == v[M_IDPEL] &&
+               t.text(r, M_PCODE) == v[M_PCODE] && t.number(r, M_STATUS) == StatusDeleted;
+    });
+}
+
+bool StoreLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder)
+{
+    const auto values = labourValues(Row, Status);
+    if (!values)
+        return false;
+    const QList<QByteArray> &v = *values;
+    return appendReplacing(labourTable(), Folder, v, [&](const LocalTable &t, int r) {
+        return t.text(r, L_IDKOLEKTOR) == v[L_IDKOLEKTOR] && t.text(r, L_NIK) == v[L_NIK];
+    });
+}
+
+bool CollectorExists(const QByteArray &CollectorId, const QString &Folder)
+{
+    const QByteArray id = NormalizeKey(CollectorId);
+    return !listRows(
+                collectorTable(), Folder,
+                [&](const LocalTable &t, int r) { return t.text(r, C_ID) == id; },
+                [](const LocalTable &, int) { return QByteArray(); })
+                .isEmpty();
 }

@@ -141,3 +141,17 @@ void ImportLegacyBankFiles(const QString &Folder = QString());
 enum class LegacyImportStep { Staged, LegacyDeleted, Committed };
 using LegacyImportStepHook = void (*)(LegacyImportStep Step, const QByteArray &LegacyFileName);
 void setLegacyImportStepHook(LegacyImportStepHook Hook);
+
+// --- Stores of the list screens: an add and the row it replaces in one table operation -------
+
+// AddMember (not paid), except that a row with the same three keys marked deleted (status 2),
+// which the next synchronisation would drop after sending the add, goes in the same operation.
+bool StoreMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                 const QByteArray &Name, const QByteArray &ProductCode, const QByteArray &Reserved,
+                 int Status, const QString &Folder = QString());
+// AddLabourMember (its tests and TableConversionError come before any change); the first row
+// with the same collector and NIK, whatever its status, goes in the same operation, so the
+// member has one row afterwards. A refused row leaves the old one.
+bool StoreLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder = QString());
+// A collector row with that id exists, whatever its status and category.
+bool CollectorExists(const QByteArray &CollectorId, const QString &Folder = QString());

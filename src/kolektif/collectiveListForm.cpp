@@ -1,0 +1,490 @@
+#include "kolektif/collectiveListForm.h"
+
+#include "kolektif/collectiveSync.h"
+#include "kolektif/localTables.h"
+
+#include "shell/widgetKit.h"
+
+#include "host/adminCodes.h"
+#include "host/serviceEntries.h"
+#include "host/uHostAuth.h"
+#include "host/u_DM.h"
+
+#include "common/typedText.h"
+#include "common/uLoginState.h"
+
+#include "platform/uSystem.h"
+
+#include "vkunit/vkStrings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using widgetkit::named;
+
+namespace kolektif
+{
+
+namespace
+{
+constexpr int NameAt = 43; // field 48 positions 44 to 73
+constexpr int NameWidth = 30;
+constexpr int CollectorIdWidth = 12;
+constexpr char RegistrationSubCode[] = "002";
+} // namespace
+
+QByteArray checkedName(const QByteArray &Field48)
+{
+    return Field48.mid(NameAt, NameWidth);
+}
+
+QByteArray collectorRegistration(const QByteArray &Category, const QByteArray &Id,
+                                 const QByteArray &Name)
+{
+    return RegistrationSubCode + Category + PadRight(Id, CollectorIdWidth) +
+           PadRight(Name, CollectorNameLength);
+}
+
+QByteArray collectorIdOf(const QByteArray &Item)
+{
+    const qsizetype dash = Item.indexOf('-');
+    return dash < 0 ? Item : Item.left(dash);
+}
+
+} // namespace kolektif
+
+using namespace kolektif;
+
+TCollectiveListForm::TCollectiveListForm(QWidget *parent, const CollectiveCategory &Category)
+    : TProductForm(parent, QString::fromLatin1(Category.title)), m_category(Category)
+{
+    setObjectName(QString::fromLatin1(Category.formClass));
+    setMessageArea("F20");
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setText(QStringLiteral("T&UTUP"));
+    resize(780, 560);
+    buildControls();
+}
+
+TCollectiveListForm::~TCollectiveListForm() = default;
+
+void TCollectiveListForm::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, TWorkFormHeader::DefaultHeight + 4, 6, 46);
+
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top);
+
+    grpTambahAnggota =
+        named(new QGroupBox(QStringLiteral("TAMBAH ANGGOTA KOLEKTOR"), this), "grpTambahAnggota");
+    auto *members = new QGridLayout(grpTambahAnggota);
+    m_memberGrid = members;
+    cbxTambahAnggota = named(new QComboBox(grpTambahAnggota), "cbxTambahAnggota");
+    txtIdpel = named(new QLineEdit(grpTambahAnggota), "txtIdpel");
+    txtIdpel->setMaxLength(m_category.idLength);
+    btnTambahAnggota =
+        named(new QPushButton(QStringLiteral("T&AMBAH"), grpTambahAnggota), "btnTambahAnggota");
+    members->addWidget(new QLabel(QStringLiteral("KOLEKTOR"), grpTambahAnggota), 0, 0);
+    members->addWidget(cbxTambahAnggota, 0, 1);
+    lblIdpel = named(new QLabel(QStringLiteral("ID PELANGGAN"), grpTambahAnggota), "lblIdpel");
+    members->addWidget(lblIdpel, 1, 0);
+    members->addWidget(txtIdpel, 1, 1);
+    members->addWidget(btnTambahAnggota, 9, 1, Qt::AlignRight);
+    members->setColumnStretch(1, 1);
+    top->addWidget(grpTambahAnggota, 3);
+
+    auto *right = new QVBoxLayout;
+    top->addLayout(right, 2);
+    grpTambahKolektor =
+        named(new QGroupBox(QStringLiteral("TAMBAH KOLEKTOR"), this), "grpTambahKolektor");
+    auto *collector = new QGridLayout(grpTambahKolektor);
+    txtIdKolektor = named(new QLineEdit(grpTambahKolektor), "txtIdKolektor");
+    txtIdKolektor->setReadOnly(true);
+    txtNamaKolektor = named(new QLineEdit(grpTambahKolektor), "txtNamaKolektor");
+    // The registration sends 25 characters of the name.
+    txtNamaKolektor->setMaxLength(CollectorNameLength);
+    btnTambahKolektor =
+        named(new QPushButton(QStringLiteral("&TAMBAH"), grpTambahKolektor), "btnTambahKolektor");
+    collector->addWidget(new QLabel(QStringLiteral("ID KOLEKTOR"), grpTambahKolektor), 0, 0);
+    collector->addWidget(txtIdKolektor, 0, 1);
+    collector->addWidget(new QLabel(QStringLiteral("NAMA KOLEKTOR"), grpTambahKolektor), 1, 0);
+    collector->addWidget(txtNamaKolektor, 1, 1);
+    collector->addWidget(btnTambahKolektor, 2, 1, Qt::AlignRight);
+    right->addWidget(grpTambahKolektor);
+
+    grpHapusKolektor =
+        named(new QGroupBox(QStringLiteral("HAPUS KOLEKTOR"), this), "grpHapusKolektor");
+    auto *remove = new QHBoxLayout(grpHapusKolektor);
+    cbxHapusKolektor = named(new QComboBox(grpHapusKolektor), "cbxHapusKolektor");
+    btnHapus = named(new QPushButton(QStringLiteral("&HAPUS"), grpHapusKolektor), "btnHapus");
+    remove->addWidget(cbxHapusKolektor, 1);
+    remove->addWidget(btnHapus);
+    right->addWidget(grpHapusKolektor);
+
+    auto *sync = new QHBoxLayout;
+    dxButton1 = named(new QPushButton(QStringLiteral("SINKRONISASI &DATA"), this), "dxButton1");
+    lblSinkronisasi = widgetkit::plainLabel(
+        this, "lblSinkronisasi", QStringLiteral("LAKUKAN SINKRONISASI DATA SAAT AKHIR BULAN"));
+    sync->addWidget(dxButton1);
+    sync->addWidget(lblSinkronisasi, 1);
+    right->addLayout(sync);
+
+    gridPelanggan = named(new QTableWidget(this), "gridPelanggan");
+    layout->addWidget(gridPelanggan, 1);
+
+    gridTmpKolektif = named(new QTableWidget(0, 7, this), "gridTmpKolektif");
+    gridTmpKolektif->setHorizontalHeaderLabels({QStringLiteral("RC"), QStringLiteral("IDPEL"),
+                                                QStringLiteral("NAMA*ERROR"), QStringLiteral("BLTH"),
+                                                QStringLiteral("TAGIHAN"), QStringLiteral("ADMIN"),
+                                                QStringLiteral("TOTAL")});
+    gridTmpKolektif->hide();
+
+    btnHapusAnggota =
+        named(new QPushButton(QStringLiteral("HAPU&S ANGGOTA"), this), "btnHapusAnggota");
+    btnCetakDaftar =
+        named(new QPushButton(QStringLiteral("&CETAK DAFTAR ANGGOTA"), this), "btnCetakDaftar");
+    // The printed lists are not built yet.
+    btnCetakDaftar->setEnabled(false);
+    addBottomButton(btnCetakDaftar);
+    addBottomButton(btnHapusAnggota);
+
+    connect(cbxTambahAnggota, &QComboBox::currentIndexChanged, this,
+            guarded([this] { cbxTambahAnggotaChange(); }));
+    connect(gridPelanggan, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { gridPelangganSelectCell(row, column); });
+    connect(btnTambahAnggota, &QPushButton::clicked, this,
+            guarded([this] { btnTambahAnggotaClick(); }));
+    connect(btnHapusAnggota, &QPushButton::clicked, this,
+            guarded([this] { btnHapusAnggotaClick(); }));
+    connect(btnTambahKolektor, &QPushButton::clicked, this,
+            guarded([this] { btnTambahKolektorClick(); }));
+    connect(btnHapus, &QPushButton::clicked, this, guarded([this] { btnHapusClick(); }));
+    connect(dxButton1, &QPushButton::clicked, this, guarded([this] { dxButton1SyncClick(); }));
+}
+
+void TCollectiveListForm::addBottomButton(QPushButton *Button)
+{
+    m_bottomButtons.append(Button);
+}
+
+void TCollectiveListForm::resizeEvent(QResizeEvent *event)
+{
+    TProductForm::resizeEvent(event);
+    QRect next = BitBtn2->geometry();
+    for (QPushButton *button : m_bottomButtons) {
+        const QSize size = button->sizeHint().expandedTo(QSize(90, next.height()));
+        next = QRect(next.left() - size.width() - 8, next.top(), size.width(), next.height());
+        button->setGeometry(next);
+    }
+}
+
+// --- Creation and the collector lists ---------------------------------------------------------
+
+void TCollectiveListForm::FormCreate()
+{
+    QStringList headers{QStringLiteral("NO")};
+    headers += memberHeaders();
+    gridPelanggan->setColumnCount(int(headers.size()));
+    gridPelanggan->setHorizontalHeaderLabels(headers);
+    gridPelanggan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridPelanggan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridPelanggan->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridPelanggan->verticalHeader()->hide();
+    gridPelanggan->horizontalHeader()->setStretchLastSection(true);
+
+    if (m_category.entry != ServiceEntry::None && DM)
+        DM->SelectHost(ServiceEndpointOf(m_category.entry));
+    setFooterVisible(false);
+    fillEntryLists();
+    if (!offerNextCollectorId()) {
+        m_closedAtCreation = true;
+        // The main window shows the form once it is made; it closes right after.
+        QMetaObject::invokeMethod(this, [this] { dxButton1Click(); }, Qt::QueuedConnection);
+        return;
+    }
+    loadCollectorLists();
+}
+
+bool TCollectiveListForm::offerNextCollectorId()
+{
+    bool exhausted = false;
+    const QByteArray id = NextCollectorId(m_category.code, &exhausted);
+    txtIdKolektor->setText(QString::fromLatin1(id));
+    // With every id of the category used the lists still serve; only registration stops.
+    grpTambahKolektor->setEnabled(!id.isEmpty());
+    // NextCollectorId has said why there is none.
+    return !id.isEmpty() || exhausted;
+}
+
+void TCollectiveListForm::clearFormState()
+{
+    m_collectorText.clear();
+    m_collectorId.clear();
+    m_selectedRow = -1;
+    m_selectedId.clear();
+}
+
+void TCollectiveListForm::loadCollectorLists()
+{
+    {
+        const QSignalBlocker blockAdd(cbxTambahAnggota);
+        cbxTambahAnggota->clear();
+        cbxHapusKolektor->clear();
+    }
+    clearFormState();
+    const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
+    if (!QFileInfo::exists(table) && DM)
+        DM->ProcessCollective();
+    if (!QFileInfo::exists(table))
+        return;
+    QStringList items;
+    for (const QByteArray &item : CollectorsOfProduct(m_category.code))
+        items.append(QString::fromLatin1(item));
+    // A filled box would choose its first item and fire its change: a reload chooses nothing.
+    const QSignalBlocker blockAdd(cbxTambahAnggota);
+    cbxTambahAnggota->addItems(items);
+    cbxTambahAnggota->setCurrentIndex(-1);
+    cbxHapusKolektor->addItems(items);
+    cbxHapusKolektor->setCurrentIndex(-1);
+}
+
+QList<QList<QByteArray>> TCollectiveListForm::storedMembers(const QByteArray &CollectorId) const
+{
+    QList<QList<QByteArray>> rows;
+    // idkolektor|idpel|nama|pcode|lunas|status|reserved_1
+    for (const QByteArray &row : MembersOfCollector(CollectorId)) {
+        const QList<QByteArray> f = row.split('|');
+        rows.append({f.value(1), f.value(2).trimmed(), f.value(3)});
+    }
+    return rows;
+}
+
+void TCollectiveListForm::cbxTambahAnggotaChange()
+{
+    const QByteArray text = cbxTambahAnggota->currentText().toLatin1();
+    if (text == m_collectorText)
+        return;
+    m_collectorText = text;
+    clearGrid();
+    m_collectorId = collectorIdOf(text);
+    if (text.trimmed().isEmpty())
+        return;
+    for (const QList<QByteArray> &cells : storedMembers(m_collectorId))
+        addGridRow(cells);
+    membersShown();
+}
+
+void TCollectiveListForm::gridPelangganSelectCell(int Row, int)
+{
+    if (Row < 0 || Row >= gridPelanggan->rowCount())
+        return;
+    m_selectedRow = Row;
+    m_selectedId = cell(Row, 1);
+}
+
+// --- The members grid -------------------------------------------------------------------------
+
+QByteArray TCollectiveListForm::cell(int Row, int Column) const
+{
+    const QTableWidgetItem *item = gridPelanggan->item(Row, Column);
+    return item ? item->text().toLatin1() : QByteArray();
+}
+
+QByteArray TCollectiveListForm::trimmedLatin1(const QLineEdit *Edit)
+{
+    return Edit->text().toLatin1().trimmed();
+}
+
+void TCollectiveListForm::addGridRow(const QList<QByteArray> &Cells)
+{
+    const int row = gridPelanggan->rowCount();
+    gridPelanggan->insertRow(row);
+    gridPelanggan->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
+    for (int i = 0; i < Cells.size() && i + 1 < gridPelanggan->columnCount(); ++i)
+        gridPelanggan->setItem(row, i + 1, new QTableWidgetItem(QString::fromLatin1(Cells[i])));
+}
+
+void TCollectiveListForm::clearGrid()
+{
+    const QSignalBlocker block(gridPelanggan);
+    gridPelanggan->setRowCount(0);
+    m_selectedRow = -1;
+    m_selectedId.clear();
+}
+
+void TCollectiveListForm::renumber()
+{
+    for (int row = 0; row < gridPelanggan->rowCount(); ++row)
+        gridPelanggan->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
+}
+
+void TCollectiveListForm::removeGridRow(int Row)
+{
+    {
+        const QSignalBlocker block(gridPelanggan);
+        gridPelanggan->removeRow(Row);
+    }
+    renumber();
+    // The removed member is no longer the selection: a second click removes nothing.
+    m_selectedRow = -1;
+    m_selectedId.clear();
+    gridPelanggan->setCurrentCell(-1, -1);
+}
+
+int TCollectiveListForm::listedRow(const QByteArray &Id,
+                                   const std::function<QByteArray(const QByteArray &)> &Key) const
+{
+    for (int row = 0; row < gridPelanggan->rowCount(); ++row) {
+        const QByteArray listed = cell(row, 1);
+        if ((Key ? Key(listed) : listed) == Id)
+            return row;
+    }
+    return -1;
+}
+
+void TCollectiveListForm::showDuplicate(const QByteArray &Id)
+{
+    showInfo("ID Pelanggan : " + Id + " sudah terdapat pada list.");
+}
+
+// --- Members ----------------------------------------------------------------------------------
+
+bool TCollectiveListForm::checkAndStoreMember(const MemberCheck &Check)
+{
+    if (Check.route.unroutable) {
+        showInfo(NoRouteText);
+        return false;
+    }
+    TInquiryRequest request;
+    request.product = Check.product;
+    request.payload = Check.payload;
+    request.route = Check.route;
+    const THostAnswer answer = inquire(request);
+    // A member check is no bill: nothing is paid on its answer.
+    clearTemplate();
+    if (!answer.received()) {
+        // The exchange has shown its failure.
+        txtIdpel->clear();
+        return false;
+    }
+    if (!Check.acceptedCodes.contains(answer.field(39))) {
+        showInfo(answer.field(62));
+        txtIdpel->clear();
+        return false;
+    }
+    QByteArray name = checkedName(answer.field(48));
+    if (Check.trimName)
+        name = name.trimmed();
+    if (!StoreMember(m_collectorId, Check.customerId, name, Check.storedProduct, Check.reserved,
+                     StatusAdded))
+        return false;
+    showInfo(MemberAddedText);
+    QList<QByteArray> cells{Check.customerId, Check.trimName ? name : name.trimmed()};
+    cells += Check.moreCells;
+    addGridRow(cells);
+    return true;
+}
+
+bool TCollectiveListForm::markMemberDeleted(int Row)
+{
+    // Each row is deleted under the product it was stored with.
+    return SetMemberStatus(m_collectorId, cell(Row, 1), storedProductOf(Row), StatusDeleted);
+}
+
+QByteArray TCollectiveListForm::storedProductOf(int) const
+{
+    return m_category.code;
+}
+
+void TCollectiveListForm::btnHapusAnggotaClick()
+{
+    if (m_selectedId.isEmpty() || m_selectedRow < 0) {
+        if (!noSelectionText().isEmpty())
+            showInfo(noSelectionText());
+        return;
+    }
+    const QByteArray id = m_selectedId;
+    if (!ask("Yakin akan menghapus " + questionWord() + " " + id + " ?"))
+        return;
+    if (!markMemberDeleted(m_selectedRow)) {
+        showInfo(resultWord() + " " + id + " GAGAL DIHAPUS.");
+        return;
+    }
+    showInfo(resultWord() + " " + id + " BERHASIL DIHAPUS.");
+    removeGridRow(m_selectedRow);
+}
+
+// --- Collectors -------------------------------------------------------------------------------
+
+void TCollectiveListForm::btnTambahKolektorClick()
+{
+    const QByteArray id = trimmedLatin1(txtIdKolektor);
+    const QByteArray name = trimmedLatin1(txtNamaKolektor);
+    if (id.isEmpty() || name.isEmpty()) {
+        showInfo(CollectorEntryEmptyText);
+        return;
+    }
+    if (!checkTypedText({{txtNamaKolektor, QStringLiteral("Nama Kolektor"), CollectorNameRefused}},
+                        messageBoxReport("F20:I-TR")))
+        return;
+    // The host offers "001" when it knows no sequence: an id this terminal has already would
+    // give two collectors one list.
+    if (CollectorExists(id)) {
+        showInfo(CollectorIdTakenText);
+        return;
+    }
+    QByteArray answer;
+    if (DM)
+        DM->SendAdminRequest(collectorRegistration(m_category.code, id, name),
+                             AdminCode::Collective, true, answer);
+    const AdminReply reply = readAdminReply(answer, AdminCode::Collective, "002");
+    if (!reply.answered)
+        return;
+    if (reply.code != "00") {
+        showInfo(RegistrationFailedText);
+        return;
+    }
+    showInfo("Data Kolektor " + id + " - " + name + " berhasil didaftarkan.");
+    AddCollector(id, name, m_category.code, StatusInStep);
+    loadCollectorLists();
+    txtNamaKolektor->clear();
+    offerNextCollectorId();
+}
+
+void TCollectiveListForm::btnHapusClick()
+{
+    const QByteArray item = cbxHapusKolektor->currentText().toLatin1();
+    if (item.trimmed().isEmpty()) {
+        showInfo(NoCollectorChosenText);
+        return;
+    }
+    const QByteArray id = collectorIdOf(item);
+    const QByteArray name = item.mid(id.size() + 1);
+    if (!DeleteCollector(id)) {
+        showInfo(CollectorDeleteFailedText);
+        return;
+    }
+    showInfo("Data Kolektor " + id + " - " + name + ", beserta data pelanggan berhasil dihapus.");
+    loadCollectorLists();
+}
+
+void TCollectiveListForm::dxButton1SyncClick()
+{
+    if (DM)
+        DM->ProcessCollective();
+    loadCollectorLists();
+}
