@@ -194,7 +194,7 @@ private slots:
         if (silent)
             QVERIFY(fx.sim->addFault({{"role", "host"},
                                       {"customer", QString::fromLatin1(nik)},
-                                      {"no_answer", true}}));
+                                      {"delay_ms", 2500}}));
         else
             QVERIFY(fx.sim->addFault({{"role", "host"},
                                       {"customer", QString::fromLatin1(nik)},
@@ -202,11 +202,8 @@ private slots:
                                                                  {"62", "NIK TIDAK|DITEMUKAN"}}}}));
         open();
         WhenOpen never([](Tf_BPJSTKInput *) {});
-        // The exchange shows its own failure first when nothing came back.
-        QList<quint8> answers{MessageButton::OK};
-        if (silent)
-            answers.prepend(MessageButton::OK);
-        check(nik, answers);
+        check(nik, {MessageButton::OK});
+        QCOMPARE(MessageScript::shown().size(), 1);
         QCOMPARE(MessageScript::last().text,
                  silent ? text : QByteArray("NIK TIDAK\r\nDITEMUKAN"));
         QVERIFY(!never.ran());
@@ -329,7 +326,7 @@ private slots:
         check(Dedi);
         QVERIFY(steps.ran());
         QCOMPARE(MessageScript::last().text, text);
-        QCOMPARE(MessageScript::last().label, QByteArray("F21:I-TR:100"));
+        QCOMPARE(MessageScript::last().code, QByteArray("F21:I-TR"));
         QCOMPARE(calculations, 0);
     }
 
@@ -392,7 +389,7 @@ private slots:
         QCOMPARE(MessageScript::last().text,
                  QByteArray("SEBELUM MELAKUKAN PEMBAHARUAN,\r\nPILIH DAHULU PELANGGAN YANG ADA "
                             "DALAM TABEL"));
-        QCOMPARE(MessageScript::last().label, QByteArray("F20:I-TR:100"));
+        QCOMPARE(MessageScript::last().code, QByteArray("F20:I-TR"));
     }
 
     void memberRemoved()
@@ -487,23 +484,33 @@ private slots:
         QVERIFY(steps.ran());
         QVERIFY(stayed);
         QCOMPARE(MessageScript::last().text, QByteArray(Tf_BPJSTKInput::NotStoredDataText));
-        QCOMPARE(MessageScript::last().label, QByteArray("F21:I-TR:100"));
+        QCOMPARE(MessageScript::last().code, QByteArray("F21:I-TR"));
         QCOMPARE(LabourMembersWithStatus(0).size(), 1);
         QCOMPARE(LabourMembersWithStatus(1).size(), 0);
     }
 
-    void jobTypeSeparatorsRefused()
+    // What the lists and the table could not carry is refused at entry.
+    void entryLimits()
     {
         open();
-        QByteArray kept;
+        QByteArray kept, income;
+        int jobLength = 0;
         WhenOpen steps([&](Tf_BPJSTKInput *f) {
             MessageScript::queue(MessageButton::OK);
             type(f->txtJenisPekerjaan, QStringLiteral("OJEK#SUPIR"));
+            QTRY_COMPARE_WITH_TIMEOUT(MessageScript::pending(), 0, 2000);
             kept = f->txtJenisPekerjaan->text().toLatin1();
+            jobLength = f->txtJenisPekerjaan->maxLength();
+            f->txtJmlPenghasilan->selectAll();
+            type(f->txtJmlPenghasilan, QStringLiteral("1234567890"));
+            income = f->txtJmlPenghasilan->text().toLatin1();
         });
         check(Dedi);
         QVERIFY(steps.ran());
         QCOMPARE(kept, QByteArray("OJEKSUPIR"));
+        QCOMPARE(jobLength, 30);
+        // Nine digits: the table's width.
+        QCOMPARE(income, QByteArray("123.456.789"));
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QTimer>
 
 using namespace lists;
 using namespace kolektif;
@@ -130,21 +131,21 @@ private slots:
     {
         open<Tf_Kolektif>();
         const int mark = fx.mark();
-        type(form->txtNamaKolektor, QStringLiteral("KOLEKTOR PASAR"));
+        type(form->txtNamaKolektor, QStringLiteral("KolektorPasar"));
         click(form->btnTambahKolektor, {MessageButton::OK});
 
         QCOMPARE(collectiveRequests(fx, "002", mark),
-                 QByteArrayList{"002100301LKTCBR001002" + PadRight("KOLEKTOR PASAR", 25)});
+                 QByteArrayList{"002100301LKTCBR001002" + PadRight("KolektorPasar", 25)});
         QCOMPARE(MessageScript::last().text,
-                 QByteArray("Data Kolektor LKTCBR001002 - KOLEKTOR PASAR berhasil didaftarkan."));
-        QCOMPARE(MessageScript::last().label, QByteArray("F20:I-TR:100"));
-        QCOMPARE(CollectorsWithStatus(0), QByteArrayList{"LKTCBR001002|KOLEKTOR PASAR|100301"});
+                 QByteArray("Data Kolektor LKTCBR001002 - KolektorPasar berhasil didaftarkan."));
+        QCOMPARE(MessageScript::last().code, QByteArray("F20:I-TR"));
+        QCOMPARE(CollectorsWithStatus(0), QByteArrayList{"LKTCBR001002|KOLEKTORPASAR|100301"});
         // The next id asked again.
         QCOMPARE(collectiveRequests(fx, "008", mark).size(), 1);
         QCOMPARE(form->txtIdKolektor->text(), QStringLiteral("LKTCBR001003"));
         QVERIFY(form->txtNamaKolektor->text().isEmpty());
-        QCOMPARE(boxItems(form->cbxTambahAnggota), QByteArrayList{"LKTCBR001002-KOLEKTOR PASAR"});
-        QCOMPARE(boxItems(form->cbxHapusKolektor), QByteArrayList{"LKTCBR001002-KOLEKTOR PASAR"});
+        QCOMPARE(boxItems(form->cbxTambahAnggota), QByteArrayList{"LKTCBR001002-KOLEKTORPASAR"});
+        QCOMPARE(boxItems(form->cbxHapusKolektor), QByteArrayList{"LKTCBR001002-KOLEKTORPASAR"});
         // A reload chooses nothing.
         QCOMPARE(form->cbxTambahAnggota->currentIndex(), -1);
         QVERIFY(form->chosenCollectorId().isEmpty());
@@ -281,7 +282,7 @@ private slots:
         const QList<ShownMessage> shown = MessageScript::shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].text, QByteArray("Yakin akan menghapus IDPEL 512345678902 ?"));
-        QCOMPARE(shown[0].label, QByteArray("F20:C-TR:100"));
+        QCOMPARE(shown[0].code, QByteArray("F20:C-TR"));
         QCOMPARE(shown[1].text, QByteArray("ID PELANGGAN 512345678902 BERHASIL DIHAPUS."));
         QCOMPARE(gridRows(form->gridPelanggan),
                  (QByteArrayList{"1|512345678901|X", "2|512345678903|X"}));
@@ -604,8 +605,8 @@ private slots:
         open<Tf_KolektifPDAM>();
         MessageScript::queue(MessageButton::OK);
         type(form->txtNamaKolektor, QStringLiteral("AB|C"));
+        QTRY_COMPARE(MessageScript::shown().size(), 1);
         QCOMPARE(form->txtNamaKolektor->text(), QStringLiteral("ABC"));
-        QCOMPARE(MessageScript::shown().size(), 1);
 
         // Text that got there another way is refused before anything is sent.
         form->txtNamaKolektor->setText(QStringLiteral("KOL#1"));
@@ -615,6 +616,73 @@ private slots:
         QVERIFY(CollectorsWithStatus(0).isEmpty());
     }
 
+    // A check that gets no answer stores nothing and empties the id for the next try.
+    void checkUnansweredClearsId()
+    {
+        fx.finish();
+        QVERIFY(fx.startAt({.timeoutSeconds = 1}));
+        addLocalCollectors();
+        open<Tf_Kolektif>();
+        QVERIFY(chooseCollector(form->cbxTambahAnggota, ElectricityCollector));
+        QVERIFY(fx.sim->addFault({{"role", "host"}, {"code", "380000"}, {"delay_ms", 2500}}));
+        const int mark = fx.mark();
+        addMember("512345678901", {}, {}, {});
+        QCOMPARE(fx.transactions("380000", mark).size(), 1);
+        QVERIFY(MembersWithStatus(1).isEmpty());
+        QCOMPARE(form->gridPelanggan->rowCount(), 0);
+        QVERIFY(form->txtIdpel->text().isEmpty());
+    }
+
+    // A second click while the first one's request waits does nothing; after a registration
+    // the cleared name stops a click that comes late.
+    void secondClickDuringRequest_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::newRow("T&AMBAH") << true;
+        QTest::newRow("&TAMBAH") << false;
+    }
+
+    void secondClickDuringRequest()
+    {
+        QFETCH(bool, member);
+        addLocalCollectors();
+        open<Tf_Kolektif>();
+        QVERIFY(chooseCollector(form->cbxTambahAnggota, ElectricityCollector));
+        QPushButton *button = member ? form->btnTambahAnggota : form->btnTambahKolektor;
+        if (member) {
+            type(form->txtIdpel, QStringLiteral("512345678901"));
+            QVERIFY(fx.sim->addFault(
+                {{"role", "host"}, {"code", "380000"}, {"delay_ms", 600}, {"count", 1}}));
+        } else {
+            type(form->txtNamaKolektor, QStringLiteral("KOLEKTORPASAR"));
+            QVERIFY(fx.sim->addFault({{"mti", "0800"},
+                                      {"code", "510"},
+                                      {"product", "002"},
+                                      {"delay_ms", 600},
+                                      {"count", 1}}));
+        }
+        const int mark = fx.mark();
+        bool fired = false;
+        QTimer::singleShot(200, form.get(), [&] {
+            fired = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        click(button, {MessageButton::OK});
+        QVERIFY(fired);
+        if (member) {
+            QCOMPARE(fx.transactions("380000", mark).size(), 1);
+            QCOMPARE(MembersWithStatus(1).size(), 1);
+        } else {
+            QCOMPARE(collectiveRequests(fx, "002", mark).size(), 1);
+            QCOMPARE(CollectorsWithStatus(0).count("LKTCBR001002|KOLEKTORPASAR|100301"), 1);
+            // The click that comes after the registration finds no name.
+            click(button, {MessageButton::OK});
+            QCOMPARE(MessageScript::last().text, QByteArray(CollectorEntryEmptyText));
+            QCOMPARE(collectiveRequests(fx, "002", mark).size(), 1);
+        }
+        QCOMPARE(MessageScript::shown().size(), member ? 1 : 2);
+    }
+
     // --- Faults of "008" and "002" -----------------------------------------------------------
 
     void nextIdFaults_data()
@@ -622,7 +690,7 @@ private slots:
         QTest::addColumn<QJsonObject>("effect");
         QTest::addColumn<bool>("stays");
         QTest::addColumn<QByteArray>("text"); // empty: the exchange's own
-        QTest::newRow("unanswered") << QJsonObject{{"no_answer", true}} << false << QByteArray();
+        QTest::newRow("unanswered") << QJsonObject{{"delay_ms", 2500}} << false << QByteArray();
         QTest::newRow("wrong 45") << QJsonObject{{"set_fields", QJsonObject{{"45", "0"}}}} << false
                                   << QByteArray("  GAGAL MEMPROSES RESPONSE  ");
         QTest::newRow("refused") << QJsonObject{{"set_fields",
@@ -637,6 +705,8 @@ private slots:
         QFETCH(QJsonObject, effect);
         QFETCH(bool, stays);
         QFETCH(QByteArray, text);
+        fx.finish();
+        QVERIFY(fx.startAt({.timeoutSeconds = 1}));
         QJsonObject fault{{"mti", "0800"}, {"code", "510"}, {"product", "008"}};
         for (auto it = effect.begin(); it != effect.end(); ++it)
             fault.insert(it.key(), it.value());
@@ -663,13 +733,15 @@ private slots:
                                  << QByteArray("Pendaftaran kolektor Kolektor Gagal.");
         QTest::newRow("wrong 42") << QJsonObject{{"set_fields", QJsonObject{{"42", "LKTXXX"}}}}
                                   << QByteArray("Pendaftaran kolektor Kolektor Gagal.");
-        QTest::newRow("unanswered") << QJsonObject{{"no_answer", true}} << QByteArray();
+        QTest::newRow("unanswered") << QJsonObject{{"delay_ms", 2500}} << QByteArray();
     }
 
     void registrationFaults()
     {
         QFETCH(QJsonObject, effect);
         QFETCH(QByteArray, text);
+        fx.finish();
+        QVERIFY(fx.startAt({.timeoutSeconds = 1}));
         open<Tf_Kolektif>();
         QJsonObject fault{{"mti", "0800"}, {"code", "510"}, {"product", "002"}};
         for (auto it = effect.begin(); it != effect.end(); ++it)
