@@ -197,6 +197,13 @@ bool SyncDeleteMember(const QByteArray &CollectorId, const QByteArray &CustomerI
 
 QByteArray NextCollectorId(const QByteArray &ProductCode)
 {
+    return NextCollectorId(ProductCode, nullptr);
+}
+
+QByteArray NextCollectorId(const QByteArray &ProductCode, bool *Exhausted)
+{
+    if (Exhausted)
+        *Exhausted = false;
     QByteArray answer;
     DM->SendAdminRequest("008" + product(ProductCode) + PaymentPointId + "000",
                          AdminCode::Collective, true, answer);
@@ -218,6 +225,8 @@ QByteArray NextCollectorId(const QByteArray &ProductCode)
     // is already in use.
     const qint64 next = qint64(ToInt(text)) + 1;
     if (next < 1 || next > HighestSequence) {
+        if (Exhausted)
+            *Exhausted = next > HighestSequence;
         ShowMessageCode(InfoCode, InfoNumber,
                         "NOMOR URUT KOLEKTOR TIDAK TERSEDIA (" + text.trimmed() + ").");
         return QByteArray();

@@ -42,6 +42,9 @@ bool SyncDeleteMember(const QByteArray &CollectorId, const QByteArray &CustomerI
 // host's highest sequence plus one, three digits. Empty when the host refused or could not be
 // asked (the reason shown), or when the next sequence would leave 1 to 999.
 QByteArray NextCollectorId(const QByteArray &ProductCode);
+// The same; *Exhausted tells an empty result because the category has used its last sequence
+// (the list screens stay open without registration) from a refusal or a failed exchange.
+QByteArray NextCollectorId(const QByteArray &ProductCode, bool *Exhausted);
 
 // Sends every local change in order (collectors added, deleted; members added; labour members
 // added; members deleted; labour members deleted), each list read once; a row whose request
