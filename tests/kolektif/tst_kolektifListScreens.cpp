@@ -5,6 +5,7 @@
 
 #include "listScreenFixture.h"
 
+#include "kolektif/collectiveSync.h"
 #include "kolektif/u_kolektifBPJSKes.h"
 #include "kolektif/u_kolektifPDAM.h"
 #include "kolektif/u_kolektifPLN.h"
@@ -102,7 +103,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(fx.setUpOnce(this)); }
+    void initTestCase()
+    {
+        QVERIFY(fx.setUpOnce(this));
+        RegisterCollectiveSync();
+    }
     void init() { QVERIFY(fx.startAt()); }
     void cleanup()
     {
@@ -341,6 +346,37 @@ private slots:
         QCOMPARE(form->gridPelanggan->rowCount(), 2);
         // Nothing goes to the host before the next synchronisation.
         QCOMPARE(fx.management("510", mark).size(), 0);
+    }
+
+    // "SINKRONISASI &DATA": the member added here goes to the host, the host's lists come back.
+    void synchronisedByHand()
+    {
+        QVERIFY(AddCollector(ElectricityCollector, "KOLEKTOR LISTRIK CIBIRU", "100301", 0));
+        QVERIFY(AddMember(ElectricityCollector, "512345678907", "JOKO PRANOWO", "100301",
+                          "reserved_1", false, 1));
+        open<Tf_Kolektif>();
+        const int mark = fx.mark();
+        click(form->dxButton1);
+        QCOMPARE(collectiveRequests(fx, "004", mark).size(), 1);
+        QVERIFY(MembersWithStatus(1).isEmpty());
+        QVERIFY(boxItems(form->cbxTambahAnggota).contains("LKTCBR001001-KOLEKTOR LISTRIK CIBIRU"));
+        QCOMPARE(form->cbxTambahAnggota->currentIndex(), -1);
+        QVERIFY(chooseCollector(form->cbxTambahAnggota, ElectricityCollector));
+        QByteArrayList ids;
+        for (int r = 0; r < form->gridPelanggan->rowCount(); ++r)
+            ids.append(gridText(form->gridPelanggan, r, 1));
+        QVERIFY(ids.contains("512345678901"));
+        QVERIFY(ids.contains("512345678907"));
+    }
+
+    // A terminal without the collector table synchronises when a list screen opens.
+    void openingWithoutTablesSynchronises()
+    {
+        DeleteLocalTables();
+        const int mark = fx.mark();
+        open<Tf_Kolektif>();
+        QCOMPARE(collectiveRequests(fx, "001", mark).size(), 1);
+        QVERIFY(boxItems(form->cbxTambahAnggota).contains("LKTCBR001001-KOLEKTOR LISTRIK CIBIRU"));
     }
 
     // --- The member checks of each family ------------------------------------------------------
