@@ -7,7 +7,6 @@
 #include "kolektif/localTables.h"
 #include "kolektif/u_PaymentKolektifPLN.h"
 
-#include "host/hostChannel.h"
 #include "host/uHostAuth.h"
 
 #include "common/dialogHook.h"
@@ -26,16 +25,13 @@
 #include <QTableWidget>
 
 #include "benchReporter.h"
+#include "rawReplay.h"
 #include "cashierFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <map>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
@@ -161,34 +157,6 @@ void BM_PayAll(benchmark::State &state)
 }
 BENCHMARK(BM_PayAll)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One exchange on its own connection: connect, write the frame, read the answer frame.
-bool roundTrip(quint16 port, const QByteArray &frame)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0 || ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        if (s >= 0)
-            ::close(s);
-        return false;
-    }
-    bool ok = ::write(s, frame.constData(), size_t(frame.size())) == frame.size();
-    QByteArray answer;
-    char buffer[4096];
-    while (ok && (hostchannel::headerLength(answer) < 0 ||
-                  answer.size() < hostchannel::headerLength(answer))) {
-        const ssize_t n = ::read(s, buffer, sizeof(buffer));
-        if (n <= 0)
-            ok = false;
-        else
-            answer.append(buffer, n);
-    }
-    ::close(s);
-    return ok;
-}
-
 // The 500-member run's frames (loading included), replayed as they were sent.
 void BM_SimulatorRoundTrips(benchmark::State &state)
 {
@@ -197,11 +165,9 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        for (const auto &[port, frame] : std::as_const(runFrames)) {
-            if (!roundTrip(port, frame)) {
-                state.SkipWithError("a round trip failed");
-                return;
-            }
+        if (!replayAll(runFrames)) {
+            state.SkipWithError("a round trip failed");
+            return;
         }
     }
 }

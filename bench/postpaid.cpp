@@ -7,7 +7,6 @@
 
 #include "billers/u_plnPostpaidVX.h"
 
-#include "host/hostChannel.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 
@@ -27,15 +26,12 @@
 #include <QTemporaryDir>
 
 #include "benchReporter.h"
+#include "rawReplay.h"
 #include "cashierFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace
 {
@@ -126,34 +122,6 @@ void BM_PostpaidRun(benchmark::State &state)
 }
 BENCHMARK(BM_PostpaidRun)->Unit(benchmark::kMillisecond);
 
-// One exchange on its own connection: connect, write the frame, read the answer frame.
-bool roundTrip(quint16 port, const QByteArray &frame)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0 || ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        if (s >= 0)
-            ::close(s);
-        return false;
-    }
-    bool ok = ::write(s, frame.constData(), size_t(frame.size())) == frame.size();
-    QByteArray answer;
-    char buffer[4096];
-    while (ok && (hostchannel::headerLength(answer) < 0 ||
-                  answer.size() < hostchannel::headerLength(answer))) {
-        const ssize_t n = ::read(s, buffer, sizeof(buffer));
-        if (n <= 0)
-            ok = false;
-        else
-            answer.append(buffer, n);
-    }
-    ::close(s);
-    return ok;
-}
-
 // The run's frames (payments, sheets, balance), replayed to a fresh simulator.
 void BM_SimulatorRoundTrips(benchmark::State &state)
 {
@@ -178,11 +146,9 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         frames.append({port, SimFixture::rawBytes(request)});
     }
     for (auto _ : state) {
-        for (const auto &[port, frame] : frames) {
-            if (!roundTrip(port, frame)) {
-                state.SkipWithError("a round trip failed");
-                return;
-            }
+        if (!replayAll(frames)) {
+            state.SkipWithError("a round trip failed");
+            return;
         }
     }
 }

@@ -586,25 +586,7 @@ UnitResult TPayAllForm::payBill(const PayAllRow &Row, const BillRules &Rules,
     if (Rules.logs)
         request.logBefore = "payment id." + id + pc + " 4." + amount;
     Outcome = core().pay(templ, request);
-    switch (Outcome.kind()) {
-    case PaymentOutcome::Kind::Accepted:
-        result.state = UnitState::Paid;
-        result.reference = Outcome.answer().field(37);
-        result.sheets = Rules.sheets ? sheetCount(Outcome.answer().field(120)) : 1;
-        break;
-    case PaymentOutcome::Kind::Refused:
-        result.state = UnitState::Refused;
-        result.code = Outcome.code();
-        result.text = Outcome.answer().field(62);
-        break;
-    case PaymentOutcome::Kind::Unknown:
-        result.state = UnitState::Unknown;
-        result.text = unknownReasonText(Outcome.reason());
-        break;
-    case PaymentOutcome::Kind::NoBill: result.text = "TIDAK ADA TAGIHAN"; break;
-    case PaymentOutcome::Kind::NoRoute: result.text = NoRouteText; break;
-    }
-    return result;
+    return unitResultOf(Outcome, Rules.sheets);
 }
 
 void TPayAllForm::completeBill(const PayAllRow &Row, const BillRules &Rules,

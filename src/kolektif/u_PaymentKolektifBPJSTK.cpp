@@ -164,25 +164,7 @@ UnitResult Tf_PaymentKolektifBPJSTK::payRow(const PayAllRow &Row, PaymentOutcome
         result.text = faultText(paid.fault);
         return result;
     }
-    switch (Outcome.kind()) {
-    case PaymentOutcome::Kind::Accepted:
-        result.state = UnitState::Paid;
-        result.reference = Outcome.answer().field(37);
-        result.sheets = 1;
-        break;
-    case PaymentOutcome::Kind::Refused:
-        result.state = UnitState::Refused;
-        result.code = Outcome.code();
-        result.text = Outcome.answer().field(62);
-        break;
-    case PaymentOutcome::Kind::Unknown:
-        result.state = UnitState::Unknown;
-        result.text = unknownReasonText(Outcome.reason());
-        break;
-    case PaymentOutcome::Kind::NoBill:
-    case PaymentOutcome::Kind::NoRoute: result.text = "TIDAK DIKIRIM"; break;
-    }
-    return result;
+    return unitResultOf(Outcome, false);
 }
 
 void Tf_PaymentKolektifBPJSTK::completeRow(const PayAllRow &, const PaymentOutcome &Outcome,

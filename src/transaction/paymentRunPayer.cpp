@@ -35,22 +35,27 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
     const PaymentOutcome outcome = m_core.pay(templ, request);
     m_outcomes.insert(Unit.number, outcome);
 
+    return unitResultOf(outcome, m_rules.sheets);
+}
+
+UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
+{
     UnitResult r;
-    switch (outcome.kind()) {
+    switch (Outcome.kind()) {
     case PaymentOutcome::Kind::Accepted:
         r.state = UnitState::Paid;
-        r.reference = outcome.answer().field(37);
-        r.sheets = m_rules.sheets ? sheetCount(outcome.answer().field(120)) : 1;
+        r.reference = Outcome.answer().field(37);
+        r.sheets = WithSheets ? sheetCount(Outcome.answer().field(120)) : 1;
         r.sheetsPrinted = 0;
         break;
     case PaymentOutcome::Kind::Refused:
         r.state = UnitState::Refused;
-        r.code = outcome.code();
-        r.text = outcome.answer().field(62);
+        r.code = Outcome.code();
+        r.text = Outcome.answer().field(62);
         break;
     case PaymentOutcome::Kind::Unknown:
         r.state = UnitState::Unknown;
-        r.text = unknownReasonText(outcome.reason());
+        r.text = unknownReasonText(Outcome.reason());
         break;
     case PaymentOutcome::Kind::NoBill:
         r.text = "TIDAK ADA TAGIHAN";

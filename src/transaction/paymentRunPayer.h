@@ -31,6 +31,11 @@ struct UnitPaymentRules {
 // Why an outcome is unknown, in the cashier's words.
 QByteArray unknownReasonText(UnknownReason Reason);
 
+// A payment's outcome as a unit's result: paid with its reference (and, WithSheets, the sheets
+// field 120 announces), refused with the host's code and text, unknown with why, or not sent
+// with why. Every payer of a run reads outcomes through this one mapping.
+UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets);
+
 class CoreUnitPayer : public UnitPayer
 {
 public:
