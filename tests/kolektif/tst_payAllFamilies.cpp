@@ -4,6 +4,7 @@
 // from the stored row, each member's own programme list; a member of unknown outcome kept out
 // of every later run that day; a row without usable stored data never sent).
 
+#include "kolektif/collectiveSync.h"
 #include "kolektif/u_PaymentKolektifBPJSKes.h"
 #include "kolektif/u_PaymentKolektifBPJSTK.h"
 #include "kolektif/u_PaymentKolektifMB.h"
@@ -68,6 +69,7 @@ private slots:
 
     void healthPaysWithPayload01AndOnePartReceipts();
     void multibillerRowsGoToTheirOwnEntry();
+    void demoMultibillerMemberIsPaidAfterTheFirstSynchronisation();
     void labourOpenAndCalculatedContributions();
     void labourOfUnknownOutcomeStaysOutThatDay();
     void labourRowWithoutUsableDataIsNeverSent();
@@ -177,6 +179,26 @@ void TestPayAllFamilies::multibillerRowsGoToTheirOwnEntry()
     QVERIFY(jobs[0].bytes.contains("0227310001"));
     QVERIFY(!jobs[0].bytes.contains("TOTAL : Rp")); // field 62 alone
     QVERIFY(summaryLines(form).value(4).startsWith("CETAK SUKSES :      2 Lbr"));
+}
+
+void TestPayAllFamilies::demoMultibillerMemberIsPaidAfterTheFirstSynchronisation()
+{
+    QVERIFY2(start(), qPrintable(fx.errorString()));
+    DeleteLocalTables();
+    CreateLocalTables();
+    QVERIFY(ProcessCollective());
+    Tf_PaymentKolektifMB form;
+    form.show();
+    chooseCollector(form);
+    // The water member is stored with its checked product, so its own water host is asked.
+    QCOMPARE(form.rows().size(), 1);
+    QCOMPARE(gridCell(form, 1, 4), QByteArray("400431"));
+
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::Ya);
+    form.btnBayarKolektif->click();
+    QCOMPARE(payments(fx, mark, "220012345").size(), 1);
+    QCOMPARE(requestsOn(fx, mark, 6), (QByteArrayList{"0800 001", "0200 380000", "0200 180000"}));
 }
 
 void TestPayAllFamilies::labourOpenAndCalculatedContributions()
