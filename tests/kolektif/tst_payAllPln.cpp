@@ -58,26 +58,10 @@ QByteArray grouped(qint64 v)
 int runChild(const QJsonObject &state)
 {
     SetProgramClockForTest(testsupport::FixedNow);
-    testsupport::setLoginState({state["partner"].toString().toLatin1(),
-                                state["point"].toString().toLatin1(),
-                                state["user"].toString().toLatin1(),
-                                state["password"].toString().toLatin1(),
-                                {}});
-    TerminalId = state["terminal"].toString().toLatin1();
-    MerchantType = "5111";
-    PrinterMode = "1";
-    ReceiptFontSize = 10;
-    ReceiptGrouping = "0";
-    AdminEndpoint = state["admin"].toString().toLatin1();
-    const QJsonArray entries = state["entries"].toArray();
-    for (int entry = 1; entry < entries.size() && entry < int(ServiceEndpoints.size()); ++entry)
-        ServiceEndpoints[std::size_t(entry)] = entries[entry].toString().toLatin1();
     TDM dm;
-    QByteArray answer;
-    dm.SendLogin(CashierFixture::loginText(), answer);
-    SessionText = testsupport::answerField(answer, 61);
-    if (SessionText.isEmpty())
+    if (!testsupport::loginAsParentCashier(state, dm))
         return 2;
+    ReceiptGrouping = "0";
     Tf_PaymentKolektifPLN form;
     form.show();
     chooseCollector(form);
@@ -364,23 +348,9 @@ void TestPayAllPln::killedRunIsNeverPaidAgain()
     QVERIFY(fx.sim->addFault({{"code", "180000"},
                               {"customer", QString::fromLatin1(world[2].id)},
                               {"delay_ms", 30000}}));
-    QJsonArray entries;
-    for (const QByteArray &endpoint : ServiceEndpoints)
-        entries.append(QString::fromLatin1(endpoint));
-    const QJsonObject state{{"partner", QString::fromLatin1(PartnerCode)},
-                            {"point", QString::fromLatin1(PaymentPointId)},
-                            {"user", QString::fromLatin1(UserId)},
-                            {"password", QString::fromLatin1(UserPassword)},
-                            {"terminal", QString::fromLatin1(TerminalId)},
-                            {"admin", QString::fromLatin1(AdminEndpoint)},
-                            {"entries", entries}};
     const int mark = fx.mark();
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(ChildVariable, QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    testsupport::startChildCashier(child, ChildVariable);
     QVERIFY(child.waitForStarted(5000));
     QTRY_COMPARE_WITH_TIMEOUT(payments(fx, mark, world[2].id).size(), 1, 20000);
     QTest::qWait(200);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -65,6 +66,45 @@ void setLoginState(const CashierLogin &cashier)
     UserId = cashier.user;
     UserPassword = cashier.password;
     SessionText = cashier.session;
+}
+
+void startChildCashier(QProcess &Child, const char *Variable)
+{
+    QJsonArray entries;
+    for (const QByteArray &endpoint : ServiceEndpoints)
+        entries.append(QString::fromLatin1(endpoint));
+    const QJsonObject state{{"partner", QString::fromLatin1(PartnerCode)},
+                            {"point", QString::fromLatin1(PaymentPointId)},
+                            {"user", QString::fromLatin1(UserId)},
+                            {"password", QString::fromLatin1(UserPassword)},
+                            {"terminal", QString::fromLatin1(TerminalId)},
+                            {"admin", QString::fromLatin1(AdminEndpoint)},
+                            {"entries", entries}};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(Variable),
+               QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    Child.setProcessEnvironment(env);
+    Child.setProcessChannelMode(QProcess::ForwardedChannels);
+    Child.start(QCoreApplication::applicationFilePath(), {});
+}
+
+bool loginAsParentCashier(const QJsonObject &State, TDM &Dm)
+{
+    setLoginState({State["partner"].toString().toLatin1(), State["point"].toString().toLatin1(),
+                   State["user"].toString().toLatin1(), State["password"].toString().toLatin1(),
+                   {}});
+    TerminalId = State["terminal"].toString().toLatin1();
+    MerchantType = "5111";
+    PrinterMode = "1";
+    ReceiptFontSize = 10;
+    AdminEndpoint = State["admin"].toString().toLatin1();
+    const QJsonArray entries = State["entries"].toArray();
+    for (int entry = 1; entry < entries.size() && entry < int(ServiceEndpoints.size()); ++entry)
+        ServiceEndpoints[std::size_t(entry)] = entries[entry].toString().toLatin1();
+    QByteArray answer;
+    Dm.SendLogin(CashierFixture::loginText(), answer);
+    SessionText = answerField(answer, 61);
+    return !SessionText.isEmpty();
 }
 
 CashierFixture::CashierFixture() = default;

@@ -46,6 +46,7 @@
 
 class QAbstractButton;
 class QObject;
+class QProcess;
 class QWidget;
 class TDM;
 
@@ -73,6 +74,12 @@ struct CashierLogin {
     QByteArray session;
 };
 void setLoginState(const CashierLogin &cashier);
+
+// The kill tests' hand-over to a child copy of the test program: the parent's cashier and
+// endpoints travel in the environment variable Variable; the child takes them over and logs in
+// against the same simulator through Dm (kept alive by the child). False without a session.
+void startChildCashier(QProcess &Child, const char *Variable);
+bool loginAsParentCashier(const QJsonObject &State, TDM &Dm);
 
 struct CashierOptions {
     QJsonObject world = {};                         // empty: worldFile, else the demo world
