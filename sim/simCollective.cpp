@@ -106,6 +106,18 @@ int indexOf(const QJsonArray &list, std::initializer_list<std::pair<const char *
     return -1;
 }
 
+// A member of a collector: under "XXXXXX" the host knows a multibiller member by collector and
+// customer alone, whatever product its list gives the member.
+int memberIndex(const QJsonObject &store, const QByteArray &collector, const QByteArray &customer,
+                const QByteArray &product)
+{
+    const QJsonArray members = store.value(key("members")).toArray();
+    if (product.trimmed().toUpper() == "XXXXXX")
+        return indexOf(members, {{"collector", collector}, {"customer_id", customer}});
+    return indexOf(members,
+                   {{"collector", collector}, {"customer_id", customer}, {"product", product}});
+}
+
 SimReply answer(const SimRequest &request, const QByteArray &code)
 {
     SimReply reply = SimReply::answerTo(request);
@@ -330,10 +342,7 @@ SIM_HANDLER(collectiveAddMember, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", 
     if (!simCollectiveCategory(product))
         return badFormat(request);
     return changeStore(context, request, *who, [&](QJsonObject &store) {
-        const QJsonArray members = store.value(key("members")).toArray();
-        if (indexOf(members, {{"collector", collector},
-                              {"customer_id", customer},
-                              {"product", product}}) >= 0)
+        if (memberIndex(store, collector, customer, product) >= 0)
             return;
         append(store, "members",
                {{"collector", latin1(collector)},
@@ -356,10 +365,7 @@ SIM_HANDLER(collectiveDeleteMember, (SimRoute{SimRole::Admin, SimAnyEntry, "0800
         return badFormat(request);
     return changeStore(context, request, *who, [&](QJsonObject &store) {
         removeAt(store, "members",
-                 indexOf(store.value(key("members")).toArray(),
-                         {{"collector", who->data.mid(6, 12)},
-                          {"customer_id", who->data.mid(18, 20)},
-                          {"product", product}}));
+                 memberIndex(store, who->data.mid(6, 12), who->data.mid(18, 20), product));
     });
 }
 

@@ -22,12 +22,23 @@ namespace
 constexpr char InfoCode[] = "U03:I-TR";
 constexpr quint8 InfoNumber = 100;
 constexpr char LabourCategory[] = "999981";
+constexpr char MultibillerCategory[] = "XXXXXX";
 constexpr int SyncTries = 3;
 constexpr int HighestSequence = 999;
 
 QByteArray product(const QByteArray &code)
 {
     return PadRight(NormalizeKey(code), 6);
+}
+
+// A member's category on the host. Multibiller members are stored under the product they were
+// checked with, so that pay-all can route them, but the host keeps them under the category.
+QByteArray memberCategory(const QByteArray &storedCode)
+{
+    const QByteArray code = NormalizeKey(storedCode);
+    if (code == "100301" || code == "900001" || code == LabourCategory)
+        return code;
+    return MultibillerCategory;
 }
 
 QByteArray stored(const QByteArray &key, int width)
@@ -140,7 +151,7 @@ QByteArray CollectiveAddMemberData(const QByteArray &CollectorId, const QByteArr
                                    const QByteArray &Name, const QByteArray &ProductCode,
                                    const QByteArray &Reserved)
 {
-    return "004" + product(ProductCode) + stored(CollectorId, 12) + stored(CustomerId, 20) +
+    return "004" + memberCategory(ProductCode) + stored(CollectorId, 12) + stored(CustomerId, 20) +
            PadRight(Name, 30) + PadRight(Reserved, 32);
 }
 
@@ -158,7 +169,8 @@ QByteArray CollectiveDeleteMemberData(const QByteArray &CollectorId, const QByte
     if (NormalizeKey(ProductCode) == LabourCategory)
         return QByteArray("007") + LabourCategory + stored(CollectorId, 12) +
                stored(CustomerId, 20);
-    return "005" + product(ProductCode) + stored(CollectorId, 12) + stored(CustomerId, 20);
+    return "005" + memberCategory(ProductCode) + stored(CollectorId, 12) +
+           stored(CustomerId, 20);
 }
 
 bool SyncAddCollector(const QByteArray &CollectorId, const QByteArray &Name,

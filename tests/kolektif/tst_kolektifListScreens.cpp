@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace lists;
 using namespace kolektif;
 
@@ -634,6 +636,65 @@ private slots:
         click(form->btnHapusAnggota, {MessageButton::Ya, MessageButton::OK});
         QCOMPARE(MembersWithStatus(2),
                  QByteArrayList{QByteArray(MultibillerCollector) + "|400011000123|WAWAN|XXXXXX|R"});
+    }
+
+    // The host keeps multibiller members under the category, whatever product the table stores:
+    // a member added here reaches the host's store and leaves it again, and so does the
+    // demo's member that the host lists with its product.
+    void multibillerMemberSynchronisedUnderCategory()
+    {
+        const auto hostMembers = [this] {
+            QByteArrayList rows;
+            const QJsonObject store =
+                fx.sim->control({{"cmd", "collective_store"}, {"point", QString(Point)}})
+                    .value("store")
+                    .toObject();
+            for (const QJsonValue &v : store.value("members").toArray()) {
+                const QJsonObject m = v.toObject();
+                if (m.value("collector").toString() == QLatin1String(MultibillerCollector))
+                    rows.append((m.value("customer_id").toString() + "|" +
+                                 m.value("product").toString())
+                                    .toLatin1());
+            }
+            return rows;
+        };
+        const auto removeMember = [this](const QByteArray &id) {
+            QVERIFY(chooseCollector(form->cbxTambahAnggota, MultibillerCollector));
+            for (int r = 0; r < form->gridPelanggan->rowCount(); ++r) {
+                if (gridText(form->gridPelanggan, r, 1) == id)
+                    form->gridPelanggan->setCurrentCell(r, 1);
+            }
+            QCOMPARE(form->selectedCustomerId(), id);
+            click(form->btnHapusAnggota, {MessageButton::Ya, MessageButton::OK});
+        };
+        QCOMPARE(hostMembers(), QByteArrayList{"220012345|400431"});
+        addLocalCollectors();
+        open<Tf_KolektifPDAM>();
+        QVERIFY(chooseCollector(form->cbxTambahAnggota, MultibillerCollector));
+        addMember("110012345", "400411");
+        QCOMPARE(MessageScript::last().text, QByteArray(OkText));
+
+        int mark = fx.mark();
+        click(form->dxButton1);
+        QCOMPARE(collectiveRequests(fx, "004", mark),
+                 QList<QByteArray>{"004XXXXXX" + QByteArray(MultibillerCollector) +
+                                   PadRight("110012345", 20) + PadRight("HADI SUSILO", 30) +
+                                   PadRight("RESERVED_1", 32)});
+        QVERIFY(MessageScript::shown().size() == 1); // the member added, nothing from the push
+        QCOMPARE(hostMembers(), (QByteArrayList{"220012345|400431", "110012345|XXXXXX"}));
+
+        removeMember("110012345");
+        removeMember("220012345");
+        mark = fx.mark();
+        click(form->dxButton1);
+        QList<QByteArray> deletes = collectiveRequests(fx, "005", mark);
+        std::sort(deletes.begin(), deletes.end());
+        QCOMPARE(deletes,
+                 (QList<QByteArray>{
+                     "005XXXXXX" + QByteArray(MultibillerCollector) + PadRight("110012345", 20),
+                     "005XXXXXX" + QByteArray(MultibillerCollector) + PadRight("220012345", 20)}));
+        QCOMPARE(hostMembers(), QByteArrayList{});
+        QVERIFY(MembersWithStatus(2).isEmpty());
     }
 
     void multibillerNameSeparatorsRefused()
