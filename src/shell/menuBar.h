@@ -11,9 +11,12 @@
 class QVBoxLayout;
 
 // One item of a menu bar. Its Tag is read by the screens it opens (the prepaid modes).
+// The action and tag are properties too, for tools that drive the built program from outside.
 class TMenuBarItem : public QPushButton
 {
     Q_OBJECT
+    Q_PROPERTY(QByteArray action READ actionName CONSTANT)
+    Q_PROPERTY(int tag READ tag CONSTANT)
 public:
     TMenuBarItem(const QString &caption, int tag, const QByteArray &action, QWidget *parent);
 

@@ -24,13 +24,16 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeExecutable(const QString &path, const QByteArray &text)
+bool writeFile(const QString &path, const QByteArray &text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+bool writeExecutable(const QString &path, const QByteArray &text)
+{
+    return writeFile(path, text) &&
+           QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -93,9 +96,13 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LOKET_PROBE_FILE", m_dir.filePath("probe.txt"));
         env.insert("LOKET_PROBE_ANSWER", "1");
-        env.insert("LOKET_PROBE_CLICKS",
-                   "F_LoginUSER/txtUserID=KASIR01 F_LoginUSER/txtPasswordID=kasir123 "
-                   "F_LoginUSER/buOK F_MenuUtama/buKeluar F_Logout/buIstirahat");
+        QVERIFY(writeFile(m_dir.filePath("steps.txt"),
+                          "type F_LoginUSER/txtUserID KASIR01\n"
+                          "type F_LoginUSER/txtPasswordID kasir123\n"
+                          "click F_LoginUSER/buOK\n"
+                          "click F_MenuUtama/buKeluar\n"
+                          "click F_Logout/buIstirahat\n"));
+        env.insert("LOKET_PROBE_STEPS", m_dir.filePath("steps.txt"));
         m_demo.setProcessEnvironment(env);
         m_demo.setProcessChannelMode(QProcess::ForwardedChannels);
         m_demo.start("bash", {testsupport::sourceDir() + "/scripts/demo"});

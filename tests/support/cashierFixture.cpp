@@ -36,20 +36,6 @@ QJsonObject readWorld(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// Field 48 of a product request: the product code and one character, then the customer's ids
-// in blocks of 20, then the product's own data. The id stands there as a word of its own.
-bool namesCustomer(const QByteArray &field48, const QByteArray &customer)
-{
-    const QByteArray text = field48.mid(7);
-    const auto isWordChar = [](char c) { return std::isalnum(uchar(c)) != 0; };
-    for (qsizetype at = text.indexOf(customer); at >= 0; at = text.indexOf(customer, at + 1)) {
-        const qsizetype end = at + customer.size();
-        if ((at == 0 || !isWordChar(text[at - 1])) && (end == text.size() || !isWordChar(text[end])))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QJsonObject demoWorld()
@@ -236,38 +222,17 @@ int CashierFixture::mark() const
 
 QList<QJsonObject> CashierFixture::requests(int since, const QByteArray &customer) const
 {
-    QList<QJsonObject> found;
-    if (!sim)
-        return found;
-    const QList<QJsonObject> all = sim->requests();
-    for (qsizetype i = since; i < all.size(); ++i) {
-        if (customer.isEmpty() ||
-            (all[i].value("mti").toString() != "0800" &&
-             namesCustomer(SimFixture::field(all[i], 48), customer)))
-            found.append(all[i]);
-    }
-    return found;
+    return sim ? sim->requests(since, customer) : QList<QJsonObject>();
 }
 
 QList<QJsonObject> CashierFixture::transactions(const QByteArray &processingCode, int since) const
 {
-    QList<QJsonObject> found;
-    for (const QJsonObject &request : requests(since)) {
-        if (request.value("mti").toString() != "0800" &&
-            SimFixture::field(request, 3) == processingCode)
-            found.append(request);
-    }
-    return found;
+    return sim ? sim->transactions(processingCode, since) : QList<QJsonObject>();
 }
 
 QList<QJsonObject> CashierFixture::management(const QByteArray &code, int since) const
 {
-    QList<QJsonObject> found;
-    for (const QJsonObject &request : requests(since)) {
-        if (request.value("mti").toString() == "0800" && SimFixture::field(request, 70) == code)
-            found.append(request);
-    }
-    return found;
+    return sim ? sim->management(code, since) : QList<QJsonObject>();
 }
 
 QByteArrayList CashierFixture::activity() const

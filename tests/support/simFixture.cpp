@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <cctype>
+
 namespace
 {
 
@@ -27,6 +29,25 @@ QString simProgram()
 QString demoWorld()
 {
     return testsupport::sourceDir() + QStringLiteral("/sim/worlds/demo.json");
+}
+
+// Field 48 of a product request: the product code and one character, then the customer's ids
+// in blocks of 20, then the product's own data. The id stands there as a word of its own.
+bool namesCustomer(const QByteArray &field48, const QByteArray &customer)
+{
+    const QByteArray text = field48.mid(7);
+    const auto isWordChar = [](char c) { return std::isalnum(uchar(c)) != 0; };
+    for (qsizetype at = text.indexOf(customer); at >= 0; at = text.indexOf(customer, at + 1)) {
+        const qsizetype end = at + customer.size();
+        if ((at == 0 || !isWordChar(text[at - 1])) && (end == text.size() || !isWordChar(text[end])))
+            return true;
+    }
+    return false;
+}
+
+bool isManagement(const QJsonObject &request)
+{
+    return request.value(QLatin1String("mti")).toString() == QLatin1String("0800");
 }
 
 } // namespace
@@ -171,6 +192,37 @@ QList<QJsonObject> SimFixture::requests() const
             lines.append(QJsonDocument::fromJson(line).object());
     }
     return lines;
+}
+
+QList<QJsonObject> SimFixture::requests(int since, const QByteArray &customer) const
+{
+    QList<QJsonObject> found;
+    const QList<QJsonObject> all = requests();
+    for (qsizetype i = since; i < all.size(); ++i) {
+        if (customer.isEmpty() || (!isManagement(all[i]) && namesCustomer(field(all[i], 48), customer)))
+            found.append(all[i]);
+    }
+    return found;
+}
+
+QList<QJsonObject> SimFixture::transactions(const QByteArray &processingCode, int since) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : requests(since)) {
+        if (!isManagement(request) && field(request, 3) == processingCode)
+            found.append(request);
+    }
+    return found;
+}
+
+QList<QJsonObject> SimFixture::management(const QByteArray &code, int since) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : requests(since)) {
+        if (isManagement(request) && field(request, 70) == code)
+            found.append(request);
+    }
+    return found;
 }
 
 QJsonObject SimFixture::lastRequest() const

@@ -50,6 +50,14 @@ public:
 
     // Every line of the request log, oldest first.
     QList<QJsonObject> requests() const;
+    // The requests after the first `since`; with a customer, only the product requests whose
+    // field 48 names it after the product head (as a whole word: "1401234567" does not match
+    // "14012345678").
+    QList<QJsonObject> requests(int since, const QByteArray &customer = {}) const;
+    // Transaction requests (not 0800) with this processing code after the first `since`.
+    QList<QJsonObject> transactions(const QByteArray &processingCode, int since = 0) const;
+    // Network-management requests (0800) with this field-70 code after the first `since`.
+    QList<QJsonObject> management(const QByteArray &code, int since = 0) const;
     QJsonObject lastRequest() const;
     // Waits until the log holds at least count lines.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
