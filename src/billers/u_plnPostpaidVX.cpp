@@ -35,7 +35,6 @@ namespace
 
 constexpr int IdpelLength = 12;
 constexpr int IdWidth = 20;
-constexpr quint8 DoneNumber = 64;
 
 const char *const Headers[] = {"NO",    "ID.PELANGGAN", "NAMA",       "BL/TH",
                                "TARIF", "DAYA",         "LEMBAR",     "TAGIHAN",
@@ -113,28 +112,6 @@ QByteArray postpaidPayload(const QByteArray &Idpel)
     // The registry's default when the settings were never read.
     const QByteArray grouping = ReceiptGrouping.isEmpty() ? QByteArray("0") : ReceiptGrouping;
     return PadRight(Idpel, IdWidth) + grouping + "0";
-}
-
-SheetPlan postpaidSheetPlan(const QByteArray &Id, ReceiptForm Form,
-                            std::function<void(const QByteArray &)> Show)
-{
-    SheetPlan plan;
-    plan.receipt.form = Form;
-    const QByteArray head = QByteArray("Payment L pc.") + PostpaidProduct + " id." + Id;
-    plan.logBefore = [head](int Sheet) {
-        return head + " 3." + ProcessingCode::FollowUp + " L." + QByteArray::number(Sheet);
-    };
-    plan.logAfter = [head](int, const THostAnswer &Answer) {
-        return head + " 39." + Answer.field(39);
-    };
-    plan.onSheet = [Form, Show = std::move(Show)](int, const PaymentOutcome &Outcome, bool) {
-        if (Outcome.accepted())
-            return;
-        const QByteArray text = receiptText(Outcome.answer(), Form);
-        Show(text.isEmpty() ? QByteArray("Ada kegagalan proses pelunasan")
-                            : TProductForm::failureText(text));
-    };
-    return plan;
 }
 
 void RegisterPostpaidForms()
@@ -408,36 +385,34 @@ void Tf_pln_postpaidvx::btnHapusClick()
     showTotal();
 }
 
-UnitPaymentRules Tf_pln_postpaidvx::paymentRules()
+PaymentRules Tf_pln_postpaidvx::runRules()
 {
-    UnitPaymentRules rules;
-    rules.receipt.form = ReceiptForm::WithStub;
-    rules.request = [](const PaymentUnit &Unit) {
-        TPaymentRequest request;
-        const QByteArray id = Unit.key.customerId;
-        request.customer = id;
-        request.fields.amount = QByteArray::number(Unit.amount);
-        request.logBefore = "payment id." + id + " pc." + PostpaidProduct + " 4." +
-                            request.fields.amount;
-        request.logAfter = [id](const THostAnswer &Answer) {
-            return "payment Resp id." + id + " pc." + PostpaidProduct + " 0." + Answer.mti() +
-                   " 3." + Answer.field(3) + " 39." + Answer.field(39);
-        };
-        return request;
-    };
-    rules.sheetPlanFor = [this](const PaymentUnit &Unit) {
-        return postpaidSheetPlan(Unit.key.customerId, ReceiptForm::WithStub,
-                                 [this](const QByteArray &Text) { showInfo(Text); });
-    };
-    rules.onNotPaid = [this](const PaymentUnit &Unit, const PaymentOutcome &Outcome) {
-        showRowFailure(Unit, Outcome);
+    PaymentRules rules = paymentRules({ReceiptForm::WithStub});
+    rules.sheets = true;
+    rules.notPaid = [this](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
+        return showRowFailure(Request.customer, Outcome);
     };
     return rules;
 }
 
-void Tf_pln_postpaidvx::showRowFailure(const PaymentUnit &Unit, const PaymentOutcome &Outcome)
+TPaymentRequest Tf_pln_postpaidvx::unitRequest(const PaymentUnit &Unit)
 {
+    TPaymentRequest request;
     const QByteArray id = Unit.key.customerId;
+    request.customer = id;
+    request.fields.amount = QByteArray::number(Unit.amount);
+    request.logBefore =
+        "payment id." + id + " pc." + PostpaidProduct + " 4." + request.fields.amount;
+    request.logAfter = [id](const THostAnswer &Answer) {
+        return "payment Resp id." + id + " pc." + PostpaidProduct + " 0." + Answer.mti() + " 3." +
+               Answer.field(3) + " 39." + Answer.field(39);
+    };
+    return request;
+}
+
+QByteArray Tf_pln_postpaidvx::showRowFailure(const QByteArray &Id, const PaymentOutcome &Outcome)
+{
+    const QByteArray &id = Id;
     QByteArray text;
     switch (Outcome.kind()) {
     case PaymentOutcome::Kind::Refused:
@@ -461,7 +436,9 @@ void Tf_pln_postpaidvx::showRowFailure(const PaymentUnit &Unit, const PaymentOut
                "gagal ke petugas " +
                OperatorName + " !!";
     }
-    showInfo(ReplaceAll(text, ReceiptStubMarker, QByteArray()));
+    text = ReplaceAll(text, ReceiptStubMarker, QByteArray());
+    showInfo(text);
+    return text;
 }
 
 void Tf_pln_postpaidvx::btnBayarClick()
@@ -478,12 +455,10 @@ void Tf_pln_postpaidvx::btnBayarClick()
         return;
     }
 
-    CoreUnitPayer payer(core(), paymentRules());
+    CoreUnitPayer payer(core(), runRules(), unitRequest);
     m_lastRun = m_runs->pay(m_list, payer, rupiahOf(txtBayar));
     if (!m_lastRun)
         return;
-    core().ports().refreshBalance();
-    if (everyUnitPaid(m_lastRun->units))
-        ShowMessageCode(messageArea() + ":I-TR", DoneNumber, QByteArray());
+    payer.finish(*m_lastRun);
     buClearClick();
 }

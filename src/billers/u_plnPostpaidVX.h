@@ -1,7 +1,7 @@
 // The electricity postpaid list screen (product 100301): customers inquired one by one into a
 // list, then paid in one run on the shared payment run (journal, run lock, summary), each with
 // its receipt and the follow-up sheets its answer announces. Also what the detail screen shares
-// with it: the bill read from an accepted inquiry answer and the sheets' log lines and boxes.
+// with it: the bill read from an accepted inquiry answer.
 #pragma once
 
 #include "shell/paymentRunScreen.h"
@@ -46,10 +46,6 @@ std::optional<PostpaidBill> readPostpaidBill(const THostAnswer &Answer, const QB
 
 // The inquiry payload: the IDPEL left-aligned in 20, ReceiptGrouping, "0".
 QByteArray postpaidPayload(const QByteArray &Idpel);
-
-// The follow-up sheets of one customer's payment: their log lines, and a box for each sheet
-// that did not come ("Ada kegagalan proses pelunasan" when no answer did).
-SheetPlan postpaidSheetPlan(const QByteArray &Id, ReceiptForm Form, std::function<void(const QByteArray &)> Show);
 
 // Makes both postpaid screens available to their menu actions.
 void RegisterPostpaidForms();
@@ -106,9 +102,11 @@ private:
     void addRow(const THostAnswer &Answer, const QByteArray &Number);
     void renumber();
     void showTotal();
-    // The row's failure box during a run.
-    void showRowFailure(const PaymentUnit &Unit, const PaymentOutcome &Outcome);
-    UnitPaymentRules paymentRules();
+    // The row's failure box during a run; gives the text shown.
+    QByteArray showRowFailure(const QByteArray &Id, const PaymentOutcome &Outcome);
+    // The payment rules of the run: the receipt with its stub, the sheets, a box per row not paid.
+    PaymentRules runRules();
+    static TPaymentRequest unitRequest(const PaymentUnit &Unit);
     static void placeMessageInfo();
 
     PaymentList m_list;

@@ -29,7 +29,6 @@ namespace
 
 constexpr int IdpelLength = 12;
 constexpr int BillShown = 10; // a memo longer than this (trimmed) holds a bill
-constexpr quint8 DoneNumber = 64;
 
 } // namespace
 
@@ -209,20 +208,9 @@ void Tf_pln_postpaidvxDetail::buBayarSmartClick()
         return "Payment id." + id + " Resp pc." + PostpaidProduct + " 0." + Answer.mti() + " 3." +
                Answer.field(3) + " 39." + Answer.field(39);
     };
-    const PaymentOutcome outcome = pay(request, buBayarSmart);
-    if (outcome.accepted()) {
-        const ReceiptStyle mainOnly{ReceiptForm::MainOnly};
-        core().printReceipt(outcome.answer(), mainOnly);
-        core().followUpSheets(outcome, postpaidSheetPlan(id, ReceiptForm::MainOnly,
-                                                         [this](const QByteArray &Text) {
-                                                             showInfo(Text);
-                                                         }));
-        core().ports().refreshBalance();
-        ShowMessageCode(messageArea() + ":I-TR", DoneNumber, QByteArray());
-    } else if (outcome.refused()) {
-        showInfo(hostText(outcome.answer().field(62)));
-    } else {
-        showOutcome(outcome, request, std::nullopt);
-    }
+    // The receipt is field 62 alone, and so is each sheet.
+    PaymentRules rules = paymentRules({ReceiptForm::MainOnly});
+    rules.sheets = true;
+    finishPayment(pay(request, buBayarSmart, rules), request, rules);
     buClearClick();
 }

@@ -585,44 +585,34 @@ UnitResult TPayAllForm::payBill(const PayAllRow &Row, const BillRules &Rules,
     request.fields.processingCode = "180000";
     if (Rules.logs)
         request.logBefore = "payment id." + id + pc + " 4." + amount;
-    Outcome = core().pay(templ, request);
+    Outcome = PaymentByRules(core(), paymentRulesOf(Rules)).pay(templ, request);
     return unitResultOf(Outcome, Rules.sheets);
+}
+
+PaymentRules TPayAllForm::paymentRulesOf(const BillRules &Rules)
+{
+    PaymentRules rules = paymentRules({Rules.receipt});
+    rules.sheets = Rules.sheets;
+    rules.sheetLineBreak = "\r";
+    // A refusal is counted, not shown; the balance once after the run, no end text.
+    rules.notPaid = {};
+    rules.endText = false;
+    return rules;
 }
 
 void TPayAllForm::completeBill(const PayAllRow &Row, const BillRules &Rules,
                                const PaymentOutcome &Outcome, UnitResult &Result,
                                const std::function<void(const UnitResult &)> &Progress)
 {
-    ReceiptStyle style;
-    style.form = Rules.receipt;
-    Result.receiptPrinted = core().printReceipt(Outcome.answer(), style, "ASLI");
-    Result.sheetsPrinted = Result.receiptPrinted ? 1 : 0;
-    if (Progress)
-        Progress(Result);
-    if (!Rules.sheets || Result.sheets <= 1)
-        return;
-    const QByteArray id = Row.customerId;
-    SheetPlan plan;
-    plan.receipt.form = ReceiptForm::WithStub;
-    plan.logBefore = [id](int Sheet) {
-        const QByteArray l = QByteArray::number(Sheet);
-        return "Payment " + l + " pc.100301 id." + id + " 3.170000 L." + l;
-    };
-    plan.logAfter = [id](int Sheet, const THostAnswer &A) {
-        return "Payment " + QByteArray::number(Sheet) + " pc.100301 id." + id + " 39." +
-               A.field(39);
-    };
-    plan.onSheet = [&](int, const PaymentOutcome &Sheet, bool Printed) {
-        if (Printed)
-            ++Result.sheetsPrinted;
-        if (!Sheet.accepted()) {
-            QByteArray text =
-                ReplaceAll(receiptText(Sheet.answer(), ReceiptForm::WithStub), ReceiptStubMarker, "");
-            text = ReplaceAll(text, "|", "\r");
-            showInfo(text.isEmpty() ? QByteArray(SheetFailureText) : text);
-        }
-        if (Progress)
-            Progress(Result);
-    };
-    core().followUpSheets(Outcome, plan, Rules.route);
+    TPaymentRequest request;
+    request.product = Rules.product;
+    request.customer = Row.customerId;
+    request.route = Rules.route;
+    PaymentByRules(core(), paymentRulesOf(Rules))
+        .receipts(Outcome, request, [&](const PrintedReceipts &Printed) {
+            Result.receiptPrinted = Printed.receipt;
+            Result.sheetsPrinted = Printed.sheetsPrinted;
+            if (Progress)
+                Progress(Result);
+        });
 }

@@ -41,7 +41,6 @@ struct PayAllLoad {
 
 // The questions and texts of the screens.
 inline constexpr char PayAllQuestion[] = "Yakin akan melakukan pembayaran KOLEKTIF ?";
-inline constexpr char SheetFailureText[] = "Ada kegagalan proses pelunasan";
 inline constexpr char ChooseCollectorText[] = "PILIH KOLEKTOR TERLEBIH DAHULU";
 
 struct PayAllCounts {
@@ -119,6 +118,9 @@ protected:
     void completeBill(const PayAllRow &Row, const BillRules &Rules, const PaymentOutcome &Outcome,
                       UnitResult &Result,
                       const std::function<void(const UnitResult &)> &Progress);
+    // The payment rules of a family's bills: its receipt form and sheets, a sheet's box with
+    // "|" as CR, nothing shown for a refusal, no end text.
+    PaymentRules paymentRulesOf(const BillRules &Rules);
     // A row whose inquiry while paying asks another amount than the one shown.
     static QByteArray changedAmountText(qint64 Shown, const QByteArray &Asked);
 

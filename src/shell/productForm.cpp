@@ -326,35 +326,66 @@ void TProductForm::paymentConfirmed()
     InquiryCounter = 0;
 }
 
+PaymentRules TProductForm::paymentRules(const ReceiptStyle &Style,
+                                        const std::optional<QByteArray> &NoAnswerText)
+{
+    PaymentRules rules;
+    rules.receipt = Style;
+    rules.show = [this](const QByteArray &Text) { showInfo(Text); };
+    rules.showEnd = [this] { showPaymentDone(); };
+    rules.notPaid = [this, NoAnswerText, Style](const TPaymentRequest &Request,
+                                                const PaymentOutcome &Outcome) {
+        return showOutcome(Outcome, Request, NoAnswerText, Style);
+    };
+    return rules;
+}
+
 PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Button)
+{
+    return pay(Request, Button, paymentRules());
+}
+
+PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Button,
+                                 const PaymentRules &Rules)
 {
     const QPointer<QPushButton> button = Button;
     const bool wasEnabled = button && button->isEnabled();
     if (button)
         button->setEnabled(false);
-    const PaymentOutcome outcome = m_core.pay(m_template, Request);
+    const PaymentOutcome outcome = PaymentByRules(m_core, Rules).pay(m_template, Request);
     if (button)
         button->setEnabled(wasEnabled);
     return outcome;
 }
 
-void TProductForm::completePayment(const PaymentOutcome &Outcome)
+void TProductForm::completePayment(const PaymentOutcome &Outcome, const ReceiptStyle &Style)
 {
-    // A failed print has been shown; the cashier still learns that the payment went through.
-    m_core.printReceipt(Outcome.answer(), ReceiptStyle{});
-    m_core.ports().refreshBalance();
+    completePayment(Outcome, TPaymentRequest{}, paymentRules(Style));
+}
+
+void TProductForm::completePayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                                   const PaymentRules &Rules)
+{
+    PaymentByRules payment(m_core, Rules);
+    payment.receipts(Outcome, Request);
+    payment.afterPaid();
+}
+
+void TProductForm::showPaymentDone()
+{
     ShowMessageCode(m_area + InfoKind, DoneNumber, QByteArray());
 }
 
 QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
                                      const TPaymentRequest &Request,
-                                     const std::optional<QByteArray> &NoAnswerText)
+                                     const std::optional<QByteArray> &NoAnswerText,
+                                     const ReceiptStyle &Style)
 {
     switch (Outcome.kind()) {
     case PaymentOutcome::Kind::Accepted:
         return {};
     case PaymentOutcome::Kind::Refused:
-        return showPaymentFailure(receiptText(Outcome.answer()));
+        return showPaymentFailure(receiptText(Outcome.answer(), Style.form));
     case PaymentOutcome::Kind::Unknown:
         if (NoAnswerText && (Outcome.reason() == UnknownReason::NoAnswer ||
                              Outcome.reason() == UnknownReason::Timeout))
@@ -375,13 +406,16 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
 
 QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
                                        const TPaymentRequest &Request,
-                                       const std::optional<QByteArray> &NoAnswerText)
+                                       const std::optional<QByteArray> &NoAnswerText,
+                                       const ReceiptStyle &Style)
 {
-    if (Outcome.accepted()) {
-        completePayment(Outcome);
-        return {};
-    }
-    return showOutcome(Outcome, Request, NoAnswerText);
+    return finishPayment(Outcome, Request, paymentRules(Style, NoAnswerText));
+}
+
+QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
+                                       const TPaymentRequest &Request, const PaymentRules &Rules)
+{
+    return PaymentByRules(m_core, Rules).finish(Outcome, Request);
 }
 
 QByteArray TProductForm::showPaymentFailure(const QByteArray &ReceiptText)

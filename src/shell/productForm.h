@@ -6,6 +6,7 @@
 
 #include "shell/workForm.h"
 
+#include "transaction/paymentRules.h"
 #include "transaction/transactionCore.h"
 
 #include "common/typedText.h"
@@ -114,23 +115,43 @@ protected:
     bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
     // After "&Ya": the inquiry counter starts again before anything is sent.
     static void paymentConfirmed();
-    // Sends the payment on the template, which it spends (an empty one sends nothing). Button
-    // is disabled while the payment is under way, then given its earlier state back.
+    // The screen's payment rules: a single payment's (the receipt in Style, "ASLI", no sheets, the
+    // balance refreshed and "TRANSAKSI SELESAI" after it), with the screen's boxes in its message
+    // area: a payment not accepted as showOutcome shows it, with NoAnswerText. A screen changes
+    // the values it needs; its runs take the same rules.
+    PaymentRules paymentRules(const ReceiptStyle &Style = {},
+                              const std::optional<QByteArray> &NoAnswerText = std::nullopt);
+    // Sends the payment on the template, which it spends (an empty one sends nothing), under
+    // Rules (paymentRules() when not given). Button is disabled while the payment is under way,
+    // then given its earlier state back.
     PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button = nullptr);
-    // An accepted payment: the receipt "ASLI" printed (62 [*-*] 63), the balance refreshed,
-    // "TRANSAKSI SELESAI". A failed print has been shown by then and does not stop the rest.
-    void completePayment(const PaymentOutcome &Outcome);
-    // The box of an outcome that is not accepted: a refusal's receipt text (failureText), the
-    // screen's NoAnswerText when no answer came (the unknown-outcome text when it gives none),
-    // the unknown-outcome text for a cut or mismatched answer, "Tidak ada data yang akan
-    // dicetak!" when there was no bill, NoRouteText or NotPackedText when nothing was sent.
-    // Gives the text as shown.
+    PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button,
+                       const PaymentRules &Rules);
+    // An accepted payment: the receipt "ASLI" printed in Style, the balance refreshed, "TRANSAKSI
+    // SELESAI". A failed print has been shown by then and does not stop the rest.
+    void completePayment(const PaymentOutcome &Outcome, const ReceiptStyle &Style = {});
+    // The same under Rules: the receipt, the sheets of Request's customer where the rules ask
+    // for them, and what follows a paid payment.
+    void completePayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                         const PaymentRules &Rules);
+    // The box of an outcome that is not accepted: a refusal's receipt text in Style
+    // (failureText), the screen's NoAnswerText when no answer came (the unknown-outcome text
+    // when it gives none), the unknown-outcome text for a cut or mismatched answer, "Tidak ada
+    // data yang akan dicetak!" when there was no bill, NoRouteText or NotPackedText when nothing
+    // was sent. Gives the text as shown.
     QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
-                           const std::optional<QByteArray> &NoAnswerText);
+                           const std::optional<QByteArray> &NoAnswerText,
+                           const ReceiptStyle &Style = {});
     // An accepted payment completes; any other outcome is shown as showOutcome does. Gives the
     // text as shown, empty after an accepted payment.
     QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
-                             const std::optional<QByteArray> &NoAnswerText);
+                             const std::optional<QByteArray> &NoAnswerText,
+                             const ReceiptStyle &Style = {});
+    // The same under Rules (their box for an outcome not accepted).
+    QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
+                             const PaymentRules &Rules);
+    // "TRANSAKSI SELESAI" in the screen's message area.
+    void showPaymentDone();
     // A refused or missing payment answer: the text shown; gives the text as shown.
     QByteArray showPaymentFailure(const QByteArray &ReceiptText);
 

@@ -32,9 +32,9 @@ PaymentOutcome PaymentOutcome::notSent(Kind Why)
     return outcome;
 }
 
-QByteArray unknownOutcomeText(const QByteArray &Customer)
+QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label)
 {
-    return "STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: " + Customer +
+    return "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id +
            "\r\nLAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !";
 }
 

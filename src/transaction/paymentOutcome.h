@@ -69,9 +69,9 @@ private:
 inline constexpr char NotPackedText[] =
     "DATA PEMBAYARAN TIDAK DAPAT DIKIRIM KE HOST, TRANSAKSI TIDAK DIKIRIM";
 
-// "STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: " + Customer + "\r\nLAKUKAN INQUIRY ULANG
-// ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !"
-QByteArray unknownOutcomeText(const QByteArray &Customer);
+// "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id + "\r\nLAKUKAN INQUIRY ULANG ATAU CEK
+// PELUNASAN SEBELUM MEMBAYAR LAGI !". Label names what Id is ("KODE BOOKING" on travel screens).
+QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label = "ID PELANGGAN");
 
 // The accepted inquiry answer's bytes, which one payment spends. Accepted or unknown: spent for
 // good. Refused: handed back through the outcome. An empty or spent template is never sent.

@@ -12,14 +12,14 @@ QByteArray unknownReasonText(UnknownReason Reason)
     return {};
 }
 
-CoreUnitPayer::CoreUnitPayer(TransactionCore &Core, UnitPaymentRules Rules)
-    : m_core(Core), m_rules(std::move(Rules))
+CoreUnitPayer::CoreUnitPayer(TransactionCore &Core, PaymentRules Rules, UnitRequest Request)
+    : m_payment(Core, std::move(Rules)), m_request(std::move(Request))
 {
 }
 
-UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
+TPaymentRequest CoreUnitPayer::request(const PaymentUnit &Unit) const
 {
-    TPaymentRequest request = m_rules.request ? m_rules.request(Unit) : TPaymentRequest{};
+    TPaymentRequest request = m_request ? m_request(Unit) : TPaymentRequest{};
     if (request.fields.amount.isEmpty())
         request.fields.amount = QByteArray::number(Unit.amount);
     if (request.product.isEmpty())
@@ -28,14 +28,16 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
         request.customer = Unit.key.customerId;
     if (request.route.entry == 0 && !request.route.unroutable)
         request.route = Route::forProduct(Unit.key.product);
-    request.rule = m_rules.rule;
+    return request;
+}
 
+UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
+{
     PaymentTemplate templ;
     templ.keep(Unit.paymentTemplate);
-    const PaymentOutcome outcome = m_core.pay(templ, request);
+    const PaymentOutcome outcome = m_payment.pay(templ, request(Unit));
     m_outcomes.insert(Unit.number, outcome);
-
-    return unitResultOf(outcome, m_rules.sheets);
+    return unitResultOf(outcome, m_payment.rules().sheets);
 }
 
 UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
@@ -72,29 +74,22 @@ UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
 
 void CoreUnitPayer::notPaid(const PaymentUnit &Unit, const UnitResult &)
 {
-    if (m_rules.onNotPaid)
-        m_rules.onNotPaid(Unit, m_outcomes.value(Unit.number));
+    m_payment.notPaid(request(Unit), m_outcomes.value(Unit.number));
 }
 
 void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
                              const std::function<void(const UnitResult &)> &Progress)
 {
-    const PaymentOutcome payment = m_outcomes.value(Unit.number);
-    Result.receiptPrinted = m_core.printReceipt(payment.answer(), m_rules.receipt, m_rules.copyName);
-    Result.sheetsPrinted = Result.receiptPrinted ? 1 : 0;
-    if (Progress)
-        Progress(Result);
-    if (!m_rules.sheets || Result.sheets <= 1)
-        return;
-    SheetPlan plan = m_rules.sheetPlanFor ? m_rules.sheetPlanFor(Unit) : m_rules.sheetPlan;
-    const auto screenOnSheet = plan.onSheet;
-    plan.onSheet = [&](int Sheet, const PaymentOutcome &Outcome, bool Printed) {
-        if (Printed)
-            ++Result.sheetsPrinted;
-        if (Progress)
-            Progress(Result);
-        if (screenOnSheet)
-            screenOnSheet(Sheet, Outcome, Printed);
-    };
-    m_core.followUpSheets(payment, plan, Route::forProduct(Unit.key.product));
+    m_payment.receipts(m_outcomes.value(Unit.number), request(Unit),
+                       [&](const PrintedReceipts &Printed) {
+                           Result.receiptPrinted = Printed.receipt;
+                           Result.sheetsPrinted = Printed.sheetsPrinted;
+                           if (Progress)
+                               Progress(Result);
+                       });
+}
+
+void CoreUnitPayer::finish(const PaymentRunReport &Report)
+{
+    m_payment.afterRun(everyUnitPaid(Report.units));
 }

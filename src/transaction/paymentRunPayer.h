@@ -1,8 +1,10 @@
-// Pays a run's units on the transaction core: a unit's template (its first row's answer) with the
-// unit's sum, sent to its product's entry and judged by the screen's acceptance rule; after an
-// accepted payment its receipt and follow-up sheets, each sheet's answer reported as it comes.
+// Pays a run's units on the transaction core under the screen's payment rules, as a single payment
+// is paid: a unit's template (its first row's answer) with the unit's sum, sent to its product's
+// entry; after an accepted payment its receipt and follow-up sheets, each sheet's answer reported
+// as it comes; after one that was not accepted the rules' box.
 #pragma once
 
+#include "transaction/paymentRules.h"
 #include "transaction/paymentRun.h"
 #include "transaction/transactionCore.h"
 
@@ -10,23 +12,9 @@
 
 #include <functional>
 
-// The screen's payment rules for a run.
-struct UnitPaymentRules {
-    AcceptanceRule rule = AcceptanceRule::Full;
-    ReceiptStyle receipt;
-    QByteArray copyName = "ASLI";
-    bool sheets = true; // follow-up sheets as field 120 announces them
-    SheetPlan sheetPlan;
-    // The plan of one unit's sheets (log lines and boxes naming its customer); sheetPlan when
-    // not given.
-    std::function<SheetPlan(const PaymentUnit &)> sheetPlanFor;
-    // The screen's request for a unit (log lines, field 48); amount, product, customer and route
-    // are filled in when left empty.
-    std::function<TPaymentRequest(const PaymentUnit &)> request;
-    // After a payment that was not accepted (refused, unknown, not sent) and its journal line:
-    // the screen's box for the unit, before the next unit goes.
-    std::function<void(const PaymentUnit &, const PaymentOutcome &)> onNotPaid;
-};
+// The screen's request for a unit (log lines, field 48); amount, product, customer and route are
+// filled in when left empty.
+using UnitRequest = std::function<TPaymentRequest(const PaymentUnit &)>;
 
 // Why an outcome is unknown, in the cashier's words.
 QByteArray unknownReasonText(UnknownReason Reason);
@@ -39,7 +27,7 @@ UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets);
 class CoreUnitPayer : public UnitPayer
 {
 public:
-    CoreUnitPayer(TransactionCore &Core, UnitPaymentRules Rules);
+    CoreUnitPayer(TransactionCore &Core, PaymentRules Rules, UnitRequest Request = {});
 
     UnitResult pay(const PaymentUnit &Unit) override;
     void complete(const PaymentUnit &Unit, UnitResult &Result,
@@ -48,9 +36,13 @@ public:
 
     // The core's outcome of a unit's payment, for the screen's own texts.
     PaymentOutcome outcome(int Number) const { return m_outcomes.value(Number); }
+    // What follows the run (the balance, the end text when every unit was paid).
+    void finish(const PaymentRunReport &Report);
 
 private:
-    TransactionCore &m_core;
-    UnitPaymentRules m_rules;
+    TPaymentRequest request(const PaymentUnit &Unit) const;
+
+    PaymentByRules m_payment;
+    UnitRequest m_request;
     QHash<int, PaymentOutcome> m_outcomes;
 };

@@ -12,13 +12,15 @@
 //                               (nothing sent);
 //                               templateBytes() hands a refused template back
 //   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only
-//   unknownOutcomeText(id)      the one text for an unknown outcome
+//   unknownOutcomeText(id, label)  the one text for an unknown outcome
 //   ReceiptStyle, receiptText(), receiptFlag()   receiptForms.h
 //   Route, readProductItem()    routing.h: open connection or the product's entry
 //   TInquiryRequest, TPaymentRequest, SheetPlan, SheetRun   below
 //   TransactionCore             inquire(request, templ), pay(templ, request),
 //                               printReceipt(answer, style), followUpSheets(outcome, plan)
 //   sheetCount(field120), countInquiry(...), inquiryBlockText(limit)
+//   PaymentRules, PaymentByRules   paymentRules.h: the one set of payment rules that single
+//                               payments and payment runs share
 #pragma once
 
 #include "transaction/hostAnswer.h"

@@ -211,10 +211,10 @@ void TestPayAllPln::mainRoad()
     const QByteArrayList wanted{
         "Inquiry id.512345678921 pc.100301 Resp 0.0210 3.380000 39.00",
         "payment id.512345678921 pc.100301 4.000000217500",
-        "Payment 1 pc.100301 id.512345678921 3.170000 L.1",
-        "Payment 1 pc.100301 id.512345678921 39.00",
-        "Payment 2 pc.100301 id.512345678921 3.170000 L.2",
-        "Payment 2 pc.100301 id.512345678921 39.00",
+        "Payment L pc.100301 id.512345678921 3.170000 L.1",
+        "Payment L pc.100301 id.512345678921 39.00",
+        "Payment L pc.100301 id.512345678921 3.170000 L.2",
+        "Payment L pc.100301 id.512345678921 39.00",
         "Inquiry id.512345678922 pc.100301 Resp 0.0210 3.380000 39.00",
         "payment id.512345678922 pc.100301 4.000000101250"};
     int at = 0;

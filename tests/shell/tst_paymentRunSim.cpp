@@ -85,10 +85,11 @@ PaymentRow inquire(const QByteArray &customer, QByteArray *answerText = nullptr)
     return row;
 }
 
-UnitPaymentRules postpaidRules()
+PaymentRules postpaidRules()
 {
-    UnitPaymentRules rules;
+    PaymentRules rules;
     rules.receipt.form = ReceiptForm::WithStub;
+    rules.sheets = true;
     return rules;
 }
 

@@ -46,6 +46,7 @@ public:
     using TProductForm::keepTemplate;
     using TProductForm::setMessageArea;
     using TProductForm::showInfo;
+    using TProductForm::finishPayment;
     using TProductForm::showOutcome;
     using TProductForm::TProductForm;
 };
@@ -75,6 +76,8 @@ private slots:
     void quoteDrop();
     void outcomeBoxes_data();
     void outcomeBoxes();
+    void refusalInItsReceiptForm_data();
+    void refusalInItsReceiptForm();
     void hostTextStaysText();
 };
 
@@ -185,6 +188,31 @@ void TestProductForm::outcomeBoxes()
     QTEST(shown, "shown");
     QCOMPARE(MessageScript::last().text, shown);
     QCOMPARE(MessageScript::last().code, QByteArray("U02:I-TR"));
+}
+
+void TestProductForm::refusalInItsReceiptForm_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("62, stub mark, 63") << int(ReceiptForm::WithStub)
+                                       << QByteArray("SALDO TIDAK\r\nCUKUPSTUB");
+    QTest::newRow("62 alone") << int(ReceiptForm::MainOnly) << QByteArray("SALDO TIDAK\r\nCUKUP");
+    QTest::newRow("62 then 63") << int(ReceiptForm::StubNoMarker)
+                                << QByteArray("SALDO TIDAK\r\nCUKUPSTUB");
+}
+
+// A refusal's box shows the receipt text in the screen's own form.
+void TestProductForm::refusalInItsReceiptForm()
+{
+    QFETCH(int, form);
+    Screen screen;
+    TPaymentRequest request;
+    request.customer = "14012345678";
+    MessageScript::queue(MessageButton::OK);
+    const QByteArray shown = screen.finishPayment(judged(answer("0210", "180000", "51")), request,
+                                                  std::nullopt, {ReceiptForm(form)});
+    QTEST(shown, "shown");
+    QCOMPARE(MessageScript::last().text, shown);
 }
 
 void TestProductForm::hostTextStaysText()

@@ -76,8 +76,9 @@ void TestPaymentRunCore::everyOutcomeOfARun()
         {answer("51", "REFC00000001")},      // C refused
     };
     TransactionCore core(ports);
-    UnitPaymentRules rules;
+    PaymentRules rules;
     rules.receipt.form = ReceiptForm::WithStub;
+    rules.sheets = true;
     CoreUnitPayer payer(core, rules);
     PaymentJournal journal(root(), [] { return Morning; });
 

@@ -268,6 +268,8 @@ void TestTransactionCore::unknownOutcomeNamesCustomer()
     QCOMPARE(unknownOutcomeText("14012345678"),
              QByteArray("STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: 14012345678\r\n"
                         "LAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !"));
+    QVERIFY(unknownOutcomeText("ABC123", "KODE BOOKING")
+                .startsWith("STATUS TRANSAKSI BELUM DIKETAHUI, KODE BOOKING: ABC123\r\n"));
 }
 
 void TestTransactionCore::receipt_data()

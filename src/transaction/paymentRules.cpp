@@ -1,0 +1,122 @@
+#include "transaction/paymentRules.h"
+
+#include "host/adminCodes.h"
+
+#include "vkunit/vkStrings.h"
+
+#include <utility>
+
+QByteArray missingSheetText(const QByteArray &ReceiptText, const QByteArray &LineBreak)
+{
+    const QByteArray text =
+        ReplaceAll(ReplaceAll(ReceiptText, ReceiptStubMarker, QByteArray()), "|", LineBreak);
+    return text.isEmpty() ? QByteArray(SheetFailureText) : text;
+}
+
+SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request)
+{
+    SheetPlan plan;
+    plan.receipt = Rules.receipt;
+    plan.copyName = Rules.copyName;
+    const QByteArray head = "Payment L pc." + Request.product + " id." + Request.customer;
+    plan.logBefore = [head](int Sheet) {
+        return head + " 3." + ProcessingCode::FollowUp + " L." + QByteArray::number(Sheet);
+    };
+    plan.logAfter = [head](int, const THostAnswer &Answer) {
+        return head + " 39." + Answer.field(39);
+    };
+    if (Rules.show) {
+        plan.onSheet = [Form = Rules.receipt.form, LineBreak = Rules.sheetLineBreak,
+                        Show = Rules.show](int, const PaymentOutcome &Outcome, bool) {
+            if (!Outcome.accepted())
+                Show(missingSheetText(receiptText(Outcome.answer(), Form), LineBreak));
+        };
+    }
+    return plan;
+}
+
+PaymentByRules::PaymentByRules(TransactionCore &Core, PaymentRules Rules)
+    : m_core(Core), m_rules(std::move(Rules))
+{
+}
+
+PaymentOutcome PaymentByRules::pay(PaymentTemplate &Template, TPaymentRequest Request)
+{
+    Request.rule = m_rules.rule;
+    if (!m_rules.repack || Template.isEmpty())
+        return m_core.pay(Template, Request);
+    const QByteArray original = Template.bytes();
+    PaymentTemplate packed;
+    packed.keep(m_rules.repack(original));
+    if (packed.isEmpty()) {
+        PaymentOutcome outcome = PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked);
+        outcome.setTemplateBytes(original);
+        return outcome;
+    }
+    // Spent with the packed copy: whatever happens next, no second payment is built on it.
+    Template.drop();
+    const PaymentOutcome outcome = m_core.pay(packed, Request);
+    if (!outcome.sent())
+        Template.keep(original);
+    return outcome;
+}
+
+PrintedReceipts PaymentByRules::receipts(const PaymentOutcome &Payment,
+                                         const TPaymentRequest &Request,
+                                         const std::function<void(const PrintedReceipts &)> &Progress)
+{
+    PrintedReceipts printed;
+    if (!Payment.accepted())
+        return printed;
+    printed.sheets = m_rules.sheets ? sheetCount(Payment.answer().field(120)) : 1;
+    // A failed print has been shown by the printer; the sheets still follow.
+    printed.receipt = m_core.printReceipt(Payment.answer(), m_rules.receipt, m_rules.copyName);
+    printed.sheetsPrinted = printed.receipt ? 1 : 0;
+    if (Progress)
+        Progress(printed);
+    if (printed.sheets <= 1)
+        return printed;
+    SheetPlan plan = followUpSheetPlan(m_rules, Request);
+    const auto box = plan.onSheet;
+    plan.onSheet = [&](int Sheet, const PaymentOutcome &Outcome, bool Printed) {
+        if (Printed)
+            ++printed.sheetsPrinted;
+        // On the disk before the cashier reads a box.
+        if (Progress)
+            Progress(printed);
+        if (box)
+            box(Sheet, Outcome, Printed);
+    };
+    m_core.followUpSheets(Payment, plan, Request.route);
+    return printed;
+}
+
+QByteArray PaymentByRules::finish(const PaymentOutcome &Payment, const TPaymentRequest &Request)
+{
+    if (!Payment.accepted())
+        return notPaid(Request, Payment);
+    receipts(Payment, Request);
+    afterPaid();
+    return {};
+}
+
+void PaymentByRules::afterPaid()
+{
+    if (m_rules.refreshBalance)
+        m_core.ports().refreshBalance();
+    if (m_rules.endText && m_rules.showEnd)
+        m_rules.showEnd();
+}
+
+void PaymentByRules::afterRun(bool EveryUnitPaid)
+{
+    if (m_rules.refreshBalance)
+        m_core.ports().refreshBalance();
+    if (EveryUnitPaid && m_rules.endText && m_rules.showEnd)
+        m_rules.showEnd();
+}
+
+QByteArray PaymentByRules::notPaid(const TPaymentRequest &Request, const PaymentOutcome &Payment)
+{
+    return m_rules.notPaid ? m_rules.notPaid(Request, Payment) : QByteArray();
+}

@@ -1,0 +1,83 @@
+// One set of payment rules for single payments and payment runs: how an answer is judged, the
+// receipt and its copy name, the follow-up sheets, what follows a paid payment, a template packed
+// anew before it leaves, and what a payment that was not accepted shows. A screen sets values;
+// the screens' base pays a single payment and every run payer pays a unit through
+// PaymentByRules, so both send, print and log alike.
+#pragma once
+
+#include "transaction/transactionCore.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// The box of a follow-up sheet that came without a text (or not at all).
+inline constexpr char SheetFailureText[] = "Ada kegagalan proses pelunasan";
+
+struct PaymentRules {
+    AcceptanceRule rule = AcceptanceRule::Full;
+    ReceiptStyle receipt;
+    QByteArray copyName = "ASLI";
+    // Follow-up sheets as field 120 of an accepted answer announces them, in the receipt's form.
+    bool sheets = false;
+    // What "|" becomes in the box of a sheet that did not come.
+    QByteArray sheetLineBreak = "\r\n";
+    // After a paid payment: the balance refreshed and the end text ("TRANSAKSI SELESAI") shown.
+    // A run does both once at its end, the end text only when every unit was paid.
+    bool refreshBalance = true;
+    bool endText = true;
+    // For screens that change amounts or fields of the inquiry answer: the template packed anew
+    // just before it leaves. Empty: it cannot be packed, and nothing is sent.
+    std::function<QByteArray(const QByteArray &Template)> repack;
+
+    // What the screen shows: a box (a sheet that did not come), the end text, and a payment that
+    // was not accepted (its box or result line; gives the text shown). Unset: nothing shown.
+    std::function<void(const QByteArray &Text)> show;
+    std::function<void()> showEnd;
+    std::function<QByteArray(const TPaymentRequest &, const PaymentOutcome &)> notPaid;
+};
+
+// What an accepted payment printed: its receipt, and k of n sheets with the receipt counted.
+struct PrintedReceipts {
+    bool receipt = false;
+    int sheetsPrinted = 0;
+    int sheets = 1;
+};
+
+// The sheets' log lines ("Payment L pc." product " id." customer ...) and the box of a sheet that
+// did not come, for one payment under Rules.
+SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request);
+
+// The box text of a sheet that did not come: its receipt text without the stub mark and with
+// every "|" as LineBreak, or SheetFailureText when nothing is left.
+QByteArray missingSheetText(const QByteArray &ReceiptText, const QByteArray &LineBreak);
+
+class PaymentByRules
+{
+public:
+    PaymentByRules(TransactionCore &Core, PaymentRules Rules);
+
+    const PaymentRules &rules() const { return m_rules; }
+
+    // TransactionCore::pay under the rules' acceptance rule, the template packed anew first where
+    // the rules say so. A template that cannot be packed, or a payment that went nowhere, leaves
+    // Template as it was.
+    PaymentOutcome pay(PaymentTemplate &Template, TPaymentRequest Request);
+    // After an accepted payment: the receipt and the follow-up sheets, Progress after each. Nothing
+    // after any other outcome.
+    PrintedReceipts receipts(const PaymentOutcome &Payment, const TPaymentRequest &Request,
+                             const std::function<void(const PrintedReceipts &)> &Progress = {});
+    // A single payment's ending: accepted, its receipts and what follows a paid payment; else the
+    // rules' box. Gives the text shown, empty after an accepted payment.
+    QByteArray finish(const PaymentOutcome &Payment, const TPaymentRequest &Request);
+    // What follows a paid single payment.
+    void afterPaid();
+    // What follows a run: the balance, and the end text when every unit was paid.
+    void afterRun(bool EveryUnitPaid);
+    // A payment that was not accepted: the rules' box. Gives the text shown.
+    QByteArray notPaid(const TPaymentRequest &Request, const PaymentOutcome &Payment);
+
+private:
+    TransactionCore &m_core;
+    PaymentRules m_rules;
+};
