@@ -100,7 +100,8 @@ void TCollectiveListForm::buildControls()
         named(new QPushButton(QStringLiteral("T&AMBAH"), grpTambahAnggota), "btnTambahAnggota");
     members->addWidget(new QLabel(QStringLiteral("KOLEKTOR"), grpTambahAnggota), 0, 0);
     members->addWidget(cbxTambahAnggota, 0, 1);
-    lblIdpel = named(new QLabel(QStringLiteral("ID PELANGGAN"), grpTambahAnggota), "lblIdpel");
+    lblIdpel = named(new QLabel(QString::fromLatin1(m_category.idLabel), grpTambahAnggota),
+                     "lblIdpel");
     members->addWidget(lblIdpel, 1, 0);
     members->addWidget(txtIdpel, 1, 1);
     members->addWidget(btnTambahAnggota, 9, 1, Qt::AlignRight);
@@ -197,7 +198,7 @@ void TCollectiveListForm::resizeEvent(QResizeEvent *event)
 void TCollectiveListForm::FormCreate()
 {
     QStringList headers{QStringLiteral("NO")};
-    headers += memberHeaders();
+    headers += m_category.columns;
     gridPelanggan->setColumnCount(int(headers.size()));
     gridPelanggan->setHorizontalHeaderLabels(headers);
     gridPelanggan->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -290,7 +291,7 @@ void TCollectiveListForm::cbxTambahAnggotaChange()
 
 void TCollectiveListForm::gridPelangganSelectCell(int Row, int)
 {
-    if (Row < 0 || Row >= gridPelanggan->rowCount())
+    if (Row < 0 || Row >= m_members.size())
         return;
     m_selectedRow = Row;
     m_selectedId = cell(Row, 1);
@@ -300,8 +301,9 @@ void TCollectiveListForm::gridPelangganSelectCell(int Row, int)
 
 QByteArray TCollectiveListForm::cell(int Row, int Column) const
 {
-    const QTableWidgetItem *item = gridPelanggan->item(Row, Column);
-    return item ? item->text().toLatin1() : QByteArray();
+    if (Row < 0 || Row >= m_members.size())
+        return {};
+    return Column == 0 ? QByteArray::number(Row + 1) : m_members[Row].value(Column - 1);
 }
 
 QByteArray TCollectiveListForm::trimmedLatin1(const QLineEdit *Edit)
@@ -311,16 +313,28 @@ QByteArray TCollectiveListForm::trimmedLatin1(const QLineEdit *Edit)
 
 void TCollectiveListForm::addGridRow(const QList<QByteArray> &Cells)
 {
+    // The grid shows as many cells as it has columns; the list keeps what the grid shows.
+    const QList<QByteArray> shown = Cells.mid(0, std::max(0, gridPelanggan->columnCount() - 1));
+    m_members.append(shown);
     const int row = gridPelanggan->rowCount();
     gridPelanggan->insertRow(row);
     gridPelanggan->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-    for (int i = 0; i < Cells.size() && i + 1 < gridPelanggan->columnCount(); ++i)
-        gridPelanggan->setItem(row, i + 1, new QTableWidgetItem(QString::fromLatin1(Cells[i])));
+    for (int i = 0; i < shown.size(); ++i)
+        gridPelanggan->setItem(row, i + 1, new QTableWidgetItem(QString::fromLatin1(shown[i])));
+}
+
+void TCollectiveListForm::takeGridRow(int Row)
+{
+    if (Row < 0 || Row >= m_members.size())
+        return;
+    m_members.removeAt(Row);
+    gridPelanggan->removeRow(Row);
 }
 
 void TCollectiveListForm::clearGrid()
 {
     const QSignalBlocker block(gridPelanggan);
+    m_members.clear();
     gridPelanggan->setRowCount(0);
     m_selectedRow = -1;
     m_selectedId.clear();
@@ -328,7 +342,7 @@ void TCollectiveListForm::clearGrid()
 
 void TCollectiveListForm::renumber()
 {
-    for (int row = 0; row < gridPelanggan->rowCount(); ++row)
+    for (int row = 0; row < m_members.size(); ++row)
         gridPelanggan->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
 }
 
@@ -336,7 +350,7 @@ void TCollectiveListForm::removeGridRow(int Row)
 {
     {
         const QSignalBlocker block(gridPelanggan);
-        gridPelanggan->removeRow(Row);
+        takeGridRow(Row);
     }
     renumber();
     // The removed member is no longer the selection: a second click removes nothing.
@@ -348,7 +362,7 @@ void TCollectiveListForm::removeGridRow(int Row)
 int TCollectiveListForm::listedRow(const QByteArray &Id,
                                    const std::function<QByteArray(const QByteArray &)> &Key) const
 {
-    for (int row = 0; row < gridPelanggan->rowCount(); ++row) {
+    for (int row = 0; row < m_members.size(); ++row) {
         const QByteArray listed = cell(row, 1);
         if ((Key ? Key(listed) : listed) == Id)
             return row;
@@ -413,18 +427,18 @@ QByteArray TCollectiveListForm::storedProductOf(int) const
 void TCollectiveListForm::btnHapusAnggotaClick()
 {
     if (m_selectedId.isEmpty() || m_selectedRow < 0) {
-        if (!noSelectionText().isEmpty())
-            showInfo(noSelectionText());
+        if (*m_category.noSelectionText)
+            showInfo(m_category.noSelectionText);
         return;
     }
     const QByteArray id = m_selectedId;
-    if (!ask("Yakin akan menghapus " + questionWord() + " " + id + " ?"))
+    if (!ask("Yakin akan menghapus " + QByteArray(m_category.questionWord) + " " + id + " ?"))
         return;
     if (!markMemberDeleted(m_selectedRow)) {
-        showInfo(resultWord() + " " + id + " GAGAL DIHAPUS.");
+        showInfo(m_category.resultWord + (" " + id + " GAGAL DIHAPUS."));
         return;
     }
-    showInfo(resultWord() + " " + id + " BERHASIL DIHAPUS.");
+    showInfo(m_category.resultWord + (" " + id + " BERHASIL DIHAPUS."));
     removeGridRow(m_selectedRow);
 }
 

@@ -51,13 +51,20 @@ QByteArray collectorRegistration(const QByteArray &Category, const QByteArray &I
 QByteArray collectorIdOf(const QByteArray &Item);
 } // namespace kolektif
 
-// What a form gives its base.
+// What a form gives its base: its category, and its words.
 struct CollectiveCategory {
     const char *formClass; // the object name, as the menu's action knows it
     const char *title;     // the header strip
     const char *code;      // the collector category
     int entry;             // ServiceEndpoints entry selected at creation; 0: none
     int idLength;          // txtIdpel's length
+    QStringList columns;   // the grid's columns after "NO"
+    const char *idLabel = "ID PELANGGAN"; // the label of txtIdpel
+    // The question's and the result's words for the member.
+    const char *questionWord = "IDPEL";
+    const char *resultWord = "ID PELANGGAN";
+    // Shown when "HAPU&S ANGGOTA" finds no member selected; empty: nothing shown.
+    const char *noSelectionText = "";
 };
 
 class TCollectiveListForm : public TProductForm
@@ -127,8 +134,6 @@ protected:
     // Creation step 2: the form's own lists.
     virtual void fillEntryLists() {}
     virtual void btnTambahAnggotaClick() = 0;
-    // The grid's columns after "NO".
-    virtual QStringList memberHeaders() const = 0;
     // The grid cells (from column 1) of the members of a collector, from the tables: id, name,
     // product.
     virtual QList<QList<QByteArray>> storedMembers(const QByteArray &CollectorId) const;
@@ -137,11 +142,6 @@ protected:
     // The product a grid row's member is stored with: the category's code unless the form
     // shows it.
     virtual QByteArray storedProductOf(int Row) const;
-    // The question's and the result's words for the member ("IDPEL", "ID PELANGGAN").
-    virtual QByteArray questionWord() const { return "IDPEL"; }
-    virtual QByteArray resultWord() const { return "ID PELANGGAN"; }
-    // Shown when "HAPU&S ANGGOTA" finds no member selected; empty: nothing shown.
-    virtual QByteArray noSelectionText() const { return {}; }
     // After the grid was filled for a chosen collector.
     virtual void membersShown() {}
 
@@ -168,9 +168,12 @@ protected:
     void showDuplicate(const QByteArray &Id);
     // Appends a member row (cells from column 1) numbered after the last.
     void addGridRow(const QList<QByteArray> &Cells);
+    // Takes a member row out of the list and the grid.
+    void takeGridRow(int Row);
     void clearGrid();
     // Column 0 numbered 1, 2, ... again.
     void renumber();
+    // A cell of the members list as the grid shows it (column 0: the row's number).
     QByteArray cell(int Row, int Column) const;
     static QByteArray trimmedLatin1(const QLineEdit *Edit);
 
@@ -185,6 +188,8 @@ private:
     void clearFormState();
 
     CollectiveCategory m_category;
+    // The members the grid shows, cells from column 1: read for every decision, the grid never.
+    QList<QList<QByteArray>> m_members;
     QByteArray m_collectorText;
     QByteArray m_collectorId;
     int m_selectedRow = -1;

@@ -47,12 +47,6 @@ QByteArray countLine(const char *Label, int Count, qint64 Amount)
            grouped(Amount).rightJustified(13, ' ') + ",-";
 }
 
-QByteArray cell(const QTableWidget *Grid, int Row, int Column)
-{
-    const QTableWidgetItem *item = Grid->item(Row, Column);
-    return item ? item->text().toLatin1() : QByteArray();
-}
-
 void setCell(QTableWidget *Grid, int Row, int Column, const QByteArray &Text, bool Right = false)
 {
     auto *item = new QTableWidgetItem(QString::fromLatin1(Text));
@@ -220,9 +214,71 @@ TPayAllForm::TPayAllForm(QWidget *parent, const Family &Family)
 
 TPayAllForm::~TPayAllForm() = default;
 
+QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product)
+{
+    QList<PayAllRow> rows;
+    for (const QByteArray &line : MembersOfCollector(CollectorId)) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() < 7)
+            continue;
+        PayAllRow row;
+        row.customerId = f[1].trimmed();
+        row.name = f[2].trimmed();
+        row.product = Product.isEmpty() ? f[3].trimmed() : Product;
+        row.phone = f[6].trimmed();
+        rows.append(row);
+    }
+    return rows;
+}
+
 QByteArrayList TPayAllForm::cells(const PayAllRow &Row) const
 {
-    return {Row.customerId, Row.name, grouped(Row.amount)};
+    QByteArrayList texts;
+    for (const QString &header : m_family.columns.mid(1)) {
+        if (header == QLatin1String("ID PELANGGAN"))
+            texts << Row.customerId;
+        else if (header == QLatin1String("NAMA"))
+            texts << Row.name;
+        else if (header == QLatin1String("TAGIHAN"))
+            texts << grouped(Row.amount);
+        else if (header == QLatin1String("KODE PRODUK"))
+            texts << Row.product;
+        else if (header == QLatin1String("NO HP"))
+            texts << Row.phone;
+        else
+            texts << QByteArray();
+    }
+    return texts;
+}
+
+int TPayAllForm::billColumn() const
+{
+    return int(m_family.columns.indexOf(QStringLiteral("TAGIHAN")));
+}
+
+QList<PayAllRow> TPayAllForm::members(const QByteArray &CollectorId)
+{
+    return storedMembers(CollectorId, m_family.bill.product);
+}
+
+QByteArray TPayAllForm::notAsked(const PayAllRow &Member)
+{
+    // Sent to whatever host was selected last, the category code would reach the wrong biller.
+    if (m_family.bill.product.isEmpty() &&
+        (Member.product == m_family.category || Route::forProduct(Member.product).unroutable))
+        return "KODE PRODUK " + Member.product + " TIDAK DAPAT DIBAYAR DI SINI";
+    return {};
+}
+
+TPayAllForm::RowBill TPayAllForm::rowBill(const PayAllRow &Row) const
+{
+    const BillRules &rules = m_family.bill;
+    RowBill bill;
+    bill.product = rules.product.isEmpty() ? Row.product : rules.product;
+    bill.route = rules.product.isEmpty() ? Route::forProduct(Row.product) : Route::openConnection();
+    bill.payTail = rules.groupingTail ? ReceiptGrouping.left(1).leftJustified(1, '0') + "0"
+                                      : rules.payTail;
+    return bill;
 }
 
 void TPayAllForm::log(const QByteArray &Line)
@@ -351,7 +407,7 @@ void TPayAllForm::addGridRow(const PayAllRow &Row)
     setCell(gridPelanggan, gridRow, 0, QByteArray::number(gridRow));
     const QByteArrayList texts = cells(Row);
     for (int c = 0; c < texts.size(); ++c)
-        setCell(gridPelanggan, gridRow, c + 1, texts[c], c + 1 == m_family.billColumn);
+        setCell(gridPelanggan, gridRow, c + 1, texts[c], c + 1 == billColumn());
     for (int c = 0; c < gridPelanggan->columnCount(); ++c)
         delete gridPelanggan->takeItem(gridRow + 1, c);
 }
@@ -366,11 +422,11 @@ void TPayAllForm::showSum()
 {
     const int sumRow = gridPelanggan->rowCount() - 1;
     qint64 sum = 0;
-    for (int r = 1; r < sumRow; ++r)
-        sum += rupiahFromCurrency(DottedToInt(cell(gridPelanggan, r, m_family.billColumn)));
+    for (const PayAllRow &row : std::as_const(m_rows))
+        sum += row.amount;
     for (int c = 0; c < gridPelanggan->columnCount(); ++c)
         delete gridPelanggan->takeItem(sumRow, c);
-    setCell(gridPelanggan, sumRow, m_family.billColumn, grouped(sum), true);
+    setCell(gridPelanggan, sumRow, billColumn(), grouped(sum), true);
 }
 
 void TPayAllForm::gridPelangganSelectCell(int Row, int)
@@ -381,7 +437,7 @@ void TPayAllForm::gridPelangganSelectCell(int Row, int)
 void TPayAllForm::btnHapusAnggotaClick()
 {
     const int row = m_selectedRow;
-    if (row < 1 || row > m_rows.size() || cell(gridPelanggan, row, 0).trimmed().isEmpty())
+    if (row < 1 || row > m_rows.size())
         return;
     m_rows.removeAt(row - 1);
     m_list.removeRow(row - 1);
@@ -438,7 +494,7 @@ void TPayAllForm::btnBayarKolektifClick()
             [&](const UnitOutcome &U) { return !payer.touched().contains(U.unit.number); });
         summarise(*m_lastRun);
     }
-    core().ports().refreshBalance();
+    PaymentByRules(core(), billPaymentRules()).afterRun(false);
 }
 
 void TPayAllForm::summarise(const PaymentRunReport &Report)
@@ -498,20 +554,22 @@ QByteArray TPayAllForm::changedAmountText(qint64 Shown, const QByteArray &Asked)
            ", TIDAK DIBAYAR";
 }
 
-PayAllLoad TPayAllForm::loadBill(const PayAllRow &Member, const BillRules &Rules)
+PayAllLoad TPayAllForm::load(const PayAllRow &Member)
 {
+    const BillRules &Rules = m_family.bill;
+    const RowBill bill = rowBill(Member);
     PayAllLoad loaded;
-    if (Rules.route.unroutable) {
+    if (bill.route.unroutable) {
         loaded.text = NoRouteText;
         return loaded;
     }
     TInquiryRequest request;
-    request.product = Rules.product;
+    request.product = bill.product;
     request.payload = PadRight(Member.customerId, IdWidth) + "00";
-    request.route = Rules.route;
+    request.route = bill.route;
     if (Rules.echoBefore) {
-        if (Rules.route.entry != 0)
-            core().ports().selectEntry(Rules.route.entry);
+        if (bill.route.entry != 0)
+            core().ports().selectEntry(bill.route.entry);
         sendOpeningEcho();
     }
     PaymentTemplate unused;
@@ -535,25 +593,26 @@ PayAllLoad TPayAllForm::loadBill(const PayAllRow &Member, const BillRules &Rules
     return loaded;
 }
 
-UnitResult TPayAllForm::payBill(const PayAllRow &Row, const BillRules &Rules,
-                                PaymentOutcome &Outcome)
+UnitResult TPayAllForm::payRow(const PayAllRow &Row, PaymentOutcome &Outcome)
 {
+    const BillRules &Rules = m_family.bill;
+    const RowBill bill = rowBill(Row);
     UnitResult result;
-    if (Rules.route.unroutable) {
+    if (bill.route.unroutable) {
         result.text = NoRouteText;
         return result;
     }
     if (Rules.echoBefore) {
-        if (Rules.route.entry != 0)
-            core().ports().selectEntry(Rules.route.entry);
+        if (bill.route.entry != 0)
+            core().ports().selectEntry(bill.route.entry);
         sendOpeningEcho();
     }
     const QByteArray id = Row.customerId;
-    const QByteArray pc = " pc." + Rules.product;
+    const QByteArray pc = " pc." + bill.product;
     TInquiryRequest inquiry;
-    inquiry.product = Rules.product;
-    inquiry.payload = PadRight(id, IdWidth) + Rules.payTail;
-    inquiry.route = Rules.route;
+    inquiry.product = bill.product;
+    inquiry.payload = PadRight(id, IdWidth) + bill.payTail;
+    inquiry.route = bill.route;
     if (Rules.logs) {
         inquiry.logAfter = [id, pc](const THostAnswer &A) {
             return "Inquiry id." + id + pc + " Resp 0." + A.mti() + " 3." + A.field(3) + " 39." +
@@ -578,21 +637,21 @@ UnitResult TPayAllForm::payBill(const PayAllRow &Row, const BillRules &Rules,
         return result;
     }
     TPaymentRequest request;
-    request.product = Rules.product;
+    request.product = bill.product;
     request.customer = id;
-    request.route = Rules.route;
+    request.route = bill.route;
     request.fields.amount = QByteArray::number(answerAmount(amount));
     request.fields.processingCode = "180000";
     if (Rules.logs)
         request.logBefore = "payment id." + id + pc + " 4." + amount;
-    Outcome = PaymentByRules(core(), paymentRulesOf(Rules)).pay(templ, request);
+    Outcome = PaymentByRules(core(), billPaymentRules()).pay(templ, request);
     return unitResultOf(Outcome, Rules.sheets);
 }
 
-PaymentRules TPayAllForm::paymentRulesOf(const BillRules &Rules)
+PaymentRules TPayAllForm::billPaymentRules()
 {
-    PaymentRules rules = paymentRules({Rules.receipt});
-    rules.sheets = Rules.sheets;
+    PaymentRules rules = paymentRules({m_family.bill.receipt});
+    rules.sheets = m_family.bill.sheets;
     rules.sheetLineBreak = "\r";
     // A refusal is counted, not shown; the balance once after the run, no end text.
     rules.notPaid = {};
@@ -600,15 +659,16 @@ PaymentRules TPayAllForm::paymentRulesOf(const BillRules &Rules)
     return rules;
 }
 
-void TPayAllForm::completeBill(const PayAllRow &Row, const BillRules &Rules,
-                               const PaymentOutcome &Outcome, UnitResult &Result,
-                               const std::function<void(const UnitResult &)> &Progress)
+void TPayAllForm::completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome,
+                              UnitResult &Result,
+                              const std::function<void(const UnitResult &)> &Progress)
 {
+    const RowBill bill = rowBill(Row);
     TPaymentRequest request;
-    request.product = Rules.product;
+    request.product = bill.product;
     request.customer = Row.customerId;
-    request.route = Rules.route;
-    PaymentByRules(core(), paymentRulesOf(Rules))
+    request.route = bill.route;
+    PaymentByRules(core(), billPaymentRules())
         .receipts(Outcome, request, [&](const PrintedReceipts &Printed) {
             Result.receiptPrinted = Printed.receipt;
             Result.sheetsPrinted = Printed.sheetsPrinted;

@@ -48,6 +48,10 @@ struct PayAllCounts {
     qint64 printedAmount = 0, failedAmount = 0, unknownAmount = 0;
 };
 
+// The members of MembersOfCollector as rows: id, stored name, the product given (or, when
+// empty, the stored one) and the stored reserved text.
+QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product);
+
 // The summary of a run: the four lines of the form, then the unknown line of the same form.
 QByteArrayList payAllSummaryLines(const PayAllCounts &Counts);
 
@@ -55,12 +59,27 @@ class TPayAllForm : public TProductForm
 {
     Q_OBJECT
 public:
+    // The bill steps of a family: what its members are asked and paid under.
+    struct BillRules {
+        // The product asked and paid on the family's entry; empty: each member's stored product
+        // on the entry that serves it.
+        QByteArray product;
+        QByteArray payTail = "00";  // behind the padded id when paying
+        bool groupingTail = false;  // the tail is the receipt grouping and "0" instead
+        bool echoBefore = false;    // the echo "001" before each member's requests
+        bool logs = true;           // the inquiry and payment log lines
+        ReceiptForm receipt = ReceiptForm::WithStub;
+        bool sheets = false;
+    };
+    // A family as data: its words, its collectors, its grid and its bill steps.
     struct Family {
-        QByteArray category;    // the collectors' category code
-        QString title;          // the header strip's title
-        int entry = 0;          // selected on a collector change and a run; 0: per row
-        QStringList columns;    // the grid's headers
-        int billColumn = 3;     // the column of the bill
+        QByteArray category;  // the collectors' category code
+        QString title;        // the header strip's title
+        int entry = 0;        // selected on a collector change and a run; 0: per row
+        // The grid's headers; a row's cells follow them ("ID PELANGGAN", "NAMA", "TAGIHAN",
+        // "KODE PRODUK", "NO HP").
+        QStringList columns;
+        BillRules bill;
     };
 
     TPayAllForm(QWidget *parent, const Family &Family);
@@ -86,41 +105,25 @@ public:
     void btnBayarKolektifClick();
 
 protected:
-    // --- What each form adds ----------------------------------------------------------------
+    // --- What a family changes (only labour: its members and bills take steps of their own) ---
     // The collector's members, each with its id, stored name, product and stored data.
-    virtual QList<PayAllRow> members(const QByteArray &CollectorId) = 0;
+    virtual QList<PayAllRow> members(const QByteArray &CollectorId);
     // The loading inquiry of one member.
-    virtual PayAllLoad load(const PayAllRow &Member) = 0;
+    virtual PayAllLoad load(const PayAllRow &Member);
     // A member that is not asked at all (nothing sent), with the reason; empty: ask it.
-    virtual QByteArray notAsked(const PayAllRow &) { return {}; }
+    virtual QByteArray notAsked(const PayAllRow &Member);
     // Pays one row: a fresh inquiry, the payment and its outcome. Result.state NotSent with a
     // text when the row was not paid for a reason of its own (named in the summary).
-    virtual UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) = 0;
+    virtual UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome);
     // After an accepted payment: the receipt and any sheets; Progress after each.
     virtual void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome,
                              UnitResult &Result,
-                             const std::function<void(const UnitResult &)> &Progress) = 0;
-    // The grid cells of a row from column 1 on (the number is column 0).
-    virtual QByteArrayList cells(const PayAllRow &Row) const;
+                             const std::function<void(const UnitResult &)> &Progress);
 
-    // --- Shared steps of the bill families ---------------------------------------------------
-    struct BillRules {
-        QByteArray product;
-        QByteArray payTail;    // behind the padded id when paying
-        Route route;           // where the row goes (open connection: the form's entry)
-        bool echoBefore = false;
-        bool logs = true;      // the inquiry and payment log lines
-        ReceiptForm receipt = ReceiptForm::WithStub;
-        bool sheets = false;
-    };
-    PayAllLoad loadBill(const PayAllRow &Member, const BillRules &Rules);
-    UnitResult payBill(const PayAllRow &Row, const BillRules &Rules, PaymentOutcome &Outcome);
-    void completeBill(const PayAllRow &Row, const BillRules &Rules, const PaymentOutcome &Outcome,
-                      UnitResult &Result,
-                      const std::function<void(const UnitResult &)> &Progress);
-    // The payment rules of a family's bills: its receipt form and sheets, a sheet's box with
-    // "|" as CR, nothing shown for a refusal, no end text.
-    PaymentRules paymentRulesOf(const BillRules &Rules);
+    // --- The bill steps ---------------------------------------------------------------------
+    // The payment rules of the family's bills: its receipt form and sheets, a sheet's box with
+    // "|" as CR, nothing shown for a refusal, the balance after the run and no end text.
+    PaymentRules billPaymentRules();
     // A row whose inquiry while paying asks another amount than the one shown.
     static QByteArray changedAmountText(qint64 Shown, const QByteArray &Asked);
 
@@ -129,6 +132,16 @@ protected:
     void log(const QByteArray &Line);
 
 private:
+    // What one row is asked and paid under: the family's product or the row's own.
+    struct RowBill {
+        QByteArray product;
+        Route route;
+        QByteArray payTail;
+    };
+    RowBill rowBill(const PayAllRow &Row) const;
+    // The grid cells of a row from column 1 on (the number is column 0), by the headers.
+    QByteArrayList cells(const PayAllRow &Row) const;
+    int billColumn() const;
     class Payer;
     void loadCollector(const QByteArray &CollectorId);
     void addGridRow(const PayAllRow &Row);

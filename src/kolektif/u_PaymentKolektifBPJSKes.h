@@ -10,15 +10,4 @@ class Tf_PaymentKolektifBPJSKes : public TPayAllForm
     Q_OBJECT
 public:
     explicit Tf_PaymentKolektifBPJSKes(QWidget *parent = nullptr);
-
-protected:
-    QList<PayAllRow> members(const QByteArray &CollectorId) override;
-    PayAllLoad load(const PayAllRow &Member) override;
-    UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) override;
-    void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome, UnitResult &Result,
-                     const std::function<void(const UnitResult &)> &Progress) override;
-    QByteArrayList cells(const PayAllRow &Row) const override;
-
-private:
-    BillRules rules() const;
 };

@@ -89,7 +89,7 @@ LabourBill labourBill(labour::LabourRequests &Requests, TransactionPorts &Ports,
 
 Tf_PaymentKolektifBPJSTK::Tf_PaymentKolektifBPJSTK(QWidget *parent)
     : TPayAllForm(parent, {Category, QStringLiteral(" Daftar Tagihan BPJS-TK "), labour::Entry,
-                           {"NO", "ID PELANGGAN", "NAMA", "TAGIHAN"}, 3})
+                           {"NO", "ID PELANGGAN", "NAMA", "TAGIHAN"}, {}})
 {
     setObjectName(QStringLiteral("Tf_PaymentKolektifBPJSTK"));
 }

@@ -11,16 +11,4 @@ class Tf_PaymentKolektifMB : public TPayAllForm
     Q_OBJECT
 public:
     explicit Tf_PaymentKolektifMB(QWidget *parent = nullptr);
-
-protected:
-    QList<PayAllRow> members(const QByteArray &CollectorId) override;
-    QByteArray notAsked(const PayAllRow &Member) override;
-    PayAllLoad load(const PayAllRow &Member) override;
-    UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) override;
-    void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome, UnitResult &Result,
-                     const std::function<void(const UnitResult &)> &Progress) override;
-    QByteArrayList cells(const PayAllRow &Row) const override;
-
-private:
-    static BillRules rules(const PayAllRow &Row);
 };

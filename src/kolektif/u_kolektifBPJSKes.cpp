@@ -25,14 +25,19 @@ namespace
 constexpr int NumberLength = 20;
 constexpr int KeyLength = 11;
 constexpr int MobileLength = 13;
-const CollectiveCategory Category{"Tf_KolektifBPJSKes", " DAFTAR TAGIHAN BPJS KESEHATAN ",
-                                  HealthCategory, ServiceEntry::HealthInsurance, NumberLength};
+const CollectiveCategory Category{
+    "Tf_KolektifBPJSKes",
+    " DAFTAR TAGIHAN BPJS KESEHATAN ",
+    HealthCategory,
+    ServiceEntry::HealthInsurance,
+    NumberLength,
+    {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA"), QStringLiteral("NO HANDPHONE")},
+    "NO VA"};
 constexpr char EmptyText[] = "KOLEKTOR / ID PELANGGAN / NO HANDPHONE MASIH KOSONG.";
 } // namespace
 
 Tf_KolektifBPJSKes::Tf_KolektifBPJSKes(QWidget *parent) : TCollectiveListForm(parent, Category)
 {
-    lblIdpel->setText(QStringLiteral("NO VA"));
     txtNoHP = named(new QLineEdit(grpTambahAnggota), "txtNoHP");
     txtNoHP->setMaxLength(MobileLength);
     keepDigitsOnly(txtNoHP);
@@ -51,12 +56,6 @@ Tf_KolektifBPJSKes::Tf_KolektifBPJSKes(QWidget *parent) : TCollectiveListForm(pa
 QByteArray Tf_KolektifBPJSKes::memberKey(const QByteArray &Number)
 {
     return Number.trimmed().right(KeyLength);
-}
-
-QStringList Tf_KolektifBPJSKes::memberHeaders() const
-{
-    return {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA"),
-            QStringLiteral("NO HANDPHONE")};
 }
 
 QList<QList<QByteArray>> Tf_KolektifBPJSKes::storedMembers(const QByteArray &CollectorId) const

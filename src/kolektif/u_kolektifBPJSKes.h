@@ -17,7 +17,6 @@ public:
 
 protected:
     void btnTambahAnggotaClick() override;
-    QStringList memberHeaders() const override;
     QList<QList<QByteArray>> storedMembers(const QByteArray &CollectorId) const override;
     void membersShown() override;
 };

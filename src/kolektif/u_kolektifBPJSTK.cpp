@@ -31,8 +31,17 @@ namespace
 constexpr int NikLength = 16;
 constexpr int CollectorIdLength = 12;
 constexpr int RowColumn = 3;
-const CollectiveCategory Category{"Tf_KolektifBPPJSTK", " DAFTAR TAGIHAN BPJS-TK ",
-                                  LabourCategory, ServiceEntry::LabourInsurance, NikLength};
+const CollectiveCategory Category{
+    "Tf_KolektifBPPJSTK",
+    " DAFTAR TAGIHAN BPJS-TK ",
+    LabourCategory,
+    ServiceEntry::LabourInsurance,
+    NikLength,
+    {QStringLiteral("NIK"), QStringLiteral("NAMA"), QStringLiteral("DATA")},
+    "NIK",
+    "NIK",
+    "NIK",
+    "SEBELUM MELAKUKAN PENGHAPUSAM,\r\nPILIH DAHULU PELANGGAN YANG ADA DALAM TABEL"};
 
 // The fields of a hidden row (the 11 of the table, "#" between them).
 enum Field { F_COLLECTOR, F_NIK, F_NAME, F_JHT, F_PERIOD, F_INCOME, F_PROVINCE, F_LOCATION,
@@ -50,7 +59,6 @@ Tf_KolektifBPPJSTK::Tf_KolektifBPPJSTK(QWidget *parent)
     : TCollectiveListForm(parent, Category),
       m_requests(std::make_unique<labour::LabourRequests>(dmPorts(), labour::dmLabourLink()))
 {
-    lblIdpel->setText(QStringLiteral("NIK"));
     keepDigitsOnly(txtIdpel);
     enterRuns(txtIdpel, guarded([this] {
                   if (txtIdpel->text().size() == NikLength)
@@ -67,11 +75,6 @@ Tf_KolektifBPPJSTK::Tf_KolektifBPPJSTK(QWidget *parent)
 
 Tf_KolektifBPPJSTK::~Tf_KolektifBPPJSTK() = default;
 
-QStringList Tf_KolektifBPPJSTK::memberHeaders() const
-{
-    return {QStringLiteral("NIK"), QStringLiteral("NAMA"), QStringLiteral("DATA")};
-}
-
 QList<QList<QByteArray>> Tf_KolektifBPPJSTK::storedMembers(const QByteArray &CollectorId) const
 {
     QList<QList<QByteArray>> rows;
@@ -85,11 +88,6 @@ QList<QList<QByteArray>> Tf_KolektifBPPJSTK::storedMembers(const QByteArray &Col
 bool Tf_KolektifBPPJSTK::markMemberDeleted(int Row)
 {
     return SetLabourMemberStatus(chosenCollectorId(), cell(Row, 1), StatusDeleted);
-}
-
-QByteArray Tf_KolektifBPPJSTK::noSelectionText() const
-{
-    return "SEBELUM MELAKUKAN PENGHAPUSAM,\r\nPILIH DAHULU PELANGGAN YANG ADA DALAM TABEL";
 }
 
 QByteArray Tf_KolektifBPPJSTK::selectedRowText() const
@@ -127,7 +125,7 @@ void Tf_KolektifBPPJSTK::btnTambahAnggotaClick()
     // Stored over an earlier row of the same NIK: the grid shows the member once too.
     const int listed = listedRow(nik);
     if (listed >= 0)
-        gridPelanggan->removeRow(listed);
+        takeGridRow(listed);
     addGridRow({nik, QByteArray(), entry.storedRow()});
     renumber();
     txtIdpel->clear();

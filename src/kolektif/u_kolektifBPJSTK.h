@@ -28,12 +28,8 @@ public:
 protected:
     void btnTambahAnggotaClick() override;
     void btnEditClick();
-    QStringList memberHeaders() const override;
     QList<QList<QByteArray>> storedMembers(const QByteArray &CollectorId) const override;
     bool markMemberDeleted(int Row) override;
-    QByteArray questionWord() const override { return "NIK"; }
-    QByteArray resultWord() const override { return "NIK"; }
-    QByteArray noSelectionText() const override;
 
 private:
     std::unique_ptr<labour::LabourRequests> m_requests;

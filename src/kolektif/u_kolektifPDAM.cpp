@@ -23,8 +23,13 @@ namespace
 constexpr int IdLength = 12;
 constexpr int ItemGap = 150;
 constexpr int CodeLength = 6;
-const CollectiveCategory Category{"Tf_KolektifPDAM", " DAFTAR TAGIHAN MULTIBILLER ",
-                                  MultibillerCategory, 0, IdLength};
+const CollectiveCategory Category{
+    "Tf_KolektifPDAM",
+    " DAFTAR TAGIHAN MULTIBILLER ",
+    MultibillerCategory,
+    0,
+    IdLength,
+    {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA"), QStringLiteral("KODE PRODUK")}};
 constexpr char EmptyText[] = "KOLEKTOR / ID PELANGGAN / JENIS PRODUK MASIH KOSONG.";
 } // namespace
 
@@ -74,11 +79,6 @@ void Tf_KolektifPDAM::fillEntryLists()
     const QSignalBlocker block(cbxProduk);
     cbxProduk->addItems(items);
     cbxProduk->setCurrentIndex(items.isEmpty() ? -1 : 0);
-}
-
-QStringList Tf_KolektifPDAM::memberHeaders() const
-{
-    return {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA"), QStringLiteral("KODE PRODUK")};
 }
 
 QByteArray Tf_KolektifPDAM::storedProductOf(int Row) const

@@ -20,7 +20,6 @@ public:
 
 protected:
     void btnTambahAnggotaClick() override;
-    QStringList memberHeaders() const override;
     QByteArray storedProductOf(int Row) const override;
     void fillEntryLists() override;
 };

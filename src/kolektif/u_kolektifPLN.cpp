@@ -12,8 +12,12 @@ using namespace kolektif;
 namespace
 {
 constexpr int IdLength = 12;
-const CollectiveCategory Category{"Tf_Kolektif", " DAFTAR TAGIHAN PLN ", ElectricityCategory,
-                                  ServiceEntry::ElectricityPostpaid, IdLength};
+const CollectiveCategory Category{"Tf_Kolektif",
+                                  " DAFTAR TAGIHAN PLN ",
+                                  ElectricityCategory,
+                                  ServiceEntry::ElectricityPostpaid,
+                                  IdLength,
+                                  {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA")}};
 } // namespace
 
 Tf_Kolektif::Tf_Kolektif(QWidget *parent) : TCollectiveListForm(parent, Category)
@@ -25,11 +29,6 @@ Tf_Kolektif::Tf_Kolektif(QWidget *parent) : TCollectiveListForm(parent, Category
     txtNamaKolektor->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), txtNamaKolektor));
     FormCreate();
-}
-
-QStringList Tf_Kolektif::memberHeaders() const
-{
-    return {QStringLiteral("ID PELANGGAN"), QStringLiteral("NAMA")};
 }
 
 void Tf_Kolektif::btnTambahAnggotaClick()

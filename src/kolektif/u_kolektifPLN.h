@@ -12,5 +12,4 @@ public:
 
 protected:
     void btnTambahAnggotaClick() override;
-    QStringList memberHeaders() const override;
 };
