@@ -87,6 +87,7 @@ Tf_pln_postpaidvxDetail::Tf_pln_postpaidvxDetail(QWidget *parent)
     grid->addLayout(amounts, 0, 1, 2, 1);
     grid->addWidget(buClear, 2, 1, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
+    bindBill(txtInfoDetail, txtAdminFee, txtTotal);
 }
 
 void Tf_pln_postpaidvxDetail::showEvent(QShowEvent *event)
@@ -112,7 +113,7 @@ void Tf_pln_postpaidvxDetail::buClearClick()
     txtInfoDetail->clear();
     txtIdpel->clear();
     clearTemplate();
-    m_idpel.clear();
+    clearBill();
     txtIdpel->setFocus();
 }
 
@@ -122,9 +123,10 @@ void Tf_pln_postpaidvxDetail::btnInqPostpaidClick()
         const QByteArray number = latin1(txtIdpel);
         if (number.size() == IdpelLength) {
             txtInfoDetail->clear();
+            clearBill();
             inquiry(number);
             txtIdpel->clear();
-        } else if (number.isEmpty() && txtInfoDetail->toPlainText().trimmed().size() > BillShown) {
+        } else if (number.isEmpty() && billShown(BillShown)) {
             txtBayar->setFocus();
         } else {
             showInfo(IdpelWrongText);
@@ -151,14 +153,14 @@ void Tf_pln_postpaidvxDetail::inquiry(const QByteArray &Number)
         showInfo(InquiryTroubleText);
     } else if (!paymentTemplate().isEmpty()) {
         txtBayar->setFocus();
-        showBill(answer, Number);
+        showAnswer(answer, Number);
     } else {
         showInquiryFailure(answer, InquiryTroubleText);
         buClearClick();
     }
 }
 
-void Tf_pln_postpaidvxDetail::showBill(const THostAnswer &Answer, const QByteArray &Number)
+void Tf_pln_postpaidvxDetail::showAnswer(const THostAnswer &Answer, const QByteArray &Number)
 {
     QByteArray why;
     const std::optional<PostpaidBill> bill = readPostpaidBill(Answer, Number, &why);
@@ -167,16 +169,17 @@ void Tf_pln_postpaidvxDetail::showBill(const THostAnswer &Answer, const QByteArr
         buClearClick();
         return;
     }
-    m_idpel = bill->id;
     const QByteArray sheets = bill->sheets + " BULAN";
-    setMemoLines(txtInfoDetail,
-                 {"INFORMASI TAGIHAN LISTRIK", {}, {}, "IDPEL      : " + bill->id,
-                  "NAMA       : " + bill->name,
-                  (bill->marker == "JPA" ? "TTL LBR TAG: " : "JML TAG    : ") + sheets,
-                  "BL/TH      : " + bill->periods,
-                  "RP TAG PLN : Rp." + GroupThousands(QByteArray::number(bill->bill()))});
-    setRupiah(txtAdminFee, bill->adminFee);
-    setRupiah(txtTotal, bill->amount);
+    ShownBill shown;
+    shown.lines = {"INFORMASI TAGIHAN LISTRIK", {}, {}, "IDPEL      : " + bill->id,
+                   "NAMA       : " + bill->name,
+                   (bill->marker == "JPA" ? "TTL LBR TAG: " : "JML TAG    : ") + sheets,
+                   "BL/TH      : " + bill->periods,
+                   "RP TAG PLN : Rp." + GroupThousands(QByteArray::number(bill->bill()))};
+    shown.customer = bill->id;
+    shown.adminFee = bill->adminFee;
+    shown.total = bill->amount;
+    showBill(shown);
 }
 
 void Tf_pln_postpaidvxDetail::buBayarSmartClick()
@@ -185,7 +188,7 @@ void Tf_pln_postpaidvxDetail::buBayarSmartClick()
         showInquiryBlock();
         return;
     }
-    if (txtInfoDetail->toPlainText().size() <= BillShown) {
+    if (!billShown(BillShown, false)) {
         showInfo(NothingToPrintText);
         txtIdpel->setFocus();
         return;
@@ -198,12 +201,13 @@ void Tf_pln_postpaidvxDetail::buBayarSmartClick()
     }
     paymentConfirmed();
 
-    const QByteArray id = m_idpel;
+    const QByteArray id = bill().customer;
+    const QByteArray total = QByteArray::number(bill().total);
     TPaymentRequest request;
     request.product = PostpaidProduct;
     request.customer = id;
-    request.fields.amount = QByteArray::number(rupiahOf(txtTotal));
-    request.logBefore = "Payment id." + id + " pc." + PostpaidProduct + " 4." + latin1(txtTotal);
+    request.fields.amount = total;
+    request.logBefore = "Payment id." + id + " pc." + PostpaidProduct + " 4." + GroupThousands(total);
     request.logAfter = [id](const THostAnswer &Answer) {
         return "Payment id." + id + " Resp pc." + PostpaidProduct + " 0." + Answer.mti() + " 3." +
                Answer.field(3) + " 39." + Answer.field(39);

@@ -39,7 +39,5 @@ protected:
 
 private:
     void inquiry(const QByteArray &Number);
-    void showBill(const THostAnswer &Answer, const QByteArray &Number);
-
-    QByteArray m_idpel; // the customer of the bill shown
+    void showAnswer(const THostAnswer &Answer, const QByteArray &Number);
 };

@@ -44,6 +44,7 @@ constexpr char NonBillProduct[] = "100311";
 constexpr int MeterLength = 11;
 constexpr int IdpelLength = 12;
 constexpr int RegistrationLength = 13;
+constexpr int NonBillShown = 10; // a memo longer than this holds a bill
 // The number fields by their labels, as the typed-text refusals name them.
 const QString NumberFieldName = QStringLiteral("NO METER/IDPEL");
 const QString RegistrationFieldName = QStringLiteral("NO REGISTRASI");
@@ -169,6 +170,7 @@ TF_plnprepaidvx::TF_plnprepaidvx(QWidget *parent) : TProductForm(parent)
     buildPrepaidTab();
     buildNonTaglisTab();
     buildAdviceTab();
+    bindBill(txtResponseSmart, txtAdminFeeSmart, txtTotalPrepaid);
 
     buReset = named(new QPushButton(QStringLiteral("&BATAL"), this), "buReset");
     connect(buReset, &QPushButton::clicked, this, &TF_plnprepaidvx::buResetClick);
@@ -340,6 +342,7 @@ void TF_plnprepaidvx::FormShow()
         pg2->setTabVisible(nonBill, false);
         pg2->setTabVisible(advice, true);
         pg2->setCurrentIndex(token);
+        bindBill(txtResponseSmart, txtAdminFeeSmart, txtTotalPrepaid);
         resetPrepaid();
         break;
     case 2:
@@ -348,6 +351,7 @@ void TF_plnprepaidvx::FormShow()
         pg2->setTabVisible(nonBill, true);
         pg2->setTabVisible(advice, false);
         pg2->setCurrentIndex(nonBill);
+        bindBill(txtInfoTaglis, txtAdminTaglis, txtTotalTaglis);
         resetTaglis();
         break;
     default:
@@ -385,7 +389,7 @@ qint64 TF_plnprepaidvx::nominal() const
 
 void TF_plnprepaidvx::setTotalPrepaid()
 {
-    setRupiah(txtTotalPrepaid, nominal() + rupiahOf(txtAdminFeeSmart));
+    setBillTotal(nominal() + bill().adminFee);
 }
 
 void TF_plnprepaidvx::cmbNominalVoucherChange()
@@ -405,6 +409,7 @@ void TF_plnprepaidvx::resetPrepaid()
     setRupiah(txtKembaliPrepaid, 0);
     setRupiah(txtBayarPrepaid, 0);
     clearTemplate();
+    clearBill();
 
     gbNewToken->setVisible(true);
     buBayarSmart->setEnabled(false);
@@ -419,7 +424,7 @@ void TF_plnprepaidvx::buProsesSmartClick()
         inquiryCountStep();
         return;
     }
-    if (!txtResponseSmart->toPlainText().trimmed().isEmpty()) {
+    if (billShown()) {
         // A bill is still shown: it goes, the number just typed stays.
         const QString typed = txtNoMeterSmart->text();
         resetPrepaid();
@@ -457,9 +462,13 @@ void TF_plnprepaidvx::buProsesSmartClick()
 
 void TF_plnprepaidvx::showToken(const THostAnswer &Answer)
 {
-    setMemoLines(txtResponseSmart, infoLines(Answer.field(62)));
-    setRupiah(txtAdminFeeSmart, answerAdminFee(Answer));
-    setTotalPrepaid();
+    bindBill(txtResponseSmart, txtAdminFeeSmart, txtTotalPrepaid);
+    ShownBill shown;
+    shown.lines = infoLines(Answer.field(62));
+    shown.customer = CurrentNoMeter;
+    shown.adminFee = answerAdminFee(Answer);
+    shown.total = nominal() + shown.adminFee;
+    showBill(shown);
     gbNewToken->setVisible(true);
     buBayarSmart->setEnabled(true);
     cmbNominalVoucher->setEnabled(true);
@@ -475,7 +484,7 @@ void TF_plnprepaidvx::buBayarSmartClick()
     if (!checkCash(txtBayarPrepaid, txtTotalPrepaid, txtKembaliPrepaid))
         return;
     // The template is shared with the advice tab, which may have spent it under the bill shown.
-    if (txtResponseSmart->toPlainText().isEmpty() || paymentTemplate().isEmpty()) {
+    if (!billShown(0, false) || paymentTemplate().isEmpty()) {
         showInfo(NothingToPrintText);
         resetPrepaid();
         return;
@@ -485,7 +494,7 @@ void TF_plnprepaidvx::buBayarSmartClick()
         showInfo("Nominal Voucher belum diisi!");
         return;
     }
-    const char buyFlag = unsoldTokenBuyFlag(memoLines(txtResponseSmart), nominal);
+    const char buyFlag = unsoldTokenBuyFlag(memoLinesOf(bill().lines), nominal);
 
     char payKind = '0';
     const QByteArray question =
@@ -501,7 +510,7 @@ void TF_plnprepaidvx::buBayarSmartClick()
     if (buyFlag == '1' && ask("Apakah Ingin membeli UNSOLD TOKEN ?"))
         payKind = '1';
 
-    const qint64 adminFee = rupiahOf(txtAdminFeeSmart);
+    const qint64 adminFee = bill().adminFee;
     TPaymentRequest request;
     request.product = TokenProduct;
     request.customer = CurrentNoMeter;
@@ -536,6 +545,7 @@ void TF_plnprepaidvx::resetTaglis()
     txtKembaliTaglis->clear();
     txtNoReg->setFocus();
     clearTemplate();
+    clearBill();
 }
 
 void TF_plnprepaidvx::btnInqTaglisClick()
@@ -549,7 +559,7 @@ void TF_plnprepaidvx::btnInqTaglisClick()
         // Reported at the edit; the press still counts.
     } else if (number.size() == RegistrationLength) {
         nonBillInquiry();
-    } else if (number.isEmpty() && txtInfoTaglis->toPlainText().trimmed().size() > 10) {
+    } else if (number.isEmpty() && billShown(NonBillShown)) {
         txtBayarTaglis->setFocus();
     } else {
         showInfo("NOMOR REGISTRASI YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.");
@@ -563,6 +573,7 @@ void TF_plnprepaidvx::nonBillInquiry()
 {
     const QByteArray number = latin1(txtNoReg);
     txtInfoTaglis->clear();
+    clearBill();
     TInquiryRequest request;
     request.product = NonBillProduct;
     request.payload = fixed(number.trimmed(), NumberWidth) + "00";
@@ -583,10 +594,13 @@ void TF_plnprepaidvx::nonBillInquiry()
 
 void TF_plnprepaidvx::showNonBill(const THostAnswer &Answer)
 {
-    setRupiah(txtAdminTaglis, answerAdminFee(Answer));
+    bindBill(txtInfoTaglis, txtAdminTaglis, txtTotalTaglis);
+    ShownBill shown;
+    shown.lines = infoLines(Answer.field(62));
+    shown.adminFee = answerAdminFee(Answer);
+    shown.total = answerAmount(Answer.field(4));
+    showBill(shown);
     txtAdminTaglis->setEnabled(false);
-    setMemoLines(txtInfoTaglis, infoLines(Answer.field(62)));
-    setRupiah(txtTotalTaglis, answerAmount(Answer.field(4)));
     txtBayarTaglis->setFocus();
 }
 
@@ -596,7 +610,7 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
         showInquiryBlock();
         return;
     }
-    if (txtInfoTaglis->toPlainText().size() <= 10) {
+    if (!billShown(NonBillShown, false)) {
         showInfo(NothingToPrintText);
         txtNoReg->setFocus();
         return;
@@ -607,11 +621,11 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
         return;
     paymentConfirmed();
 
-    const QByteArray line = memoLines(txtInfoTaglis).value(2);
+    const QByteArray line = this->line(2);
     TPaymentRequest request;
     request.product = NonBillProduct;
     request.customer = line;
-    request.fields.amount = QByteArray::number(rupiahOf(txtTotalTaglis));
+    request.fields.amount = QByteArray::number(bill().total);
     request.logBefore = "payment id." + line + " pc.100311 ";
     request.logAfter = [line](const THostAnswer &answer) {
         return "payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +

@@ -2,6 +2,7 @@
 
 #include "shell/dmPorts.h"
 #include "shell/u_MenuUtama.h"
+#include "shell/widgetKit.h"
 
 #include "host/adminCodes.h"
 #include "host/u_DM.h"
@@ -145,6 +146,25 @@ private:
 };
 
 } // namespace
+
+// --- The bill shown ---------------------------------------------------------------------------
+
+QByteArray memoText(const QByteArrayList &Lines)
+{
+    return Lines.join('\n');
+}
+
+QByteArrayList memoLinesOf(const QByteArrayList &Lines)
+{
+    const QByteArray text = memoText(Lines);
+    return text.isEmpty() ? QByteArrayList() : text.split('\n');
+}
+
+bool memoLongerThan(const QByteArrayList &Lines, int N, bool Trimmed)
+{
+    const QByteArray text = memoText(Lines);
+    return (Trimmed ? text.trimmed() : text).size() > N;
+}
 
 // --- TProductForm ----------------------------------------------------------------------------
 
@@ -319,6 +339,36 @@ bool TProductForm::checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupia
     }
     setRupiah(Change, cash - total);
     return true;
+}
+
+void TProductForm::bindBill(QPlainTextEdit *Memo, TvkRupiahEdit *AdminFee, TvkRupiahEdit *Total)
+{
+    m_billMemo = Memo;
+    m_billAdminFee = AdminFee;
+    m_billTotal = Total;
+}
+
+void TProductForm::showBill(const ShownBill &Bill)
+{
+    m_bill = Bill;
+    refresh();
+}
+
+void TProductForm::setBillTotal(qint64 Total)
+{
+    m_bill.total = Total;
+    if (m_billTotal)
+        setRupiah(m_billTotal, Total);
+}
+
+void TProductForm::refresh()
+{
+    if (m_billMemo)
+        widgetkit::setMemoLines(m_billMemo, m_bill.lines);
+    if (m_billAdminFee)
+        setRupiah(m_billAdminFee, m_bill.adminFee);
+    if (m_billTotal)
+        setRupiah(m_billTotal, m_bill.total);
 }
 
 void TProductForm::paymentConfirmed()

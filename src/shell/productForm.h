@@ -26,6 +26,22 @@ class TvkRupiahEdit;
 // The box of a payment with no bill on screen.
 inline constexpr char NothingToPrintText[] = "Tidak ada data yang akan dicetak!";
 
+// The bill a single-bill screen shows, as plain values: the info memo's lines, the customer and
+// the amounts. The screen decides from it; refresh() puts it on the widgets.
+struct ShownBill {
+    QByteArrayList lines;
+    QByteArray customer;
+    qint64 adminFee = 0;
+    qint64 total = 0;
+};
+
+// The info memo as it holds Lines: its text ("\n" between the lines) and its lines again (a line
+// with a line break in it is two lines there).
+QByteArray memoText(const QByteArrayList &Lines);
+QByteArrayList memoLinesOf(const QByteArrayList &Lines);
+// "The memo holds more than N characters", of its text trimmed when Trimmed.
+bool memoLongerThan(const QByteArrayList &Lines, int N, bool Trimmed);
+
 class TProductForm : public TWorkForm
 {
     Q_OBJECT
@@ -35,6 +51,16 @@ public:
 
     // The accepted inquiry answer the next payment is built on; empty when no bill is shown.
     const PaymentTemplate &paymentTemplate() const { return m_template; }
+
+    // --- The bill shown ------------------------------------------------------------------------
+    const ShownBill &bill() const { return m_bill; }
+    // The memo of the bill holds more than N characters (its text trimmed when Trimmed).
+    bool billShown(int N = 0, bool Trimmed = true) const
+    {
+        return memoLongerThan(m_bill.lines, N, Trimmed);
+    }
+    // Line N of the memo of the bill, from 0; empty past its end.
+    QByteArray line(int N) const { return memoLinesOf(m_bill.lines).value(N); }
 
     // --- Amounts -------------------------------------------------------------------------------
     // An amount text of an answer: its value when it is digits only, else 0.
@@ -108,6 +134,17 @@ protected:
     void keepTemplate(const QByteArray &Body) { m_template.keep(Body); }
     void clearTemplate() { m_template.drop(); }
 
+    // The widgets that show the bill: its memo, admin fee and total (each may be null).
+    void bindBill(QPlainTextEdit *Memo, TvkRupiahEdit *AdminFee, TvkRupiahEdit *Total);
+    // Keeps Bill as the bill shown and refreshes.
+    void showBill(const ShownBill &Bill);
+    // No bill shown any more; the screen's reset empties its widgets as it always has.
+    void clearBill() { m_bill = {}; }
+    // The total changed (a chosen nominal): kept and shown.
+    void setBillTotal(qint64 Total);
+    // Puts the bill on the bound widgets.
+    void refresh();
+
     // --- Payment ---------------------------------------------------------------------------------
     // Cash below total: "ANDA BELUM MEMASUKAN RUPIAH BAYAR" for no cash, else the short-cash
     // message with the total's text; the cash field takes the focus. True when the cash covers
@@ -160,5 +197,9 @@ protected:
 private:
     TransactionCore m_core;
     PaymentTemplate m_template;
+    ShownBill m_bill;
+    QPointer<QPlainTextEdit> m_billMemo;
+    QPointer<TvkRupiahEdit> m_billAdminFee;
+    QPointer<TvkRupiahEdit> m_billTotal;
     QByteArray m_area = "U02";
 };

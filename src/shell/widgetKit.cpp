@@ -46,9 +46,8 @@ QByteArrayList memoLines(const QPlainTextEdit *memo)
 
 void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines)
 {
-    memo->clear();
-    for (const QByteArray &line : lines)
-        memo->appendPlainText(QString::fromLatin1(line));
+    // Every line, a leading empty one too (appending to an empty memo would drop it).
+    memo->setPlainText(QString::fromLatin1(lines.join('\n')));
 }
 
 TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name)
