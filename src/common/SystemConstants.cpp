@@ -65,4 +65,29 @@ QByteArray BranchlessFtpPassword()
     return systemSetting("BranchlessFtpPassword", BranchlessFtpPasswordDefault);
 }
 
+QByteArray UpdateHost()
+{
+    return systemSetting("UpdateHost", UpdateHostDefault);
+}
+
+QByteArray UpdatePort()
+{
+    return systemSetting("UpdatePort", UpdatePortDefault);
+}
+
+QByteArray UpdatePasswordA()
+{
+    return systemSetting("UpdatePasswordA", UpdatePasswordADefault);
+}
+
+QByteArray UpdatePasswordB()
+{
+    return systemSetting("UpdatePasswordB", UpdatePasswordBDefault);
+}
+
+QByteArray ReleasePublicKey()
+{
+    return systemSetting("ReleasePublicKey", ReleasePublicKeyDefault);
+}
+
 } // namespace SystemConstants

@@ -55,6 +55,27 @@ inline constexpr const char *BranchlessFtpPasswordDefault = "sorvemitaluze71";
 QByteArray BranchlessFtpUser();
 QByteArray BranchlessFtpPassword();
 
+// Program updates: the update server (settings "System/UpdateHost" and "System/UpdatePort";
+// the host's default resolves nowhere until an installation names its server) and the two
+// account passwords of the partner folders ("System/UpdatePasswordA", "System/UpdatePasswordB").
+inline constexpr const char *UpdateHostDefault = "update.loket.invalid";
+inline constexpr const char *UpdatePortDefault = "59240";
+inline constexpr const char *UpdatePasswordADefault = "rinjani8pasir";
+inline constexpr const char *UpdatePasswordBDefault = "mahakam3delta";
+QByteArray UpdateHost();
+QByteArray UpdatePort();
+QByteArray UpdatePasswordA();
+QByteArray UpdatePasswordB();
+
+// --- Release key -------------------------------------------------------------------------------
+
+// Setting "System/ReleasePublicKey": the Ed25519 public key that every release must be signed
+// with, as 64 hex digits. The default is the project's release key; its private half is kept
+// outside the repository.
+inline constexpr const char *ReleasePublicKeyDefault =
+    "6a21a016e93780db0129ede0d64671cde0daf55f0ff9cabade19506716757f37";
+QByteArray ReleasePublicKey();
+
 // --- Receipt check code ----------------------------------------------------------------------
 
 // The receipt footer's check code is Md5Hex(prefix + STAN/RRN/user + suffix).

@@ -181,27 +181,6 @@ template <typename T> T *named(T *widget, const char *name)
 
 // --- helpers ---------------------------------------------------------------------------------
 
-int compareVersions(const QByteArray &A, const QByteArray &B)
-{
-    const QList<QByteArray> a = A.trimmed().split('.');
-    const QList<QByteArray> b = B.trimmed().split('.');
-    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
-        QByteArray x = i < a.size() ? a.at(i).trimmed() : QByteArray("0");
-        QByteArray y = i < b.size() ? b.at(i).trimmed() : QByteArray("0");
-        if (!x.isEmpty() && !y.isEmpty() && IsAllDigits(x) && IsAllDigits(y)) {
-            // Digits compare by length once leading zeros are gone: no number can overflow.
-            x = TrimLeadingZeros(x);
-            y = TrimLeadingZeros(y);
-            if (x.size() != y.size())
-                return x.size() < y.size() ? -1 : 1;
-        }
-        const int order = x.compare(y);
-        if (order != 0)
-            return order < 0 ? -1 : 1;
-    }
-    return 0;
-}
-
 std::optional<QDateTime> hostClockInstant(const QByteArray &Field7, const QDateTime &Now)
 {
     if (Field7.size() != 10 || !IsAllDigits(Field7))

@@ -4,6 +4,7 @@
 // payment point's location, and opens the main window modally.
 #pragma once
 
+#include "products/updateRelease.h" // compareVersions
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
@@ -24,10 +25,6 @@ class QPushButton;
 
 // Partner id offered by the registration and reset fields; set when the form is created.
 inline QByteArray DefaultPartnerId;
-
-// -1, 0 or 1 as version A is older than, the same as or newer than B, compared part by part at
-// "." (missing parts count as 0); parts of digits only compare as numbers, others as texts.
-int compareVersions(const QByteArray &A, const QByteArray &B);
 
 // The instant a login answer's field 7 ("MMDDhhmmss") names, in the year nearest to Now, with
 // Now's milliseconds. Empty when the text is not ten digits or names no real date and time.
