@@ -151,13 +151,47 @@ bool setupFtp(CURL *h, const FtpAccount &account, const QByteArray &url)
            curl_easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L) == CURLE_OK;
 }
 
+// A handle set up for folder/name of the account, or for the folder itself; empty, with why,
+// when the name, the address or the client is not usable.
+enum class FtpTarget { File, Folder };
+Easy ftpHandle(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+               char *errorBuffer, QString *why, FtpTarget target = FtpTarget::File)
+{
+    if (target == FtpTarget::File && !isPlainFileName(name)) {
+        *why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(name));
+        return {};
+    }
+    QByteArray url;
+    if (!ftpUrl(account, folder, name, &url, why))
+        return {};
+    Easy easy = newEasy(errorBuffer);
+    if (!easy || !setupFtp(easy.get(), account, url)) {
+        *why = QStringLiteral("Cannot set up the FTP client");
+        return {};
+    }
+    return easy;
+}
+
 // Where a download's bytes go, and how many it may bring in all.
 struct Sink {
     QIODevice *out = nullptr;
     qint64 written = 0; // resumed downloads start with what is already there
     qint64 limit = 0;
     bool tooLarge = false;
+    // Told after every piece written: bytes so far and the size announced (0: none).
+    const std::function<void(qint64, qint64)> *progress = nullptr;
+    CURL *easy = nullptr;
+    qint64 offset = 0; // where this attempt started
 };
+
+qint64 announcedSize(CURL *h, qint64 offset)
+{
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0)
+        return 0;
+    return offset + qint64(length);
+}
 
 size_t writeToSink(char *data, size_t size, size_t count, void *target)
 {
@@ -170,6 +204,8 @@ size_t writeToSink(char *data, size_t size, size_t count, void *target)
     if (sink->out->write(data, bytes) != bytes)
         return 0;
     sink->written += bytes;
+    if (sink->progress && *sink->progress)
+        (*sink->progress)(sink->written, announcedSize(sink->easy, sink->offset));
     return size_t(bytes);
 }
 
@@ -190,6 +226,49 @@ size_t readFromDevice(char *data, size_t size, size_t count, void *device)
 {
     const qint64 n = static_cast<QIODevice *>(device)->read(data, qint64(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// The server's replies and curl's own lines go to a status callback; what the client sends
+// (commands, with the password among them) and the data never do.
+struct StatusSink {
+    std::function<void(const QString &)> report;
+    QByteArray secret; // a line holding it is dropped, whatever its source
+};
+
+int debugToStatus(CURL *, curl_infotype type, char *data, size_t size, void *target)
+{
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN)
+        return 0;
+    const auto *sink = static_cast<const StatusSink *>(target);
+    for (QByteArray line : QByteArray(data, qsizetype(size)).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || (!sink->secret.isEmpty() && line.contains(sink->secret)))
+            continue;
+        sink->report(QString::fromLatin1(line));
+    }
+    return 0;
+}
+
+void followStatus(CURL *h, const StatusSink *sink)
+{
+    if (!sink->report)
+        return;
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugToStatus);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, const_cast<StatusSink *>(sink));
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+}
+
+// Data and headers of a transfer that wants neither (a size asked, a folder reached).
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+void discardBody(CURL *h)
+{
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, discard);
 }
 
 } // namespace
@@ -222,14 +301,17 @@ bool isPlainFileName(const QByteArray &name)
 bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
                  const QString &localPath, QString *error)
 {
+    return ftpDownload(account, folder, name, localPath, DownloadOptions(), error);
+}
+
+bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+                 const QString &localPath, const DownloadOptions &options, QString *error)
+{
     QString ignored;
     QString &why = error ? *error : ignored;
-    if (!isPlainFileName(name)) {
-        why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(name));
-        return false;
-    }
-    QByteArray url;
-    if (!ftpUrl(account, folder, name, &url, &why))
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = ftpHandle(account, folder, name, errorBuffer, &why);
+    if (!easy)
         return false;
 
     // Always a new file: a leftover of an earlier download is never continued.
@@ -238,25 +320,25 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
         why = QStringLiteral("Cannot create file \"%1\". %2").arg(localPath, file.errorString());
         return false;
     }
-    char errorBuffer[CURL_ERROR_SIZE];
-    const Easy easy = newEasy(errorBuffer);
-    if (!easy || !setupFtp(easy.get(), account, url)) {
-        why = QStringLiteral("Cannot set up the FTP client");
-        file.close();
-        file.remove();
-        return false;
-    }
     Sink sink{&file, 0, downloadLimitBytes()};
     bound(easy.get(), &sink);
+    sink.progress = &options.progress;
+    sink.easy = easy.get();
+    const StatusSink status{options.status, account.password};
+    followStatus(easy.get(), &status);
+    const int resumes = options.resume ? MaxResumes : 0;
 
     for (int attempt = 0;; ++attempt) {
         const qint64 offset = file.size();
         sink.written = offset;
+        sink.offset = offset;
         errorBuffer[0] = '\0';
         curl_easy_setopt(easy.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
         const CURLcode code = runBlocking(easy.get());
         if (code == CURLE_OK && file.flush()) {
             file.close();
+            if (options.progress)
+                options.progress(sink.written, announcedSize(easy.get(), offset));
             return true;
         }
         if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -269,7 +351,7 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
             why = file.errorString();
         file.flush();
         // Picked up again only where this download itself got further.
-        if (code == CURLE_WRITE_ERROR || file.size() <= offset || attempt >= MaxResumes)
+        if (code == CURLE_WRITE_ERROR || file.size() <= offset || attempt >= resumes)
             break;
     }
     file.close();
@@ -277,27 +359,64 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
     return false;
 }
 
+qint64 ftpFileSize(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+                   QString *error)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = ftpHandle(account, folder, name, errorBuffer, &why);
+    if (!easy)
+        return -1;
+    // No data connection: curl asks for the size (and the time) and stops.
+    discardBody(easy.get());
+    const CURLcode code = runBlocking(easy.get());
+    if (code != CURLE_OK) {
+        why = curlError(code, errorBuffer);
+        return -1;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0) {
+        why = QStringLiteral("The server gave no size for '%1'").arg(QString::fromLatin1(name));
+        return -1;
+    }
+    return qint64(length);
+}
+
+bool ftpLogin(const FtpAccount &account, const QByteArray &folder, QString *error,
+              const std::function<void(const QString &text)> &status)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = ftpHandle(account, folder, QByteArray(), errorBuffer, &why, FtpTarget::Folder);
+    if (!easy)
+        return false;
+    const StatusSink sink{status, account.password};
+    followStatus(easy.get(), &sink);
+    // A folder address with no body: log in, change to the folder, list nothing.
+    discardBody(easy.get());
+    const CURLcode code = runBlocking(easy.get());
+    if (code != CURLE_OK) {
+        why = curlError(code, errorBuffer);
+        return false;
+    }
+    return true;
+}
+
 bool ftpUpload(const FtpAccount &account, const QByteArray &folder, const QByteArray &remoteName,
                const QString &localPath, QString *error)
 {
     QString ignored;
     QString &why = error ? *error : ignored;
-    if (!isPlainFileName(remoteName)) {
-        why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(remoteName));
-        return false;
-    }
-    QByteArray url;
-    if (!ftpUrl(account, folder, remoteName, &url, &why))
+    char errorBuffer[CURL_ERROR_SIZE];
+    const Easy easy = ftpHandle(account, folder, remoteName, errorBuffer, &why);
+    if (!easy)
         return false;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("Cannot open file \"%1\". %2").arg(localPath, file.errorString());
-        return false;
-    }
-    char errorBuffer[CURL_ERROR_SIZE];
-    const Easy easy = newEasy(errorBuffer);
-    if (!easy || !setupFtp(easy.get(), account, url)) {
-        why = QStringLiteral("Cannot set up the FTP client");
         return false;
     }
     // STOR, not APPE: a remote file of that name is replaced.

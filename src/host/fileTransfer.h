@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace filetransfer
 {
 
@@ -41,6 +43,32 @@ bool isPlainFileName(const QByteArray &name);
 // file of a failed download (one past the limit too) is removed.
 bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
                  const QString &localPath, QString *error);
+
+// What a caller may follow of a download, and whether a break is picked up again.
+struct DownloadOptions {
+    // Bytes so far and the size the server announced (0 when it announced none); called as
+    // the bytes come, and once more at the end.
+    std::function<void(qint64 received, qint64 announced)> progress;
+    // The transfer's own lines and the server's replies ("230 Login successful."), one at a
+    // time. The commands the client sends never show: they carry the password.
+    std::function<void(const QString &text)> status;
+    // A download that breaks off is resumed where it stopped; false fails it at the first break.
+    bool resume = true;
+};
+
+// ftpDownload as above, followed through options.
+bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+                 const QString &localPath, const DownloadOptions &options, QString *error);
+
+// The size the server gives for folder/name (its SIZE reply); -1 when it gives none, the file
+// is missing or the server cannot be reached (error says why).
+qint64 ftpFileSize(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
+                   QString *error = nullptr);
+
+// Connects, logs in and changes to folder, moving no data: whether the account can reach its
+// folder. Each transfer connects anew, so this is a check, not a connection kept open.
+bool ftpLogin(const FtpAccount &account, const QByteArray &folder, QString *error,
+              const std::function<void(const QString &text)> &status = {});
 
 // Stores localPath as folder/remoteName, replacing a remote file of that name.
 bool ftpUpload(const FtpAccount &account, const QByteArray &folder, const QByteArray &remoteName,

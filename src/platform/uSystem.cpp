@@ -176,7 +176,7 @@ void SetRestartExit(std::function<void(int)> Exit)
     restartExit() = std::move(Exit);
 }
 
-void RestartProgram()
+void RunBeforeRestartHandlers()
 {
     // A failing handler must not keep the old copy alive.
     for (const auto &handler : beforeRestartHandlers()) {
@@ -185,16 +185,26 @@ void RestartProgram()
         } catch (...) {
         }
     }
+}
+
+void EndProgramNow(int ExitCode)
+{
+    if (restartExit())
+        restartExit()(ExitCode);
+    std::fflush(nullptr);
+    std::_Exit(ExitCode);
+}
+
+void RestartProgram()
+{
+    RunBeforeRestartHandlers();
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (restartLauncher())
         restartLauncher()(program, arguments);
     else
         QProcess::startDetached(program, arguments);
-    if (restartExit())
-        restartExit()(0);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    EndProgramNow(0);
 }
 
 bool RunningUnderWine()

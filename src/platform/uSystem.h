@@ -60,6 +60,13 @@ bool ShellOpen(const QString &FileName, const QString &Parameters = QString(), i
 void AddBeforeRestartHandler(std::function<void()> Handler);
 void ClearBeforeRestartHandlers();
 
+// Runs the before-restart handlers now, for a caller that starts the next copy itself (the
+// updater). RestartProgram runs them again, so a handler must bear a second run.
+void RunBeforeRestartHandlers();
+
+// Ends this process at once with ExitCode through the exit hook below, as RestartProgram ends.
+[[noreturn]] void EndProgramNow(int ExitCode);
+
 // Runs the before-restart handlers, starts the program file again with the same arguments and
 // ends this process at once with exit code 0 (no window is closed, nothing is saved).
 [[noreturn]] void RestartProgram();

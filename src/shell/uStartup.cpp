@@ -8,6 +8,7 @@
 #include "platform/singleInstance.h"
 #include "platform/uProgramClock.h"
 #include "shell/registrySettings.h"
+#include "shell/updateRelease.h"
 #include "shell/u_LoginUSER.h"
 #include "shell/u_Splash.h"
 
@@ -26,6 +27,10 @@ int RunProgram(int &argc, char **argv)
         instance.requestActivation();
         return 0;
     }
+    // The program's path is read while it still names this file (an update renames over it).
+    updateProgramPath();
+    // An updater waits for this copy to hold the lock before it lets its old version go.
+    confirmUpdateStart();
     instance.setActivationHandler(&BringApplicationToFront);
     instance.listen();
     // A restart's new copy must find the lock free.
