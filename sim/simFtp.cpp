@@ -7,6 +7,7 @@
 
 #include "common/SystemConstants.h"
 #include "host/fileTransfer.h"
+#include "products/updateRelease.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,14 +29,36 @@ constexpr int StartTimeoutMs = 15000;
 constexpr int StopTimeoutMs = 3000;
 
 struct Account {
-    const char *name;   // as the control commands name it
-    const char *folder; // the FTP folder under the account's home
+    QByteArray name;   // as the control commands name it
+    QByteArray folder; // the FTP folder under the account's home
+    QByteArray user;
+    QByteArray password;
+    const char *perm;
 };
-constexpr Account Accounts[] = {{"report", "reporting"}, {"branchless", "lakupandai"}};
+
+// The report account only reads; the branchless account also stores (and replaces); the
+// partners' update accounts list and fetch, each in its own folder, which also names it.
+const QList<Account> &accounts()
+{
+    static const QList<Account> all = [] {
+        QList<Account> list{
+            {"report", "reporting", SystemConstants::ReportFtpUser(),
+             SystemConstants::ReportFtpPassword(), "elr"},
+            {"branchless", "lakupandai", SystemConstants::BranchlessFtpUser(),
+             SystemConstants::BranchlessFtpPassword(), "elrw"}};
+        for (const UpdateAccount &update : updateAccounts()) {
+            QByteArray folder = update.folder;
+            folder.replace('/', "");
+            list.append({folder, folder, update.user, update.password(), "elr"});
+        }
+        return list;
+    }();
+    return all;
+}
 
 const Account *findAccount(const QByteArray &name)
 {
-    for (const Account &a : Accounts) {
+    for (const Account &a : accounts()) {
         if (name == a.name)
             return &a;
     }
@@ -87,20 +110,14 @@ bool SimFtpServer::start(const QByteArray &address, quint16 port, QString *error
         return false;
     }
     QJsonArray users;
-    const auto addUser = [&](const QByteArray &user, const QByteArray &password,
-                             const Account &account, const char *perm) {
-        const QString home = m_root.filePath(QLatin1String(account.name));
-        QDir().mkpath(home + u'/' + QLatin1String(account.folder));
-        users.append(QJsonObject{{"user", QString::fromLatin1(user)},
-                                 {"password", QString::fromLatin1(password)},
+    for (const Account &account : accounts()) {
+        const QString home = m_root.filePath(QString::fromLatin1(account.name));
+        QDir().mkpath(home + u'/' + QString::fromLatin1(account.folder));
+        users.append(QJsonObject{{"user", QString::fromLatin1(account.user)},
+                                 {"password", QString::fromLatin1(account.password)},
                                  {"home", home},
-                                 {"perm", perm}});
-    };
-    // The report account only reads; the branchless account also stores (and replaces).
-    addUser(SystemConstants::ReportFtpUser(), SystemConstants::ReportFtpPassword(), Accounts[0],
-            "elr");
-    addUser(SystemConstants::BranchlessFtpUser(), SystemConstants::BranchlessFtpPassword(),
-            Accounts[1], "elrw");
+                                 {"perm", account.perm}});
+    }
 
     m_process.setProgram(simPythonProgram());
     m_process.setArguments({scriptPath()});
@@ -157,7 +174,7 @@ QString SimFtpServer::folder(const QByteArray &account) const
     const Account *a = findAccount(account);
     if (!a)
         return {};
-    return m_root.filePath(QLatin1String(a->name) + u'/' + QLatin1String(a->folder));
+    return m_root.filePath(QString::fromLatin1(a->name) + u'/' + QString::fromLatin1(a->folder));
 }
 
 bool SimFtpServer::put(const QByteArray &account, const QByteArray &name, const QByteArray &data,
@@ -269,7 +286,9 @@ QJsonObject refused(const QString &why)
     });
 
 // {"cmd": "ftp_fault", "name": "r1.txt", "cut_bytes": 2000, "count": 1}: the next count
-// downloads of that file (0 or left out: all) break off after byte cut_bytes.
+// downloads of that file (0 or left out: all) break off after byte cut_bytes. With
+// "size_delta": N (and no "cut_bytes") the next count SIZE replies for it announce N bytes more
+// (fewer when N is negative) and the downloads are whole.
 [[maybe_unused]] const bool faultRegistered =
     registerSimControl("ftp_fault", [](SimContext &, const QJsonObject &command) {
         SimFtpServer *server = SimFtpServer::instance();
@@ -278,10 +297,18 @@ QJsonObject refused(const QString &why)
         const QByteArray name = fileName(command);
         if (!filetransfer::isPlainFileName(name))
             return refused(QStringLiteral("ftp_fault needs a plain file name"));
-        if (!server->command({{"cmd", "cut"},
-                              {"name", QString::fromLatin1(name)},
-                              {"bytes", command.value(QLatin1String("cut_bytes")).toInt()},
-                              {"count", command.value(QLatin1String("count")).toInt()}}))
+        const int count = command.value(QLatin1String("count")).toInt();
+        const bool sized = command.contains(QLatin1String("size_delta"));
+        const bool cut = command.contains(QLatin1String("cut_bytes")) || !sized;
+        if (cut && !server->command({{"cmd", "cut"},
+                                     {"name", QString::fromLatin1(name)},
+                                     {"bytes", command.value(QLatin1String("cut_bytes")).toInt()},
+                                     {"count", count}}))
+            return refused(QStringLiteral("the FTP server does not listen"));
+        if (sized && !server->command({{"cmd", "size"},
+                                       {"name", QString::fromLatin1(name)},
+                                       {"delta", command.value(QLatin1String("size_delta")).toInt()},
+                                       {"count", count}}))
             return refused(QStringLiteral("the FTP server does not listen"));
         return QJsonObject();
     });

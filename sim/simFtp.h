@@ -1,8 +1,9 @@
 #pragma once
 
 // The simulator's FTP server: a pyftpdlib child process (simftpd.py beside loket-sim) on
-// loopback with the report account (folder "/reporting/") and the branchless-banking account
-// (folder "/lakupandai/"), whose names and passwords are the client's settings. Both homes lie
+// loopback with the report account (folder "/reporting/"), the branchless-banking account
+// (folder "/lakupandai/") and the four update accounts of the partners ("/kavo_tuma/", ...),
+// whose names and passwords are the client's settings. Both homes lie
 // in a temporary folder of the simulator's that goes with it. The child is stopped when the
 // simulator ends; it also ends by itself when the simulator's side of its stdin closes.
 
@@ -26,7 +27,8 @@ public:
     quint16 port() const { return m_port; }
     qint64 processId() const { return m_process.processId(); }
 
-    // "report" or "branchless"; the folder on disk behind its FTP folder, empty for others.
+    // "report", "branchless" or an update folder ("kavo_mitra_lain"); the folder on disk behind
+    // its FTP folder, empty for others.
     QString folder(const QByteArray &account) const;
     // A file of an account's FTP folder; name must be a plain file name.
     bool put(const QByteArray &account, const QByteArray &name, const QByteArray &data,

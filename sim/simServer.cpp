@@ -5,6 +5,7 @@
 
 #include "simFtp.h"
 #include "simHttp.h"
+#include "simUpdates.h"
 
 #include "host/classIsoZUV.h"
 #include "host/ebcdic.h"
@@ -145,6 +146,8 @@ bool Simulator::start(const SimOptions &options, QString *error)
 
     // The FTP child and the banner server; without a usable FTP server "ftp" stays 0.
     m_ports.ftp = startSimFtp(this, m_ports.listenAddress, portAt(FtpOffset));
+    if (!placeWorldUpdates(m_world, error))
+        return false;
     if (!startSimHttp(this, m_context, m_ports.listenAddress, portAt(HttpOffset), &m_ports.http,
                       error))
         return false;

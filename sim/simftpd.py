@@ -6,8 +6,10 @@ The first line on stdin is the configuration (JSON):
 Once listening it prints "READY <port>" on stdout. Further stdin lines are commands:
     {"cmd": "cut", "name": "r1.txt", "bytes": 2000, "count": 1}
         the next `count` downloads of that file (0: all) break off after byte `bytes`
+    {"cmd": "size", "name": "r1.txt", "delta": 16, "count": 1}
+        the next `count` SIZE replies for that file (0: all) announce `delta` bytes more
     {"cmd": "clear"}
-        drops every cut
+        drops every cut and every size fault
 Each command is answered "DONE" once it applies. End of stdin (the simulator went away) ends
 the server.
 """
@@ -23,19 +25,24 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 _cuts = {}
+_sizes = {}
 _lock = threading.Lock()
 
 
-def _take_cut(name):
+def _take(faults, name, key):
     with _lock:
-        cut = _cuts.get(name)
-        if cut is None:
+        fault = faults.get(name)
+        if fault is None:
             return None
-        if cut["count"] > 0:
-            cut["count"] -= 1
-            if cut["count"] == 0:
-                del _cuts[name]
-        return cut["bytes"]
+        if fault["count"] > 0:
+            fault["count"] -= 1
+            if fault["count"] == 0:
+                del faults[name]
+        return fault[key]
+
+
+def _take_cut(name):
+    return _take(_cuts, name, "bytes")
 
 
 class _CutProducer:
@@ -52,6 +59,13 @@ class _CutProducer:
 
 
 class _Handler(FTPHandler):
+    def ftp_SIZE(self, path):
+        delta = _take(_sizes, os.path.basename(path), "delta")
+        if delta is None or self._current_type == "a" or not os.path.isfile(path):
+            return super().ftp_SIZE(path)
+        self.respond("213 %d" % max(0, os.path.getsize(path) + delta))
+        return None
+
     def ftp_RETR(self, file):
         cut = _take_cut(os.path.basename(file))
         if cut is None:
@@ -79,8 +93,12 @@ def _commands():
                 if command.get("cmd") == "cut":
                     _cuts[command["name"]] = {"bytes": int(command.get("bytes", 0)),
                                               "count": int(command.get("count", 0))}
+                elif command.get("cmd") == "size":
+                    _sizes[command["name"]] = {"delta": int(command.get("delta", 0)),
+                                               "count": int(command.get("count", 0))}
                 elif command.get("cmd") == "clear":
                     _cuts.clear()
+                    _sizes.clear()
         except (ValueError, KeyError, TypeError, AttributeError):
             pass
         print("DONE", flush=True)

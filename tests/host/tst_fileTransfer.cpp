@@ -5,11 +5,13 @@
 #include "host/u_DM.h"
 
 #include "platform/uSystem.h"
+#include "products/updateRelease.h"
 
 #include "scriptedDialogs.h"
 #include "testSupport.h"
 #include "transferFixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -406,6 +408,122 @@ private slots:
         if (value.isValid())
             TransferFixture::settings().setValue("System/DownloadLimitBytes", value);
         QCOMPARE(filetransfer::downloadLimitBytes(), limit);
+    }
+
+    // --- the updater's transfers, on the shared partners' account ---------------------------
+
+    filetransfer::FtpAccount updateAccount(const QByteArray &password = QByteArray()) const
+    {
+        const UpdateAccount update = partnerAccount("MITRA01");
+        return {"127.0.0.1", QByteArray::number(fx.ftpPort()), update.user,
+                password.isEmpty() ? update.password() : password};
+    }
+
+    bool putUpdate(const QByteArray &name, const QByteArray &data)
+    {
+        return fx.putRemote("kavo_mitra_lain", name, data);
+    }
+
+    void progressGrowsToTheSize()
+    {
+        const QByteArray data = lines('r', 300 * 1024);
+        QVERIFY(putUpdate("loket", data));
+        QTemporaryDir folder;
+        QList<qint64> received;
+        QStringList status;
+        filetransfer::DownloadOptions options;
+        options.progress = [&](qint64 bytes, qint64) { received.append(bytes); };
+        options.status = [&](const QString &text) { status.append(text); };
+        QString error;
+        QVERIFY2(filetransfer::ftpDownload(updateAccount(), "/kavo_mitra_lain/", "loket",
+                                           folder.filePath("loket"), options, &error),
+                 qPrintable(error));
+        QCOMPARE(readFile(folder.filePath("loket")), data);
+        QVERIFY(!received.isEmpty());
+        QVERIFY(std::is_sorted(received.begin(), received.end()));
+        QCOMPARE(received.last(), qint64(data.size()));
+        QVERIFY(std::any_of(received.begin(), received.end(),
+                            [&](qint64 n) { return n > 0 && n < data.size(); }));
+        QVERIFY(status.filter(QRegularExpression("^230 ")).size() == 1);
+        QVERIFY(status.filter(QRegularExpression("^226 ")).size() == 1);
+        QVERIFY(status.filter("rinjani8pasir").isEmpty());
+        QVERIFY(status.filter(QRegularExpression("^(USER|PASS|RETR) ")).isEmpty());
+    }
+
+    void withoutResumeACutIsAFailure()
+    {
+        QVERIFY(putUpdate("loket", lines('c', 6000)));
+        QVERIFY(fx.control(
+            {{"cmd", "ftp_fault"}, {"name", "loket"}, {"cut_bytes", 2500}, {"count", 1}}));
+        QTemporaryDir folder;
+        filetransfer::DownloadOptions options;
+        options.resume = false;
+        QString error;
+        QVERIFY(!filetransfer::ftpDownload(updateAccount(), "/kavo_mitra_lain/", "loket",
+                                           folder.filePath("loket"), options, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(folder.filePath("loket")));
+        // The fault was spent on that one attempt: the next download is whole.
+        QVERIFY(filetransfer::ftpDownload(updateAccount(), "/kavo_mitra_lain/", "loket",
+                                          folder.filePath("loket"), options, &error));
+    }
+
+    void fileSize_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("a file") << QByteArray("loket") << 0 << qint64(7000);
+        QTest::newRow("a missing file") << QByteArray("gone") << 0 << qint64(-1);
+        QTest::newRow("announced larger") << QByteArray("loket") << 16 << qint64(7016);
+        QTest::newRow("announced smaller") << QByteArray("loket") << -16 << qint64(6984);
+        QTest::newRow("not a plain name") << QByteArray("../loket") << 0 << qint64(-1);
+    }
+
+    void fileSize()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, delta);
+        QFETCH(qint64, size);
+        QVERIFY(putUpdate("loket", lines('s', 7000)));
+        if (delta != 0)
+            QVERIFY(fx.control(
+                {{"cmd", "ftp_fault"}, {"name", "loket"}, {"size_delta", delta}, {"count", 1}}));
+        QString error;
+        QCOMPARE(filetransfer::ftpFileSize(updateAccount(), "/kavo_mitra_lain/", name, &error),
+                 size);
+        QCOMPARE(error.isEmpty(), size >= 0);
+        // A size fault changes only what SIZE says, and only once.
+        QCOMPARE(filetransfer::ftpFileSize(updateAccount(), "/kavo_mitra_lain/", "loket", &error),
+                 qint64(7000));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("own folder") << QByteArray() << QByteArray("/kavo_mitra_lain/") << true;
+        QTest::newRow("wrong password") << QByteArray("salah") << QByteArray("/kavo_mitra_lain/")
+                                        << false;
+        QTest::newRow("missing folder") << QByteArray() << QByteArray("/kavo_tidak_ada/") << false;
+    }
+
+    void login()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, ok);
+        const filetransfer::FtpAccount account = updateAccount(password);
+        QStringList status;
+        QString error;
+        QCOMPARE(filetransfer::ftpLogin(account, folder, &error,
+                                        [&](const QString &text) { status.append(text); }),
+                 ok);
+        QCOMPARE(error.isEmpty(), ok);
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.filter(QString::fromLatin1(account.password)).isEmpty());
+        QVERIFY(!error.contains(QString::fromLatin1(account.password)));
     }
 
     void emptyBannerAddressDoesNothing()
