@@ -8,11 +8,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
 constexpr int BarColour = 14985086;
 constexpr int FrameInterval = 25;
+constexpr int BaseWidth = 158;
+constexpr char IdleCaption[] = "Sedang Proses ...";
 
 QColor bgrColour(int value)
 {
@@ -126,10 +130,10 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_ProsesThread"));
-    setFixedSize(158, 64);
+    setFixedSize(BaseWidth, 64);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    auto *outer = new QFrame(this);
+    outer = new QFrame(this);
     outer->setObjectName(QStringLiteral("pnlOuter"));
     outer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     outer->setLineWidth(2);
@@ -139,14 +143,14 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
 
-    auto *caption = new QLabel(QStringLiteral("Sedang Proses ..."), outer);
-    caption->setObjectName(QStringLiteral("pnlTop"));
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setFixedHeight(22);
-    QFont bold = caption->font();
+    pnlTop = new QLabel(QString::fromLatin1(IdleCaption), outer);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setAlignment(Qt::AlignCenter);
+    pnlTop->setFixedHeight(22);
+    QFont bold = pnlTop->font();
     bold.setBold(true);
-    caption->setFont(bold);
-    layout->addWidget(caption);
+    pnlTop->setFont(bold);
+    layout->addWidget(pnlTop);
 
     Panel1 = new AnimationPanel(outer);
     layout->addWidget(Panel1, 1);
@@ -167,6 +171,38 @@ void TF_ProsesThread::endBusy()
         return;
     if (--depth == 0)
         hide();
+}
+
+void TF_ProsesThread::showRunPosition(int Position, int Count, const QByteArray &CustomerId)
+{
+    const QString text = QStringLiteral("Proses %1 dari %2 : %3")
+                             .arg(Position)
+                             .arg(Count)
+                             .arg(QString::fromLatin1(CustomerId.trimmed()));
+    setCaption(text, std::max(BaseWidth, pnlTop->fontMetrics().horizontalAdvance(text) + 16));
+}
+
+void TF_ProsesThread::clearRunPosition()
+{
+    setCaption(QString::fromLatin1(IdleCaption), BaseWidth);
+}
+
+QString TF_ProsesThread::caption() const
+{
+    return pnlTop->text();
+}
+
+void TF_ProsesThread::setCaption(const QString &Text, int Width)
+{
+    pnlTop->setText(Text);
+    if (Width == width())
+        return;
+    setFixedWidth(Width);
+    outer->setGeometry(rect());
+    if (isVisible()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void TF_ProsesThread::FormShow()

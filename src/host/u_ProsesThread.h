@@ -6,12 +6,15 @@
 // Callers that wrap several exchanges nest beginBusy()/endBusy() (or BusyWindowScope): the
 // window stays up until the outermost end.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+class QFrame;
+class QLabel;
 class QTimer;
 
 // The bar's movement over a drawing area Width pixels wide: it fills from the left, empties
@@ -86,6 +89,13 @@ public:
     void FormHide();
     void aniTerminate();
 
+    // During a payment run every exchange's window says which payment it waits on:
+    // "Proses k dari n : <customer>" in the caption, the window widened to fit it. Cleared:
+    // "Sedang Proses ..." again.
+    void showRunPosition(int Position, int Count, const QByteArray &CustomerId);
+    void clearRunPosition();
+    QString caption() const;
+
     QPointer<TAnimationThread> ani;
     QRect AniRect;
     AnimationPanel *Panel1;
@@ -95,7 +105,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void setCaption(const QString &Text, int Width);
+
     int depth = 0;
+    QFrame *outer = nullptr;
+    QLabel *pnlTop = nullptr;
 };
 
 // Made once at start-up; the exchanges use it when it exists.

@@ -1,12 +1,30 @@
 #include "shell/paymentRunScreen.h"
 
 #include "common/uLoginState.h"
+#include "host/u_ProsesThread.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
 #include "shell/runLock.h"
 #include "shell/runSummaryWindow.h"
 
 #include <QEvent>
+
+namespace
+{
+
+// The busy window says "Sedang Proses ..." again once the run ends, however it ends.
+struct RunPositionShown {
+    RunPositionShown() = default;
+    RunPositionShown(const RunPositionShown &) = delete;
+    RunPositionShown &operator=(const RunPositionShown &) = delete;
+    ~RunPositionShown()
+    {
+        if (F_ProsesThread)
+            F_ProsesThread->clearRunPosition();
+    }
+};
+
+} // namespace
 
 TPaymentRunScreen::TPaymentRunScreen(QWidget *Screen) : QObject(Screen), m_screen(Screen)
 {
@@ -25,9 +43,19 @@ std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPa
         TRunLock lock(m_controls);
         PaymentJournal journal(paymentJournalRoot(), [] { return ProgramNow(); });
         const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
-        report = PaymentRun(List, journal, Payer).run(header, [this, &Options] {
-            return m_screen && m_screen->isVisible() && (!Options.keepGoing || Options.keepGoing());
-        });
+        const RunPositionShown position;
+        report = PaymentRun(List, journal, Payer)
+                     .run(
+                         header,
+                         [this, &Options] {
+                             return m_screen && m_screen->isVisible() &&
+                                    (!Options.keepGoing || Options.keepGoing());
+                         },
+                         [](int Position, int Count, const PaymentUnit &Unit) {
+                             if (F_ProsesThread)
+                                 F_ProsesThread->showRunPosition(Position, Count,
+                                                                 Unit.key.customerId);
+                         });
     }
     if (Options.summaryWindow && !everyUnitPaid(report->units)) {
         QByteArray text = runSummaryText(report->units, Cash);

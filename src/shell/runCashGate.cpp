@@ -33,6 +33,8 @@ void TRunCashGate::enter()
         m_change->SetNumerik(currencyFromRupiah(r.change));
         return;
     case PaymentRunGate::Step::Pay:
+        if (m_check && !m_check())
+            return;
         if (confirmOkCancel("Cetak Rekening ?", m_cash->window()) && m_pay)
             m_pay();
         return;

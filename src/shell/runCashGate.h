@@ -20,6 +20,11 @@ public:
     TRunCashGate(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change,
                  std::function<void()> Pay, QByteArray MessageCode = "U02:I-TR");
 
+    // A screen's own check (a sum check, say), run at the second Enter before "Cetak Rekening ?";
+    // false stops there: the check has told the cashier why, and the next Enter shows the
+    // change again.
+    void checkAtSecondEnter(std::function<bool()> Check) { m_check = std::move(Check); }
+
     // An Enter in the cash field.
     void enter();
     void reset() { m_gate.reset(); }
@@ -33,6 +38,7 @@ private:
     TvkRupiahEdit *m_total;
     TvkRupiahEdit *m_change;
     std::function<void()> m_pay;
+    std::function<bool()> m_check;
     QByteArray m_code;
     PaymentRunGate m_gate;
 };

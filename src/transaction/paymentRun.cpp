@@ -14,7 +14,8 @@ QList<UnitOutcome> unitOutcomes(const PaymentList &List)
 }
 
 PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
-                                 const std::function<bool()> &KeepGoing)
+                                 const std::function<bool()> &KeepGoing,
+                                 const UnitStarting &Starting)
 {
     PaymentRunReport report;
     QList<PaymentUnit> toSend;
@@ -32,7 +33,10 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
         return report;
     }
 
+    int position = 0;
     for (const PaymentUnit &unit : std::as_const(toSend)) {
+        if (Starting)
+            Starting(++position, int(toSend.size()), unit);
         if (KeepGoing && !KeepGoing()) {
             report.stopped = true;
             break;

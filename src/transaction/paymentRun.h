@@ -47,8 +47,11 @@ class PaymentRun
 public:
     PaymentRun(PaymentList &List, PaymentJournal &Journal, UnitPayer &Payer);
 
-    // KeepGoing is asked before each unit; false ends the run there.
-    PaymentRunReport run(const PaymentRunHeader &Header, const std::function<bool()> &KeepGoing = {});
+    // Starting hears which unit comes next: its place among the units this run sends (1 to
+    // Count). KeepGoing is asked before each unit; false ends the run there.
+    using UnitStarting = std::function<void(int Position, int Count, const PaymentUnit &Unit)>;
+    PaymentRunReport run(const PaymentRunHeader &Header, const std::function<bool()> &KeepGoing = {},
+                         const UnitStarting &Starting = {});
 
 private:
     PaymentList &m_list;

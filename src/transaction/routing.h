@@ -9,6 +9,9 @@
 
 // What a screen shows for a product that no entry serves; nothing was sent.
 inline constexpr char NoRouteText[] = "PRODUK INI BELUM DAPAT DILAYANI, TRANSAKSI TIDAK DIKIRIM";
+// What a screen shows when its product list has no item chosen (an empty or masked list);
+// nothing was sent.
+inline constexpr char NoProductText[] = "PRODUK BELUM DIPILIH, TRANSAKSI TIDAK DIKIRIM";
 
 struct Route {
     // Entry 0 (ServiceEntry::None): the connection the screen selected stays.

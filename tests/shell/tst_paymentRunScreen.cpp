@@ -1,8 +1,10 @@
 // A payment run on screen: the cash gate's two Enters on the real fields, the run lock against
 // a second click, Enter or queued input, a run that the main window hides, the summary window,
-// and the notice of a run a crash left open when a run screen is shown.
+// the notice of a run a crash left open when a run screen is shown, and the run's position in
+// the busy window.
 
 #include "common/uLoginState.h"
+#include "host/u_ProsesThread.h"
 #include "platform/uProgramClock.h"
 #include "shell/paymentRunScreen.h"
 #include "shell/runCashGate.h"
@@ -16,8 +18,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -82,10 +86,12 @@ private slots:
     void cashGate_data();
     void cashGate();
     void typingReplacesTheZero();
+    void checkAtTheSecondEnter();
     void secondClickEnterOrQueuedInputStartNothing();
     void hiddenScreenEndsTheRunCleanly();
     void fullyPaidRunShowsNoSummary();
     void runLeftOpenIsShownWhenARunScreenOpens();
+    void busyWindowShowsTheRunPosition();
 
 private:
     QTemporaryDir m_home;
@@ -198,6 +204,39 @@ void TestPaymentRunScreen::typingReplacesTheZero()
     QTest::keyClick(s.cash, Qt::Key_Return);
     QCOMPARE(s.pays, 0);
     QVERIFY(DialogScript::shown().isEmpty());
+}
+
+// A screen's own check runs at the second Enter only, before "Cetak Rekening ?"; when it fails
+// nothing is asked or paid and the next Enter shows the change again.
+void TestPaymentRunScreen::checkAtTheSecondEnter()
+{
+    GateScreen s;
+    int checks = 0;
+    bool passes = false;
+    s.gate.checkAtSecondEnter([&] {
+        ++checks;
+        return passes;
+    });
+    s.total->SetNumerik(currencyFromRupiah(5000));
+    s.screen.show();
+    s.cash->setFocus();
+    QTest::keyClicks(s.cash, "5000");
+    QTest::keyClick(s.cash, Qt::Key_Return);
+    QCOMPARE(checks, 0);
+    QTest::keyClick(s.cash, Qt::Key_Return);
+    QCOMPARE(checks, 1);
+    QVERIFY(DialogScript::shown().isEmpty());
+    QCOMPARE(s.pays, 0);
+    QVERIFY(!s.gate.armed());
+
+    passes = true;
+    QTest::keyClick(s.cash, Qt::Key_Return); // the change again
+    QCOMPARE(checks, 1);
+    DialogScript::queue(QMessageBox::Ok);
+    QTest::keyClick(s.cash, Qt::Key_Return);
+    QCOMPARE(checks, 2);
+    QCOMPARE(DialogScript::shown().size(), 1);
+    QCOMPARE(s.pays, 1);
 }
 
 void TestPaymentRunScreen::secondClickEnterOrQueuedInputStartNothing()
@@ -316,6 +355,51 @@ void TestPaymentRunScreen::runLeftOpenIsShownWhenARunScreenOpens()
     screen.show();
     QTest::qWait(50);
     QCOMPARE(catcher.titles.size(), 1);
+}
+
+// Every exchange of a run says which payment it waits on, counted among the units that run
+// sends; once the run ends the busy window is as it was.
+void TestPaymentRunScreen::busyWindowShowsTheRunPosition()
+{
+    TF_ProsesThread busy;
+    F_ProsesThread = &busy;
+    const auto forget = qScopeGuard([] { F_ProsesThread = nullptr; });
+    const auto *label = busy.findChild<QLabel *>("pnlTop");
+    QWidget screen;
+    TPaymentRunScreen runScreen(&screen);
+    screen.show();
+    PaymentList list(PaymentList::Grouping::PerCustomer);
+    list.addRow(row("512345678901", 1000));
+    list.addRow(row("512345678901", 500)); // the same unit
+    list.addRow(row("8888801234567890", 2000));
+    list.addRow(row("51234567890123456789", 3000));
+    ActingPayer payer;
+    QStringList captions;
+    int widest = 0;
+    payer.during = [&] {
+        const BusyWindowScope exchange;
+        QVERIFY(busy.isVisible());
+        QVERIFY2(busy.width() >= label->sizeHint().width(), qPrintable(busy.caption()));
+        captions << busy.caption();
+        widest = std::max(widest, busy.width());
+        if (captions.size() == 2)
+            screen.hide(); // the first run ends before its third unit
+    };
+    RunSummaryCatcher catcher;
+    QVERIFY(runScreen.pay(list, payer, 6500));
+    screen.show();
+    QVERIFY(runScreen.pay(list, payer, 3000));
+
+    QCOMPARE(captions, (QStringList{"Proses 1 dari 3 : 512345678901",
+                                    "Proses 2 dari 3 : 8888801234567890",
+                                    "Proses 1 dari 1 : 51234567890123456789"}));
+    QVERIFY(widest > 158); // the longest id widened it
+    QVERIFY(!busy.isVisible());
+    // The next exchange outside a run.
+    busy.beginBusy();
+    QCOMPARE(busy.caption(), QStringLiteral("Sedang Proses ..."));
+    QCOMPARE(busy.width(), 158);
+    busy.endBusy();
 }
 
 QTEST_MAIN(TestPaymentRunScreen)
