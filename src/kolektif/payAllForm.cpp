@@ -650,7 +650,7 @@ UnitResult TPayAllForm::payRow(const PayAllRow &Row, PaymentOutcome &Outcome)
 
 PaymentRules TPayAllForm::billPaymentRules()
 {
-    PaymentRules rules = paymentRules({m_family.bill.receipt});
+    PaymentRules rules = paymentRules(m_family.bill.receipt);
     rules.sheets = m_family.bill.sheets;
     rules.sheetLineBreak = "\r";
     // A refusal is counted, not shown; the balance once after the run, no end text.

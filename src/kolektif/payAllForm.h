@@ -68,7 +68,7 @@ public:
         bool groupingTail = false;  // the tail is the receipt grouping and "0" instead
         bool echoBefore = false;    // the echo "001" before each member's requests
         bool logs = true;           // the inquiry and payment log lines
-        ReceiptForm receipt = ReceiptForm::WithStub;
+        ReceiptStyle receipt;
         bool sheets = false;
     };
     // A family as data: its words, its collectors, its grid and its bill steps.

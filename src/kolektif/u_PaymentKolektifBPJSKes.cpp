@@ -12,7 +12,7 @@ TPayAllForm::Family healthFamily()
     f.columns = {"NO", "ID PELANGGAN", "NAMA", "NO HP", "TAGIHAN"};
     f.bill.product = f.category;
     f.bill.payTail = "01";
-    f.bill.receipt = ReceiptForm::StubNoMarker;
+    f.bill.receipt.form = ReceiptForm::StubNoMarker;
     return f;
 }
 

@@ -85,11 +85,22 @@ LabourBill labourBill(labour::LabourRequests &Requests, TransactionPorts &Ports,
     return bill;
 }
 
+TPayAllForm::Family labourFamily()
+{
+    TPayAllForm::Family f;
+    f.category = Category;
+    f.title = QStringLiteral(" Daftar Tagihan BPJS-TK ");
+    f.entry = labour::Entry;
+    f.columns = {"NO", "ID PELANGGAN", "NAMA", "TAGIHAN"};
+    // Its bills take steps of their own; the receipt is field 62 alone, flag 0.
+    f.bill.receipt = {ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
+    return f;
+}
+
 } // namespace
 
 Tf_PaymentKolektifBPJSTK::Tf_PaymentKolektifBPJSTK(QWidget *parent)
-    : TPayAllForm(parent, {Category, QStringLiteral(" Daftar Tagihan BPJS-TK "), labour::Entry,
-                           {"NO", "ID PELANGGAN", "NAMA", "TAGIHAN"}, {}})
+    : TPayAllForm(parent, labourFamily())
 {
     setObjectName(QStringLiteral("Tf_PaymentKolektifBPJSTK"));
 }
@@ -165,15 +176,4 @@ UnitResult Tf_PaymentKolektifBPJSTK::payRow(const PayAllRow &Row, PaymentOutcome
         return result;
     }
     return unitResultOf(Outcome, false);
-}
-
-void Tf_PaymentKolektifBPJSTK::completeRow(const PayAllRow &, const PaymentOutcome &Outcome,
-                                           UnitResult &Result,
-                                           const std::function<void(const UnitResult &)> &Progress)
-{
-    labour::LabourRequests requests(core().ports(), labour::dmLabourLink());
-    Result.receiptPrinted = requests.printPaymentReceipt(Outcome);
-    Result.sheetsPrinted = Result.receiptPrinted ? 1 : 0;
-    if (Progress)
-        Progress(Result);
 }

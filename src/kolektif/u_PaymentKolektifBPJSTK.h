@@ -17,6 +17,4 @@ protected:
     QByteArray notAsked(const PayAllRow &Member) override;
     PayAllLoad load(const PayAllRow &Member) override;
     UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome) override;
-    void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome, UnitResult &Result,
-                     const std::function<void(const UnitResult &)> &Progress) override;
 };

@@ -13,7 +13,7 @@ TPayAllForm::Family multibillerFamily()
     f.bill.payTail = "00";
     f.bill.echoBefore = true;
     f.bill.logs = false;
-    f.bill.receipt = ReceiptForm::MainOnly;
+    f.bill.receipt.form = ReceiptForm::MainOnly;
     return f;
 }
 

@@ -12,7 +12,7 @@ TPayAllForm::Family plnFamily()
     f.columns = {"NO", "ID PELANGGAN", "NAMA", "TAGIHAN"};
     f.bill.product = f.category;
     f.bill.groupingTail = true;
-    f.bill.receipt = ReceiptForm::WithStub;
+    f.bill.receipt.form = ReceiptForm::WithStub;
     f.bill.sheets = true;
     return f;
 }
