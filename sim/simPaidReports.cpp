@@ -166,8 +166,8 @@ QByteArray dailyFile(const QList<PaidRecord> &Records, const QByteArray &Data)
     return out;
 }
 
-// One record per day of the month with payments: dd-mm-yyyy|sheets|admin|total, and one
-// trailing character that the client drops.
+// One record per day of the month with payments: dd-mm-yyyy|sheets|admin|total, each followed
+// by "#"; the download ends the line in CR LF, whose LF the client drops.
 QByteArray recapFile(const QList<PaidRecord> &Records, const QDate &Month)
 {
     QMap<QDate, PaidRecord> days;
@@ -188,7 +188,7 @@ QByteArray recapFile(const QList<PaidRecord> &Records, const QDate &Month)
                        QByteArray::number(d.sheets), QByteArray::number(d.adminFee),
                        QByteArray::number(d.total)}) +
                "#";
-    return out + "#";
+    return out;
 }
 
 // "report_files": {"003": name} names a sub-code's file (a name that is not plain is sent as it

@@ -81,10 +81,12 @@ QList<PaidBill> parseDailyFile(const QByteArray &Text)
 
 QList<RecapDay> parseRecapFile(const QByteArray &Text)
 {
-    QByteArray flat = withoutLineEnds(Text);
-    flat.chop(1);
+    // The last character the recap drops is the downloaded text's final line feed; the
+    // records end with the last "#" before it.
+    QByteArray text = Text;
+    text.chop(1);
     QList<RecapDay> days;
-    for (const QByteArray &record : recordsOf(flat)) {
+    for (const QByteArray &record : records(text)) {
         if (record.trimmed().isEmpty())
             continue;
         const QByteArrayList f = record.split('|');

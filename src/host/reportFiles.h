@@ -54,7 +54,8 @@ struct RecapDay {
 
     Currency bill() const { return total - adminFee; }
 };
-// The file loses its last character (once the line ends are gone) before it is split.
+// The file loses its last character (the line feed that ends the downloaded text) before it is
+// split; its line ends are no part of a record.
 QList<RecapDay> parseRecapFile(const QByteArray &Text);
 
 } // namespace reportfile

@@ -177,17 +177,21 @@ void TestPaidBillReport::dailyFile()
 
 void TestPaidBillReport::recapFileLosesItsLastCharacter()
 {
-    // The trailing character after the last "#" goes, then the piece after the last "#".
+    // The downloaded text ends its line in CR LF: the character dropped is that LF, and every
+    // record up to the last "#" is read.
     const QList<RecapDay> days =
-        reportfile::parseRecapFile("02-04-2024|3|7500|1282500#27-04-2024|1|2500|102500##\r\n");
+        reportfile::parseRecapFile("01-12-2024|3|7500|407500#02-12-2024|1|2500|52500#\r\n");
     QCOMPARE(days.size(), 2);
-    QCOMPARE(days[1].day, QByteArray("27-04-2024"));
-    QCOMPARE(days[1].bill(), 100000 * Rp);
-    // Without it, the last "#" itself is lost and the last day is not read.
-    QCOMPARE(
-        reportfile::parseRecapFile("02-04-2024|3|7500|1282500#27-04-2024|1|2500|102500#").size(),
-        1);
-    QCOMPARE(reportfile::parseRecapFile("#").size(), 0);
+    QCOMPARE(days[1].day, QByteArray("02-12-2024"));
+    QCOMPARE(days[0].sheets + days[1].sheets, 4 * Rp);
+    QCOMPARE(days[0].total + days[1].total, 460000 * Rp);
+    // A file of several lines: the line ends between records are no part of them.
+    const QList<RecapDay> lines =
+        reportfile::parseRecapFile("01-12-2024|3|7500|407500#\r\n02-12-2024|1|2500|52500#\r\n");
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].day, QByteArray("02-12-2024"));
+    QCOMPARE(reportfile::parseRecapFile("#\r\n").size(), 0);
+    QCOMPARE(reportfile::parseRecapFile("\r\n").size(), 0);
     QCOMPARE(reportfile::parseRecapFile("").size(), 0);
 }
 
