@@ -142,6 +142,22 @@ QByteArray builtPayment(const QDateTime &Now, qint64 Total, const QByteArray &Pe
     return packed.size() > 2 ? packed.mid(2) : QByteArray();
 }
 
+// The collective contribution of a pay-all run: the request envelope of every built payment
+// (its own reference in field 37, field 90, no fields 14 and 15), with the period in field 11
+// and the programme tokens in field 63; packed as 0200, without its length.
+QByteArray collectivePayment(qint64 Amount, const QByteArray &Period, const QByteArray &Data48,
+                             const QByteArray &Tokens)
+{
+    TIsoZUV m;
+    if (!m.Unpack(TDM::BuildIsoRequest("0200", "180000", zeroPadded(digits(Amount), AmountWidth),
+                                       Data48, {}, {})))
+        return {};
+    m.SetBit(11, zeroPadded(Period, 6));
+    m.SetBit(63, Tokens);
+    const QByteArray packed = m.Pack(1, "0200");
+    return packed.size() > 2 ? packed.mid(2) : QByteArray();
+}
+
 } // namespace
 
 // --- Values ---------------------------------------------------------------------------------
@@ -601,6 +617,7 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
     request.customer = Customer;
     request.route = labourRoute();
     request.rule = AcceptanceRule::Full;
+    request.beforeSend = m_beforeSend;
     result.outcome = m_core.pay(once, request);
     if (result.outcome.sent() && !result.outcome.unknown() &&
         !wholeAnswer(result.outcome.answer())) {
@@ -618,10 +635,9 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
 }
 
 PaymentResult LabourRequests::payBuilt(Calculation &Calc, const QByteArray &Product,
-                                       const QByteArray &Customer, const QByteArray &Data48,
-                                       const QByteArray &Period, const QByteArray &Tokens,
-                                       const QByteArray &Office, const QByteArray &Detail,
-                                       std::optional<qint64> Amount)
+                                       const QByteArray &Customer,
+                                       const std::function<QByteArray(qint64)> &Build,
+                                       const QByteArray &Detail, std::optional<qint64> Amount)
 {
     const qint64 amount = Amount.value_or(Calc.amounts.total);
     PaymentResult result;
@@ -629,8 +645,7 @@ PaymentResult LabourRequests::payBuilt(Calculation &Calc, const QByteArray &Prod
         result.fault = BuildFault::TooLong;
         return result;
     }
-    const QByteArray templ =
-        builtPayment(m_core.ports().now(), amount, Period, Data48, Tokens, Office);
+    const QByteArray templ = Build(amount);
     if (templ.isEmpty()) {
         result.fault = BuildFault::NotPacked;
         return result;
@@ -659,9 +674,15 @@ PaymentResult LabourRequests::payRegistration(Calculation &Calc, const Registrat
         }
     }
     const QDateTime now = m_core.ports().now();
-    return payBuilt(Calc, RegistrationProduct, E.ktp, registrationPaymentData48(E, Calc.amounts, now),
-                    E.period, programmeTokens(E.jht, E.jkk, E.jkm, now.time()),
-                    officeField(E.officeItem), registrationDetail(E, Calc.record));
+    const QByteArray data48 = registrationPaymentData48(E, Calc.amounts, now);
+    return payBuilt(
+        Calc, RegistrationProduct, E.ktp,
+        [&](qint64 Amount) {
+            return builtPayment(now, Amount, E.period, data48,
+                                programmeTokens(E.jht, E.jkk, E.jkm, now.time()),
+                                officeField(E.officeItem));
+        },
+        registrationDetail(E, Calc.record));
 }
 
 PaymentResult LabourRequests::payContribution(Calculation &Calc, const ContributionEntries &E)
@@ -678,10 +699,14 @@ PaymentResult LabourRequests::payContribution(Calculation &Calc, const Contribut
         }
     }
     const QDateTime now = m_core.ports().now();
-    return payBuilt(Calc, MemberProduct, E.nik,
-                    contributionPaymentData48(E, Calc.amounts, Calc.record, now), E.period,
-                    programmeTokens(E.jht, E.jkk, E.jkm, now.time()), {},
-                    contributionDetail(E, Calc.record));
+    const QByteArray data48 = contributionPaymentData48(E, Calc.amounts, Calc.record, now);
+    return payBuilt(
+        Calc, MemberProduct, E.nik,
+        [&](qint64 Amount) {
+            return builtPayment(now, Amount, E.period, data48,
+                                programmeTokens(E.jht, E.jkk, E.jkm, now.time()), {});
+        },
+        contributionDetail(E, Calc.record));
 }
 
 PaymentResult LabourRequests::payCollectiveContribution(Calculation &Calc,
@@ -704,9 +729,14 @@ PaymentResult LabourRequests::payCollectiveContribution(Calculation &Calc,
         return result;
     }
     const QDateTime now = m_core.ports().now();
-    return payBuilt(Calc, MemberProduct, M.nik, collectivePaymentData48(M.nik, Calc.amounts, now),
-                    M.period, programmeTokens(M.jht, true, true, now.time()), {},
-                    collectiveDetail(M, Calc.record), amount);
+    const QByteArray data48 = collectivePaymentData48(M.nik, Calc.amounts, now);
+    return payBuilt(
+        Calc, MemberProduct, M.nik,
+        [&](qint64 Amount) {
+            return collectivePayment(Amount, M.period, data48,
+                                     programmeTokens(M.jht, true, true, now.time()));
+        },
+        collectiveDetail(M, Calc.record), amount);
 }
 
 PaymentResult LabourRequests::payOpenContribution(OpenContribution &Open)

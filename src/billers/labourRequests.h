@@ -292,17 +292,21 @@ public:
     // The receipt of an accepted payment: field 62 alone, "ASLI", fields 11 and 37, flag 0.
     bool printPaymentReceipt(const PaymentOutcome &Outcome);
 
+    // Runs just before each payment leaves (a run's "sent" line); false: it is not sent.
+    void setBeforeSend(std::function<bool()> BeforeSend) { m_beforeSend = std::move(BeforeSend); }
+
 private:
     PaymentResult pay(const QByteArray &Templ, const PaymentFields &Fields,
                       const QByteArray &Product, const QByteArray &Customer);
+    // Build gives the payment's template for the amount (empty: it could not be packed).
     PaymentResult payBuilt(Calculation &Calc, const QByteArray &Product,
-                           const QByteArray &Customer, const QByteArray &Data48,
-                           const QByteArray &Period, const QByteArray &Tokens,
-                           const QByteArray &Office, const QByteArray &Detail,
-                           std::optional<qint64> Amount = std::nullopt);
+                           const QByteArray &Customer,
+                           const std::function<QByteArray(qint64)> &Build,
+                           const QByteArray &Detail, std::optional<qint64> Amount = std::nullopt);
 
     TransactionCore m_core;
     LabourLink &m_link;
+    std::function<bool()> m_beforeSend;
 };
 
 } // namespace labour

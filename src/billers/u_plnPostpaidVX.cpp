@@ -167,7 +167,6 @@ Tf_pln_postpaidvx::Tf_pln_postpaidvx(QWidget *parent)
     txtTotal->setReadOnly(true);
     txtBayar = rupiahEdit(this, "txtBayar");
     noPaste(txtBayar, guarded([this] { btnBayarClick(); }));
-    zeroGivesWay(txtBayar);
     txtKembali = rupiahEdit(this, "txtKembali");
     txtKembali->setReadOnly(true);
     txtKembali->setFocusPolicy(Qt::ClickFocus);
@@ -240,8 +239,8 @@ void Tf_pln_postpaidvx::placeMessageInfo()
 {
     if (!F_MenuUtama || !F_MenuUtama->txtMsgInfo || !F_MenuUtama->imHead1)
         return;
-    QWidget *info = F_MenuUtama->txtMsgInfo;
-    info->move(F_MenuUtama->imHead1->width() - info->width() - 10, info->y());
+    F_MenuUtama->placeMsgInfoAt(F_MenuUtama->imHead1->width() -
+                                F_MenuUtama->txtMsgInfo->width() - 10);
 }
 
 bool Tf_pln_postpaidvx::eventFilter(QObject *Watched, QEvent *Event)

@@ -514,6 +514,8 @@ void TF_plnprepaidvx::buBayarSmartClick()
     TPaymentRequest request;
     request.product = TokenProduct;
     request.customer = CurrentNoMeter;
+    // A second token for the same meter is a new purchase, once the last one is known.
+    request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(nominal + adminFee);
     request.fields.data48 = tokenPaymentData48(paymentTemplate().bytes(), CurrentNoMeter, buyFlag,
                                                payKind, nominal, adminFee);
@@ -668,6 +670,8 @@ void TF_plnprepaidvx::manualAdvice()
     request.product = TokenProduct;
     request.customer = number;
     request.fields.amount = "0";
+    request.amountKnown = false;
+    request.sameDay = SameDayRule::Always;
     request.fields.data48 = data48;
     const PaymentOutcome outcome = pay(request, btnMAdv);
     const THostAnswer &answer = outcome.answer();

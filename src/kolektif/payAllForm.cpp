@@ -97,8 +97,10 @@ public:
         const int index = Unit.rows.value(0, -1);
         UnitResult result;
         PaymentOutcome outcome;
+        m_form.m_sending = sending;
         if (index >= 0 && index < m_form.m_rows.size())
             result = m_form.payRow(m_form.m_rows[index], outcome);
+        m_form.m_sending = nullptr;
         m_outcomes.insert(Unit.number, outcome);
         m_touched.insert(Unit.number);
         m_last = result;
@@ -120,6 +122,9 @@ public:
                            });
         m_form.showResult(index, Result);
     }
+
+    // A row is asked again before it is paid: its "sent" line waits for the payment itself.
+    bool asksBeforePaying() const override { return true; }
 
     // The outcome of the unit paid last.
     const UnitResult &last() const { return m_last; }
@@ -644,6 +649,7 @@ UnitResult TPayAllForm::payRow(const PayAllRow &Row, PaymentOutcome &Outcome)
     request.fields.processingCode = "180000";
     if (Rules.logs)
         request.logBefore = "payment id." + id + pc + " 4." + amount;
+    request.beforeSend = sending();
     Outcome = PaymentByRules(core(), billPaymentRules()).pay(templ, request);
     return unitResultOf(Outcome, Rules.sheets);
 }

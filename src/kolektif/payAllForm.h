@@ -113,7 +113,8 @@ protected:
     // A member that is not asked at all (nothing sent), with the reason; empty: ask it.
     virtual QByteArray notAsked(const PayAllRow &Member);
     // Pays one row: a fresh inquiry, the payment and its outcome. Result.state NotSent with a
-    // text when the row was not paid for a reason of its own (named in the summary).
+    // text when the row was not paid for a reason of its own (named in the summary). The
+    // payment's request runs sending() just before it leaves.
     virtual UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome);
     // After an accepted payment: the receipt and any sheets; Progress after each.
     virtual void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome,
@@ -128,6 +129,8 @@ protected:
     static QByteArray changedAmountText(qint64 Shown, const QByteArray &Asked);
 
     const Family &family() const { return m_family; }
+    // While a row is paid: writes its "sent" line; false when nothing may be sent.
+    const std::function<bool()> &sending() const { return m_sending; }
     void selectEntry();
     void log(const QByteArray &Line);
 
@@ -160,4 +163,5 @@ private:
     std::optional<PaymentRunReport> m_lastRun;
     PayAllCounts m_counts;
     QByteArrayList m_loadNotes;
+    std::function<bool()> m_sending;
 };

@@ -167,6 +167,7 @@ UnitResult Tf_PaymentKolektifBPJSTK::payRow(const PayAllRow &Row, PaymentOutcome
         result.text = changedAmountText(Row.amount, QByteArray::number(bill.amount));
         return result;
     }
+    requests.setBeforeSend(sending());
     const labour::PaymentResult paid =
         bill.open ? requests.payOpenContribution(bill.openContribution)
                   : requests.payCollectiveContribution(bill.calculation, *m);

@@ -1,6 +1,7 @@
 #include "shell/productForm.h"
 
 #include "shell/dmPorts.h"
+#include "shell/paymentRunScreen.h"
 #include "shell/u_MenuUtama.h"
 #include "shell/widgetKit.h"
 
@@ -10,6 +11,8 @@
 #include "common/uLoginState.h"
 #include "common/uStatusState.h"
 #include "common/u_EMessage.h"
+#include "platform/uProgramClock.h"
+#include "transaction/paymentRunPayer.h"
 
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkUtility.h"
@@ -122,27 +125,6 @@ private:
     bool m_digitsOnly;
     bool m_noPaste;
     std::function<void()> m_onEnter;
-};
-
-// Selects a cash field's 0 before a typed character reaches it.
-class ZeroGivesWay : public QObject
-{
-public:
-    explicit ZeroGivesWay(TvkRupiahEdit *cash) : QObject(cash), m_cash(cash) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
-            if (!typed.isEmpty() && typed[0].isPrint() && m_cash->GetNumerik() == 0)
-                m_cash->selectAll();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TvkRupiahEdit *m_cash;
 };
 
 } // namespace
@@ -261,11 +243,6 @@ void TProductForm::noPaste(QPlainTextEdit *Memo)
 void TProductForm::enterRuns(QWidget *Widget, std::function<void()> OnEnter)
 {
     Widget->installEventFilter(new KeyRules(Widget, false, false, std::move(OnEnter)));
-}
-
-void TProductForm::zeroGivesWay(TvkRupiahEdit *Cash)
-{
-    Cash->installEventFilter(new ZeroGivesWay(Cash));
 }
 
 void TProductForm::showInfo(const QByteArray &Text)
@@ -402,9 +379,43 @@ PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Bu
     const bool wasEnabled = button && button->isEnabled();
     if (button)
         button->setEnabled(false);
-    const PaymentOutcome outcome = PaymentByRules(m_core, Rules).pay(m_template, Request);
+    const PaymentOutcome outcome = journaledPay(Request, Rules);
     if (button)
         button->setEnabled(wasEnabled);
+    return outcome;
+}
+
+PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
+                                          const PaymentRules &Rules)
+{
+    m_journal.reset();
+    m_heldText.clear();
+    PaymentByRules payment(m_core, Rules);
+    if (m_template.isEmpty())
+        return payment.pay(m_template, Request);
+    PaymentUnit unit;
+    unit.number = 1;
+    unit.key = {Request.product, Request.customer.trimmed()};
+    unit.amount = Request.fields.amount.trimmed().toLongLong();
+    const QString root = paymentJournalRoot();
+    if (const auto held =
+            PaymentJournal::heldToday(root, ProgramNow().date(), unit.key, Request.sameDay)) {
+        m_heldText = heldTodayText(*held);
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::HeldToday);
+    }
+    auto journal = std::make_unique<PaymentJournal>(root, [] { return ProgramNow(); });
+    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, {unit}))
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
+    TPaymentRequest request = Request;
+    request.beforeSend = [&journal] {
+        UnitResult sent;
+        sent.state = UnitState::Sent;
+        return journal->record(1, sent);
+    };
+    const PaymentOutcome outcome = payment.pay(m_template, request);
+    journal->record(1, unitResultOf(outcome, false));
+    if (outcome.accepted())
+        m_journal = std::move(journal); // its receipts are still to come
     return outcome;
 }
 
@@ -417,7 +428,18 @@ void TProductForm::completePayment(const PaymentOutcome &Outcome, const TPayment
                                    const PaymentRules &Rules)
 {
     PaymentByRules payment(m_core, Rules);
-    payment.receipts(Outcome, Request);
+    // What printed goes into the payment's journal as it prints: a crash notice says what to
+    // print again.
+    const std::unique_ptr<PaymentJournal> journal = std::move(m_journal);
+    payment.receipts(Outcome, Request, [&](const PrintedReceipts &Printed) {
+        if (!journal)
+            return;
+        UnitResult result = unitResultOf(Outcome, false);
+        result.receiptPrinted = Printed.receipt;
+        result.sheetsPrinted = Printed.sheetsPrinted;
+        result.sheets = Printed.sheets;
+        journal->record(1, result);
+    });
     payment.afterPaid();
 }
 
@@ -450,6 +472,12 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
     case PaymentOutcome::Kind::NotPacked:
         showInfo(NotPackedText);
         return NotPackedText;
+    case PaymentOutcome::Kind::NotJournaled:
+        showInfo(NotJournaledText);
+        return NotJournaledText;
+    case PaymentOutcome::Kind::HeldToday:
+        showInfo(m_heldText);
+        return m_heldText;
     }
     return {};
 }
@@ -465,7 +493,10 @@ QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
 QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
                                        const TPaymentRequest &Request, const PaymentRules &Rules)
 {
-    return PaymentByRules(m_core, Rules).finish(Outcome, Request);
+    if (!Outcome.accepted())
+        return PaymentByRules(m_core, Rules).notPaid(Request, Outcome);
+    completePayment(Outcome, Request, Rules);
+    return {};
 }
 
 QByteArray TProductForm::showPaymentFailure(const QByteArray &ReceiptText)

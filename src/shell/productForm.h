@@ -6,6 +6,7 @@
 
 #include "shell/workForm.h"
 
+#include "transaction/paymentJournal.h"
 #include "transaction/paymentRules.h"
 #include "transaction/transactionCore.h"
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -100,8 +102,6 @@ protected:
     void noPaste(QPlainTextEdit *Memo);
     // Enter (or the keypad's Enter) on a button runs OnEnter.
     void enterRuns(QWidget *Widget, std::function<void()> OnEnter);
-    // A key typed into the cash field while it holds 0 replaces the 0 instead of following it.
-    static void zeroGivesWay(TvkRupiahEdit *Cash);
 
     // --- Message box -----------------------------------------------------------------------------
     // The screen's message area: "U02" unless the screen sets another ("F02", "F20", "F21").
@@ -160,7 +160,10 @@ protected:
                               const std::optional<QByteArray> &NoAnswerText = std::nullopt);
     // Sends the payment on the template, which it spends (an empty one sends nothing), under
     // Rules (paymentRules() when not given). Button is disabled while the payment is under way,
-    // then given its earlier state back.
+    // then given its earlier state back. Like a run's unit, the payment is journaled (its "sent"
+    // line on the disk before it leaves, then its outcome and receipts), and a customer the
+    // day's journals show paid or of unknown outcome for the product, as Request.sameDay reads
+    // them, is not sent (HeldToday).
     PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button = nullptr);
     PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button,
                        const PaymentRules &Rules);
@@ -174,8 +177,9 @@ protected:
     // The box of an outcome that is not accepted: a refusal's receipt text in Style
     // (failureText), the screen's NoAnswerText when no answer came (the unknown-outcome text
     // when it gives none), the unknown-outcome text for a cut or mismatched answer, "Tidak ada
-    // data yang akan dicetak!" when there was no bill, NoRouteText or NotPackedText when nothing
-    // was sent. Gives the text as shown.
+    // data yang akan dicetak!" when there was no bill, NoRouteText, NotPackedText,
+    // NotJournaledText or the day's payment of the customer when nothing was sent. Gives the
+    // text as shown.
     QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                            const std::optional<QByteArray> &NoAnswerText,
                            const ReceiptStyle &Style = {});
@@ -195,6 +199,8 @@ protected:
     TransactionCore &core() { return m_core; }
 
 private:
+    PaymentOutcome journaledPay(const TPaymentRequest &Request, const PaymentRules &Rules);
+
     TransactionCore m_core;
     PaymentTemplate m_template;
     ShownBill m_bill;
@@ -202,4 +208,7 @@ private:
     QPointer<TvkRupiahEdit> m_billAdminFee;
     QPointer<TvkRupiahEdit> m_billTotal;
     QByteArray m_area = "U02";
+    // The journal of the last single payment, open until its receipts are recorded.
+    std::unique_ptr<PaymentJournal> m_journal;
+    QByteArray m_heldText; // why the last payment was not sent (HeldToday)
 };

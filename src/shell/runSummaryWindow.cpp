@@ -14,7 +14,8 @@ TRunSummaryWindow::TRunSummaryWindow(const QByteArray &Title, const QByteArray &
     setModal(true);
     m_text->setObjectName(QStringLiteral("txtRunSummary"));
     m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long instructions wrap at the window's edge instead of running past it.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QByteArray plain = Text;
     plain.replace("\r\n", "\n");

@@ -857,11 +857,21 @@ void TF_MenuUtama::actKoneksiExecute(int N)
     if (N < 1 || N > 4)
         return;
     const QByteArray servers[] = {ConfigServer1, ConfigServer2, ConfigServer3, ConfigServer4};
-    writeRegistryString(RegistryPath::ConnectionChoice, QByteArray::number(N - 1));
-    writeRegistryString(RegistryPath::ConfigServerAddress, servers[N - 1]);
-    ConnectionChoice = readRegistryString(RegistryPath::ConnectionChoice);
-    ConfigServerAddress = readRegistryString(RegistryPath::ConfigServerAddress);
+    const QByteArray earlierChoice = ConnectionChoice;
+    const QByteArray earlierServer = ConfigServerAddress;
+    const auto choose = [](const QByteArray &Choice, const QByteArray &Server) {
+        writeRegistryString(RegistryPath::ConnectionChoice, Choice);
+        writeRegistryString(RegistryPath::ConfigServerAddress, Server);
+        ConnectionChoice = readRegistryString(RegistryPath::ConnectionChoice);
+        ConfigServerAddress = readRegistryString(RegistryPath::ConfigServerAddress);
+    };
+    choose(QByteArray::number(N - 1), servers[N - 1]);
+    m_profileFailed = false;
     acRefreshBlokPPExecute();
+    // The new server gave no profile: every endpoint is still the earlier connection's, so that
+    // one stays in effect, and the status line says so.
+    if (m_profileFailed)
+        choose(earlierChoice, earlierServer);
 }
 
 // --- Status, timers and leaving ------------------------------------------------------------------
@@ -1027,15 +1037,20 @@ void TF_MenuUtama::prepare_menu()
         if (LoggedIn)
             acRefreshBlokPPExecute();
     }
-    pkiri->setEnabled(MenuRightsLoaded);
+    // A block state the checks do not know locks the counter: nothing may be sold.
+    pkiri->setEnabled(MenuRightsLoaded && !m_lockedUnknownState);
 }
 
 void TF_MenuUtama::placeMsgInfo()
 {
     const QScreen *screen = this->screen();
     const int screenWidth = screen ? screen->geometry().width() : width();
-    const int left = screenWidth - txtMsgInfo->width() - pkiri->width() - 10;
-    txtMsgInfo->move(std::max(imHead1->width() + 10, left), txtMsgInfo->y());
+    placeMsgInfoAt(screenWidth - txtMsgInfo->width() - pkiri->width() - 10);
+}
+
+void TF_MenuUtama::placeMsgInfoAt(int Left)
+{
+    txtMsgInfo->move(std::max(imHead1->width() + 10, Left), txtMsgInfo->y());
 }
 
 void TF_MenuUtama::showInfoPage()
@@ -1074,7 +1089,8 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
     if (!status.answered || status.code != "00") {
         hideGauge();
         ShowMessageCode("F02:I-TR", 100, status.text);
-        pkiri->setEnabled(MenuRightsLoaded);
+        // A counter locked by an unknown block state stays locked until a refresh clears it.
+        pkiri->setEnabled(MenuRightsLoaded && !m_lockedUnknownState);
         return;
     }
 
@@ -1099,13 +1115,14 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
 
     if (!ConfigurationMode) {
         txtTgl->setText(text(SavedStatusText + " (tunggu ... sedang refresh !!!)"));
-        if (DM)
-            DM->LoadConnectionProfile(false);
+        m_profileFailed = DM && !DM->LoadConnectionProfile(false);
         if (!proses_cek_blokir("blok_pp", todayText())) {
             txtTgl->setText(text(SavedStatusText));
             hideGauge();
+            m_lockedUnknownState = true;
             return;
         }
+        m_lockedUnknownState = false;
         setGauge(93);
         proses_cek_blokir("cetak_bs", todayText());
         setGauge(94);

@@ -193,6 +193,10 @@ public:
     // Runs an action of the menu table by name; what an item click and QAction trigger do.
     void runAction(const QByteArray &Name);
 
+    // Puts the information label's left edge at Left, but never over the header image (nor off
+    // the window's left edge): every screen that places the label goes through here.
+    void placeMsgInfoAt(int Left);
+
 public slots:
     void Timer2Timer();
     void timerIdleTimer();
@@ -227,6 +231,10 @@ private:
     bool m_idleDetection = false;
     // Handlers that may wait in a box or an exchange are not entered twice.
     int m_statusWork = 0;
+    // The last status refresh stopped at a block state the checks do not know.
+    bool m_lockedUnknownState = false;
+    // The last status refresh asked for the connection profile and got none.
+    bool m_profileFailed = false;
     bool m_idleRunning = false;
     QHash<int, TMenuBar *> m_bars;
     QHash<int, QWidget *> m_containers;

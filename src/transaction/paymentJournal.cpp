@@ -1,6 +1,7 @@
 #include "transaction/paymentJournal.h"
 
 #include "common/uScrambler.h"
+#include "vkunit/vkUtility.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,13 +109,13 @@ JournalRun parseJournal(const QByteArray &Bytes)
             run.terminal = fields[2];
             run.started = QDateTime::fromString(QString::fromLatin1(fields[3]), Qt::ISODateWithMs);
             run.cash = cash;
-        } else if (kind == "UNIT" && fields.size() == 4 && header) {
+        } else if (kind == "UNIT" && (fields.size() == 4 || fields.size() == 5) && header) {
             bool amountOk = true;
             const int n = int(number(fields[0], &ok));
             const qint64 amount = number(fields[3], &amountOk);
             if (!ok || !amountOk)
                 continue;
-            run.units.append(JournalUnit{n, {fields[1], fields[2]}, amount, {}});
+            run.units.append(JournalUnit{n, {fields[1], fields[2]}, amount, {}, fields.value(4)});
         } else if (kind == "STATE" && fields.size() == 8 && header) {
             const int n = int(number(fields[0], &ok));
             const std::optional<UnitState> state = stateOf(fields[1]);
@@ -182,7 +183,8 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
                          now.toString(Qt::ISODateWithMs).toLatin1(), QByteArray::number(Cash)});
     for (const PaymentUnit &unit : Units) {
         ok = ok && writeLine({"UNIT", QByteArray::number(unit.number), unit.key.product,
-                              unit.key.customerId, QByteArray::number(unit.amount)});
+                              unit.key.customerId, QByteArray::number(unit.amount),
+                              unit.customerName.trimmed()});
     }
     ok = ok && syncToDisk(*m_file);
     if (!ok)
@@ -278,7 +280,8 @@ void PaymentJournal::closeLeftOpen(const JournalRun &Run, const QDateTime &Now)
 }
 
 QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Day,
-                                            const std::optional<PaymentUnitKey> &Key)
+                                            const std::optional<PaymentUnitKey> &Key,
+                                            const QString &Skip)
 {
     QList<JournalUnit> units;
     QDir folder(monthFolder(Root, Day));
@@ -286,6 +289,8 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
     const QStringList files = folder.entryList({pattern}, QDir::Files, QDir::Name);
     for (const QString &name : files) {
         if (!name.endsWith(OpenSuffix) && !name.endsWith(ClosedSuffix))
+            continue;
+        if (!Skip.isEmpty() && folder.filePath(name) == Skip)
             continue;
         const JournalRun run = parseJournal(readAll(folder.filePath(name)));
         for (const JournalUnit &unit : run.units) {
@@ -298,4 +303,45 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
         }
     }
     return units;
+}
+
+std::optional<JournalUnit> PaymentJournal::heldToday(const QString &Root, const QDate &Day,
+                                                     const PaymentUnitKey &Key, SameDayRule Rule,
+                                                     const QString &Skip)
+{
+    if (Rule == SameDayRule::Always || Key.customerId.isEmpty())
+        return std::nullopt;
+    const QList<JournalUnit> units = dayUnits(Root, Day, Key, Skip);
+    if (units.isEmpty())
+        return std::nullopt;
+    if (Rule == SameDayRule::AfterKnown) {
+        // Only the latest counts: an earlier purchase that was paid is no reason to wait.
+        const JournalUnit &latest = units.last();
+        if (latest.result.state == UnitState::Paid)
+            return std::nullopt;
+        return latest;
+    }
+    // A paid one outweighs an unknown one: it is what the cashier checks against.
+    for (const JournalUnit &unit : units) {
+        if (unit.result.state == UnitState::Paid)
+            return unit;
+    }
+    return units.last();
+}
+
+std::optional<JournalUnit> PaymentJournal::heldToday(const PaymentUnitKey &Key,
+                                                     SameDayRule Rule) const
+{
+    return heldToday(m_root, m_now().date(), Key, Rule, m_path);
+}
+
+QByteArray heldTodayText(const JournalUnit &Unit)
+{
+    const QByteArray amount = "Rp. " + GroupThousands(QByteArray::number(Unit.amount));
+    const QByteArray what =
+        Unit.result.state == UnitState::Paid
+            ? "SUDAH LUNAS HARI INI (" + amount + ", REF " + Unit.result.reference + ")"
+            : "HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (" + amount + ")";
+    return "PEMBAYARAN ID PELANGGAN " + Unit.key.customerId + " " + what +
+           ".\r\nPEMBAYARAN TIDAK DIKIRIM: CEK PELUNASAN DAHULU SEBELUM MEMBAYAR LAGI !";
 }

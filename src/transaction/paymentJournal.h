@@ -27,6 +27,7 @@ struct JournalUnit {
     PaymentUnitKey key;
     qint64 amount = 0;
     UnitResult result;
+    QByteArray name; // the customer's name as the list showed it (empty in older journals)
 };
 
 // A run as read back from its journal.
@@ -40,6 +41,17 @@ struct JournalRun {
     QList<JournalUnit> units;
     bool closed = false;
 };
+
+// How the day's journals stop another payment of one product and customer.
+enum class SameDayRule {
+    Once,       // a bill: one paid today, or of unknown outcome, stops it
+    AfterKnown, // a purchase (a token): only while the latest one's outcome is unknown
+    Always,     // an advice: it asks after the latest one, so nothing stops it
+};
+
+// Why a payment is not sent: the day's journal holds Unit of its customer, paid or of unknown
+// outcome; the cashier checks first.
+QByteArray heldTodayText(const JournalUnit &Unit);
 
 // What a journal file's bytes say; lines that cannot be read (a line cut by a crash) are
 // skipped. A file without its opening line gives a run without units.
@@ -82,7 +94,15 @@ public:
     // The units of Day's runs that were paid or whose outcome is unknown (sent without an
     // answer included), oldest first; only those of Key when given.
     static QList<JournalUnit> dayUnits(const QString &Root, const QDate &Day,
-                                       const std::optional<PaymentUnitKey> &Key = std::nullopt);
+                                       const std::optional<PaymentUnitKey> &Key = std::nullopt,
+                                       const QString &Skip = {});
+    // The unit of Day's journals (the one at Skip left out) that stops a payment of Key under
+    // Rule, if any.
+    static std::optional<JournalUnit> heldToday(const QString &Root, const QDate &Day,
+                                                const PaymentUnitKey &Key, SameDayRule Rule,
+                                                const QString &Skip = {});
+    // The same for this journal's root and today, its own run left out.
+    std::optional<JournalUnit> heldToday(const PaymentUnitKey &Key, SameDayRule Rule) const;
 
 private:
     bool writeLine(const QByteArrayList &Fields);

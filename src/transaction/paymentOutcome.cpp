@@ -1,9 +1,12 @@
 #include "transaction/paymentOutcome.h"
 
+#include "host/classColZuv.h"
+
 #include <utility>
 
 PaymentOutcome PaymentOutcome::judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
-                                     AcceptanceRule Rule, bool TimedOut)
+                                     AcceptanceRule Rule, bool TimedOut,
+                                     const RequestEcho &Echo)
 {
     PaymentOutcome outcome;
     outcome.m_answer = Answer;
@@ -21,8 +24,55 @@ PaymentOutcome PaymentOutcome::judge(const THostAnswer &Answer, const QByteArray
         outcome.m_reason = UnknownReason::Mismatch;
         return outcome;
     }
-    outcome.m_kind = Answer.field(39) == "00" ? Kind::Accepted : Kind::Refused;
+    if (Answer.field(39) != "00") {
+        outcome.m_kind = Kind::Refused;
+        return outcome;
+    }
+    // An approval of some other payment says nothing of this one.
+    if (Rule == AcceptanceRule::Full && !echoMismatch(Answer, Echo).isEmpty()) {
+        outcome.m_reason = UnknownReason::Mismatch;
+        return outcome;
+    }
+    outcome.m_kind = Kind::Accepted;
     return outcome;
+}
+
+QByteArrayList customerIds(const QByteArray &Data48)
+{
+    QByteArrayList ids;
+    if (Data48.isEmpty())
+        return ids;
+    TColZUV record(1);
+    record.ParsePrivateData(Data48);
+    for (const QByteArray &number : std::as_const(record.UniqueNumbers)) {
+        const QByteArray id = number.trimmed();
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+QByteArray echoMismatch(const THostAnswer &Answer, const RequestEcho &Echo)
+{
+    QByteArray why;
+    const QByteArray amount = Answer.field(4);
+    if (Echo.amount >= 0 && !amount.isEmpty()) {
+        bool ok = false;
+        const qint64 value = amount.trimmed().toLongLong(&ok);
+        if (!ok || value != Echo.amount)
+            why = "4 " + amount + ", asked " + QByteArray::number(Echo.amount);
+    }
+    const QByteArrayList named = customerIds(Answer.field(48));
+    if (!Echo.customers.isEmpty() && !named.isEmpty()) {
+        bool same = false;
+        for (const QByteArray &id : named)
+            same = same || Echo.customers.contains(id);
+        if (!same) {
+            why += QByteArray(why.isEmpty() ? "" : "; ") + "48 names " + named.join(',') +
+                   ", asked " + Echo.customers.join(',');
+        }
+    }
+    return why;
 }
 
 PaymentOutcome PaymentOutcome::notSent(Kind Why)

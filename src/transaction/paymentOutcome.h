@@ -7,10 +7,19 @@
 #include "transaction/hostAnswer.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
-// Full: MTI "0210", field 3 the request's processing code and field 39 "00". Field39Only: a
-// whole answer with field 39 "00", whatever its MTI and field 3.
+// Full: MTI "0210", field 3 the request's processing code and field 39 "00"; an approval must
+// also repeat the request's amount and customer (RequestEcho). Field39Only: a whole answer with
+// field 39 "00", whatever its MTI and field 3.
 enum class AcceptanceRule { Full, Field39Only };
+
+// What an approval under the full rule repeats of its request. An answer without field 4, or
+// whose field 48 names no customer, is not held to that part.
+struct RequestEcho {
+    qint64 amount = -1;      // -1: the request does not know the amount (an advice)
+    QByteArrayList customers; // any of them; empty: not checked
+};
 
 // Why an outcome is unknown.
 enum class UnknownReason {
@@ -18,7 +27,9 @@ enum class UnknownReason {
     NoAnswer, // no connection, or the exchange failed
     Timeout,  // sent, and no answer in time
     Cut,      // an answer that is cut or cannot be read
-    Mismatch, // a whole answer whose MTI or field 3 is not the request's (Full rule)
+    // A whole answer whose MTI or field 3 is not the request's, or an approval for another
+    // amount or customer (Full rule).
+    Mismatch,
 };
 
 class PaymentOutcome
@@ -33,11 +44,17 @@ public:
         // The request could not be packed (a value the wire cannot carry): nothing was sent,
         // no advice is owed, and the template is kept as it was.
         NotPacked,
+        // The journal could not take the payment's "sent" line: nothing was sent.
+        NotJournaled,
+        // The day's journals hold a payment of this customer, paid or of unknown outcome:
+        // nothing was sent.
+        HeldToday,
     };
 
     // The outcome of an answer to a payment with that processing code.
     static PaymentOutcome judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
-                                AcceptanceRule Rule, bool TimedOut = false);
+                                AcceptanceRule Rule, bool TimedOut = false,
+                                const RequestEcho &Echo = {});
     static PaymentOutcome notSent(Kind Why);
 
     Kind kind() const { return m_kind; }
@@ -46,7 +63,8 @@ public:
     bool unknown() const { return m_kind == Kind::Unknown; }
     bool sent() const
     {
-        return m_kind != Kind::NoBill && m_kind != Kind::NoRoute && m_kind != Kind::NotPacked;
+        return m_kind != Kind::NoBill && m_kind != Kind::NoRoute && m_kind != Kind::NotPacked &&
+               m_kind != Kind::NotJournaled && m_kind != Kind::HeldToday;
     }
     UnknownReason reason() const { return m_reason; }
     const THostAnswer &answer() const { return m_answer; }
@@ -65,9 +83,20 @@ private:
     QByteArray m_template;
 };
 
+// What of Echo an approval does not repeat, for the log ("4 000000052000, asked 52500"); empty
+// when it repeats all of it.
+QByteArray echoMismatch(const THostAnswer &Answer, const RequestEcho &Echo);
+
+// The customer ids a field 48 names: its unique numbers, trimmed, blanks left out.
+QByteArrayList customerIds(const QByteArray &Data48);
+
 // The text of a payment whose request could not be packed.
 inline constexpr char NotPackedText[] =
     "DATA PEMBAYARAN TIDAK DAPAT DIKIRIM KE HOST, TRANSAKSI TIDAK DIKIRIM";
+
+// The text of a payment the journal could not take.
+inline constexpr char NotJournaledText[] =
+    "JURNAL PEMBAYARAN TIDAK DAPAT DITULIS, TRANSAKSI TIDAK DIKIRIM";
 
 // "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id + "\r\nLAKUKAN INQUIRY ULANG ATAU CEK
 // PELUNASAN SEBELUM MEMBAYAR LAGI !". Label names what Id is ("KODE BOOKING" on travel screens).

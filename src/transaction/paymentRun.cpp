@@ -41,16 +41,43 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
             report.stopped = true;
             break;
         }
+        // Paid today already, or sent today without an outcome: never a second payment.
+        if (const auto held = m_journal.heldToday(unit.key, SameDayRule::Once)) {
+            UnitResult stopped;
+            stopped.text = heldTodayText(*held);
+            m_list.setResult(unit.number, stopped);
+            m_journal.record(unit.number, stopped);
+            continue;
+        }
         // Spent before it leaves: whatever happens next, this unit is not sent twice.
-        UnitResult sending;
-        sending.state = UnitState::Sent;
-        m_list.setResult(unit.number, sending);
-        if (!m_journal.record(unit.number, sending)) {
+        bool sentLine = false;
+        bool journalFailed = false;
+        const auto sending = [&] {
+            if (sentLine)
+                return true;
+            UnitResult sent;
+            sent.state = UnitState::Sent;
+            m_list.setResult(unit.number, sent);
+            if (!m_journal.record(unit.number, sent)) {
+                m_list.setResult(unit.number, UnitResult{});
+                journalFailed = true;
+                return false;
+            }
+            sentLine = true;
+            return true;
+        };
+        if (!m_payer.asksBeforePaying() && !sending()) {
+            report.journalFailed = true;
+            break;
+        }
+        m_payer.sending = sending;
+        UnitResult result = m_payer.pay(unit);
+        m_payer.sending = nullptr;
+        if (journalFailed) {
             m_list.setResult(unit.number, UnitResult{});
             report.journalFailed = true;
             break;
         }
-        UnitResult result = m_payer.pay(unit);
         if (result.state != UnitState::NotSent)
             ++report.sent;
         m_list.setResult(unit.number, result);

@@ -1,5 +1,6 @@
 // One payment run over a list: a snapshot of the units never sent, paid one by one in list
-// order, each journaled before its payment leaves and after every answer. A unit once sent is
+// order, each journaled before its payment leaves and after every answer. A unit whose customer
+// the day's journals show paid, or sent without an outcome, for its product is not sent. A unit once sent is
 // never sent again (a retry on the same list sends only the units never sent), and the run
 // stops before the next unit when told to (the screen was hidden) or when the journal cannot
 // be written.
@@ -26,6 +27,14 @@ public:
     // After a payment that was not accepted, once its outcome is on disk: the screen tells the
     // cashier.
     virtual void notPaid(const PaymentUnit &, const UnitResult &) {}
+    // True for a payer that asks the host again before it pays (a fresh inquiry): the run then
+    // leaves the unit's "sent" line to it, through sending, just before the payment leaves.
+    // Otherwise the run writes it before pay().
+    virtual bool asksBeforePaying() const { return false; }
+
+    // Set by the run while pay() runs: writes the unit's "sent" line (once); false when it
+    // cannot be written, and then nothing may be sent.
+    std::function<bool()> sending;
 };
 
 struct PaymentRunHeader {

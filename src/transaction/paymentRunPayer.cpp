@@ -68,6 +68,12 @@ UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
     case PaymentOutcome::Kind::NotPacked:
         r.text = NotPackedText;
         break;
+    case PaymentOutcome::Kind::NotJournaled:
+        r.text = NotJournaledText;
+        break;
+    case PaymentOutcome::Kind::HeldToday:
+        r.text = "PEMBAYARAN HARI INI SUDAH ADA, TIDAK DIKIRIM";
+        break;
     }
     return r;
 }

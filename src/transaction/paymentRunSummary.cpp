@@ -53,7 +53,7 @@ QByteArray outcomeText(const UnitResult &R)
         return text;
     }
     case UnitState::NotSent:
-        return "TIDAK DIKIRIM";
+        return R.text.isEmpty() ? QByteArray("TIDAK DIKIRIM") : "TIDAK DIKIRIM: " + hostText(R.text);
     }
     return {};
 }
@@ -123,14 +123,39 @@ QByteArray runSummaryText(const QList<UnitOutcome> &Units, qint64 Cash)
 QByteArray leftOpenNotice(const JournalRun &Run)
 {
     QByteArrayList paid, unanswered, refused, notSent;
+    qint64 paidSum = 0, unknownSum = 0, refusedSum = 0, notSentSum = 0;
+    bool unprinted = false;
     for (const JournalUnit &u : Run.units) {
-        const QByteArray head = "  " + unitHead(u.key, {}) + "  " + rupiahText(u.amount);
-        switch (u.result.state) {
-        case UnitState::Paid: paid.append(head + "  REF " + u.result.reference); break;
+        const QByteArray head = "  " + unitHead(u.key, u.name) + "  " + rupiahText(u.amount);
+        const UnitResult &r = u.result;
+        switch (r.state) {
+        case UnitState::Paid: {
+            QByteArray line = head + "  REF " + r.reference;
+            if (!r.receiptPrinted) {
+                line += ", STRUK BELUM TERCETAK";
+                unprinted = true;
+            } else if (r.sheets > 1 && r.sheetsPrinted < r.sheets) {
+                line += ", LEMBAR " + QByteArray::number(r.sheetsPrinted + 1) + " SAMPAI " +
+                        QByteArray::number(r.sheets) + " BELUM TERCETAK";
+                unprinted = true;
+            }
+            paid.append(line);
+            paidSum += u.amount;
+            break;
+        }
         case UnitState::Sent:
-        case UnitState::Unknown: unanswered.append(head); break;
-        case UnitState::Refused: refused.append(head + "  (" + u.result.code + ")"); break;
-        case UnitState::NotSent: notSent.append(head); break;
+        case UnitState::Unknown:
+            unanswered.append(head);
+            unknownSum += u.amount;
+            break;
+        case UnitState::Refused:
+            refused.append(head + "  (" + r.code + ")");
+            refusedSum += u.amount;
+            break;
+        case UnitState::NotSent:
+            notSent.append(head);
+            notSentSum += u.amount;
+            break;
         }
     }
     QByteArrayList lines{"PEMBAYARAN SEBELUMNYA TERHENTI SEBELUM SELESAI",
@@ -148,9 +173,23 @@ QByteArray leftOpenNotice(const JournalRun &Run)
     section("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):", unanswered);
     section("DITOLAK:", refused);
     section("TIDAK DIKIRIM:", notSent);
+    lines.append(QByteArray());
+    lines.append(amountLine("TOTAL LUNAS", paidSum));
+    lines.append(amountLine("STATUS BELUM DIKETAHUI", unknownSum));
+    if (refusedSum > 0)
+        lines.append(amountLine("DITOLAK", refusedSum));
+    lines.append(amountLine("TIDAK DIKIRIM", notSentSum));
+    if (unprinted) {
+        lines.append(QByteArray());
+        lines.append(UnprintedAdvice);
+    }
     if (!unanswered.isEmpty()) {
         lines.append(QByteArray());
         lines.append(UnknownAdvice);
+    }
+    if (!refused.isEmpty() || !notSent.isEmpty()) {
+        lines.append(QByteArray());
+        lines.append(HandBackAdvice);
     }
     return lines.join("\r\n");
 }

@@ -30,14 +30,24 @@ bool everyUnitPaid(const QList<UnitOutcome> &Units);
 // "Rp. 175.500".
 QByteArray rupiahText(qint64 Amount);
 
-// What the cashier does about an amount of unknown outcome.
+// What the cashier does about an amount of unknown outcome (in words that need no screen
+// beyond the inquiry).
 inline constexpr char UnknownAdvice[] =
-    "JANGAN DIKEMBALIKAN DULU: LAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN (MENU CETAK ULANG) "
-    "SEBELUM MEMBAYAR LAGI !";
+    "JANGAN DIKEMBALIKAN DULU DAN JANGAN DIBAYAR LAGI: LAKUKAN INQUIRY ULANG. TAGIHAN YANG SUDAH "
+    "TERBAYAR BERARTI LUNAS; BILA MASIH ADA, TANYAKAN STATUSNYA KE PETUGAS SEBELUM MENGEMBALIKAN "
+    "UANG !";
+// What the cashier does about a paid unit whose receipt (or a sheet of it) was not printed.
+inline constexpr char UnprintedAdvice[] =
+    "STRUK BELUM TERCETAK: PEMBAYARANNYA LUNAS, UANGNYA TIDAK DIKEMBALIKAN. CATAT ID PELANGGAN "
+    "DAN REF-NYA UNTUK CETAK ULANG STRUK !";
+// What the cashier does about units never sent or refused.
+inline constexpr char HandBackAdvice[] =
+    "TIDAK DIKIRIM DAN DITOLAK: TIDAK TERBAYAR, KEMBALIKAN UANGNYA ATAU BAYAR LAGI !";
 
 // Every unit with its outcome, then the amounts; lines joined with "\r\n".
 QByteArray runSummaryText(const QList<UnitOutcome> &Units, qint64 Cash);
 
-// The units of a run left open: paid (with reference), sent without an answer, refused, never
-// sent.
+// The units of a run left open, each with its customer, name and amount: paid (with reference
+// and what of its receipt was not printed), sent without an answer, refused, never sent; then
+// the amounts of each and what to do.
 QByteArray leftOpenNotice(const JournalRun &Run);

@@ -41,7 +41,7 @@ bool TransactionCore::logCut(const THostAnswer &Answer)
 }
 
 void TransactionCore::logUnusable(const HostReply &Reply, const THostAnswer &Answer,
-                                  const QByteArray &ProcessingCode)
+                                  const QByteArray &ProcessingCode, const RequestEcho &Echo)
 {
     // A failed exchange has logged itself; a connection closed with no word has not.
     if (!Answer.received()) {
@@ -51,11 +51,39 @@ void TransactionCore::logUnusable(const HostReply &Reply, const THostAnswer &Ans
     }
     if (logCut(Answer))
         return;
-    if (Answer.mti() != "0210" || Answer.field(3) != ProcessingCode) {
+    QByteArray why;
+    if (Answer.mti() == "0210" && Answer.field(3) == ProcessingCode)
+        why = echoMismatch(Answer, Echo);
+    if (Answer.mti() != "0210" || Answer.field(3) != ProcessingCode || !why.isEmpty()) {
         log("[Conn S/W] Answer does not match the request " + ProcessingCode + " (" +
-            Answer.describe() + ")");
+            Answer.describe() + (why.isEmpty() ? "" : ", " + why) + ")");
     }
 }
+
+namespace
+{
+
+// What the payment sent: its amount, and the customers of the field 48 it carried.
+RequestEcho echoOf(const QByteArray &Template, const TPaymentRequest &Request)
+{
+    RequestEcho echo;
+    bool ok = false;
+    const qint64 amount = Request.fields.amount.trimmed().toLongLong(&ok);
+    if (Request.amountKnown && ok)
+        echo.amount = amount;
+    QByteArray data48 = Request.fields.data48;
+    if (data48.isEmpty()) {
+        TIsoZUV sent;
+        sent.Unpack(Template);
+        data48 = sent.GetBit(48);
+    }
+    echo.customers = customerIds(data48);
+    if (echo.customers.isEmpty() && !Request.customer.trimmed().isEmpty())
+        echo.customers.append(Request.customer.trimmed());
+    return echo;
+}
+
+} // namespace
 
 void TransactionCore::log(const QByteArray &Line)
 {
@@ -96,6 +124,8 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
         return PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill);
     if (!route(Request.route))
         return PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute);
+    if (Request.beforeSend && !Request.beforeSend())
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
     // Spent before it is sent: whatever happens next, no second payment is built on this bill.
     const QByteArray bytes = Template.take();
     log(Request.logBefore);
@@ -109,10 +139,11 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
     const THostAnswer answer(reply.answer);
     if (Request.logAfter)
         log(Request.logAfter(answer));
+    const RequestEcho echo = echoOf(bytes, Request);
     PaymentOutcome outcome = PaymentOutcome::judge(answer, Request.fields.processingCode,
-                                                   Request.rule, reply.timedOut);
+                                                   Request.rule, reply.timedOut, echo);
     if (outcome.unknown())
-        logUnusable(reply, answer, Request.fields.processingCode);
+        logUnusable(reply, answer, Request.fields.processingCode, echo);
     outcome.setTemplateBytes(bytes);
     return outcome;
 }

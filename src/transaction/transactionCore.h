@@ -24,6 +24,7 @@
 #pragma once
 
 #include "transaction/hostAnswer.h"
+#include "transaction/paymentJournal.h"
 #include "transaction/paymentOutcome.h"
 #include "transaction/receiptForms.h"
 #include "transaction/routing.h"
@@ -53,6 +54,14 @@ struct TPaymentRequest {
     QByteArray customer;
     Route route;
     AcceptanceRule rule = AcceptanceRule::Full;
+    // False for an advice: it asks after an earlier payment whose amount it does not carry, so
+    // the answer's amount is not held against fields.amount.
+    bool amountKnown = true;
+    // What the day's journals say of another payment of this customer (single payments).
+    SameDayRule sameDay = SameDayRule::Once;
+    // Runs just before the payment leaves (a run's "sent" line); false: nothing is sent
+    // (NotJournaled) and the template is kept.
+    std::function<bool()> beforeSend;
     QByteArray logBefore;
     std::function<QByteArray(const THostAnswer &)> logAfter;
 };
@@ -99,7 +108,8 @@ public:
                         const QByteArray &AcceptedCode = "380000");
 
     // Sends the payment on Template, which it spends; an empty template or an unroutable
-    // request sends nothing (NoBill, NoRoute). A request the port could not pack went nowhere
+    // request sends nothing (NoBill, NoRoute). Under the full rule an approval must repeat the
+    // amount sent and a customer of the field 48 sent (Request.customer when that names none). A request the port could not pack went nowhere
     // (NotPacked): Template gets its bytes back and the answer's log line is not written.
     PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request);
 
@@ -117,7 +127,7 @@ public:
 private:
     bool logCut(const THostAnswer &Answer);
     void logUnusable(const HostReply &Reply, const THostAnswer &Answer,
-                     const QByteArray &ProcessingCode);
+                     const QByteArray &ProcessingCode, const RequestEcho &Echo);
     void log(const QByteArray &Line);
     bool route(const Route &Route);
 

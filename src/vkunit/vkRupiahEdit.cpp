@@ -257,6 +257,10 @@ void TvkRupiahEdit::keyPressEvent(QKeyEvent *Event)
     const bool Printable = !Typed.isEmpty() && Typed[0].isPrint();
     if (!Printable && !isModifierKey(Key) && !Event->matches(QKeySequence::Paste))
         m_inFraction = false; // the caret moved or text was deleted
+    // A shown 0 is a placeholder: a digit typed wherever the caret stands replaces it, so that
+    // a caret left before it does not turn 210000 into 2.100.000.
+    if (Printable && Typed[0].isDigit() && m_whole == 0 && !isReadOnly())
+        selectAll();
 
     const UserInput Guard(m_userInput);
     QLineEdit::keyPressEvent(Event);

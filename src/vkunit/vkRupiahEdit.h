@@ -19,7 +19,8 @@ class QKeyEvent;
 //   moves the caret or deletes (so "150000,00" stays 150.000);
 // - a change whose shown text would not fit MaxLength or whose amount has more than the twelve
 //   digits of a request's amount field (MaxAmountDigits) is refused and the earlier text stays;
-// - the caret keeps its place among the digits while the dots move.
+// - the caret keeps its place among the digits while the dots move;
+// - a digit typed while the amount is 0 replaces the 0, wherever the caret stands.
 // Listen to textChanged, which only ever carries the regrouped text; textEdited is not emitted
 // for a keystroke that the edit regroups.
 inline constexpr int MaxAmountDigits = 12;

@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <memory>
@@ -141,6 +142,7 @@ private slots:
     void declinedConfirmationDropsTheList();
     void faultOnTheSecondPayment_data();
     void faultOnTheSecondPayment();
+    void unknownPaymentIsNotSentAgainThatDay();
     void sheetWithoutAnswer();
     void printerRefusesTheJob();
     void inputDuringTheRunStartsNothing();
@@ -206,6 +208,12 @@ void TestPlnPostpaid::openedFromTheMenu()
     const QList<QJsonObject> inquiries = fx.transactions("380000", mark);
     QCOMPARE(inquiries.size(), 1);
     QCOMPARE(inquiries[0].value("entry").toInt(), 1);
+
+    // The information label stays whole beside the header image, whoever placed it last.
+    screen->hide();
+    screen->show();
+    QVERIFY2(window->txtMsgInfo->x() >= window->imHead1->width() + 10,
+             qPrintable(QString::number(window->txtMsgInfo->x())));
     window.reset();
     clearMenuRegistrations();
 }
@@ -466,6 +474,19 @@ void TestPlnPostpaid::faultOnTheSecondPayment_data()
     QTest::newRow("delayed past the read timeout")
         << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent << unknownLine << qint64(24500)
         << qint64(50000) << 1;
+    // An approval that names another amount or customer is no word on this payment.
+    const QByteArray mismatchLine =
+        "   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN PERMINTAAN)";
+    QTest::newRow("approved for another amount")
+        << QJsonObject{{"set_fields", QJsonObject{{"4", "000000049000"}}}} << qint64(0)
+        << unknownOutcomeText(Customers[1]) << mismatchLine << qint64(24500) << qint64(50000)
+        << 0;
+    QTest::newRow("approved for another customer")
+        << QJsonObject{{"set_fields",
+                        QJsonObject{{"48", "1003010" + QString("539999999999").leftJustified(20) +
+                                               QString(144, ' ')}}}}
+        << qint64(0) << unknownOutcomeText(Customers[1]) << mismatchLine << qint64(24500)
+        << qint64(50000) << 0;
     QTest::newRow("approved with the wrong MTI")
         << QJsonObject{{"set_fields", QJsonObject{{"0", "0200"}}}} << qint64(0)
         << unknownOutcomeText(Customers[1])
@@ -537,6 +558,38 @@ void TestPlnPostpaid::faultOnTheSecondPayment()
     QCOMPARE(day.size(), unknown ? 1 : 0);
     if (unknown)
         QCOMPARE(int(day[0].result.state), int(UnitState::Unknown));
+}
+
+// A payment that got no word stays of unknown outcome for the day: inquired again and offered
+// by the host, the customer is still not paid twice.
+void TestPlnPostpaid::unknownPaymentIsNotSentAgainThatDay()
+{
+    QVERIFY(open());
+    inquireAll();
+    QVERIFY(fx.aim(Customers[1], "180000", {{"close_unhandled", true}}));
+    {
+        RunSummaryCatcher summary;
+        payAll(200000, {MessageButton::Ya, MessageButton::OK});
+        QCOMPARE(summary.titles, QByteArrayList{RunSummaryTitle});
+    }
+    QVERIFY(fx.sim->clearFaults());
+    MessageScript::clear();
+
+    const int mark = fx.mark();
+    inquire(Customers[1]);
+    QCOMPARE(form->sgPerorangan->rowCount(), 1); // the host never booked it
+    RunSummaryCatcher summary;
+    payAll(50000, {MessageButton::Ya});
+    QCOMPARE(payments(mark).size(), 0);
+    QVERIFY(!shownTexts().contains(Done));
+    QCOMPARE(summary.titles, QByteArrayList{RunSummaryTitle});
+    const QByteArrayList lines = summary.texts.value(0).split('\n');
+    QCOMPARE(lines.value(2), "1. 100301 ID " + Customers[1] + " " + Names[1]);
+    QCOMPARE(lines.value(3),
+             "   Rp. 50.000  TIDAK DIKIRIM: PEMBAYARAN ID PELANGGAN " + Customers[1] +
+                 " HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (Rp. 50.000). PEMBAYARAN "
+                 "TIDAK DIKIRIM: CEK PELUNASAN DAHULU SEBELUM MEMBAYAR LAGI !");
+    QVERIFY(summary.texts[0].contains("KEMBALIKAN KE PELANGGAN   : " + rupiahText(50000)));
 }
 
 // A sheet without an answer: its box, the next sheet still asked for, the customer paid.
@@ -673,12 +726,16 @@ void TestPlnPostpaid::crashIsReportedAndNothingIsSentAgain()
     QVERIFY(open());
     QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
     const QByteArray notice = catcher.texts[0];
-    QVERIFY2(notice.contains("SUDAH LUNAS:\n  100301 ID " + Customers[0] +
-                             "  Rp. 100.000  REF " + reference),
+    QVERIFY2(notice.contains("SUDAH LUNAS:\n  100301 ID " + Customers[0] + " " + Names[0] +
+                             "  Rp. 100.000  REF " + reference + "\n"),
              notice.constData());
     QVERIFY(notice.contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n  100301 ID " +
-                            Customers[1] + "  Rp. 50.000"));
-    QVERIFY(notice.contains("TIDAK DIKIRIM:\n  100301 ID " + Customers[2] + "  Rp. 25.500"));
+                            Customers[1] + " " + Names[1] + "  Rp. 50.000"));
+    QVERIFY(notice.contains("TIDAK DIKIRIM:\n  100301 ID " + Customers[2] + " " + Names[2] +
+                            "  Rp. 25.500"));
+    QVERIFY(notice.contains("TOTAL LUNAS               : Rp. 100.000\n"
+                            "STATUS BELUM DIKETAHUI    : Rp. 50.000\n"
+                            "TIDAK DIKIRIM             : Rp. 25.500"));
     QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
 
     // The first customer again: already paid. Nothing of the run goes out again.

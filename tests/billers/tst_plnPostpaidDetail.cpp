@@ -8,6 +8,8 @@
 
 #include "common/uSettingsState.h"
 #include "common/uStatusState.h"
+#include "shell/paymentRunScreen.h"
+#include "transaction/paymentJournal.h"
 #include "transaction/paymentOutcome.h"
 #include "vkunit/vkRupiahEdit.h"
 
@@ -95,6 +97,7 @@ private slots:
     void emptyEnterCounts();
     void paid_data();
     void paid();
+    void unknownIsNotPaidAgainThatDay();
     void noAnswerIsUnknown();
     void blockedShowsOnlyTheBlock();
 };
@@ -234,6 +237,41 @@ void TestPlnPostpaidDetail::paid()
                                  (sheetAnswered ? "00" : "")}));
     QVERIFY(form->txtInfoDetail->toPlainText().isEmpty());
     QVERIFY(form->paymentTemplate().isEmpty());
+    // Journaled as a run's unit is, its receipt included.
+    const QList<JournalUnit> day =
+        PaymentJournal::dayUnits(paymentJournalRoot(), FixedNow.date(), PaymentUnitKey{"100301", id});
+    QCOMPARE(day.size(), 1);
+    QCOMPARE(int(day[0].result.state), int(UnitState::Paid));
+    QCOMPARE(day[0].amount, Totals[0]);
+    QVERIFY(day[0].result.receiptPrinted);
+    QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
+}
+
+// A payment the host never handled: unknown for the cashier, and for the rest of the day. The
+// bill inquired again is shown, but not paid a second time.
+void TestPlnPostpaidDetail::unknownIsNotPaidAgainThatDay()
+{
+    QVERIFY(open());
+    const QByteArray id = Customers[0];
+    inquire(id);
+    QVERIFY(fx.aim(id, "180000", {{"close_unhandled", true}}));
+    const int mark = fx.mark();
+    pay(120000, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(fx.transactions("180000", mark).size(), 1);
+    QVERIFY(fx.sim->clearFaults());
+    MessageScript::clear();
+
+    inquire(id);
+    QVERIFY(!form->paymentTemplate().isEmpty()); // the host offers it again
+    pay(120000, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(shownTexts(),
+             (QByteArrayList{Confirmation,
+                             "PEMBAYARAN ID PELANGGAN " + id +
+                                 " HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (Rp. "
+                                 "100.000).\r\nPEMBAYARAN TIDAK DIKIRIM: CEK PELUNASAN DAHULU "
+                                 "SEBELUM MEMBAYAR LAGI !"}));
+    QCOMPARE(fx.transactions("180000", mark).size(), 1);
+    QCOMPARE(fx.printedJobs().size(), 0);
 }
 
 void TestPlnPostpaidDetail::noAnswerIsUnknown()

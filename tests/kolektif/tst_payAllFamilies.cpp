@@ -15,6 +15,7 @@
 #include "payAllFixture.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QPushButton>
 #include <QTest>
 
@@ -254,6 +255,23 @@ void TestPayAllFamilies::labourOpenAndCalculatedContributions()
     const QList<QJsonObject> eko = payments(fx, mark, EkoNik);
     QCOMPARE(SimFixture::field(eko[0], 63), QByteArray("JKK2030000#JKM2030000"));
     QCOMPARE(SimFixture::field(eko[0], 11), QByteArray("000006"));
+    // Every field of a calculated contribution: the request envelope with its own reference,
+    // field 90 and no expiry, settlement or security fields.
+    for (const QJsonObject &paid : {dewi[0], eko[0]}) {
+        QStringList sent = paid.value("fields").toObject().keys();
+        std::sort(sent.begin(), sent.end(), [](const QString &A, const QString &B) {
+            return A.toInt() < B.toInt();
+        });
+        QCOMPARE(sent, (QStringList{"3", "4", "7", "11", "12", "13", "18", "32", "35", "37",
+                                    "41", "42", "43", "48", "55", "56", "61", "63", "90", "120",
+                                    "127"}));
+        QCOMPARE(SimFixture::field(paid, 3), QByteArray("180000"));
+        QCOMPARE(SimFixture::field(paid, 90), QByteArray(42, '0'));
+        QCOMPARE(SimFixture::field(paid, 127), QByteArray("002"));
+        QCOMPARE(SimFixture::field(paid, 37).size(), 12);
+        QVERIFY(SimFixture::field(paid, 37) != QByteArray(12, '0'));
+    }
+    QVERIFY(SimFixture::field(dewi[0], 37) != SimFixture::field(eko[0], 37));
     QCOMPARE(fx.printedJobs().size(), 3);
     QVERIFY(summaryLines(form).value(4).startsWith("CETAK SUKSES :      3 Lbr"));
 }

@@ -4,7 +4,11 @@
 
 #include "shell/menuBar.h"
 #include "shell/menuTable.h"
+#include "platform/registry.h"
+#include "shell/registrySettings.h"
+#include "shell/u_LoginUSER.h"
 #include "shell/u_MenuUtama.h"
+#include "transaction/hostAnswer.h"
 
 #include "common/uSharedState.h"
 #include "common/vkLogging.h"
@@ -277,6 +281,33 @@ private slots:
         QVERIFY(!w->mnUtility->isCollapsed());
     }
 
+    // A connection whose profile cannot be fetched leaves every endpoint as it was: the status
+    // line and the stored choice keep the connection in effect.
+    void failedConnectionLeavesTheOneInEffect()
+    {
+        ConfigServer4 = "127.0.0.1";
+        writeRegistryString(RegistryPath::ConnectionChoice, "0");
+        ConnectionChoice = "0";
+        const QByteArray before = ConnectionChoice;
+        TF_MenuUtama *w = make();
+        QVERIFY(fx.sim->addFault({{"role", "config"}, {"no_answer", true}}));
+        MessageScript::queue(MessageButton::OK);
+        w->runAction("actKoneksi4");
+        QVERIFY2(MessageScript::last().text.contains("Koneksi Ke S/W Mengalami Gangguan."),
+                 MessageScript::last().text.constData());
+        w->Timer2Timer();
+        QVERIFY2(w->txtTgl->text().endsWith(" KONEKSI:1"), qPrintable(w->txtTgl->text()));
+        QCOMPARE(ConnectionChoice, before);
+        QCOMPARE(readRegistryString(RegistryPath::ConnectionChoice), before);
+
+        // A connection that answers is taken.
+        QVERIFY(fx.sim->clearFaults());
+        w->runAction("actKoneksi4");
+        w->Timer2Timer();
+        QVERIFY2(w->txtTgl->text().endsWith(" KONEKSI:4"), qPrintable(w->txtTgl->text()));
+        QCOMPARE(readRegistryString(RegistryPath::ConnectionChoice), QByteArray("3"));
+    }
+
     void statusLineOfTheDemoCashier()
     {
         TF_MenuUtama *w = make();
@@ -460,6 +491,45 @@ private slots:
             QVERIFY(!itemStates(w->mnUtility).contains('D'));
             QVERIFY(!itemStates(w->mnKolektif).contains('D'));
         }
+    }
+
+    void unknownBlockStateAfterLoginSellsNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("unknown") << QString("x");
+        QTest::newRow("empty") << QString();
+    }
+
+    // Through the login: the profile's block state reaches the first filling, which leaves the
+    // left column disabled, so no screen opens and nothing is sent.
+    void unknownBlockStateAfterLoginSellsNothing()
+    {
+        QFETCH(QString, state);
+        worldChanged = true;
+        QVERIFY2(fx.start({.change =
+                               [state](QJsonObject &world) {
+                                   setPointKeys(world, {{"login_profile", QJsonObject{{"17", state}}}});
+                               }}),
+                 qPrintable(fx.errorString()));
+        // The login answer's profile, stored as the login form stores it.
+        QByteArray answer;
+        DM->SendLogin(testsupport::CashierFixture::loginText(), answer);
+        THostAnswer login(answer);
+        QCOMPARE(login.field(39), QByteArray("00"));
+        storeLoginProfile(loginProfileItems(login.field(62)));
+        QCOMPARE(BlockState, state.toLatin1());
+        const QByteArray fromLogin = BlockState;
+        loggedIn();
+        BlockState = fromLogin;
+        SessionText = login.field(61);
+        const int mark = fx.mark();
+        TF_MenuUtama *w = show();
+        QTRY_VERIFY(w->Gauge1->isHidden());
+        QCOMPARE(w->KetBlok->text(), QString(LockedText));
+        QVERIFY(!w->pkiri->isEnabled());
+        QVERIFY(!TransactionsEnabled);
+        for (const QJsonObject &r : fx.requests(mark))
+            QCOMPARE(r.value("role").toString() == "host", false);
     }
 
     void passwordNoticeWhenNothingElseIsSaid()

@@ -402,11 +402,11 @@ void TestPaymentRunSim::crashIsReportedAndNothingIsSentAgain()
     s.screen.show();
     QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
     const QByteArray notice = catcher.texts[0];
-    QVERIFY2(notice.contains("SUDAH LUNAS:\n  100301 ID 511111111111  Rp. 102.500  REF " + reference),
+    QVERIFY2(notice.contains("SUDAH LUNAS:\n  100301 ID 511111111111 BUDI  Rp. 102.500  REF " + reference),
              notice.constData());
     QVERIFY(notice.contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n"
-                            "  100301 ID 522222222222  Rp. 52.500"));
-    QVERIFY(notice.contains("TIDAK DIKIRIM:\n  100301 ID 533333333333  Rp. 27.500"));
+                            "  100301 ID 522222222222 SITI  Rp. 52.500"));
+    QVERIFY(notice.contains("TIDAK DIKIRIM:\n  100301 ID 533333333333 AGUS  Rp. 27.500"));
     QVERIFY(notice.contains("KASIR " + UserId));
     QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
 

@@ -112,6 +112,7 @@ private slots:
     void retrySendsOnlyUnitsNeverSent();
     void stopBetweenUnitsLeavesTheRestUnsent();
     void sheetsAreJournaledAsTheyCome();
+    void sentLineWaitsForAPayerThatAsksFirst();
     void noJournalNoPayment();
 
 private:
@@ -188,13 +189,84 @@ void TestPaymentRun::retrySendsOnlyUnitsNeverSent()
     QCOMPARE(again.sent, 0);
     QCOMPARE(payer.calls.size(), 3);
 
-    // A fresh inquiry of B makes a new unit, which the next run pays.
+    // A fresh inquiry of B makes a new unit, but the day's journal holds B's payment of
+    // unknown outcome: it is not sent, and says why.
     list.addRow(row("B", 20000, "tB-fresh"));
     payer.outcomes.remove("B");
     PaymentRunReport fresh = PaymentRun(list, journal, payer).run(header, going);
-    QCOMPARE(payer.calls.size(), 4);
-    QCOMPARE(payer.calls.last().paymentTemplate, QByteArray("tB-fresh"));
-    QCOMPARE(states(fresh.units), (QStringList{"A paid", "B unknown", "C paid", "B paid"}));
+    QCOMPARE(payer.calls.size(), 3);
+    QCOMPARE(states(fresh.units), (QStringList{"A paid", "B unknown", "C paid", "B not sent"}));
+    QVERIFY2(fresh.units[3].result.text.startsWith(
+                 "PEMBAYARAN ID PELANGGAN B HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI"),
+             fresh.units[3].result.text.constData());
+
+    // So is a paid customer inquired again.
+    list.addRow(row("A", 10000, "tA-fresh"));
+    PaymentRunReport paidAgain = PaymentRun(list, journal, payer).run(header, going);
+    QCOMPARE(payer.calls.size(), 3);
+    QCOMPARE(paidAgain.sent, 0);
+    QVERIFY(paidAgain.units.last().result.text.startsWith(
+        "PEMBAYARAN ID PELANGGAN A SUDAH LUNAS HARI INI (Rp. 10.000, REF REF-A)"));
+}
+
+// A payer that asks the host again before paying: the unit's "sent" line goes to the disk when
+// the payment is about to leave, not before the question, so a kill during the question leaves
+// no payment of unknown outcome behind.
+void TestPaymentRun::sentLineWaitsForAPayerThatAsksFirst()
+{
+    class AskingPayer : public UnitPayer
+    {
+    public:
+        explicit AskingPayer(PaymentJournal &Journal) : journal(Journal) {}
+        bool asksBeforePaying() const override { return true; }
+        UnitResult pay(const PaymentUnit &Unit) override
+        {
+            beforeQuestion.append(onDisk(Unit.number));
+            UnitResult r;
+            if (Unit.key.customerId == "B") {
+                r.text = "TAGIHAN BERUBAH"; // the fresh inquiry says no: nothing is sent
+                return r;
+            }
+            if (!sending())
+                return r;
+            afterSending.append(onDisk(Unit.number));
+            r.state = UnitState::Paid;
+            r.reference = "REF-" + Unit.key.customerId;
+            return r;
+        }
+        void complete(const PaymentUnit &, UnitResult &,
+                      const std::function<void(const UnitResult &)> &) override
+        {
+        }
+        UnitState onDisk(int Number) const
+        {
+            QFile file(journal.path());
+            if (file.open(QIODevice::ReadOnly)) {
+                for (const JournalUnit &u : parseJournal(file.readAll()).units) {
+                    if (u.number == Number)
+                        return u.result.state;
+                }
+            }
+            return UnitState::NotSent;
+        }
+        PaymentJournal &journal;
+        QList<UnitState> beforeQuestion, afterSending;
+    };
+
+    PaymentList list;
+    list.addRow(row("A", 10000, "tA"));
+    list.addRow(row("B", 20000, "tB"));
+    PaymentJournal journal(root(), clock());
+    AskingPayer payer(journal);
+    const PaymentRunReport report = PaymentRun(list, journal, payer).run(header);
+    QCOMPARE(payer.beforeQuestion, (QList<UnitState>{UnitState::NotSent, UnitState::NotSent}));
+    QCOMPARE(payer.afterSending, QList<UnitState>{UnitState::Sent});
+    QCOMPARE(states(report.units), (QStringList{"A paid", "B not sent"}));
+    QCOMPARE(report.units[1].result.text, QByteArray("TAGIHAN BERUBAH"));
+    QVERIFY(!payer.sending); // only while a unit is paid
+    // B never left: nothing of it for the day.
+    QVERIFY(PaymentJournal::dayUnits(root(), Morning.date(), PaymentUnitKey{"400101", "B"})
+                .isEmpty());
 }
 
 void TestPaymentRun::stopBetweenUnitsLeavesTheRestUnsent()

@@ -69,6 +69,8 @@ private slots:
     void runLeftOpenLastMonthIsFound();
     void lineCutByACrashIsSkipped();
     void dayQueryGivesPaidAndUnknownByKey();
+    void heldToday_data();
+    void heldToday();
     void unwritableFolderRefusesTheRun();
 
 private:
@@ -249,6 +251,62 @@ void TestPaymentRunJournal::dayQueryGivesPaidAndUnknownByKey()
     QCOMPARE(a[1].result.reference, QByteArray("R2"));
     QVERIFY(PaymentJournal::dayUnits(root(), day, PaymentUnitKey{"100302", "A"}).isEmpty());
     QCOMPARE(describe(PaymentJournal::dayUnits(root(), day.addDays(1))), QStringList{"B paid"});
+}
+
+void TestPaymentRunJournal::heldToday_data()
+{
+    QTest::addColumn<QList<int>>("states"); // the customer's units of the day, oldest first
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QByteArray>("held");   // the reference or state of the unit that holds
+
+    const int once = int(SameDayRule::Once);
+    const int afterKnown = int(SameDayRule::AfterKnown);
+    const int always = int(SameDayRule::Always);
+    const int p = int(UnitState::Paid), u = int(UnitState::Unknown), s = int(UnitState::Sent),
+              r = int(UnitState::Refused);
+    QTest::newRow("bill: nothing today") << QList<int>{} << once << QByteArray();
+    QTest::newRow("bill: refused today") << QList<int>{r} << once << QByteArray();
+    QTest::newRow("bill: paid today") << QList<int>{p} << once << QByteArray("R1");
+    QTest::newRow("bill: sent without an answer") << QList<int>{s} << once << QByteArray("sent");
+    QTest::newRow("bill: unknown, then paid: the paid one")
+        << QList<int>{u, p} << once << QByteArray("R2");
+    QTest::newRow("purchase: paid today") << QList<int>{p} << afterKnown << QByteArray();
+    QTest::newRow("purchase: last one unknown")
+        << QList<int>{p, u} << afterKnown << QByteArray("unknown");
+    QTest::newRow("purchase: unknown, then known by an advice")
+        << QList<int>{u, p} << afterKnown << QByteArray();
+    QTest::newRow("advice: last one unknown") << QList<int>{u} << always << QByteArray();
+}
+
+// What the day's journals say of another payment of one customer and product, by rule.
+void TestPaymentRunJournal::heldToday()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(int, rule);
+    QFETCH(QByteArray, held);
+    for (int i = 0; i < states.size(); ++i) {
+        m_now = Morning.addSecs(60 * i);
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+        UnitResult result = state(UnitState(states[i]));
+        result.reference = "R" + QByteArray::number(i + 1);
+        QVERIFY(journal.record(1, result));
+        QVERIFY(journal.record(2, paid("OTHER")));
+    }
+    m_now = Morning.addSecs(3600);
+    const auto found = PaymentJournal::heldToday(root(), Morning.date(), {"100301", "A"},
+                                                 SameDayRule(rule));
+    QCOMPARE(found.has_value(), !held.isEmpty());
+    if (!found)
+        return;
+    static const char *names[] = {"not sent", "sent", "paid", "refused", "unknown"};
+    QCOMPARE(found->result.state == UnitState::Paid ? found->result.reference
+                                                    : QByteArray(names[int(found->result.state)]),
+             held);
+    // Another product of the same customer, and the next day, are free.
+    QVERIFY(!PaymentJournal::heldToday(root(), Morning.date(), {"100302", "A"}, SameDayRule(rule)));
+    QVERIFY(!PaymentJournal::heldToday(root(), Morning.date().addDays(1), {"100301", "A"},
+                                       SameDayRule(rule)));
 }
 
 void TestPaymentRunJournal::unwritableFolderRefusesTheRun()

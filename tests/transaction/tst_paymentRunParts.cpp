@@ -274,30 +274,61 @@ void TestPaymentRunParts::summaryOfAFullyPaidRunHasNoAdvice()
     QCOMPARE(t.handBack, qint64(0));
 }
 
+// Each unit with its customer, name and amount under what happened to it, what of a paid
+// unit's receipt was not printed, the amounts, and what to do about each kind.
 void TestPaymentRunParts::noticeSortsUnitsByWhatHappened()
 {
     JournalRun run;
     run.cashier = "kasir01";
     run.started = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30));
     run.cash = 300000;
-    run.units = {JournalUnit{1, {"100301", "111"}, 100000, result(UnitState::Paid, "REF1")},
-                 JournalUnit{2, {"100301", "222"}, 100000, result(UnitState::Sent)},
-                 JournalUnit{3, {"100301", "333"}, 100000, {}}};
+    UnitResult printed = result(UnitState::Paid, "REF1");
+    printed.receiptPrinted = true;
+    printed.sheetsPrinted = printed.sheets = 1;
+    UnitResult sheetsLeft = result(UnitState::Paid, "REF5");
+    sheetsLeft.receiptPrinted = true;
+    sheetsLeft.sheetsPrinted = 1;
+    sheetsLeft.sheets = 3;
+    run.units = {JournalUnit{1, {"100301", "111"}, 100000, printed, "BUDI"},
+                 JournalUnit{2, {"100301", "222"}, 50000, result(UnitState::Sent), "ANI"},
+                 JournalUnit{3, {"100301", "333"}, 25000, {}, "CICI"},
+                 JournalUnit{4, {"100301", "444"}, 10000, result(UnitState::Paid, "REF4"), {}},
+                 JournalUnit{5, {"100301", "555"}, 20000, sheetsLeft, "EKO"}};
     const QByteArray text = leftOpenNotice(run);
     QCOMPARE(text.split('\n'),
              (QByteArrayList{"PEMBAYARAN SEBELUMNYA TERHENTI SEBELUM SELESAI\r",
                              "KASIR kasir01, 15-03-2024 10:20:30, UANG DITERIMA Rp. 300.000\r",
                              "\r",
                              "SUDAH LUNAS:\r",
-                             "  100301 ID 111  Rp. 100.000  REF REF1\r",
+                             "  100301 ID 111 BUDI  Rp. 100.000  REF REF1\r",
+                             "  100301 ID 444  Rp. 10.000  REF REF4, STRUK BELUM TERCETAK\r",
+                             "  100301 ID 555 EKO  Rp. 20.000  REF REF5, LEMBAR 2 SAMPAI 3 BELUM "
+                             "TERCETAK\r",
                              "\r",
                              "TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\r",
-                             "  100301 ID 222  Rp. 100.000\r",
+                             "  100301 ID 222 ANI  Rp. 50.000\r",
                              "\r",
                              "TIDAK DIKIRIM:\r",
-                             "  100301 ID 333  Rp. 100.000\r",
+                             "  100301 ID 333 CICI  Rp. 25.000\r",
                              "\r",
-                             UnknownAdvice}));
+                             "TOTAL LUNAS               : Rp. 130.000\r",
+                             "STATUS BELUM DIKETAHUI    : Rp. 50.000\r",
+                             "TIDAK DIKIRIM             : Rp. 25.000\r",
+                             "\r",
+                             QByteArray(UnprintedAdvice) + '\r',
+                             "\r",
+                             QByteArray(UnknownAdvice) + '\r',
+                             "\r",
+                             HandBackAdvice}));
+    // Words that hold before any reprint screen: no menu named.
+    QVERIFY(!text.contains("MENU"));
+
+    // A run whose units all went through says nothing about money to hand back or to check.
+    run.units = {JournalUnit{1, {"100301", "111"}, 100000, printed, "BUDI"}};
+    const QByteArray clean = leftOpenNotice(run);
+    QVERIFY(!clean.contains(UnknownAdvice));
+    QVERIFY(!clean.contains(UnprintedAdvice));
+    QVERIFY(!clean.contains(HandBackAdvice));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentRunParts)

@@ -66,6 +66,8 @@ private slots:
     void outcome();
     void templates_data();
     void templates();
+    void approvalRepeatsRequest_data();
+    void approvalRepeatsRequest();
     void emptyOrSpentTemplateSendsNothing();
     void requestNotPackedIsNotSent();
     void cutInquiryAnswerIsNoBill();
@@ -212,6 +214,113 @@ void TestTransactionCore::templates()
     // A second payment on the same template sends nothing.
     QCOMPARE(core.pay(templ, payment()).kind(), Kind::NoBill);
     QCOMPARE(ports.payments.size(), 1);
+}
+
+// A field 48 of the postpaid layout naming one customer.
+static QByteArray postpaidData48(const QByteArray &customer)
+{
+    return "1003010" + customer.leftJustified(20, ' ') + QByteArray(144, ' ');
+}
+
+void TestTransactionCore::approvalRepeatsRequest_data()
+{
+    QTest::addColumn<QByteArray>("template48"); // field 48 of the bill paid
+    QTest::addColumn<QByteArray>("data48");     // the payment's own field 48, if any
+    QTest::addColumn<bool>("amountKnown");
+    QTest::addColumn<Fields>("answer");
+    QTest::addColumn<QByteArray>("code39");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("logged"); // the tail of the "[Conn S/W]" line, if any
+
+    const QByteArray own = postpaidData48("14012345678");
+    const QByteArray other = postpaidData48("14099999999");
+    const QByteArray tokenOwn = "1003020" + QByteArray("32010101010").leftJustified(20, ' ') +
+                                QByteArray("14012345678").leftJustified(20, ' ') +
+                                QByteArray(144, ' ');
+    QTest::newRow("same amount and customer")
+        << own << QByteArray() << true << Fields{{4, "000000052500"}, {48, own}}
+        << QByteArray("00") << Kind::Accepted << QByteArray();
+    QTest::newRow("another amount")
+        << own << QByteArray() << true << Fields{{4, "000000052000"}, {48, own}}
+        << QByteArray("00") << Kind::Unknown << QByteArray("4 000000052000, asked 52500)");
+    QTest::newRow("another customer")
+        << own << QByteArray() << true << Fields{{4, "000000052500"}, {48, other}}
+        << QByteArray("00") << Kind::Unknown
+        << QByteArray("48 names 14099999999, asked 14012345678)");
+    QTest::newRow("the payment's own field 48 names the customer")
+        << other << own << true << Fields{{4, "000000052500"}, {48, own}} << QByteArray("00")
+        << Kind::Accepted << QByteArray();
+    QTest::newRow("one of two numbers is enough")
+        << tokenOwn << QByteArray() << true << Fields{{4, "000000052500"}, {48, own}}
+        << QByteArray("00") << Kind::Accepted << QByteArray();
+    // Customer from the request when the bill's field 48 names none.
+    QTest::newRow("no field 48 sent: the request's customer")
+        << QByteArray() << QByteArray() << true << Fields{{4, "52500"}, {48, other}}
+        << QByteArray("00") << Kind::Unknown << QByteArray("48 names 14099999999, asked 14012345678)");
+    QTest::newRow("answer without fields 4 and 48")
+        << own << QByteArray() << true << Fields{} << QByteArray("00") << Kind::Accepted
+        << QByteArray();
+    QTest::newRow("advice: the amount is the host's")
+        << own << QByteArray() << false << Fields{{4, "000000100000"}, {48, own}}
+        << QByteArray("00") << Kind::Accepted << QByteArray();
+    QTest::newRow("advice: still the customer's")
+        << own << QByteArray() << false << Fields{{4, "000000100000"}, {48, other}}
+        << QByteArray("00") << Kind::Unknown
+        << QByteArray("48 names 14099999999, asked 14012345678)");
+    // A refusal pays nothing, whatever it names.
+    QTest::newRow("refusal for another amount")
+        << own << QByteArray() << true << Fields{{4, "000000000000"}, {48, other}}
+        << QByteArray("88") << Kind::Refused << QByteArray();
+}
+
+// An approval is this payment's only when it repeats the amount sent and one of the customers
+// sent; otherwise the payment's fate is unknown, and the log says what differed.
+void TestTransactionCore::approvalRepeatsRequest()
+{
+    QFETCH(QByteArray, template48);
+    QFETCH(QByteArray, data48);
+    QFETCH(bool, amountKnown);
+    QFETCH(Fields, answer);
+    QFETCH(QByteArray, code39);
+    QFETCH(QByteArray, logged);
+
+    TIsoZUV bill;
+    bill.SetBit(3, "380000");
+    bill.SetBit(4, "000000052500");
+    if (!template48.isEmpty())
+        bill.SetBit(48, template48);
+    const QByteArray billBytes = bill.Pack(0, "0210").mid(2);
+
+    for (const AcceptanceRule rule : {AcceptanceRule::Full, AcceptanceRule::Field39Only}) {
+        fake::Ports ports;
+        ports.replies = {HostReply{paymentAnswer(code39, answer)}};
+        TransactionCore core(ports);
+        PaymentTemplate templ;
+        templ.keep(billBytes);
+        TPaymentRequest request = payment(rule);
+        request.fields.data48 = data48;
+        request.amountKnown = amountKnown;
+
+        const PaymentOutcome outcome = core.pay(templ, request);
+        const QByteArrayList conn = linesStarting(ports.log, "[Conn S/W] ");
+        if (rule == AcceptanceRule::Field39Only) {
+            // The host of such a screen is not held to the request.
+            QCOMPARE(outcome.kind(), code39 == "00" ? Kind::Accepted : Kind::Refused);
+            QVERIFY(conn.isEmpty());
+            continue;
+        }
+        QTEST(outcome.kind(), "kind");
+        if (outcome.unknown())
+            QCOMPARE(outcome.reason(), UnknownReason::Mismatch);
+        QCOMPARE(conn.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty()) {
+            QVERIFY2(conn.first().startsWith(
+                         "[Conn S/W] Answer does not match the request 180000 (MTI 0210, 3 "
+                         "180000, 39 00, "),
+                     conn.first().constData());
+            QVERIFY2(conn.first().endsWith(logged), conn.first().constData());
+        }
+    }
 }
 
 void TestTransactionCore::emptyOrSpentTemplateSendsNothing()

@@ -53,6 +53,8 @@ private slots:
     void caret_data();
     void caret();
     void deletingEverythingShowsZero();
+    void typedIntoZero_data();
+    void typedIntoZero();
     void maxLength_data();
     void maxLength();
     void pasteBeyondAmountFieldRefused();
@@ -248,6 +250,30 @@ void TestRupiahEdit::deletingEverythingShowsZero()
     // The 0 is a placeholder: the next digit replaces it.
     QTest::keyClicks(&Edit, QStringLiteral("5"));
     QCOMPARE(Edit.text(), QStringLiteral("5"));
+}
+
+void TestRupiahEdit::typedIntoZero_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0, caret before it") << qint64(0) << 0 << "210.000";
+    QTest::newRow("0, caret after it") << qint64(0) << 1 << "210.000";
+    // An amount is no placeholder: the digit goes where the caret is.
+    QTest::newRow("1.500, caret before it") << qint64(1500) << 0 << "2.100.001.500";
+}
+
+// Cash typed into a field that shows "0", wherever the click left the caret.
+void TestRupiahEdit::typedIntoZero()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, caret);
+    TvkRupiahEdit Edit;
+    Edit.SetNumerik(currencyFromRupiah(start));
+    Edit.setCursorPosition(caret);
+    QTest::keyClicks(&Edit, QStringLiteral("210000"));
+    QTEST(Edit.text(), "shown");
+    QCOMPARE(Edit.GetNumerik(), currencyFromRupiah(digitsValue(Edit.text())));
 }
 
 void TestRupiahEdit::maxLength_data()
