@@ -3,6 +3,7 @@
 #include "common/u_EMessage.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QValidator>
@@ -74,6 +75,108 @@ private:
     mutable QString m_reported; // the refused text last reported, so one refusal is one report
 };
 
+// A memo's line breaks are not refused; positions stay as they are.
+qsizetype refusedInMemoAt(QString Text, QStringView Refused)
+{
+    Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return refusedCharacterAt(Text, Refused);
+}
+
+// A memo has no validator: every change is looked at once it is made, and one that brings in a
+// refused character is replaced by what was there before.
+class MemoGuard : public QObject
+{
+public:
+    MemoGuard(QPlainTextEdit *memo, const QString &field, TypedTextReport report,
+              const TypedTextRule &rule)
+        : QObject(memo), m_memo(memo), m_field(field), m_report(std::move(report)),
+          m_refused(rule.refused.toString()), m_dropControls(rule.dropControls),
+          m_accepted(memo->toPlainText())
+    {
+        connect(memo, &QPlainTextEdit::textChanged, this, &MemoGuard::changed);
+    }
+
+private:
+    void changed()
+    {
+        if (m_restoring)
+            return;
+        const QString text = m_memo->toPlainText();
+        // Text the program sets is left alone here (checkTypedText refuses it): setting it
+        // starts the memo's undo history afresh, whereas every change the cashier makes is a
+        // step of it.
+        if (m_memo->document()->availableUndoSteps() == 0) {
+            m_accepted = text;
+            return;
+        }
+        if (m_dropControls) {
+            QString kept;
+            kept.reserve(text.size());
+            for (const QChar ch : text) {
+                if (ch == u'\n' || !isControlCharacter(ch))
+                    kept.append(ch);
+            }
+            if (kept != text) {
+                replaceChange(text, kept);
+                changed();
+                return;
+            }
+        }
+        const qsizetype at = refusedInMemoAt(text, m_refused);
+        if (at < 0) {
+            m_accepted = text;
+            m_reported.clear();
+            return;
+        }
+        replaceChange(text, m_accepted);
+        reportOnce(text, text[at]);
+    }
+
+    // Puts wanted in place of now by replacing only the part that differs, so the caret stays
+    // where the change was made.
+    void replaceChange(const QString &now, const QString &wanted)
+    {
+        qsizetype head = 0;
+        while (head < now.size() && head < wanted.size() && now[head] == wanted[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < now.size() - head && tail < wanted.size() - head &&
+               now[now.size() - 1 - tail] == wanted[wanted.size() - 1 - tail])
+            ++tail;
+        m_restoring = true;
+        QTextCursor cursor(m_memo->document());
+        cursor.setPosition(int(head));
+        cursor.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
+        const QString middle = wanted.mid(head, wanted.size() - head - tail);
+        cursor.insertText(middle);
+        m_memo->setTextCursor(cursor);
+        m_restoring = false;
+    }
+
+    void reportOnce(const QString &input, QChar ch)
+    {
+        if (input == m_reported || !m_report)
+            return;
+        m_reported = input;
+        const QByteArray message = refusedCharacterMessage(m_field, ch);
+        QTimer::singleShot(0, m_memo, [memo = QPointer<QPlainTextEdit>(m_memo),
+                                       report = m_report, message] {
+            report(message);
+            if (memo)
+                memo->setFocus();
+        });
+    }
+
+    QPlainTextEdit *m_memo;
+    QString m_field;
+    TypedTextReport m_report;
+    QString m_refused;
+    bool m_dropControls;
+    QString m_accepted;
+    QString m_reported;
+    bool m_restoring = false;
+};
+
 class DigitsValidator : public QValidator
 {
 public:
@@ -101,7 +204,8 @@ bool isControlCharacter(QChar Ch)
 qsizetype refusedCharacterAt(QStringView Text, QStringView Refused)
 {
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (isControlCharacter(Text[i]) || Refused.contains(Text[i]))
+        // The wire carries one Latin-1 byte per character; anything else would go out as "?".
+        if (isControlCharacter(Text[i]) || Text[i].unicode() > 0xFF || Refused.contains(Text[i]))
             return i;
     }
     return -1;
@@ -109,8 +213,9 @@ qsizetype refusedCharacterAt(QStringView Text, QStringView Refused)
 
 QByteArray refusedCharacterMessage(const QString &Field, QChar Ch)
 {
-    const QByteArray what =
-        isControlCharacter(Ch) ? QByteArray("kontrol") : QString(Ch).toLatin1();
+    const QByteArray what = isControlCharacter(Ch)   ? QByteArray("kontrol")
+                            : Ch.unicode() > 0xFF ? QByteArray("khusus")
+                                                  : QString(Ch).toLatin1();
     return Field.toLatin1() + " tidak boleh mengandung karakter " + what + " !";
 }
 
@@ -147,6 +252,12 @@ void guardTypedText(QLineEdit *Edit, const QString &Field, TypedTextReport Repor
     Edit->setValidator(new TypedTextValidator(Edit, Field, std::move(Report), Rule));
 }
 
+void guardTypedText(QPlainTextEdit *Memo, const QString &Field, TypedTextReport Report,
+                    TypedTextRule Rule)
+{
+    new MemoGuard(Memo, Field, std::move(Report), Rule);
+}
+
 void keepDigitsOnly(QLineEdit *Edit)
 {
     Edit->setValidator(new DigitsValidator(Edit));
@@ -165,4 +276,17 @@ bool checkTypedText(const QList<TypedField> &Fields, const TypedTextReport &Repo
         return false;
     }
     return true;
+}
+
+bool checkTypedText(QPlainTextEdit *Memo, const QString &Field, const TypedTextReport &Report,
+                    QStringView Refused)
+{
+    const QString text = Memo->toPlainText();
+    const qsizetype at = refusedInMemoAt(text, Refused);
+    if (at < 0)
+        return true;
+    if (Report)
+        Report(refusedCharacterMessage(Field, text[at]));
+    Memo->setFocus();
+    return false;
 }

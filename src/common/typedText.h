@@ -1,7 +1,8 @@
 // Typed text that goes into the host's separated layouts: one check for every screen. An edit
-// refuses, typed or pasted, the characters its screen names and every control character, and
-// says so through the screen's report, naming the field, with the focus back on the edit; the
-// same check runs once more before a request, for text that reached an edit another way.
+// refuses, typed or pasted, the characters its screen names, every control character and every
+// character beyond Latin-1, and says so through the screen's report, naming the field, with the
+// focus back on the edit; the same check runs once more before a request, for text that reached
+// an edit another way.
 //
 //   guardTypedText(txtUserID, "Kode Petugas", messageBoxReport("F01:I-TR"),
 //                  {.refused = u"|", .dropControls = true});
@@ -18,6 +19,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 // The separators of the host's layouts (fields 48, 61 and the login profile).
 inline constexpr QStringView LayoutSeparators = u"|#";
@@ -41,6 +43,11 @@ struct TypedTextRule {
 void guardTypedText(QLineEdit *Edit, const QString &Field, TypedTextReport Report,
                     TypedTextRule Rule = {});
 
+// The same on a memo (an address, say), whose line breaks are its own and pass: a change that
+// would put a refused character in is undone whole, as a line edit's would be.
+void guardTypedText(QPlainTextEdit *Memo, const QString &Field, TypedTextReport Report,
+                    TypedTextRule Rule = {});
+
 // Edit takes digits only; whatever is typed or pasted keeps just its digits.
 void keepDigitsOnly(QLineEdit *Edit);
 
@@ -53,14 +60,18 @@ struct TypedField {
 // Before a request: the first field whose text holds a refused character is reported, gets the
 // focus, and the answer is false.
 bool checkTypedText(const QList<TypedField> &Fields, const TypedTextReport &Report);
+bool checkTypedText(QPlainTextEdit *Memo, const QString &Field, const TypedTextReport &Report,
+                    QStringView Refused = LayoutSeparators);
 
 // --- The pure part ----------------------------------------------------------------------------
 
 // A control character (C0, DEL or C1).
 bool isControlCharacter(QChar Ch);
-// Where Text holds its first character of Refused or control character; -1 when none.
+// Where Text holds its first character of Refused, control character or character beyond
+// Latin-1; -1 when none.
 qsizetype refusedCharacterAt(QStringView Text, QStringView Refused = LayoutSeparators);
-// "<Field> tidak boleh mengandung karakter <c> !", or "... karakter kontrol !".
+// "<Field> tidak boleh mengandung karakter <c> !", or "... karakter kontrol !", or "... karakter
+// khusus !" for one beyond Latin-1.
 QByteArray refusedCharacterMessage(const QString &Field, QChar Ch);
 QString digitsOnly(QStringView Text);
 QString withoutControlCharacters(QStringView Text);

@@ -1,0 +1,154 @@
+// The travel insurance host of entry 32: product 900011, one purchase "180000" per insured
+// passenger of a ticket. Field 48 is the 171-character record (the booking code its unique
+// number, the premium its amount, the flow's label its second reference), field 120 the
+// passenger's entry (name, identity, birth date, travel date, phone, destination, departure
+// time, joined by "#"). Each purchase is a new policy, booked through simBook at the point's
+// premium (login profile item 0) and answered 0210 "180000" with the policy as the receipt in
+// field 62. The world's "travel_insurance" scripts the host's trouble by customer: a
+// passenger's identity number or name, or the booking code.
+
+#include "simAnswer.h"
+#include "simDispatch.h"
+#include "simLedger.h"
+
+#include "host/classColZuv.h"
+
+#include <QJsonObject>
+
+namespace
+{
+
+constexpr char Product[] = "900011";
+constexpr int Entry = 32;
+constexpr int RecordLength = 171;
+constexpr int EntryItems = 7;
+const QList<QByteArray> Labels = {"KERETA API", "KERETA API II", "PESAWAT TERBANG"};
+
+struct Passenger {
+    QByteArray name;
+    QByteArray identity;
+    QByteArray birth;      // ddMMyyyy
+    QByteArray travelDate; // ddMMyyyy
+    QByteArray destination;
+    QByteArray departure;  // hhmm
+};
+
+bool digits(const QByteArray &text, int length)
+{
+    if (text.size() != length)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::optional<Passenger> passengerOf(const QByteArray &entry)
+{
+    const QList<QByteArray> items = entry.split('#');
+    if (items.size() != EntryItems)
+        return std::nullopt;
+    Passenger p{items[0].trimmed(), items[1].trimmed(), items[2].trimmed(),
+                items[3].trimmed(), items[5].trimmed(), items[6].trimmed()};
+    if (p.name.isEmpty() || !digits(p.birth, 8) || !digits(p.travelDate, 8))
+        return std::nullopt;
+    return p;
+}
+
+// The premium the host sells at: the point's login profile item 0.
+qint64 premiumOf(const SimWorld &world, const SimPaymentPoint &point)
+{
+    const QJsonObject o = simPointJson(world, point);
+    QString text = o.value(QLatin1String("insurance_value")).toString();
+    const QJsonValue item = o.value(QLatin1String("login_profile")).toObject().value("0");
+    if (item.isString())
+        text = item.toString();
+    return text.remove(QLatin1Char('.')).toLongLong();
+}
+
+// The scripted keys of the first customer the world names: the passenger before the booking.
+QJsonObject scriptOf(const SimWorld &world, const QByteArray &booking, const Passenger &p)
+{
+    const QJsonObject all = world.json().value(QLatin1String("travel_insurance")).toObject();
+    for (const QByteArray &key : {p.identity, p.name, booking}) {
+        if (key.isEmpty())
+            continue;
+        for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+            if (it.key().trimmed().compare(QString::fromLatin1(key), Qt::CaseInsensitive) == 0)
+                return it.value().toObject();
+        }
+    }
+    return QJsonObject();
+}
+
+QByteArray text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString().toLatin1();
+}
+
+QByteArray dotted(const QByteArray &ddMMyyyy)
+{
+    return ddMMyyyy.left(2) + "-" + ddMMyyyy.mid(2, 2) + "-" + ddMMyyyy.mid(4);
+}
+
+SimReply badFormat(const SimRequest &request)
+{
+    return simRefusal(request, "30", "FORMAT SALAH");
+}
+
+} // namespace
+
+SIM_HANDLER(travelInsurancePurchase, (SimRoute{SimRole::Host, Entry, {}, "180000", Product}))
+{
+    SimWorld &world = context.world();
+    SimReply refusal;
+    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
+    if (!caller)
+        return refusal;
+    const QByteArray data = request.field(48);
+    TColZUV record(1);
+    record.ParsePrivateData(data);
+    const QByteArray booking = record.UniqueNumbers.value(0).trimmed();
+    const std::optional<Passenger> passenger = passengerOf(request.field(120));
+    if (data.size() != RecordLength || booking.isEmpty() || record.BuyFlag + record.JenisPay != "00" ||
+        !digits(record.Amount, 12) || !Labels.contains(record.Reference2.trimmed()) || !passenger)
+        return badFormat(request);
+
+    const qint64 premium = premiumOf(world, *caller->point);
+    if (premium <= 0)
+        return simRefusal(request, "12", "ASURANSI TIDAK TERSEDIA");
+    bool ok = false;
+    const qint64 amount = request.field(4).toLongLong(&ok);
+    if (record.Amount.toLongLong() != premium || !ok || amount != premium)
+        return simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
+    const QJsonObject script = scriptOf(world, booking, *passenger);
+    if (script.contains(QLatin1String("code")))
+        return simRefusal(request, text(script, "code"), text(script, "text"));
+
+    // Every policy is a new sale on the booking, as a repeatable bill is.
+    SimBill bill;
+    bill.product = Product;
+    bill.uniqueNumbers = {booking, passenger->name};
+    bill.repeatable = true;
+    bill.name = passenger->name;
+    bill.amount = premium;
+    bill.paymentOutcome = text(script, "payment_outcome");
+    const std::optional<SimBooking> booked =
+        simBook(context, request, *caller, bill, amount, &refusal);
+    if (!booked)
+        return refusal;
+
+    SimReply reply = simPaymentAnswer(request, booked->reference);
+    reply.fields[62] =
+        "CNPOLIS ASURANSI PERJALANAN|LFKODE BOOKING  : " + booking +
+        "|LFNAMA          : " + passenger->name +
+        "|LFNO IDENTITAS  : " + passenger->identity +
+        "|LFTGL LAHIR     : " + dotted(passenger->birth) +
+        "|LFBERANGKAT     : " + dotted(passenger->travelDate) + " " + passenger->departure +
+        "|LFTUJUAN        : " + passenger->destination +
+        "|LFPRODUK        : " + record.Reference2.trimmed() +
+        "|LFPREMI         : " + simRupiahText(premium) +
+        "|LFNO POLIS      : " + booked->reference + "|";
+    return simSendBooking(world, *booked, bill, reply);
+}
