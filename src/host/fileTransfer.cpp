@@ -327,6 +327,10 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
     const StatusSink status{options.status, account.password};
     followStatus(easy.get(), &status);
     const int resumes = options.resume ? MaxResumes : 0;
+    // A whole fetch reads until the server ends it: a SIZE reply that announces fewer bytes
+    // would otherwise cut the file short without a word.
+    if (!options.resume)
+        curl_easy_setopt(easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
 
     for (int attempt = 0;; ++attempt) {
         const qint64 offset = file.size();

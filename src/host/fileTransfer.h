@@ -52,7 +52,8 @@ struct DownloadOptions {
     // The transfer's own lines and the server's replies ("230 Login successful."), one at a
     // time. The commands the client sends never show: they carry the password.
     std::function<void(const QString &text)> status;
-    // A download that breaks off is resumed where it stopped; false fails it at the first break.
+    // A download that breaks off is resumed where it stopped; false fails it at the first break
+    // and reads the file to the server's end, whatever size the server announced.
     bool resume = true;
 };
 
