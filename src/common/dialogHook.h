@@ -20,6 +20,7 @@
 enum class DialogKind {
     Confirm,          // OK and Cancel, e.g. "Cetak Rekening ?"
     Information,      // OK
+    Warning,          // OK, with the warning icon
     AbortRetryIgnore, // the updater's failed-download question
     InputText,        // input box: caption, prompt, default text
     OpenFile,         // file chooser for reading

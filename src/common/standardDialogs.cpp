@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -34,6 +35,7 @@ Button messageBox(QMessageBox::Icon icon, const DialogRequest &r, QWidget *paren
     if (DialogHook *hook = dialogHook())
         return hook->standardDialog(r).button;
     QMessageBox box(icon, r.caption, r.text, QMessageBox::NoButton, ownerOf(parent));
+    box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons buttons;
     for (Button b : r.buttons)
         buttons |= b;
@@ -58,6 +60,13 @@ void showInformation(const QByteArray &text, QWidget *parent)
     messageBox(QMessageBox::Information, r, parent);
 }
 
+void showWarning(const QByteArray &text, QWidget *parent)
+{
+    const DialogRequest r =
+        request(DialogKind::Warning, QString(), QString::fromLatin1(text), {QMessageBox::Ok});
+    messageBox(QMessageBox::Warning, r, parent);
+}
+
 QMessageBox::StandardButton askAbortRetryIgnore(const QByteArray &text, QWidget *parent)
 {
     const DialogRequest r =
@@ -76,10 +85,13 @@ QByteArray inputBox(const QByteArray &caption, const QByteArray &prompt,
         const DialogAnswer answer = hook->standardDialog(r);
         return answer.button == QMessageBox::Ok ? answer.text.toLatin1() : defaultText;
     }
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(ownerOf(parent), r.caption, r.text, QLineEdit::Normal, r.value, &ok);
-    return ok ? typed.toLatin1() : defaultText;
+    QInputDialog dialog(ownerOf(parent));
+    dialog.setWindowTitle(r.caption);
+    dialog.setLabelText(r.text);
+    dialog.setTextValue(r.value);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue().toLatin1() : defaultText;
 }
 
 static QString chooseFile(DialogKind kind, const QString &caption, const QString &startIn,

@@ -2,7 +2,8 @@
 
 // The standard dialogs that do not go through the message box: the payment confirmation
 // "Cetak Rekening ?", the updater's boxes, the input box, the file choosers and the printer
-// dialog. Scripted in tests through dialogHook.h like the message box.
+// dialog. Scripted in tests through dialogHook.h like the message box. Their texts show as
+// plain text: some come from a server (the release notes of an update).
 
 #include <QByteArray>
 #include <QMessageBox>
@@ -15,6 +16,8 @@ class QWidget;
 bool confirmOkCancel(const QByteArray &text, QWidget *parent = nullptr);
 // Information with OK.
 void showInformation(const QByteArray &text, QWidget *parent = nullptr);
+// Warning with OK.
+void showWarning(const QByteArray &text, QWidget *parent = nullptr);
 // Question with Abort, Retry and Ignore; returns the button chosen.
 QMessageBox::StandardButton askAbortRetryIgnore(const QByteArray &text, QWidget *parent = nullptr);
 // Input box: the typed text, or defaultText when cancelled.

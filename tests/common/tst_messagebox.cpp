@@ -68,6 +68,8 @@ private slots:
     void realDialog();
     void realDialogIgnoresEscapeAndClose();
     void realConfirmDialog();
+    void realDialogsShowPlainText_data();
+    void realDialogsShowPlainText();
 };
 
 void TestMessageBox::init()
@@ -444,6 +446,46 @@ void TestMessageBox::realConfirmDialog()
     MessageScript::resume();
     QCOMPARE(shownText, QStringLiteral("Cetak Rekening ?"));
     QVERIFY(confirmed);
+}
+
+void TestMessageBox::realDialogsShowPlainText_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("information") << 0;
+    QTest::newRow("warning") << 1;
+    QTest::newRow("abort, retry, ignore") << 2;
+    QTest::newRow("input box") << 3;
+}
+
+// A server's text (release notes) shows as it is: no markup, no link, no picture.
+void TestMessageBox::realDialogsShowPlainText()
+{
+    QFETCH(int, which);
+    const QByteArray text = "<b>Rilis</b> <img src=\"http://127.0.0.1:9/x.png\"> <a href=\"x\">baca</a>";
+    MessageScript::suspend();
+    QList<Qt::TextFormat> formats;
+    QStringList texts;
+    onModal([&](QWidget *modal) {
+        QVERIFY(modal);
+        for (QLabel *label : modal->findChildren<QLabel *>()) {
+            if (label->text().contains("Rilis")) {
+                formats.append(label->textFormat());
+                texts.append(label->text());
+            }
+        }
+        qobject_cast<QDialog *>(modal)->done(QDialog::Rejected);
+    });
+    if (which == 0)
+        showInformation(text);
+    else if (which == 1)
+        showWarning(text);
+    else if (which == 2)
+        askAbortRetryIgnore(text);
+    else
+        inputBox("Update", text, "");
+    MessageScript::resume();
+    QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    QCOMPARE(texts, QStringList{QString::fromLatin1(text)});
 }
 
 QTEST_MAIN(TestMessageBox)
