@@ -2,10 +2,12 @@
 
 #include "shell/formHost.h"
 #include "shell/u_LapMultibillerFTP.h"
+#include "shell/u_update.h"
 
 void RegisterShellScreens()
 {
     // Each shell screen of the menu adds its RegisterWorkForm line here.
     RegisterWorkForm("actRekapMultibillFTP",
                      [](QWidget *parent) { return new Tf_LapMultibillerFTP(parent); });
+    RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }

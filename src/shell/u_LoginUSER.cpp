@@ -2,6 +2,7 @@
 
 #include "shell/u_ManajemenUser.h"
 #include "shell/u_MenuUtama.h"
+#include "shell/u_update.h"
 #include "shell/paymentRunScreen.h"
 
 #include "common/uFormatSettings.h"
@@ -733,7 +734,7 @@ void TF_LoginUSER::bukeluarClick()
 
 void TF_LoginUSER::Label1Click()
 {
-    // The updater form is not part of this unit; its opener is wired here once it exists.
+    ShowUpdater();
 }
 
 void TF_LoginUSER::txtUserIDKeyPress()
