@@ -1,8 +1,11 @@
 // A 40 MB release: its fetch from loket-sim with ftpDownload, against what the updater adds
 // before it can start the new version: reading the release and its signature, verifying them
 // and installing the bytes beside a stand-in program (written, synced, the old one kept, one
-// rename, the folder synced). The one fsync of the release is reported apart.
+// rename, the folder synced). The one fsync of the release is reported apart. Then the updater
+// dialog's own fetch of the same file (its size asked first, callbacks, labels and gauge)
+// against the raw fetch, with how often its labels were painted.
 
+#include "shell/u_update.h"
 #include "shell/updateRelease.h"
 
 #include "host/fileTransfer.h"
@@ -14,12 +17,13 @@
 #include "simReleaseKey.h"
 #include "testHome.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -130,11 +134,37 @@ void BM_Verify(benchmark::State &state)
 }
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dialog's fetch: GetFile with its transfer display, as a click runs it.
+void BM_DialogFetch(benchmark::State &state)
+{
+    Tf_update dialog;
+    dialog.show();
+    const QString to = work->filePath("dialog");
+    int paints = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const int before = dialog.paints();
+        QElapsedTimer clock;
+        clock.start();
+        if (!dialog.GetFile("loket", to)) {
+            state.SkipWithError("the dialog did not fetch the release");
+            break;
+        }
+        seconds += clock.nsecsElapsed() / 1e9;
+        paints += dialog.paints() - before;
+    }
+    // Paints per second of fetching: at most ten (every 100 ms) plus the transfer's edges.
+    state.counters["paints_per_s"] = benchmark::Counter(seconds > 0 ? paints / seconds : 0);
+    state.SetBytesProcessed(state.iterations() * ReleaseBytes);
+}
+BENCHMARK(BM_DialogFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir home;
     QTemporaryDir folder;
     if (!testsupport::usePrivateHome(home) || !folder.isValid()) {
@@ -164,6 +194,11 @@ int main(int argc, char **argv)
         return 1;
     }
     sim = &simulator;
+    // The dialog reaches the simulator's update server through the client's settings.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
+    settings.setValue("System/UpdateHost", "127.0.0.1");
+    settings.setValue("System/UpdatePort", simulator.ready().value("ftp").toInt());
+    settings.sync();
     if (!fetch("loket", folder.filePath("fetched")) ||
         !fetch("loket.sig", folder.filePath("fetched.sig"))) {
         std::fprintf(stderr, "bench_update: the release cannot be fetched\n");
@@ -183,6 +218,12 @@ int main(int argc, char **argv)
                     "the fsync %.1f ms): %.2fx the fetch (goal <= 1.0x)\n",
                     raw->second, install->second, sync, install->second / raw->second);
     }
+    const auto dialog = reporter.perIteration.find("BM_DialogFetch");
+    if (raw != reporter.perIteration.end() && dialog != reporter.perIteration.end())
+        std::printf("the dialog's fetch %.1f ms: %.2fx the raw fetch (goal <= 1.1x), %.1f paints "
+                    "per second\n",
+                    dialog->second, dialog->second / raw->second,
+                    reporter.counter("BM_DialogFetch", "paints_per_s"));
     sim = nullptr;
     return 0;
 }
