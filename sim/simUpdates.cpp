@@ -157,11 +157,17 @@ bool placeSimUpdate(const QString &folder, const QJsonObject &entry, QString *er
 
 bool placeWorldUpdates(const SimWorld &world, QString *error)
 {
-    const QJsonObject updates = world.json().value(QLatin1String("updates")).toObject();
-    if (updates.isEmpty() || !SimFtpServer::instance())
+    if (!SimFtpServer::instance())
         return true;
+    const QJsonObject updates = world.json().value(QLatin1String("updates")).toObject();
     for (auto it = updates.constBegin(); it != updates.constEnd(); ++it) {
         if (!placeSimUpdate(it.key(), it.value().toObject(), error))
+            return false;
+    }
+    // A folder the world leaves out offers this build's version: nothing to update.
+    for (const UpdateAccount &account : updateAccounts()) {
+        const QString folder = QString::fromLatin1(account.folder).remove(u'/');
+        if (!updates.contains(folder) && !placeSimUpdate(folder, QJsonObject(), error))
             return false;
     }
     return true;

@@ -11,5 +11,6 @@
 // Places one folder's entry ("kavo_mitra_lain", {...}), replacing whatever the folder held.
 bool placeSimUpdate(const QString &folder, const QJsonObject &entry, QString *error);
 
-// Places every entry of the world's "updates"; true when there is none or no FTP server runs.
+// Places every entry of the world's "updates", and this build's version in every partner folder
+// it leaves out; true when no FTP server runs.
 bool placeWorldUpdates(const SimWorld &world, QString *error);

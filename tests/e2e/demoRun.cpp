@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 #include "simFixture.h"
+#include "simReleaseKey.h"
 #include "testSupport.h"
 
 #include <QDeadlineTimer>
@@ -132,13 +133,16 @@ bool DemoRun::start(const DemoOptions &options)
         options.change(m_world);
     m_point = options.point;
     m_screen = options.screen;
+    m_ownCopy = options.ownCopy;
     m_sim = std::make_unique<SimFixture>();
     if (!m_sim->startWithWorld(m_world))
         return fail(m_sim->errorString());
-    for (const char *folder : {"config/loket", "data", "home", "runtime", "user"}) {
+    for (const char *folder : {"config/loket", "data", "home", "runtime", "user", "bin"}) {
         if (!QDir(m_dir.path()).mkpath(QString::fromLatin1(folder)))
             return fail(QStringLiteral("cannot make %1").arg(QString::fromLatin1(folder)));
     }
+    if (m_ownCopy && !QFile::copy(buildDir() + QStringLiteral("/src/app/loket"), clientProgram()))
+        return fail(QStringLiteral("cannot copy the client to %1").arg(clientProgram()));
     // Qt refuses a runtime folder others may read.
     QFile::setPermissions(path(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -171,6 +175,10 @@ bool DemoRun::writeSettings()
         {"Software\\Microsoft\\CTF\\ppv2", point.value("id").toString()},
         {"Software\\Microsoft\\Shared Tools\\Outlook\\primary", QStringLiteral("localhost")},
         {"Software\\Microsoft\\PeerNet\\port", QString::number(m_sim->configPort())},
+        // The update server is the simulator's FTP server, its releases signed by its demo key.
+        {"System\\UpdateHost", QStringLiteral("127.0.0.1")},
+        {"System\\UpdatePort", QString::number(m_sim->ready().value("ftp").toInt())},
+        {"System\\ReleasePublicKey", QString::fromLatin1(SimReleasePublicKeyHex)},
     };
     for (const auto &[valuePath, text] : values) {
         const RegistryValuePath split = splitRegistryValuePath(valuePath);
@@ -178,6 +186,11 @@ bool DemoRun::writeSettings()
     }
     ini.sync();
     return ini.status() == QSettings::NoError || fail(QStringLiteral("cannot write loket.ini"));
+}
+
+QString DemoRun::clientProgram() const
+{
+    return m_ownCopy ? path(QStringLiteral("bin/loket")) : buildDir() + QStringLiteral("/src/app/loket");
 }
 
 QStringList DemoRun::loginSteps() const
@@ -229,7 +242,7 @@ bool DemoRun::launch(const QStringList &steps)
     m_client->setWorkingDirectory(m_dir.path());
     m_client->setStandardOutputFile(path(QStringLiteral("client-%1.out").arg(m_launches)));
     m_client->setProcessChannelMode(QProcess::MergedChannels);
-    m_client->start(buildDir() + QStringLiteral("/src/app/loket"), {});
+    m_client->start(clientProgram(), {});
     if (!m_client->waitForStarted(10000))
         return fail(QStringLiteral("the client did not start: ") + m_client->errorString());
     return true;

@@ -19,6 +19,7 @@
 //     run.kill();                                       // SIGKILL to the client's pid
 //     run.launch(run.loginSteps());                     // again, same home and simulator
 //     run.followRestart();                              // the copy the client started itself
+//     run.start({.ownCopy = true});                     // the client as bin/loket in the run
 //
 // A failing wait gives errorString() with the steps taken, the probe's last lines and the
 // client's output. The client and the simulator are ended by their pids when the run goes.
@@ -48,6 +49,9 @@ struct DemoOptions {
     QString worldFile = {};                         // empty: sim/worlds/demo.json
     std::function<void(QJsonObject &)> change = {}; // the test's changes to the world
     QSize screen = {1366, 768};
+    // The client runs as a copy in the run's folder (bin/loket), so that an update replaces
+    // that copy and never the build's.
+    bool ownCopy = false;
 };
 
 class DemoRun
@@ -103,6 +107,8 @@ public:
     QList<PrintedJob> printedJobs() const;
     QByteArrayList activity() const;
     QString home() const;
+    // The program file the client runs: the copy in the run's folder, or the build's.
+    QString clientProgram() const;
 
 private:
     bool fail(const QString &why);
@@ -116,6 +122,7 @@ private:
     QJsonObject m_world;
     QByteArray m_point;
     QSize m_screen;
+    bool m_ownCopy = false;
     std::unique_ptr<QProcess> m_client;
     qint64 m_followed = 0; // a copy the client started, not our child
     int m_launches = 0;

@@ -25,7 +25,7 @@
 //   tab TARGET CAPTION       the tab of that caption ("&" left out) in TARGET or inside it
 //   tick TARGET              a check box or radio button, ticked
 //   date TARGET YYYY-MM-DD   a date field
-//   click TARGET             a button
+//   click TARGET             a button, or a label clicked like a link
 //   row TARGET N             double-click on row N (from 0) of a grid
 //   answer BUTTON            the next message box or question box, by its button's caption
 //                            ("&" left out, any case): Ya, Tidak, OK, Cancel
@@ -507,10 +507,23 @@ bool takeStep(const QString &step)
         return true;
     }
     if (verb == QLatin1String("click")) {
-        auto *button = qobject_cast<QAbstractButton *>(widget);
-        if (!button)
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            act(button, [button] { button->click(); });
+            return true;
+        }
+        // A label clicked like a link (the login form's "Update").
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (!label)
             return false;
-        act(button, [button] { button->click(); });
+        act(label, [label] {
+            const QPoint at = label->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, label->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(label, &event);
+            }
+        });
         return true;
     }
     if (verb == QLatin1String("row")) {

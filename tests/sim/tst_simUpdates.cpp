@@ -121,6 +121,9 @@ private slots:
 
     void worldEntryIsPlacedAtStart()
     {
+        // A folder the world leaves out offers this build: nothing to update.
+        QCOMPARE(readVersionFile(fetch("cvs.ini", "TMA"), VersionSection, VersionKey, ""),
+                 ProgramVersion());
         QCOMPARE(fetch("loket_pqn", "PQN"), QByteArray("rilis pqn"));
         QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "2.0.0.0", "rilis pqn",
                                fetch("loket_pqn.sig", "PQN")),
