@@ -1,0 +1,74 @@
+// The water answers as the bill list reads them: one input is a first answer and its pages,
+// split at the byte 0x1e. Rows of an accepted answer add up to its field 4 with shares of at most
+// one rupiah apart but the first's remainder; a refused one gives no row. Paging asks only for
+// pages the host sent and never past the first answer's last page.
+
+#include "products/waterBills.h"
+
+#include "host/classIsoZUV.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace water;
+
+namespace
+{
+
+void checkRows(const QByteArray &Body)
+{
+    const AnswerRows rows = billRows(Body, "X");
+    if (!rows.ok()) {
+        if (!rows.rows.isEmpty())
+            std::abort();
+        return;
+    }
+    if (rows.rows.isEmpty() || rows.customerId.isEmpty())
+        std::abort();
+    qint64 sum = 0;
+    for (const BillRow &row : rows.rows) {
+        if (row.bill < 0 || row.penalty < 0 || row.adminShare < 0 || row.period.isEmpty())
+            std::abort();
+        if (row.adminShare != rows.rows.last().adminShare && &row != &rows.rows.first())
+            std::abort();
+        sum += row.total();
+    }
+    if (sum != rows.total)
+        std::abort();
+    repeatedPeriods(rows, rows.rows);
+    hintText(Body);
+}
+
+QByteArray field120(const QByteArray &Body)
+{
+    TIsoZUV message;
+    message.Unpack(Body);
+    return message.GetBit(120);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<QByteArray> bodies = input.split('\x1e');
+    for (const QByteArray &body : bodies)
+        checkRows(body);
+
+    const QByteArray first = field120(bodies.first());
+    Paging paging(inquiryAccepted(bodies.first()), first);
+    const std::optional<PageMark> mark = pageMark(first);
+    int asked = 0;
+    while (paging.nextRequest()) {
+        ++asked;
+        if (!mark || asked > mark->last - mark->current)
+            std::abort();
+        if (asked >= bodies.size()) {
+            paging.pageFailed();
+            break;
+        }
+        paging.pageAccepted(field120(bodies[asked]));
+    }
+    return 0;
+}
