@@ -2,7 +2,7 @@
 // (electricity postpaid, water, batch multipayment). A bill's "sheets" is what field 120 of its
 // payment answer announces; sheet L (1 to sheets - 1) is asked with the payment answer's field
 // 48 and field 120 L, and answered like the payment (field 3 "180000", its reference in 37)
-// with that sheet's receipt in 62 and 63 and field 4 zero. A bill not booked yet, or a sheet
+// with that sheet's receipt in 62 and 63 (water: 62 and 121) and field 4 zero. A bill not booked yet, or a sheet
 // out of range, gets "14".
 
 #include "simAnswer.h"
@@ -59,7 +59,8 @@ SIM_HANDLER(receiptSheet, (SimRoute{SimRole::Host, SimAnyEntry, {}, "170000", {}
     reply.fields[3] = "180000";
     reply.fields[4] = "0";
     reply.fields[62] = receipt;
+    // Water sheets carry their second part in field 121.
     if (!stub.isEmpty())
-        reply.fields[63] = stub;
+        reply.fields[product.startsWith('4') ? 121 : 63] = stub;
     return reply;
 }
