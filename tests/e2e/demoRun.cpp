@@ -36,13 +36,18 @@ bool writeAll(const QString &path, const QByteArray &bytes)
            file.write(bytes) == bytes.size();
 }
 
+// A process that ended but was not reaped yet (its parent gone) counts as ended.
 bool alive(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype end = stat.lastIndexOf(')');
+    return end < 0 || stat.mid(end + 2, 1) != "Z";
 }
 
 // Waits (running the event loop) until done() or the deadline.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -256,7 +261,7 @@ bool DemoRun::walk(const QStringList &steps, int timeoutMs)
 bool DemoRun::waitForSteps(int timeoutMs)
 {
     const QString taken = path(QStringLiteral("steps-%1.txt.taken").arg(m_launches));
-    const bool done = waitUntil(
+    const bool done = waitFor(
         [&] {
             return readAll(taken).trimmed().toInt() >= m_stepCount ||
                    (!alive(pid()) && (!m_client || m_client->state() == QProcess::NotRunning));
@@ -274,9 +279,15 @@ bool DemoRun::waitForSteps(int timeoutMs)
                     .arg(steps.value(count)));
 }
 
+bool DemoRun::waitUntil(const std::function<bool()> &done, int timeoutMs, const QString &what)
+{
+    return waitFor(done, timeoutMs) || fail(QStringLiteral("timed out waiting for ") + what);
+}
+
 bool DemoRun::waitForProbe(const QByteArray &text, int timeoutMs)
 {
-    if (waitUntil([&] { return readAll(path(QStringLiteral("probe.txt"))).contains(text); },
+    if (waitFor(
+[&] { return readAll(path(QStringLiteral("probe.txt"))).contains(text); },
                   timeoutMs))
         return true;
     return fail(QStringLiteral("no probe line with \"%1\"").arg(QString::fromUtf8(text)));
@@ -285,7 +296,7 @@ bool DemoRun::waitForProbe(const QByteArray &text, int timeoutMs)
 qint64 DemoRun::pid() const
 {
     if (m_followed > 0)
-        return m_followed;
+        return alive(m_followed) ? m_followed : 0;
     return m_client && m_client->state() != QProcess::NotRunning ? m_client->processId() : 0;
 }
 
@@ -297,14 +308,16 @@ bool DemoRun::kill()
     ::kill(pid_t(target), SIGKILL);
     if (m_client && m_client->processId() == target)
         return m_client->waitForFinished(10000) || fail(QStringLiteral("the client did not end"));
-    return waitUntil([&] { return !alive(target); }, 10000) ||
+    return waitFor(
+[&] { return !alive(target); }, 10000) ||
            fail(QStringLiteral("the followed copy did not end"));
 }
 
 int DemoRun::waitForExit(int timeoutMs)
 {
     if (m_followed > 0) {
-        if (!waitUntil([&] { return !alive(m_followed); }, timeoutMs))
+        if (!waitFor(
+[&] { return !alive(m_followed); }, timeoutMs))
             return -1;
         return 0; // not our child: its code is not ours to read
     }
@@ -329,7 +342,7 @@ bool DemoRun::followRestart(int timeoutMs)
 {
     const qint64 first = m_client ? m_client->processId() : 0;
     qint64 copy = 0;
-    if (!waitUntil(
+    if (!waitFor(
             [&] {
                 copy = lockHolder();
                 return copy > 0 && copy != first;

@@ -68,6 +68,8 @@ public:
     bool launch(const QStringList &steps);
     // launch(), then waits until every step is taken.
     bool walk(const QStringList &steps, int timeoutMs = 120000);
+    // Waits (running the event loop) until done(); false with what was awaited when it times out.
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs, const QString &what);
     // Waits until the probe has taken every step of the last launch.
     bool waitForSteps(int timeoutMs = 120000);
     // Waits until a probe line holds text (from the first line of the run).
@@ -79,6 +81,7 @@ public:
     // The copy that the client started itself (after the configuration mode, an update): waits
     // until another process holds the single-instance lock; kill() and pid() follow it.
     bool followRestart(int timeoutMs = 60000);
+    // The running client's pid (the followed copy's), 0 when none runs.
     qint64 pid() const;
     QString errorString() const;
 

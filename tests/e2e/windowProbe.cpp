@@ -4,7 +4,8 @@
 //   "box CODE TEXT"                 for each message box (F_EMessage) shown;
 //   "dialog TEXT"                   for each standard question box (QMessageBox) shown;
 //   "step N VERB ..."               when it takes step N (from 1) of its steps;
-//   "text TARGET VALUE"             for a `write` step (a grid: "text TARGET[ROW] A|B|...");
+//   "text TARGET VALUE"             for a `write` step (a grid: "text TARGET[ROW] A|B|...", its
+//                                   shown columns);
 //                                   VALUE escapes "\" "\n" "\r" "|" as "\\" "\n" "\r" "\|".
 // With LOKET_PROBE_ANSWER set it clicks every message box's OK (or Ya) itself; with
 // LOKET_PROBE_MINIMIZE set it minimises the login form once, when it first shows.
@@ -68,6 +69,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -430,14 +432,20 @@ bool takeStep(const QString &step)
     if (verb == QLatin1String("write")) {
         if (!widget)
             return false;
-        const QStringList lines = shownText(widget).split(u'\n');
-        if (qobject_cast<QAbstractItemView *>(widget)) {
-            for (int r = 0; r < lines.size(); ++r) {
+        if (auto *grid = qobject_cast<QAbstractItemView *>(widget)) {
+            const auto *table = qobject_cast<QTableView *>(grid);
+            const QAbstractItemModel *model = grid->model();
+            for (int r = 0; model && r < model->rowCount(); ++r) {
+                QByteArrayList cells;
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    if (!table || !table->isColumnHidden(c))
+                        cells.append(escaped(model->index(r, c).data().toString()));
+                }
                 append("text " + first.toUtf8() + '[' + QByteArray::number(r) + "] " +
-                       escaped(lines[r]).replace('\t', '|'));
+                       cells.join('|'));
             }
         } else {
-            append("text " + first.toUtf8() + ' ' + escaped(lines.join(u'\n')));
+            append("text " + first.toUtf8() + ' ' + escaped(shownText(widget)));
         }
         return true;
     }
