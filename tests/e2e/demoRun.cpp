@@ -89,10 +89,19 @@ QString rowText(const QByteArray &text)
 
 } // namespace
 
-DemoRun::DemoRun() = default;
+DemoRun::DemoRun()
+{
+    // LOKET_WALK_KEEP=1 keeps the run's folder (probe file, logs, receipts) for a look.
+    if (qEnvironmentVariableIntValue("LOKET_WALK_KEEP") == 1) {
+        m_dir.setAutoRemove(false);
+        qInfo("walk files in %s", qPrintable(m_dir.path()));
+    }
+}
 
 DemoRun::~DemoRun()
 {
+    if (m_sim && !m_dir.autoRemove())
+        QFile::copy(m_sim->requestLogPath(), path(QStringLiteral("requests.jsonl")));
     for (const qint64 pid : {m_followed, m_client ? m_client->processId() : 0}) {
         if (alive(pid))
             ::kill(pid_t(pid), SIGKILL);
@@ -103,7 +112,9 @@ DemoRun::~DemoRun()
 
 bool DemoRun::fail(const QString &why)
 {
-    m_error = why + diagnosis();
+    // The test's own message is cut short; the whole story goes to the log.
+    m_error = why;
+    qWarning("%s%s", qPrintable(why), qPrintable(diagnosis()));
     return false;
 }
 

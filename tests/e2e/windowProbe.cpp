@@ -32,7 +32,7 @@
 //                            ("&" left out, any case): Ya, Tidak, OK, Cancel
 //   input TEXT               the next input box: TEXT typed, OK
 //   file PATH                the next file chooser: PATH chosen
-//   wait TARGET TEXT         until TARGET's text holds TEXT
+//   wait TARGET TEXT         until TARGET's text (a combo: one of its items) holds TEXT
 //   enabled TARGET           until TARGET is enabled
 //   write TARGET             TARGET's text (label, field, memo, combo, grid) to the probe file
 //   grab WINDOW PATH         a picture of the window (or screen) to PATH
@@ -425,8 +425,15 @@ bool takeStep(const QString &step)
     }
 
     QWidget *widget = target(first);
-    if (verb == QLatin1String("wait"))
+    if (verb == QLatin1String("wait")) {
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                if (combo->itemText(i).contains(rest))
+                    return true;
+            }
+        }
         return widget && shownText(widget).contains(rest);
+    }
     if (verb == QLatin1String("enabled"))
         return usable(widget);
     if (verb == QLatin1String("write")) {

@@ -1,0 +1,29 @@
+#pragma once
+
+// Steps that several walks take on their way (the probe's syntax: windowProbe.cpp).
+
+#include <QString>
+#include <QStringList>
+
+namespace walks
+{
+
+// PLN PREPAID: the meter asked for, the nominal chosen, the cash typed, BAYAR, the confirmation
+// and the unsold-token question answered Ya, the done box OK.
+inline QStringList tokenPurchase(const QString &meter, const QString &nominal,
+                                 const QString &cash)
+{
+    const QString screen = QStringLiteral("TF_plnprepaidvx/");
+    return {"menu actPLNPrepaidVX 1",
+            "type " + screen + "txtNoMeterSmart " + meter,
+            "key " + screen + "txtNoMeterSmart Enter",
+            "wait " + screen + "txtResponseSmart NO METER",
+            "choose " + screen + "cmbNominalVoucher " + nominal,
+            "type " + screen + "txtBayarPrepaid " + cash,
+            "click " + screen + "buBayarSmart",
+            "answer Ya",
+            "answer Ya",
+            "answer OK"};
+}
+
+} // namespace walks
