@@ -13,6 +13,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"catalogues"});
+
 SimReply refusal(const SimRequest &request, const QByteArray &code, const QByteArray &text)
 {
     SimReply reply = SimReply::answerTo(request);

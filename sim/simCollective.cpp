@@ -18,6 +18,11 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"collective_files", "collective_state"}) &&
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"collective"});
+
 const QString StateKey = QStringLiteral("collective_state");
 
 const char *const LabourFields[] = {"idkolektor", "nik",    "nama",      "jht",

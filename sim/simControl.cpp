@@ -23,6 +23,25 @@ namespace
         return QJsonObject{{"faults", context.faults().count()}};
     });
 
+// {"cmd": "reset"}: the world as it was loaded, its faults, and every handler's own state as at
+// the start; with "world": {...} that world instead, from then on. The request log goes on.
+[[maybe_unused]] const bool resetRegistered =
+    registerSimControl("reset", [](SimContext &context, const QJsonObject &command) {
+        const QJsonValue given = command.value(QLatin1String("world"));
+        if (!given.isUndefined() && !given.isObject())
+            return QJsonObject{{"ok", false}, {"error", "reset: 'world' must be an object"}};
+        SimWorld world;
+        QString error;
+        if (!world.loadJson(given.isObject() ? given.toObject() : context.world().loaded(),
+                            &error))
+            return QJsonObject{{"ok", false}, {"error", error}};
+        if (!context.faults().replaceWith(world.faults(), &error))
+            return QJsonObject{{"ok", false}, {"error", error}};
+        context.world() = world;
+        runSimResets();
+        return QJsonObject();
+    });
+
 [[maybe_unused]] const bool clearRegistered =
     registerSimControl("clear_faults", [](SimContext &context, const QJsonObject &) {
         context.faults().clear();

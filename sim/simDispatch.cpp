@@ -12,6 +12,7 @@ namespace
 struct RegisteredHandler {
     SimRoute route;
     SimHandler handler;
+    const char *name;
 };
 
 QList<RegisteredHandler> &handlers()
@@ -29,6 +30,36 @@ QMap<QByteArray, SimControlHandler> &controls()
 bool isNetworkManagement(const QByteArray &mti)
 {
     return mti.startsWith("08");
+}
+
+QList<std::function<void()>> &resets()
+{
+    static QList<std::function<void()>> list;
+    return list;
+}
+
+// Both given and different: no request has both.
+bool differ(const QByteArray &a, const QByteArray &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a != b;
+}
+
+// A code this route names cannot stand in a request of the other route's MTI.
+bool codeMissesMti(const SimRoute &coded, const SimRoute &other)
+{
+    if (coded.code.isEmpty() || other.mti.isEmpty())
+        return false;
+    return (coded.code.size() == 3) != isNetworkManagement(other.mti);
+}
+
+QString routeText(const RegisteredHandler &h)
+{
+    const SimRoute &r = h.route;
+    return QStringLiteral("%1 (%2, entry %3, mti '%4', code '%5', product '%6')")
+        .arg(QLatin1String(h.name), QString::fromLatin1(simRoleName(r.role)),
+             r.entry == SimAnyEntry ? QStringLiteral("any") : QString::number(r.entry),
+             QString::fromLatin1(r.mti), QString::fromLatin1(r.code),
+             QString::fromLatin1(r.product));
 }
 
 } // namespace
@@ -136,10 +167,48 @@ int SimRoute::specificity() const
     return score;
 }
 
-bool registerSimHandler(const SimRoute &route, const SimHandler &handler)
+bool registerSimHandler(const SimRoute &route, const SimHandler &handler, const char *name)
 {
-    handlers().append({route, handler});
+    handlers().append({route, handler, name});
     return true;
+}
+
+bool simRoutesClash(const SimRoute &a, const SimRoute &b)
+{
+    if (a.role != b.role || a.specificity() != b.specificity())
+        return false;
+    if (a.entry != SimAnyEntry && b.entry != SimAnyEntry && a.entry != b.entry)
+        return false;
+    if (differ(a.mti, b.mti) || differ(a.code, b.code))
+        return false;
+    if (codeMissesMti(a, b) || codeMissesMti(b, a))
+        return false;
+    return a.product.startsWith(b.product) || b.product.startsWith(a.product);
+}
+
+QStringList simClashingRoutes()
+{
+    QStringList clashes;
+    const QList<RegisteredHandler> &all = handlers();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        for (qsizetype j = i + 1; j < all.size(); ++j) {
+            if (simRoutesClash(all[i].route, all[j].route))
+                clashes.append(routeText(all[i]) + QStringLiteral(" and ") + routeText(all[j]));
+        }
+    }
+    return clashes;
+}
+
+bool registerSimReset(const std::function<void()> &reset)
+{
+    resets().append(reset);
+    return true;
+}
+
+void runSimResets()
+{
+    for (const std::function<void()> &reset : std::as_const(resets()))
+        reset();
 }
 
 static QList<SimGuard> &guards()

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -124,8 +125,16 @@ struct SimRoute {
 
 using SimHandler = std::function<SimReply(SimContext &, const SimRequest &)>;
 
-// Registers a handler; returns true so that it can initialise a static.
-bool registerSimHandler(const SimRoute &route, const SimHandler &handler);
+// Registers a handler (its name for messages); returns true so that it can initialise a static.
+bool registerSimHandler(const SimRoute &route, const SimHandler &handler,
+                        const char *name = "handler");
+// True when some request matches both routes and neither is more specific: which one answers
+// would hang on the order of registration. Field 70 of a network-management message has three
+// digits and field 3 of the others six, so a code of the other length never meets that MTI.
+bool simRoutesClash(const SimRoute &a, const SimRoute &b);
+// Every pair of registered handlers whose routes clash, "name and name"; the simulator refuses
+// to start while there is one.
+QStringList simClashingRoutes();
 // Checks that run before any handler (the authentication fields, say): a guard that gives an
 // answer stops the request there, and no handler sees it.
 using SimGuard = std::function<std::optional<SimReply>(SimContext &, const SimRequest &)>;
@@ -140,6 +149,11 @@ bool registerSimControl(const QByteArray &name, const SimControlHandler &handler
 // Unknown commands give {"ok": false, "error": ...}.
 QJsonObject runSimControl(SimContext &context, const QJsonObject &command);
 
+// What a handler keeps outside the world (a cache, a child server's files) goes back to the
+// start when the control command "reset" restores the world.
+bool registerSimReset(const std::function<void()> &reset);
+void runSimResets();
+
 #define SIM_HANDLER_CAT2(a, b) a##b
 #define SIM_HANDLER_CAT(a, b) SIM_HANDLER_CAT2(a, b)
 // Defines and registers a handler body with the parameters `context` and `request`.
@@ -147,6 +161,6 @@ QJsonObject runSimControl(SimContext &context, const QJsonObject &command);
     static SimReply SIM_HANDLER_CAT(simHandler_, name)(SimContext & context,                       \
                                                        const SimRequest &request);                 \
     [[maybe_unused]] static const bool SIM_HANDLER_CAT(simHandlerRegistered_, name) =              \
-        registerSimHandler(route, &SIM_HANDLER_CAT(simHandler_, name));                            \
+        registerSimHandler(route, &SIM_HANDLER_CAT(simHandler_, name), #name);                     \
     static SimReply SIM_HANDLER_CAT(simHandler_, name)([[maybe_unused]] SimContext & context,      \
                                                        [[maybe_unused]] const SimRequest &request)

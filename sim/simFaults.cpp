@@ -157,6 +157,22 @@ bool SimFault::matches(const SimRequest &request) const
     return true;
 }
 
+bool SimFaults::replaceWith(const QJsonArray &faults, QString *error)
+{
+    QList<SimFault> read;
+    for (const QJsonValue &value : faults) {
+        SimFault fault;
+        QString reason;
+        if (!SimFault::fromJson(value.toObject(), &fault, &reason)) {
+            *error = QStringLiteral("world fault: %1").arg(reason);
+            return false;
+        }
+        read.append(fault);
+    }
+    m_faults = read;
+    return true;
+}
+
 std::optional<SimFault> SimFaults::take(const SimRequest &request)
 {
     for (qsizetype i = 0; i < m_faults.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "simDispatch.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -50,6 +51,8 @@ class SimFaults
 {
 public:
     void add(const SimFault &fault) { m_faults.append(fault); }
+    // Every fault replaced by those of a world's "faults" list; nothing changes on a bad one.
+    bool replaceWith(const QJsonArray &faults, QString *error);
     void clear() { m_faults.clear(); }
     int count() const { return int(m_faults.size()); }
     // The first fault that matches and has nothing left to skip, counted down (and dropped

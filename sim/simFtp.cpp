@@ -321,6 +321,20 @@ QJsonObject refused(const QString &why)
                            {"pid", server ? server->processId() : qint64(0)}};
     });
 
+// A reset leaves the report and branchless folders empty (what tests and handlers put there)
+// and no download cut; the update folders keep the releases placed at the start.
+[[maybe_unused]] const bool resetRegistered = registerSimReset([] {
+    SimFtpServer *server = SimFtpServer::instance();
+    if (!server)
+        return;
+    server->command({{"cmd", "clear"}});
+    for (const char *account : {"report", "branchless"}) {
+        QDir folder(server->folder(account));
+        folder.removeRecursively();
+        folder.mkpath(QStringLiteral("."));
+    }
+});
+
 [[maybe_unused]] const bool clearRegistered =
     registerSimControl("ftp_clear_faults", [](SimContext &, const QJsonObject &) {
         SimFtpServer *server = SimFtpServer::instance();

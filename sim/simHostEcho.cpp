@@ -4,6 +4,15 @@
 
 #include "simDispatch.h"
 
+namespace
+{
+
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"branchless_ftp"});
+
+} // namespace
+
 SIM_HANDLER(hostEcho001, (SimRoute{SimRole::Host, SimAnyEntry, "0800", "001", {}}))
 {
     SimReply reply = SimReply::answerTo(request);

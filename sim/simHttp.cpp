@@ -1,5 +1,6 @@
 // The banner server, for the main window's banner picture: HTTP/1.0 GET from the world.
 
+#include "simWorld.h"
 #include "simHttp.h"
 
 #include <QHostAddress>
@@ -10,6 +11,10 @@
 
 namespace
 {
+
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"banners"});
 
 constexpr int MaxRequestBytes = 8192;
 constexpr int RequestTimeoutMs = 5000;

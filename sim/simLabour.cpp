@@ -1,3 +1,4 @@
+#include "simWorld.h"
 #include "simLabour.h"
 
 #include "simReportFile.h"
@@ -6,6 +7,10 @@
 
 namespace
 {
+
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"labour"});
 
 const QLatin1String LabourKey("labour");
 constexpr int RecordLength = 171;

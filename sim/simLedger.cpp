@@ -12,6 +12,12 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"clock", "check_auth", "bills"}) &&
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"minimum_balance"}) &&
+    registerSimWorldKeys(SimWorldScope::Bill, {"product", "unique_numbers", "name", "amount", "admin_fee", "reference1", "reference2", "inquiry_text", "repeatable", "paid", "paid_reference", "language", "buy_flag", "pay_kind", "sheets", "payment_outcome"});
+
 const QLatin1String BillsKey("bills");
 const QLatin1String SessionsKey("_sessions");
 const QLatin1String ReferenceKey("_next_reference");

@@ -11,6 +11,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"insurance_value", "inquiry_limit", "banner", "region_name", "location_name", "deposit_account_number", "deposit_account_name", "terminal_id", "login_profile"});
+
 constexpr int ProfileItemCount = 24;
 
 // The profile's items from the point's keys, then its "login_profile" overrides by item number.

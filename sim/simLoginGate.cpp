@@ -17,6 +17,11 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"login_gate"}) &&
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"located", "location", "location_info"});
+
 const QLatin1String GateKey("login_gate");
 // Field 48 of a location registration: "002", four region codes of 10, the address.
 constexpr int RegionCodeWidth = 10;

@@ -3,10 +3,15 @@
 // its admin fee and its total (field 4); the payment must bring exactly that total back and
 // marks the registration paid.
 
+#include "simWorld.h"
 #include "simToken.h"
 
 namespace
 {
+
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"transaction_kind"});
 
 constexpr int IdWidth = 20;
 

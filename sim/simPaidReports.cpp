@@ -18,6 +18,11 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"product_names", "report_filters", "report_files"}) &&
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"paid_reports"});
+
 const QByteArray All = "SEMUA";
 
 // A paid bill as the report files carry it.

@@ -13,6 +13,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"periods"});
+
 constexpr int PostpaidEntry = 1;
 
 } // namespace

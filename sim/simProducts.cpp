@@ -11,6 +11,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"inquiry_code"});
+
 constexpr int IdWidth = 20;
 
 SimReply unhandled(const SimRequest &request)

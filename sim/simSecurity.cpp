@@ -12,6 +12,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Cashier, {"security"});
+
 struct SecurityPolicy {
     int status = 1; // 1 fine, 2 default password, 3 expired, 1000 refused
     QByteArray reason;
@@ -47,9 +51,17 @@ QJsonObject cashierJson(SimWorld &world, const QByteArray &pointId, const QByteA
 }
 
 // The policies of this run, by payment point and cashier; read from the world on first use.
+QHash<QByteArray, SecurityPolicy> &securityPolicies()
+{
+    static QHash<QByteArray, SecurityPolicy> byCashier;
+    return byCashier;
+}
+
+[[maybe_unused]] const bool resetRegistered = registerSimReset([] { securityPolicies().clear(); });
+
 SecurityPolicy &policyOf(SimWorld &world, const QByteArray &pointId, const QByteArray &cashierId)
 {
-    static QHash<QByteArray, SecurityPolicy> policies;
+    QHash<QByteArray, SecurityPolicy> &policies = securityPolicies();
     const QByteArray key = pointId.trimmed() + '|' + cashierId.trimmed().toUpper();
     auto it = policies.find(key);
     if (it != policies.end())

@@ -99,14 +99,12 @@ bool Simulator::start(const SimOptions &options, QString *error)
 {
     if (!m_world.load(options.worldPath, error))
         return false;
-    for (const QJsonValue &value : m_world.faults()) {
-        SimFault fault;
-        QString reason;
-        if (!SimFault::fromJson(value.toObject(), &fault, &reason)) {
-            *error = QStringLiteral("world fault: %1").arg(reason);
-            return false;
-        }
-        m_faults.add(fault);
+    if (!m_faults.replaceWith(m_world.faults(), error))
+        return false;
+    if (const QStringList clashes = simClashingRoutes(); !clashes.isEmpty()) {
+        *error = QStringLiteral("routes of the same weight answer the same requests: %1")
+                     .arg(clashes.join(QStringLiteral("; ")));
+        return false;
     }
     if (!options.requestLog.isEmpty()) {
         m_requestLog.setFileName(options.requestLog);

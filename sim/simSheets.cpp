@@ -14,6 +14,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"sheet_receipts"});
+
 // The bill's "sheet_receipts" entry for sheet L: a text (field 62) or {"receipt", "stub"};
 // without one a text of its own.
 QPair<QByteArray, QByteArray> sheetReceipt(const SimWorld &world, const SimBill &bill,

@@ -12,6 +12,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"product_masks", "slip_deadline", "menu_rights", "info_text", "slip_due_amount", "deposit_id"});
+
 // Ten rights parts, every item allowed; the multipayment part is a single flag.
 constexpr char AllRights[] = "1111111111111,1111111111111,1111111111111,1111111111111,"
                              "1111111111111,1111111111111,1111111111111,1111111111111,1,"

@@ -5,6 +5,7 @@
 // the host's trouble: "advice" books the token and answers "16", "no_answer" books it and never
 // answers. Either way the manual advice gives the receipt afterwards, from the ledger.
 
+#include "simWorld.h"
 #include "simToken.h"
 
 #include "vkunit/vkUtility.h"
@@ -15,6 +16,10 @@
 
 namespace
 {
+
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"tariff", "unsold_tokens"});
 
 constexpr int IdWidth = 20;
 

@@ -17,6 +17,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"train_schedules", "train_schedule_answer", "train_schedule_files"});
+
 constexpr char TrainProduct[] = "307331";
 constexpr int TrainEntry = 13;
 constexpr int PointWidth = 20;

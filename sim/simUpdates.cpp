@@ -21,6 +21,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"updates"});
+
 // A key of its own, for releases signed by somebody else (RFC 8032's first test key).
 constexpr char OtherPrivateKeyHex[] =
     "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";

@@ -3,6 +3,8 @@
 #include "simWorld.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -14,7 +16,63 @@ QByteArray latin1(const QJsonValue &value)
     return value.toString().toLatin1();
 }
 
+QMap<SimWorldScope, QSet<QString>> &declaredKeys()
+{
+    static QMap<SimWorldScope, QSet<QString>> keys;
+    return keys;
+}
+
+[[maybe_unused]] const bool ownKeys =
+    registerSimWorldKeys(SimWorldScope::World, {"name", "endpoint_timeout", "payment_points",
+                                                "faults"}) &&
+    registerSimWorldKeys(SimWorldScope::PaymentPoint,
+                         {"id", "partner_code", "balance", "cashiers"}) &&
+    registerSimWorldKeys(SimWorldScope::Cashier, {"id", "password"});
+
+void undeclared(const QJsonObject &object, SimWorldScope scope, const QString &where,
+                QStringList *found)
+{
+    const QSet<QString> &known = declaredKeys()[scope];
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString key = it.key();
+        if (!key.startsWith(u'_') && key != QLatin1String("note") && !known.contains(key))
+            found->append(where.isEmpty() ? key : where + u'.' + key);
+    }
+}
+
+void undeclaredInList(const QJsonValue &list, SimWorldScope scope, const QString &where,
+                      QStringList *found)
+{
+    const QJsonArray items = list.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        undeclared(items[i].toObject(), scope, QStringLiteral("%1[%2]").arg(where).arg(i), found);
+}
+
 } // namespace
+
+bool registerSimWorldKeys(SimWorldScope scope, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        declaredKeys()[scope].insert(QString::fromLatin1(key));
+    return true;
+}
+
+QStringList simUndeclaredWorldKeys(const QJsonObject &world)
+{
+    QStringList found;
+    undeclared(world, SimWorldScope::World, QString(), &found);
+    const QJsonArray points = world.value(QLatin1String("payment_points")).toArray();
+    for (qsizetype p = 0; p < points.size(); ++p) {
+        const QString where = QStringLiteral("payment_points[%1]").arg(p);
+        const QJsonObject point = points[p].toObject();
+        undeclared(point, SimWorldScope::PaymentPoint, where, &found);
+        undeclaredInList(point.value(QLatin1String("cashiers")), SimWorldScope::Cashier,
+                         where + QStringLiteral(".cashiers"), &found);
+    }
+    undeclaredInList(world.value(QLatin1String("bills")), SimWorldScope::Bill,
+                     QStringLiteral("bills"), &found);
+    return found;
+}
 
 const SimCashier *SimPaymentPoint::cashier(const QByteArray &cashierId) const
 {
@@ -46,7 +104,15 @@ bool SimWorld::load(const QString &path, QString *error)
 
 bool SimWorld::loadJson(const QJsonObject &json, QString *error)
 {
+    const QStringList unknown = simUndeclaredWorldKeys(json);
+    if (!unknown.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("world keys that no handler reads: %1")
+                         .arg(unknown.join(QStringLiteral(", ")));
+        return false;
+    }
     m_json = json;
+    m_loaded = json;
     m_points.clear();
     m_endpointTimeout = json.value(QLatin1String("endpoint_timeout")).toInt(30);
     if (m_endpointTimeout < 0) {

@@ -9,6 +9,20 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+// Where a world key stands: the world itself, a payment point, a cashier of a point, a bill.
+enum class SimWorldScope { World, PaymentPoint, Cashier, Bill };
+
+// Declares keys a handler reads in a scope; returns true so that it can initialise a static. A
+// world naming a key that no handler declared is refused at load, so that a misspelt key fails
+// at once instead of passing for the wrong reason. Keys starting with "_" are what handlers
+// keep in the world of their own; "note" is free text anywhere.
+bool registerSimWorldKeys(SimWorldScope scope, std::initializer_list<const char *> keys);
+// The keys of a world that no handler declared, as "bills[3].sheet", in file order.
+QStringList simUndeclaredWorldKeys(const QJsonObject &world);
 
 struct SimCashier {
     QByteArray id;
@@ -30,6 +44,8 @@ public:
     // Reads a world file; false with a reason when it is not a usable world.
     bool load(const QString &path, QString *error);
     bool loadJson(const QJsonObject &json, QString *error);
+    // The world as it was loaded, before any handler changed it.
+    QJsonObject loaded() const { return m_loaded; }
 
     // The world as read; handlers may keep state of their own in it.
     QJsonObject &json() { return m_json; }
@@ -46,6 +62,7 @@ public:
 
 private:
     QJsonObject m_json;
+    QJsonObject m_loaded;
     QList<SimPaymentPoint> m_points;
     int m_endpointTimeout = 30;
 };

@@ -147,10 +147,17 @@ bool CashierFixture::start(const CashierOptions &options)
         if (options.change)
             options.change(world);
         m_world = world;
-        sim = std::make_unique<SimFixture>();
-        if (!sim->startWithWorld(m_world))
-            return fail(sim->errorString());
+        // One simulator per test program: the next case resets it to its own world.
+        if (sim && sim->running()) {
+            if (!sim->reset(m_world))
+                return fail("the simulator refused the reset: " + sim->errorString());
+        } else {
+            sim = std::make_unique<SimFixture>();
+            if (!sim->startWithWorld(m_world))
+                return fail(sim->errorString());
+        }
     }
+    m_caseStart = int(sim->requests().size());
 
     if (!applyPoint(options.point))
         return false;
@@ -222,17 +229,18 @@ int CashierFixture::mark() const
 
 QList<QJsonObject> CashierFixture::requests(int since, const QByteArray &customer) const
 {
-    return sim ? sim->requests(since, customer) : QList<QJsonObject>();
+    return sim ? sim->requests(std::max(since, m_caseStart), customer) : QList<QJsonObject>();
 }
 
 QList<QJsonObject> CashierFixture::transactions(const QByteArray &processingCode, int since) const
 {
-    return sim ? sim->transactions(processingCode, since) : QList<QJsonObject>();
+    return sim ? sim->transactions(processingCode, std::max(since, m_caseStart))
+               : QList<QJsonObject>();
 }
 
 QList<QJsonObject> CashierFixture::management(const QByteArray &code, int since) const
 {
-    return sim ? sim->management(code, since) : QList<QJsonObject>();
+    return sim ? sim->management(code, std::max(since, m_caseStart)) : QList<QJsonObject>();
 }
 
 QByteArrayList CashierFixture::activity() const

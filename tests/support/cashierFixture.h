@@ -88,7 +88,7 @@ struct CashierOptions {
     QByteArray point = FirstPointId;           // the payment point; its first cashier logs in
     int entry = ServiceEntry::None;            // the transaction entry selected (None: none)
     int timeoutSeconds = 5;                    // read timeout of every endpoint
-    bool keepSimulator = false; // a running simulator stays, its faults cleared (same world)
+    bool keepSimulator = false; // the running simulator stays as it is, its faults cleared
     bool login = true;          // false: the state is set, nothing is sent
 };
 
@@ -105,10 +105,12 @@ public:
     // Once per test program: the private home (HOME too, for CUPS's lpoptions) and the data
     // module, a child of owner.
     bool setUp(QObject *owner);
-    // Each case: shared state, scripted boxes, logs and printer file cleared, then as above.
+    // Each case: shared state, scripted boxes, logs and printer file cleared, then as above. The
+    // simulator of the case before is reset to this case's world ("reset") rather than started
+    // again; requests() and the like see this case's requests only.
     bool start(const CashierOptions &options = {});
-    // The program clock back to the machine's; the simulator stops unless kept.
-    void finish(bool stopSimulator = true);
+    // The program clock back to the machine's; the simulator stops only when told to.
+    void finish(bool stopSimulator = false);
     QString errorString() const { return m_error; }
 
     // SendLogin with loginText(); SessionText from the answer. False when refused.
@@ -145,6 +147,7 @@ private:
     bool applyPoint(const QByteArray &pointId);
 
     QJsonObject m_world;
+    int m_caseStart = 0; // the request log's length when the case started
     QString m_printer;
     QString m_error;
 };

@@ -277,6 +277,14 @@ QJsonObject SimFixture::control(const QJsonObject &command)
     return answer;
 }
 
+bool SimFixture::reset(const QJsonObject &world)
+{
+    QJsonObject command{{"cmd", "reset"}};
+    if (!world.isEmpty())
+        command.insert("world", world);
+    return control(command).value(QLatin1String("ok")).toBool();
+}
+
 bool SimFixture::addFault(const QJsonObject &fault)
 {
     return control({{"cmd", "fault"}, {"fault", fault}}).value(QLatin1String("ok")).toBool();

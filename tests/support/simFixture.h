@@ -70,6 +70,9 @@ public:
     QJsonObject control(const QJsonObject &command);
     bool addFault(const QJsonObject &fault);
     bool clearFaults();
+    // The world as started (or this one), its faults and the handlers' state back as at the
+    // start ("reset"); the request log goes on.
+    bool reset(const QJsonObject &world = {});
 
     QString folder() const { return m_dir.path(); }
     QString requestLogPath() const;
