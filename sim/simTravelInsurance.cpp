@@ -18,6 +18,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"travel_insurance"});
+
 constexpr char Product[] = "900011";
 constexpr int Entry = 32;
 constexpr int RecordLength = 171;

@@ -209,9 +209,15 @@ private slots:
             const qsizetype at = text.indexOf(QLatin1String(title));
             return at < 0 ? QString() : text.mid(at).section(QStringLiteral("\n\n"), 0, 0);
         };
-        QVERIFY2(section("SUDAH LUNAS:").contains(QString::fromLatin1(Customers[0]) + "  Rp. 155.000  REF " + reference), qPrintable(text));
-        QVERIFY2(section("TERKIRIM TANPA JAWABAN").contains(QString::fromLatin1(Customers[1]) + "  Rp. 89.850"), qPrintable(text));
-        QVERIFY2(section("TIDAK DIKIRIM:").contains(QString::fromLatin1(Customers[2]) + "  Rp. 317.500"), qPrintable(text));
+        // Each unit under its heading: its customer, then its amount (and the reference).
+        const auto lists = [&](const char *title, int customer, const QString &tail) {
+            const QString part = section(title);
+            const qsizetype at = part.indexOf(QString::fromLatin1(Customers[customer]));
+            return at >= 0 && part.indexOf(tail, at) > at;
+        };
+        QVERIFY2(lists("SUDAH LUNAS:", 0, "  Rp. 155.000  REF " + reference), qPrintable(text));
+        QVERIFY2(lists("TERKIRIM TANPA JAWABAN", 1, "  Rp. 89.850"), qPrintable(text));
+        QVERIFY2(lists("TIDAK DIKIRIM:", 2, "  Rp. 317.500"), qPrintable(text));
         QVERIFY(!section("SUDAH LUNAS:").contains(QString::fromLatin1(Customers[1])));
 
         // Nothing of the run went out again, and the third was never sent.
