@@ -19,6 +19,10 @@
 namespace
 {
 
+// The world keys read here.
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::Bill, {"page_size"});
+
 constexpr int WaterLowEntry = 5;
 constexpr int WaterHighEntry = 6;
 constexpr int ReferenceWidth = 32;
