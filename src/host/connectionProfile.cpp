@@ -12,6 +12,7 @@
 #include "common/uScrambler.h"
 #include "common/uSettingsState.h"
 #include "common/u_EMessage.h"
+#include "common/vkLogging.h"
 
 #include "loketVersion.h"
 
@@ -74,32 +75,60 @@ QByteArray configurationRequest()
     return TDM::PackRequest(message, "0800");
 }
 
-bool TDM::LoadConnectionProfile(bool UpdateAdmin)
+ExchangeFailure fetchConnectionProfileLine(QByteArray *Line, QString *Error)
 {
+    Line->clear();
     hostchannel::ExchangeLock lock;
-    if (!lock.acquired())
-        return false;
-
+    if (!lock.acquired()) {
+        *Error = QString::fromLatin1(hostchannel::ExchangeRefused);
+        return ExchangeFailure::Refused;
+    }
     const ConnectionProfileLimits limits = connectionProfileLimits;
     QTcpSocket socket;
-    QString error;
-    QByteArray line;
-    bool ok = hostchannel::connectSocket(socket, ConfigServerAddress.trimmed(),
-                                         ConfigServerPort.trimmed(), 0, &error);
-    if (ok) {
-        // Unlike the other exchanges, the length header is translated with the body.
-        const QByteArray packed = configurationRequest();
-        ok = !packed.isEmpty() &&
-             hostchannel::writeAll(socket, ::AsciiToEbcdic(packed), limits.byteTimeoutMs, &error);
-    }
-    if (ok) {
-        ok = hostchannel::readLine(socket, limits.byteTimeoutMs, limits.deadlineMs, limits.maxBytes,
-                                   &line) != hostchannel::LineEnd::Cut;
-    }
+    if (!hostchannel::connectSocket(socket, ConfigServerAddress.trimmed(),
+                                    ConfigServerPort.trimmed(), 0, Error))
+        return ExchangeFailure::ConnectFailed;
+    // Unlike the other exchanges, the length header is translated with the body.
+    const QByteArray packed = configurationRequest();
+    if (packed.isEmpty())
+        return ExchangeFailure::None; // nothing sent; PackRequest has logged the field
+    const ExchangeFailure written =
+        hostchannel::writeAll(socket, ::AsciiToEbcdic(packed), limits.byteTimeoutMs, Error);
+    if (written != ExchangeFailure::None)
+        return written;
+    const hostchannel::LineEnd end = hostchannel::readLine(
+        socket, limits.byteTimeoutMs, limits.deadlineMs, limits.maxBytes, Line);
+    const bool closed = socket.state() != QAbstractSocket::ConnectedState;
     socket.abort();
+    if (end == hostchannel::LineEnd::Cut) {
+        const bool capped = Line->size() >= limits.maxBytes;
+        *Error = capped ? QStringLiteral("Answer longer than %1 bytes.").arg(limits.maxBytes)
+                        : QString::fromLatin1(hostchannel::ReadTimedOut);
+        Line->clear();
+        return capped ? ExchangeFailure::Cut : ExchangeFailure::TimedOut;
+    }
+    // A line the server ended by closing is kept, as long as something came.
+    if (end == hostchannel::LineEnd::Ended && Line->isEmpty()) {
+        *Error = closed ? QString::fromLatin1(hostchannel::ClosedWithoutAnswer)
+                        : QString::fromLatin1(hostchannel::ReadTimedOut);
+        return closed ? ExchangeFailure::Closed : ExchangeFailure::TimedOut;
+    }
+    return ExchangeFailure::None;
+}
 
-    const ConnectionProfile profile =
-        ok ? decodeConnectionProfile(line, UpdateAdmin) : ConnectionProfile();
+bool TDM::LoadConnectionProfile(bool UpdateAdmin)
+{
+    QByteArray line;
+    QString error;
+    const ExchangeFailure failure = fetchConnectionProfileLine(&line, &error);
+    if (failure == ExchangeFailure::Refused)
+        return false;
+    // The program log, not the activity log: start-up keeps that one to its steps.
+    if (failure != ExchangeFailure::None)
+        WriteLog("[Conn S/W] " + error.toLatin1() + " (" + exchangeFailureName(failure) + ")");
+    const ConnectionProfile profile = failure == ExchangeFailure::None
+                                          ? decodeConnectionProfile(line, UpdateAdmin)
+                                          : ConnectionProfile();
     if (!profile.valid) {
         ShowMessageCode("U03:W-TR", 99,
                         "Koneksi Ke S/W Mengalami Gangguan.\r\rUlangi sekali lagi !");

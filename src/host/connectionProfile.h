@@ -4,8 +4,11 @@
 // 37 endpoints (entry 0 the administration server, 1 to 36 the transaction hosts).
 // TDM::LoadConnectionProfile fetches it; the decoding and splitting live here.
 
+#include "host/exchangeFailure.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 // Limits on reading the configuration server's line, so that a server that trickles bytes
 // cannot hold start-up for ever.
@@ -36,3 +39,10 @@ ConnectionProfile decodeConnectionProfile(const QByteArray &received, bool withA
 // The configuration request, packed: MTI 0800 with fields 32, 42, 48 (the version), 55, 56
 // and 127.
 QByteArray configurationRequest();
+
+// The configuration exchange: connect to ConfigServerAddress and ConfigServerPort, send the
+// request, read its answer line (as received, still in EBCDIC) under connectionProfileLimits.
+// A line the server ends by closing counts; the deadline is TimedOut, the size cap Cut, and a
+// server that closes or falls silent before the first byte Closed or TimedOut. The failure's
+// text goes to Error. Nothing is shown or logged here.
+ExchangeFailure fetchConnectionProfileLine(QByteArray *Line, QString *Error);

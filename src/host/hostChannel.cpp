@@ -126,11 +126,11 @@ bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray 
     return false;
 }
 
-bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QString *error)
+ExchangeFailure writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QString *error)
 {
     if (socket.write(bytes) != bytes.size()) {
         *error = socket.errorString();
-        return false;
+        return ExchangeFailure::Closed;
     }
     // Hands the bytes to the system now when it takes them, instead of on a later loop turn.
     socket.flush();
@@ -138,12 +138,16 @@ bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QStrin
         return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
     });
     if (socket.bytesToWrite() == 0)
-        return true;
-    *error = inTime ? socket.errorString() : QStringLiteral("Write timed out.");
-    return false;
+        return ExchangeFailure::None;
+    if (!inTime) {
+        *error = QString::fromLatin1(WriteTimedOut);
+        return ExchangeFailure::TimedOut;
+    }
+    *error = socket.errorString();
+    return ExchangeFailure::Closed;
 }
 
-bool readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error)
+ExchangeFailure readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error)
 {
     QByteArray data;
     int length = -1;
@@ -155,24 +159,25 @@ bool readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *err
         return socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
     };
     const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), done);
+    body->clear();
     if (length >= 0 && length < 2) {
         *error = QString::fromLatin1(BadLengthHeader);
-        return false;
+        return ExchangeFailure::Cut;
     }
     if (length >= 2 && data.size() >= length) {
         *body = data.mid(2, length - 2);
-        return true;
+        return ExchangeFailure::None;
     }
     if (!inTime) {
         *error = QString::fromLatin1(ReadTimedOut);
-        return false;
+        return ExchangeFailure::TimedOut;
     }
     if (data.isEmpty()) {
-        body->clear();
-        return true;
+        *error = QString::fromLatin1(ClosedWithoutAnswer);
+        return ExchangeFailure::Closed;
     }
     *error = QString::fromLatin1(ClosedEarly);
-    return false;
+    return ExchangeFailure::Cut;
 }
 
 LineEnd readLine(QTcpSocket &socket, int byteTimeoutMs, int deadlineMs, int maxBytes,

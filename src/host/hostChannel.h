@@ -4,6 +4,8 @@
 // that excludes user input: windows repaint, timers run and the busy window moves, but clicks
 // and keys wait until the exchange is over.
 
+#include "host/exchangeFailure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +24,8 @@ inline constexpr char ReadTimedOut[] = "Read timed out.";
 inline constexpr char ConnectTimedOut[] = "Connect timed out.";
 inline constexpr char ClosedEarly[] = "Connection Closed Gracefully.";
 inline constexpr char BadLengthHeader[] = "Invalid length header in answer.";
+inline constexpr char ClosedWithoutAnswer[] = "Connection closed without an answer.";
+inline constexpr char WriteTimedOut[] = "Write timed out.";
 
 // The frame of a body: two length bytes (body length + 2, high byte first), then the body
 // translated to EBCDIC. The length bytes are not translated.
@@ -59,13 +63,17 @@ bool parsePort(const QByteArray &text, quint16 *port);
 // Connects; timeoutMs <= 0 sets no limit of its own (the system's connect timeout applies).
 bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray &port,
                    int timeoutMs, QString *error);
-// Writes all bytes in one write and waits until they are handed to the system.
-bool writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs, QString *error);
+// Writes all bytes in one write and waits until they are handed to the system: None, TimedOut,
+// or Closed when the connection broke.
+ExchangeFailure writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs,
+                         QString *error);
 
 // Reads one answer frame until as many bytes have arrived as its header announces, all within
-// timeoutMs. Gives the body after the header, untranslated. A peer that closes without sending
-// anything gives an empty body; one that closes in the middle of a frame is a failure.
-bool readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error);
+// timeoutMs. None gives the body after the header, untranslated. A peer that closes without
+// sending anything is Closed (body empty); one that closes in the middle of a frame, or whose
+// header counts fewer than its own two bytes, is Cut; no whole frame in time is TimedOut. Every
+// failure comes with its text.
+ExchangeFailure readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error);
 
 // How readLine ended.
 enum class LineEnd {

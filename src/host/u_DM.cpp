@@ -22,9 +22,16 @@ namespace
 constexpr char WarningCode[] = "U03:W-TR";
 constexpr quint8 FailureNumber = 99;
 
-void logFailure(const QString &error)
+// "[Conn S/W] " + the failure's text + its kind, so the log tells a timeout from a cut frame.
+void logFailure(ExchangeFailure failure, const QString &error)
 {
-    LogActivity("[Conn S/W] " + error.toLatin1());
+    LogActivity("[Conn S/W] " + error.toLatin1() + " (" + exchangeFailureName(failure) + ")");
+}
+
+ExchangeFailure refused()
+{
+    logFailure(ExchangeFailure::Refused, QString::fromLatin1(ExchangeRefused));
+    return ExchangeFailure::Refused;
 }
 
 void showFailure(const char *text)
@@ -53,17 +60,19 @@ int effectiveReadTimeout(int ms)
     return ms > 0 ? ms : DefaultReadTimeoutMs;
 }
 
-// Writes the message's body as a frame and reads the answer frame back: "XX" + body.
-bool exchangeFrame(QTcpSocket &socket, const QByteArray &message, int timeoutMs, QByteArray *answer,
-                   QString *error)
+// Writes the message's body as a frame and reads the answer frame back: "XX" + body. A server
+// that closed without a word gives "XX" alone beside Closed.
+ExchangeFailure exchangeFrame(QTcpSocket &socket, const QByteArray &message, int timeoutMs,
+                              QByteArray *answer, QString *error)
 {
-    if (!writeAll(socket, frame(message.mid(2)), timeoutMs, error))
-        return false;
+    ExchangeFailure failure = writeAll(socket, frame(message.mid(2)), timeoutMs, error);
+    if (failure != ExchangeFailure::None)
+        return failure;
     QByteArray body;
-    if (!readFrame(socket, timeoutMs, &body, error))
-        return false;
-    *answer = "XX" + EbcdicToAscii(body);
-    return true;
+    failure = readFrame(socket, timeoutMs, &body, error);
+    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed)
+        *answer = "XX" + EbcdicToAscii(body);
+    return failure;
 }
 
 void closeSocket(QTcpSocket &socket)
@@ -137,7 +146,7 @@ void TDM::SelectHost(const QByteArray &Endpoint)
 {
     ExchangeLock lock;
     if (!lock.acquired()) {
-        logFailure(QString::fromLatin1(ExchangeRefused));
+        refused();
         return;
     }
     const EndpointParts parts = splitEndpoint(Endpoint);
@@ -160,17 +169,17 @@ void TDM::SelectHost(const QByteArray &Endpoint)
     if (connectSocket(*cliSock, CurrentHost, CurrentPort, SelectConnectTimeoutMs, &error))
         return;
     busy.reset();
-    logFailure(error);
+    logFailure(ExchangeFailure::ConnectFailed, error);
     showFailure("Gagal Koneksi Ke Server\r\rUlangi sekali lagi !");
 }
 
-void TDM::SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox, QByteArray &Answer)
+ExchangeFailure TDM::SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox,
+                                QByteArray &Answer)
 {
     ExchangeLock lock;
     if (!lock.acquired()) {
         Answer = QByteArray("ERROR") + ExchangeRefused;
-        logFailure(QString::fromLatin1(ExchangeRefused));
-        return;
+        return refused();
     }
     std::optional<BusyWindowScope> busy;
     if (ShowBusy)
@@ -183,86 +192,91 @@ void TDM::SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox, 
         connectSocket(*cliSock, CurrentHost, CurrentPort, timeoutMs, &ignored);
     }
     if (cliSock->state() != QAbstractSocket::ConnectedState) {
+        // Quiet here: the caller shows its own text, and the transaction core logs it.
         Answer = "ERROR";
         closeSocket(*cliSock);
-        return;
+        return ExchangeFailure::ConnectFailed;
     }
 
     QString error;
     QByteArray answer;
-    const bool ok = exchangeFrame(*cliSock, Message, timeoutMs, &answer, &error);
+    const ExchangeFailure failure = exchangeFrame(*cliSock, Message, timeoutMs, &answer, &error);
     closeSocket(*cliSock);
     busy.reset();
-    if (ok) {
+    // A host that hangs up with no word gives "XX" alone; whoever sent it says what is missing.
+    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
         Answer = answer;
-        return;
+        return failure;
     }
     Answer = "ERROR" + error.toLatin1();
-    logFailure(error);
+    logFailure(failure, error);
     if (TimeoutBox && Message.mid(2, 4) != "0800")
         showFailure("Proses Timeout.\r\rUlangi sekali lagi !");
+    return failure;
 }
 
-bool TDM::exchangeWithServer(const QByteArray &host, const QByteArray &port,
-                             const QByteArray &timeoutSeconds, const QByteArray &message,
-                             QByteArray *answer, QString *error)
+ExchangeFailure TDM::exchangeWithServer(const QByteArray &host, const QByteArray &port,
+                                        const QByteArray &timeoutSeconds, const QByteArray &message,
+                                        QByteArray *answer, QString *error)
 {
     bool ok = false;
     const int seconds = timeoutSeconds.toInt(&ok);
     if (!ok) {
         *error = QStringLiteral("'%1' is not a valid integer value")
                      .arg(QString::fromLatin1(timeoutSeconds));
-        return false;
+        return ExchangeFailure::ConnectFailed;
     }
     const int timeoutMs = readTimeoutMs(seconds);
     QTcpSocket socket;
     if (!connectSocket(socket, host, port, 0, error))
-        return false;
-    ok = exchangeFrame(socket, message, timeoutMs, answer, error);
+        return ExchangeFailure::ConnectFailed;
+    const ExchangeFailure failure = exchangeFrame(socket, message, timeoutMs, answer, error);
     closeSocket(socket);
-    return ok;
+    return failure;
 }
 
-void TDM::SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer)
+ExchangeFailure TDM::SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer)
 {
     ExchangeLock lock;
-    if (!lock.acquired()) {
-        logFailure(QString::fromLatin1(ExchangeRefused));
-        return;
-    }
+    if (!lock.acquired())
+        return refused();
     const EndpointParts parts = splitEndpoint(AdminEndpoint);
     std::optional<BusyWindowScope> busy;
     if (ShowBusy)
         busy.emplace();
     QString error;
     QByteArray answer;
-    if (exchangeWithServer(parts.host, parts.port, parts.timeout, Message, &answer, &error)) {
+    const ExchangeFailure failure =
+        exchangeWithServer(parts.host, parts.port, parts.timeout, Message, &answer, &error);
+    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
         Answer = answer;
-        return;
+        return failure;
     }
     busy.reset();
-    logFailure(error);
+    logFailure(failure, error);
     showFailure("Gagal Koneksi Ke Server Adminitrasi\r\rUlangi sekali lagi !");
+    return failure;
 }
 
-void TDM::SendToReporting(const QByteArray &Message, const QByteArray &Host, const QByteArray &Port,
-                          const QByteArray &TimeoutSeconds, QByteArray &Answer)
+ExchangeFailure TDM::SendToReporting(const QByteArray &Message, const QByteArray &Host,
+                                     const QByteArray &Port, const QByteArray &TimeoutSeconds,
+                                     QByteArray &Answer)
 {
     Answer.clear();
     ExchangeLock lock;
-    if (!lock.acquired()) {
-        logFailure(QString::fromLatin1(ExchangeRefused));
-        return;
-    }
+    if (!lock.acquired())
+        return refused();
     std::optional<BusyWindowScope> busy(std::in_place);
     QString error;
     QByteArray answer;
-    if (exchangeWithServer(Host.trimmed(), Port.trimmed(), TimeoutSeconds.trimmed(), Message,
-                           &answer, &error)) {
+    const ExchangeFailure failure = exchangeWithServer(
+        Host.trimmed(), Port.trimmed(), TimeoutSeconds.trimmed(), Message, &answer, &error);
+    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
         Answer = answer;
-        return;
+        return failure;
     }
     busy.reset();
-    logFailure(error);
+    logFailure(failure, error);
     showFailure("Gagal Koneksi Ke Server Reporting\r\rUlangi sekali lagi !");
+    return failure;
 }

@@ -4,7 +4,9 @@
 // hosts, the administration and reporting servers and the configuration server. Each exchange
 // is a plain blocking call for its caller: connect, write one framed message, read one answer,
 // disconnect. Failures are shown and logged here; callers get the answer "XX" + body, or the
-// failure form of each routine.
+// failure form of each routine, and beside it the failure's kind (exchangeFailure.h).
+
+#include "host/exchangeFailure.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -35,14 +37,17 @@ public:
     // Chooses the transaction host of "host:port:timeout" and opens a first connection to it;
     // a live connection to the same host and port is kept.
     void SelectHost(const QByteArray &Endpoint);
-    // Message is the packed text with its 2-byte header. Answer: "XX" + the answer body, or
-    // "ERROR" (no connection) or "ERROR" + the failure's text.
-    void SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox, QByteArray &Answer);
+    // Message is the packed text with its 2-byte header. Answer: "XX" + the answer body ("XX"
+    // alone when the host closed without a word: Closed, neither shown nor logged here), or
+    // "ERROR" (no connection: ConnectFailed, quiet) or "ERROR" + the failure's text.
+    ExchangeFailure SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox,
+                               QByteArray &Answer);
     // Exchanges with AdminEndpoint; Answer is left as it was after a failure.
-    void SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer);
+    ExchangeFailure SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer);
     // Exchanges with the given server; Answer is empty after a failure.
-    void SendToReporting(const QByteArray &Message, const QByteArray &Host, const QByteArray &Port,
-                         const QByteArray &TimeoutSeconds, QByteArray &Answer);
+    ExchangeFailure SendToReporting(const QByteArray &Message, const QByteArray &Host,
+                                    const QByteArray &Port, const QByteArray &TimeoutSeconds,
+                                    QByteArray &Answer);
 
     // Fetches the connection profile into the endpoints (connectionProfile.cpp). False after
     // a failure, which has been shown.
@@ -59,25 +64,28 @@ public:
     // --- Request builders (u_DMRequests.cpp) ---------------------------------------------------
     // Every builder reads the program clock once and packs a fresh request. Answer: "XX" + the
     // answer body, or empty when the exchange failed (shown and logged by the exchange) or the
-    // request could not be packed (nothing sent; PackRequest logged the field).
-    void SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
-                     const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer);
-    void SendHostEcho(const QByteArray &Code, QByteArray &Answer);
+    // request could not be packed (nothing sent; PackRequest logged the field). Each gives the
+    // exchange's failure (None when nothing was sent).
+    ExchangeFailure SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
+                                const QByteArray &Data120, const QByteArray &Data121,
+                                QByteArray &Answer);
+    ExchangeFailure SendHostEcho(const QByteArray &Code, QByteArray &Answer);
     // PreviousAnswer: an inquiry answer without its "XX", or a body of BuildIsoRequest.
     // NotSent (when given) is set when the request could not be packed and nothing went out.
-    void SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
-                     const QByteArray &Data48, const QByteArray &ProcessingCode,
-                     const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer,
-                     bool *NotSent = nullptr);
-    void SendLogin(const QByteArray &LoginText, QByteArray &Answer);
+    ExchangeFailure SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
+                                const QByteArray &Data48, const QByteArray &ProcessingCode,
+                                const QByteArray &Data120, const QByteArray &Data46,
+                                QByteArray &Answer, bool *NotSent = nullptr);
+    ExchangeFailure SendLogin(const QByteArray &LoginText, QByteArray &Answer);
     // Asks for the deposit balance and stores it; emits balanceChanged() either way. While a
     // window listens to balanceChanged() (the main window), a negative balance counts as 0 and
     // LowBalance is set from the minimum.
     void RefreshBalance();
-    void SendAdminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy,
-                          QByteArray &Answer);
+    ExchangeFailure SendAdminRequest(const QByteArray &Data48, const QByteArray &Code,
+                                     bool ShowBusy, QByteArray &Answer);
     // To ReportEndpoint; the answer as SendToReporting gave it.
-    void SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QByteArray &Answer);
+    ExchangeFailure SendReportRequest(const QByteArray &Data48, const QByteArray &Code,
+                                      QByteArray &Answer);
     // The packed request, or empty with a "[Pack]" activity-log line naming the field that
     // does not fit the wire.
     static QByteArray PackRequest(const class TIso8583 &Message, const QByteArray &Mti);
@@ -130,9 +138,9 @@ public:
     QTcpSocket *cliSock;
 
 private:
-    bool exchangeWithServer(const QByteArray &host, const QByteArray &port,
-                            const QByteArray &timeoutSeconds, const QByteArray &message,
-                            QByteArray *answer, QString *error);
+    ExchangeFailure exchangeWithServer(const QByteArray &host, const QByteArray &port,
+                                       const QByteArray &timeoutSeconds, const QByteArray &message,
+                                       QByteArray *answer, QString *error);
 };
 
 // Made at start-up; set by the constructor of the first TDM.

@@ -92,6 +92,19 @@ QByteArray dropError(const QByteArray &answer)
     return answer.startsWith("ERROR") ? QByteArray() : answer;
 }
 
+// Sends a packed request (nothing when it could not be packed) and gives its answer as the
+// callers see it.
+template <typename Exchange>
+ExchangeFailure sendPacked(const QByteArray &request, QByteArray &Answer, Exchange exchange)
+{
+    QByteArray answer;
+    ExchangeFailure failure = ExchangeFailure::None;
+    if (!request.isEmpty())
+        failure = exchange(request, answer);
+    Answer = dropError(answer);
+    return failure;
+}
+
 } // namespace
 
 QByteArray TDM::PackRequest(const TIso8583 &Message, const QByteArray &Mti)
@@ -103,8 +116,9 @@ QByteArray TDM::PackRequest(const TIso8583 &Message, const QByteArray &Mti)
     return packed;
 }
 
-void TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
-                      const QByteArray &Data120, const QByteArray &Data121, QByteArray &Answer)
+ExchangeFailure TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
+                                 const QByteArray &Data120, const QByteArray &Data121,
+                                 QByteArray &Answer)
 {
     const QDateTime now = ProgramNow();
     TIsoZUV m;
@@ -140,13 +154,12 @@ void TDM::SendInquiry(const QByteArray &Payload, const QByteArray &ProductCode,
 
     const QByteArray mti = ProductCode == TrainInquiryProduct ? TrainInquiryMti : TransactionMti;
     const QByteArray request = PackRequest(m, mti);
-    QByteArray answer;
-    if (!request.isEmpty())
-        SendToHost(request, true, false, answer);
-    Answer = dropError(answer);
+    return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
+        return SendToHost(r, true, false, a);
+    });
 }
 
-void TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
+ExchangeFailure TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
 {
     const QDateTime now = ProgramNow();
     TIsoZUV m;
@@ -155,16 +168,15 @@ void TDM::SendHostEcho(const QByteArray &Code, QByteArray &Answer)
     m.SetBit(70, Code);
     m.SetBit(127, AuthenticationTag);
     const QByteArray request = PackRequest(m, ManagementMti);
-    QByteArray answer;
-    if (!request.isEmpty())
-        SendToHost(request, true, false, answer);
-    Answer = dropError(answer);
+    return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
+        return SendToHost(r, true, false, a);
+    });
 }
 
-void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
-                      const QByteArray &Data48, const QByteArray &ProcessingCode,
-                      const QByteArray &Data120, const QByteArray &Data46, QByteArray &Answer,
-                      bool *NotSent)
+ExchangeFailure TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
+                                 const QByteArray &Data48, const QByteArray &ProcessingCode,
+                                 const QByteArray &Data120, const QByteArray &Data46,
+                                 QByteArray &Answer, bool *NotSent)
 {
     // Everything the template carries goes back to the host unless changed here.
     TIsoZUV m;
@@ -195,13 +207,12 @@ void TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount
     const QByteArray request = PackRequest(m, TransactionMti);
     if (NotSent)
         *NotSent = request.isEmpty();
-    QByteArray answer;
-    if (!request.isEmpty())
-        SendToHost(request, true, true, answer);
-    Answer = dropError(answer);
+    return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
+        return SendToHost(r, true, true, a);
+    });
 }
 
-void TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
+ExchangeFailure TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
 {
     const QDateTime now = ProgramNow();
     TIsoZUV m;
@@ -211,10 +222,8 @@ void TDM::SendLogin(const QByteArray &LoginText, QByteArray &Answer)
     m.SetBit(61, LoginText);
     sign(m, m.GetBit(7));
     const QByteArray request = PackRequest(m, ManagementMti);
-    QByteArray answer;
-    if (!request.isEmpty())
-        SendToAdmin(request, true, answer);
-    Answer = dropError(answer);
+    return sendPacked(request, Answer,
+                      [&](const QByteArray &r, QByteArray &a) { return SendToAdmin(r, true, a); });
 }
 
 BalanceFigures balanceFigures(const QByteArray &Field62)
@@ -253,21 +262,21 @@ void TDM::RefreshBalance()
     emit balanceChanged();
 }
 
-void TDM::SendAdminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy,
-                           QByteArray &Answer)
+ExchangeFailure TDM::SendAdminRequest(const QByteArray &Data48, const QByteArray &Code,
+                                      bool ShowBusy, QByteArray &Answer)
 {
     const QDateTime now = ProgramNow();
     TIsoZUV m;
     managementEnvelope(m, transmissionTime(now), Data48, Code);
     sign(m, m.GetBit(7));
     const QByteArray request = PackRequest(m, ManagementMti);
-    QByteArray answer;
-    if (!request.isEmpty())
-        SendToAdmin(request, ShowBusy, answer);
-    Answer = dropError(answer);
+    return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
+        return SendToAdmin(r, ShowBusy, a);
+    });
 }
 
-void TDM::SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QByteArray &Answer)
+ExchangeFailure TDM::SendReportRequest(const QByteArray &Data48, const QByteArray &Code,
+                                       QByteArray &Answer)
 {
     const QDateTime now = ProgramNow();
     TIsoZUV m;
@@ -276,9 +285,9 @@ void TDM::SendReportRequest(const QByteArray &Data48, const QByteArray &Code, QB
     const QByteArray request = PackRequest(m, ManagementMti);
     Answer.clear();
     if (request.isEmpty())
-        return;
+        return ExchangeFailure::None;
     const hostchannel::EndpointParts report = hostchannel::splitEndpoint(ReportEndpoint);
-    SendToReporting(request, report.host, report.port, report.timeout, Answer);
+    return SendToReporting(request, report.host, report.port, report.timeout, Answer);
 }
 
 QByteArray TDM::BuildIsoRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,

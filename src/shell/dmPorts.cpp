@@ -19,7 +19,7 @@ HostReply DmPorts::sendInquiry(const QByteArray &payload, const QByteArray &prod
 {
     HostReply reply;
     if (DM)
-        DM->SendInquiry(payload, product, data120, data121, reply.answer);
+        reply.failure = DM->SendInquiry(payload, product, data120, data121, reply.answer);
     return reply;
 }
 
@@ -27,8 +27,9 @@ HostReply DmPorts::sendPayment(const QByteArray &templ, const PaymentFields &fie
 {
     HostReply reply;
     if (DM)
-        DM->SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
-                        fields.data120, fields.data46, reply.answer, &reply.notSent);
+        reply.failure =
+            DM->SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
+                            fields.data120, fields.data46, reply.answer, &reply.notSent);
     return reply;
 }
 

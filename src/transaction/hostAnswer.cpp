@@ -1,10 +1,14 @@
 #include "transaction/hostAnswer.h"
 
-THostAnswer::THostAnswer(const QByteArray &Answer)
+THostAnswer::THostAnswer(const QByteArray &Answer, ExchangeFailure Failure) : m_failure(Failure)
 {
     if (Answer.trimmed().isEmpty())
         return;
     m_body = Answer.mid(2);
+    if (m_body.isEmpty()) {
+        m_failure = ExchangeFailure::Closed;
+        return;
+    }
     m_whole = m_message.Unpack(m_body);
     m_cutField = m_whole ? -1 : m_message.CutField;
 }

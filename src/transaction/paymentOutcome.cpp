@@ -5,14 +5,14 @@
 #include <utility>
 
 PaymentOutcome PaymentOutcome::judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
-                                     AcceptanceRule Rule, bool TimedOut,
-                                     const RequestEcho &Echo)
+                                     AcceptanceRule Rule, const RequestEcho &Echo)
 {
     PaymentOutcome outcome;
     outcome.m_answer = Answer;
     outcome.m_kind = Kind::Unknown;
     if (!Answer.received()) {
-        outcome.m_reason = TimedOut ? UnknownReason::Timeout : UnknownReason::NoAnswer;
+        outcome.m_reason = Answer.failure() == ExchangeFailure::TimedOut ? UnknownReason::Timeout
+                                                                         : UnknownReason::NoAnswer;
         return outcome;
     }
     if (!Answer.whole()) {

@@ -21,10 +21,10 @@ struct RequestEcho {
     QByteArrayList customers; // any of them; empty: not checked
 };
 
-// Why an outcome is unknown.
+// Why an outcome is unknown, as the screens tell it apart; failure() gives the exchange's kind.
 enum class UnknownReason {
     None,
-    NoAnswer, // no connection, or the exchange failed
+    NoAnswer, // no connection, the host closed, the frame was cut, or the exchange was refused
     Timeout,  // sent, and no answer in time
     Cut,      // an answer that is cut or cannot be read
     // A whole answer whose MTI or field 3 is not the request's, or an approval for another
@@ -53,8 +53,7 @@ public:
 
     // The outcome of an answer to a payment with that processing code.
     static PaymentOutcome judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
-                                AcceptanceRule Rule, bool TimedOut = false,
-                                const RequestEcho &Echo = {});
+                                AcceptanceRule Rule, const RequestEcho &Echo = {});
     static PaymentOutcome notSent(Kind Why);
 
     Kind kind() const { return m_kind; }
@@ -67,6 +66,8 @@ public:
                m_kind != Kind::NotJournaled && m_kind != Kind::HeldToday;
     }
     UnknownReason reason() const { return m_reason; }
+    // Why no answer came (the exchange's kind), None when one came or nothing was sent.
+    ExchangeFailure failure() const { return m_answer.failure(); }
     const THostAnswer &answer() const { return m_answer; }
     // Field 39 of a refusal.
     QByteArray code() const { return m_answer.field(39); }

@@ -40,13 +40,23 @@ bool TransactionCore::logCut(const THostAnswer &Answer)
     return true;
 }
 
-void TransactionCore::logUnusable(const HostReply &Reply, const THostAnswer &Answer,
-                                  const QByteArray &ProcessingCode, const RequestEcho &Echo)
+// A failed exchange has logged itself; a connection that closed with no word, or that could not
+// be opened, has not.
+void TransactionCore::logNoAnswer(const THostAnswer &Answer, const QByteArray &ProcessingCode)
 {
-    // A failed exchange has logged itself; a connection closed with no word has not.
+    if (Answer.received())
+        return;
+    if (Answer.failure() == ExchangeFailure::Closed)
+        log("[Conn S/W] Connection closed without an answer to " + ProcessingCode);
+    else if (Answer.failure() == ExchangeFailure::ConnectFailed)
+        log("[Conn S/W] No connection to send " + ProcessingCode + " (connect failed)");
+}
+
+void TransactionCore::logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode,
+                                  const RequestEcho &Echo)
+{
     if (!Answer.received()) {
-        if (!Reply.answer.isEmpty())
-            log("[Conn S/W] Connection closed without an answer to " + ProcessingCode);
+        logNoAnswer(Answer, ProcessingCode);
         return;
     }
     if (logCut(Answer))
@@ -109,10 +119,11 @@ THostAnswer TransactionCore::inquire(const TInquiryRequest &Request, PaymentTemp
     log(Request.logBefore);
     const HostReply reply =
         m_ports.sendInquiry(Request.payload, Request.product, Request.data120, Request.data121);
-    const THostAnswer answer(reply.answer);
+    const THostAnswer answer(reply.answer, reply.failure);
     if (Request.logAfter)
         log(Request.logAfter(answer));
     logCut(answer);
+    logNoAnswer(answer, ProcessingCode::Inquiry);
     if (answer.acceptedFor(AcceptedCode))
         Template.keep(answer.body());
     return answer;
@@ -136,14 +147,14 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
         outcome.setTemplateBytes(bytes);
         return outcome;
     }
-    const THostAnswer answer(reply.answer);
+    const THostAnswer answer(reply.answer, reply.failure);
     if (Request.logAfter)
         log(Request.logAfter(answer));
     const RequestEcho echo = echoOf(bytes, Request);
-    PaymentOutcome outcome = PaymentOutcome::judge(answer, Request.fields.processingCode,
-                                                   Request.rule, reply.timedOut, echo);
+    PaymentOutcome outcome =
+        PaymentOutcome::judge(answer, Request.fields.processingCode, Request.rule, echo);
     if (outcome.unknown())
-        logUnusable(reply, answer, Request.fields.processingCode, echo);
+        logUnusable(answer, Request.fields.processingCode, echo);
     outcome.setTemplateBytes(bytes);
     return outcome;
 }
@@ -174,14 +185,13 @@ SheetRun TransactionCore::followUpSheets(const PaymentOutcome &Payment, const Sh
             fields.processingCode = ProcessingCode::FollowUp;
             fields.data120 = QByteArray::number(sheet);
             const HostReply reply = m_ports.sendPayment(Payment.templateBytes(), fields);
-            const THostAnswer answer(reply.answer);
+            const THostAnswer answer(reply.answer, reply.failure);
             if (Plan.logAfter)
                 log(Plan.logAfter(sheet, answer));
             // A sheet's answer carries the payment's code, not the sheet request's.
-            outcome = reply.notSent
-                          ? PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked)
-                          : PaymentOutcome::judge(answer, ProcessingCode::Payment,
-                                                  AcceptanceRule::Full, reply.timedOut);
+            outcome = reply.notSent ? PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked)
+                                    : PaymentOutcome::judge(answer, ProcessingCode::Payment,
+                                                            AcceptanceRule::Full);
             if (outcome.accepted())
                 printed = printReceipt(answer, Plan.receipt, Plan.copyName);
         }

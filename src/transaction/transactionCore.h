@@ -126,8 +126,9 @@ public:
 
 private:
     bool logCut(const THostAnswer &Answer);
-    void logUnusable(const HostReply &Reply, const THostAnswer &Answer,
-                     const QByteArray &ProcessingCode, const RequestEcho &Echo);
+    void logNoAnswer(const THostAnswer &Answer, const QByteArray &ProcessingCode);
+    void logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode,
+                     const RequestEcho &Echo);
     void log(const QByteArray &Line);
     bool route(const Route &Route);
 

@@ -3,6 +3,8 @@
 // base gives ports onto the data module and the printer; tests give fakes.
 #pragma once
 
+#include "host/exchangeFailure.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -15,12 +17,12 @@ struct PaymentFields {
     QByteArray data46;
 };
 
-// The answer of one exchange: "XX" + body, or empty when none came. timedOut tells a read that
-// ran out of time from a connection that failed, where the port knows. notSent: the request
+// The answer of one exchange: "XX" + body ("XX" alone when the host closed without a word), or
+// empty when none came; failure says why none came, where the port knows. notSent: the request
 // could not be packed and nothing went out (the port has logged the field).
 struct HostReply {
     QByteArray answer;
-    bool timedOut = false;
+    ExchangeFailure failure = ExchangeFailure::None;
     bool notSent = false;
 };
 

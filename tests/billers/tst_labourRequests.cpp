@@ -51,7 +51,7 @@ public:
 
 HostReply reply(const QByteArray &mti, const QMap<int, QByteArray> &fields)
 {
-    return {fake::answer(mti, fields), false};
+    return {fake::answer(mti, fields)};
 }
 
 HostReply accepted(const QMap<int, QByteArray> &more = {})
@@ -466,7 +466,7 @@ private slots:
         LabourRequests requests(ports, link);
         if (cut) {
             const QByteArray whole = accepted({{62, "800101|LUNAS|0|-"}, {48, QByteArray(171, '9')}}).answer;
-            ports.replies = {{whole.left(whole.size() - 5), false}};
+            ports.replies = {{whole.left(whole.size() - 5)}};
         }
         StepResult result;
         if (step == "00") {

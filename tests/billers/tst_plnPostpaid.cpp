@@ -472,8 +472,9 @@ void TestPlnPostpaid::faultOnTheSecondPayment_data()
     QTest::newRow("answer cut") << QJsonObject{{"cut_bytes", 20}} << qint64(0) << silent
                                 << unknownLine << qint64(24500) << qint64(50000) << 1;
     QTest::newRow("delayed past the read timeout")
-        << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent << unknownLine << qint64(24500)
-        << qint64(50000) << 1;
+        << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent
+        << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (WAKTU TUNGGU JAWABAN HABIS)")
+        << qint64(24500) << qint64(50000) << 1;
     // An approval that names another amount or customer is no word on this payment.
     const QByteArray mismatchLine =
         "   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN PERMINTAAN)";

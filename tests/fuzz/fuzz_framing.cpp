@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         QByteArray body;
         QString error;
-        const bool ok = hostchannel::readFrame(socket, 500, &body, &error);
+        const bool ok = hostchannel::readFrame(socket, 500, &body, &error) == ExchangeFailure::None;
         if (body.size() > written || (!ok && error.isEmpty()))
             std::abort();
     }

@@ -39,6 +39,8 @@ QByteArray failureText(const QByteArray &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ExchangeFailure)
+
 class TestExchange : public QObject
 {
     Q_OBJECT
@@ -164,24 +166,27 @@ private slots:
         QTest::addColumn<bool>("timeoutBox");
         QTest::addColumn<QByteArray>("error");
         QTest::addColumn<bool>("boxShown");
+        QTest::addColumn<ExchangeFailure>("failure");
         const QByteArray timedOut = hostchannel::ReadTimedOut;
+        const auto late_ = ExchangeFailure::TimedOut;
+        const auto cut = ExchangeFailure::Cut;
         const QJsonObject late{{"entry", 6}, {"count", 1}, {"delay_ms", 2500}};
         QTest::newRow("payment timeout")
-            << late << transactionMessage("180000") << true << timedOut << true;
+            << late << transactionMessage("180000") << true << timedOut << true << late_;
         QTest::newRow("inquiry timeout")
-            << late << transactionMessage("380000") << false << timedOut << false;
+            << late << transactionMessage("380000") << false << timedOut << false << late_;
         QTest::newRow("echo never gets the box")
-            << late << testsupport::echoMessage() << true << timedOut << false;
+            << late << testsupport::echoMessage() << true << timedOut << false << late_;
         QTest::newRow("header announces more than comes")
             << QJsonObject{{"entry", 6}, {"count", 1}, {"header_delta", 10}}
-            << transactionMessage("180000") << true << timedOut << true;
-        QTest::newRow("body cut short")
-            << QJsonObject{{"entry", 6}, {"count", 1}, {"cut_bytes", 5}}
-            << transactionMessage("180000") << true << QByteArray(hostchannel::ClosedEarly) << true;
+            << transactionMessage("180000") << true << timedOut << true << late_;
+        QTest::newRow("body cut short") << QJsonObject{{"entry", 6}, {"count", 1}, {"cut_bytes", 5}}
+                                        << transactionMessage("180000") << true
+                                        << QByteArray(hostchannel::ClosedEarly) << true << cut;
         QTest::newRow("header below its own size")
             << QJsonObject{{"entry", 6}, {"count", 1}, {"raw_hex", "0001F0F0"}}
             << transactionMessage("380000") << false << QByteArray(hostchannel::BadLengthHeader)
-            << false;
+            << false << cut;
     }
 
     void failedExchange()
@@ -191,6 +196,7 @@ private slots:
         QFETCH(bool, timeoutBox);
         QFETCH(QByteArray, error);
         QFETCH(bool, boxShown);
+        QFETCH(ExchangeFailure, failure);
         QVERIFY(sim.addFault(fault));
         dm->SelectHost(sim.endpoint(6, 1));
         if (boxShown)
@@ -198,7 +204,9 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(send(message, true, timeoutBox), "ERROR" + error);
+        QByteArray answer;
+        QCOMPARE(dm->SendToHost(message, true, timeoutBox, answer), failure);
+        QCOMPARE(answer, "ERROR" + error);
         QVERIFY(clock.elapsed() < 2400);
         QCOMPARE(MessageScript::shown().size(), boxShown ? 1 : 0);
         if (boxShown) {
@@ -206,7 +214,9 @@ private slots:
             QCOMPARE(MessageScript::last().text,
                      failureText("Proses Timeout.\r\rUlangi sekali lagi !"));
         }
-        QCOMPARE(activityLines(), QList<QByteArray>{"[Conn S/W] " + error});
+        // The line names the kind as well as the socket's text.
+        QCOMPARE(activityLines(), QList<QByteArray>{"[Conn S/W] " + error + " (" +
+                                                    exchangeFailureName(failure) + ")"});
         QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
     }
 
@@ -214,7 +224,10 @@ private slots:
     {
         QVERIFY(sim.addFault({{"entry", 7}, {"count", 1}, {"no_answer", true}}));
         dm->SelectHost(sim.endpoint(7, 5));
-        QCOMPARE(send(transactionMessage("180000"), true, true), QByteArray("XX"));
+        QByteArray answer;
+        QCOMPARE(dm->SendToHost(transactionMessage("180000"), true, true, answer),
+                 ExchangeFailure::Closed);
+        QCOMPARE(answer, QByteArray("XX"));
         QVERIFY(MessageScript::shown().isEmpty());
         QVERIFY(activityLines().isEmpty());
     }
@@ -223,7 +236,10 @@ private slots:
     {
         CurrentHost = "127.0.0.1";
         CurrentPort = QByteArray::number(testsupport::closedPort());
-        QCOMPARE(send(transactionMessage("180000"), true, true), QByteArray("ERROR"));
+        QByteArray answer;
+        QCOMPARE(dm->SendToHost(transactionMessage("180000"), true, true, answer),
+                 ExchangeFailure::ConnectFailed);
+        QCOMPARE(answer, QByteArray("ERROR"));
         QVERIFY(MessageScript::shown().isEmpty());
         QVERIFY(activityLines().isEmpty());
     }
@@ -331,13 +347,14 @@ private slots:
         bool timerRan = false;
         int depthDuring = -1;
         QByteArray nestedHost = "untouched", nestedAdmin = "untouched";
+        ExchangeFailure hostFailure = ExchangeFailure::None, adminFailure = ExchangeFailure::None;
         AdminEndpoint = sim.endpoint(0, 5);
         QTimer::singleShot(150, this, [&] {
             timerRan = true;
             depthDuring = busyWindow.busyDepth();
             QVERIFY(TDM::exchangeRunning());
-            dm->SendToHost(testsupport::echoMessage(), true, true, nestedHost);
-            dm->SendToAdmin(testsupport::echoMessage("200"), true, nestedAdmin);
+            hostFailure = dm->SendToHost(testsupport::echoMessage(), true, true, nestedHost);
+            adminFailure = dm->SendToAdmin(testsupport::echoMessage("200"), true, nestedAdmin);
             dm->SelectHost(sim.endpoint(10, 5));
         });
         const QByteArray answer = send(testsupport::echoMessage(), true, false);
@@ -349,6 +366,8 @@ private slots:
         QVERIFY2(answer.startsWith("XX0810"), answer.constData());
         QCOMPARE(nestedHost, QByteArray("ERROR") + hostchannel::ExchangeRefused);
         QCOMPARE(nestedAdmin, QByteArray("untouched"));
+        QCOMPARE(hostFailure, ExchangeFailure::Refused);
+        QCOMPARE(adminFailure, ExchangeFailure::Refused);
         QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(9)));
         QVERIFY(!TDM::exchangeRunning());
         QVERIFY(MessageScript::shown().isEmpty());

@@ -231,7 +231,7 @@ void TestPaymentRunSim::faultOnTheSecondPayment_data()
         << qint64(17500) << qint64(52500) << 1;
     QTest::newRow("delayed past the read timeout")
         << with("delay_ms", 3500) << qint64(0)
-        << QByteArray("   Rp. 52.500  STATUS BELUM DIKETAHUI (TIDAK ADA JAWABAN)")
+        << QByteArray("   Rp. 52.500  STATUS BELUM DIKETAHUI (WAKTU TUNGGU JAWABAN HABIS)")
         << qint64(17500) << qint64(52500) << 1;
     // The first payment leaves 27.500 of 130.000: too little for the second, enough for the
     // third.

@@ -34,7 +34,9 @@ QByteArray answer(const QByteArray &mti, const QByteArray &field3, const QByteAr
 
 PaymentOutcome judged(const QByteArray &raw, bool timedOut = false)
 {
-    return PaymentOutcome::judge(THostAnswer(raw), "180000", AcceptanceRule::Full, timedOut);
+    return PaymentOutcome::judge(
+        THostAnswer(raw, timedOut ? ExchangeFailure::TimedOut : ExchangeFailure::None), "180000",
+        AcceptanceRule::Full);
 }
 
 class Screen : public TProductForm

@@ -69,11 +69,11 @@ void TestPaymentRunCore::everyOutcomeOfARun()
     fake::Ports ports;
     ports.connected = 9; // whatever the screen had open
     ports.replies = {
-        {answer("00", "REFA00000001", "3")}, // A paid, three sheets announced
-        {answer("00", "REFA00000002")},    // sheet 1
-        {},                           // sheet 2 missing
-        {QByteArray(), true},         // B: no answer in time
-        {answer("51", "REFC00000001")},      // C refused
+        {answer("00", "REFA00000001", "3")},       // A paid, three sheets announced
+        {answer("00", "REFA00000002")},            // sheet 1
+        {},                                        // sheet 2 missing
+        {QByteArray(), ExchangeFailure::TimedOut}, // B: no answer in time
+        {answer("51", "REFC00000001")},            // C refused
     };
     TransactionCore core(ports);
     PaymentRules rules;
@@ -146,7 +146,7 @@ void TestPaymentRunCore::nothingSent()
     PaymentList list;
     list.addRow(row("A", 10000, templ));
     fake::Ports ports;
-    ports.replies = {HostReply{QByteArray(), false, true}};
+    ports.replies = {HostReply{QByteArray(), ExchangeFailure::None, true}};
     TransactionCore core(ports);
     CoreUnitPayer payer(core, {});
     PaymentJournal journal(root(), [] { return Morning; });

@@ -98,7 +98,7 @@ void TestTransactionCore::outcome_data()
     const HostReply closed{"XX"}; // the host closed with no word
     const HostReply cutBitmap{paymentAnswer("00").left(14)};
     const HostReply cut{paymentAnswer("00").chopped(3)}; // inside field 63
-    const HostReply timeout{QByteArray(), true};
+    const HostReply timeout{QByteArray(), ExchangeFailure::TimedOut};
     const HostReply wrongMti{paymentAnswer("00", {}, "0200")};
     const HostReply wrongCode{paymentAnswer("00", {}, "0210", "380000")};
     const HostReply refused{paymentAnswer("51")};
@@ -347,7 +347,8 @@ void TestTransactionCore::emptyOrSpentTemplateSendsNothing()
 void TestTransactionCore::requestNotPackedIsNotSent()
 {
     fake::Ports ports;
-    ports.replies = {HostReply{QByteArray(), false, true}, HostReply{paymentAnswer("00")}};
+    ports.replies = {HostReply{QByteArray(), ExchangeFailure::None, true},
+                     HostReply{paymentAnswer("00")}};
     TransactionCore core(ports);
     PaymentTemplate templ;
     templ.keep(Bill);
