@@ -17,11 +17,11 @@ public:
     HostReply sendInquiry(const QByteArray &, const QByteArray &, const QByteArray &,
                           const QByteArray &) override
     {
-        return {answer, false};
+        return {answer};
     }
     HostReply sendPayment(const QByteArray &, const PaymentFields &) override
     {
-        return {answer, false};
+        return {answer};
     }
     bool printReceipt(const QByteArray &, const QByteArray &, const QByteArray &,
                       const QByteArray &, bool) override
