@@ -207,7 +207,7 @@ void TestPaymentRules::singleAndRunAlike_data()
         << QByteArrayList{"not paid: 512345678901 51"} << false;
 
     QTest::newRow("no answer")
-        << QList<HostReply>{{QByteArray(), true}} << ReceiptForm::WithStub
+        << QList<HostReply>{{QByteArray(), ExchangeFailure::TimedOut}} << ReceiptForm::WithStub
         << int(Variant::Plain) << QByteArrayList{pay} << QByteArrayList{}
         << QByteArrayList{payLog[0], "payment Resp id.512345678901 39."}
         << QByteArrayList{"not paid: 512345678901 "} << false;
