@@ -625,9 +625,10 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
         const QByteArray sent = result.outcome.templateBytes();
         result.outcome = PaymentOutcome::judge(THostAnswer(), Fields.processingCode, request.rule);
         result.outcome.setTemplateBytes(sent);
-        return result;
     }
-    if (result.outcome.refused()) {
+    if (result.outcome.unknown()) {
+        result.text = unknownOutcomeText(Customer);
+    } else if (result.outcome.refused()) {
         result.text = refusalText(result.outcome.answer());
         m_link.dropConnection();
     }

@@ -26,8 +26,6 @@ inline constexpr char RegistrationNoAnswerText[] =
     "Proses Registrasi mengalami gangguan,\r\rSilahkan ulangi lagi !";
 inline constexpr char InquiryNoAnswerText[] =
     "Proses Inquiry mengalami gangguan,\r\rSilahkan ulangi lagi !";
-inline constexpr char PaymentNoAnswerText[] =
-    "Proses pembayaran mengalami gangguan,\r\rSilahkan ulangi lagi !";
 // A refusal whose field 62 is empty.
 inline constexpr char RefusedEmptyText[] =
     "Proses Inquiry mengalami gangguan.\r\rSilahkan ulangi lagi. !";
@@ -224,7 +222,8 @@ enum class BuildFault {
 struct PaymentResult {
     PaymentOutcome outcome; // NoBill when nothing was sent
     BuildFault fault = BuildFault::None;
-    // Refused: the host's text, "|" as "\r\n".
+    // Refused: the host's text, "|" as "\r\n". Unknown: the one unknown-outcome text (never
+    // "try again": the host may have taken the money).
     QByteArray text;
 };
 

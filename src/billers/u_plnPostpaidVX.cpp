@@ -418,10 +418,9 @@ QByteArray Tf_pln_postpaidvx::showRowFailure(const QByteArray &Id, const Payment
         text = receiptText(Outcome.answer());
         break;
     case PaymentOutcome::Kind::Unknown:
-        // No answer at all: the screen's own words. An answer that came but cannot count: the
-        // one text of an unknown outcome.
-        if (Outcome.answer().received())
-            text = unknownOutcomeText(id);
+        // The host may have taken the money: the one text of an unknown outcome, never "try
+        // again".
+        text = unknownOutcomeText(id);
         break;
     case PaymentOutcome::Kind::NoRoute:
         text = NoRouteText;

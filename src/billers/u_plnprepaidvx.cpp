@@ -520,13 +520,10 @@ void TF_plnprepaidvx::buBayarSmartClick()
     request.fields.data48 = tokenPaymentData48(paymentTemplate().bytes(), CurrentNoMeter, buyFlag,
                                                payKind, nominal, adminFee);
     const PaymentOutcome outcome = pay(request, buBayarSmart);
-    // No answer: the purchase may have gone through; only an advice can tell.
-    const QByteArray shown = finishPayment(outcome, request, "SILAHKAN LAKUKAN PROSES MANUAL ADVICE");
-    const bool noAnswer = outcome.unknown() && !outcome.answer().received();
-    const QByteArray responseCode = noAnswer ? QByteArray("16") : outcome.code();
-    // A cut or mismatched answer may have come after the purchase went through: the same.
-    const bool unusableAnswer = outcome.unknown() && outcome.answer().received();
-    if (unusableAnswer || (responseCode == "16" && shown.toUpper().contains("ADVICE"))) {
+    const QByteArray shown = finishPayment(outcome, request);
+    // No answer, or one that cannot count: the purchase may have gone through; only an advice
+    // can tell. So does a host that asks for one.
+    if (outcome.unknown() || (outcome.code() == "16" && shown.toUpper().contains("ADVICE"))) {
         pg2->setCurrentWidget(tabAdvice);
         txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
         manualAdvice();
@@ -633,7 +630,7 @@ void TF_plnprepaidvx::btnBayarTaglisClick()
         return "payment id." + line + " pc.100311 0." + answer.mti() + " 3." + answer.field(3) +
                " 39" + answer.field(39);
     };
-    finishPayment(pay(request, btnBayarTaglis), request, "Timeout Transaksi");
+    finishPayment(pay(request, btnBayarTaglis), request);
     resetTaglis();
 }
 
@@ -680,7 +677,7 @@ void TF_plnprepaidvx::manualAdvice()
                     " sBit3:" + answer.field(3));
     LogActivity("Advice Manual Resp id." + number + " pc.100302 0." + answer.mti() + " 3." +
                 answer.field(3) + " 39." + answer.field(39));
-    finishPayment(outcome, request, "[ext]-Timeout Transaksi");
+    finishPayment(outcome, request);
     resetAdvice();
     clearTemplate();
 }

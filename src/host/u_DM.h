@@ -70,7 +70,8 @@ public:
                                 const QByteArray &Data120, const QByteArray &Data121,
                                 QByteArray &Answer);
     ExchangeFailure SendHostEcho(const QByteArray &Code, QByteArray &Answer);
-    // PreviousAnswer: an inquiry answer without its "XX", or a body of BuildIsoRequest.
+    // PreviousAnswer: an inquiry answer without its "XX", or a body of BuildIsoRequest. The
+    // exchange's timeout box is shown for a follow-up sheet, never for a payment ("180000").
     // NotSent (when given) is set when the request could not be packed and nothing went out.
     ExchangeFailure SendPayment(const QByteArray &PreviousAnswer, const QByteArray &Amount,
                                 const QByteArray &Data48, const QByteArray &ProcessingCode,

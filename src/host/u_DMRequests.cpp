@@ -205,10 +205,13 @@ ExchangeFailure TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteAr
         m.SetBit(46, Data46);
 
     const QByteArray request = PackRequest(m, TransactionMti);
+    // A payment without an answer has an unknown outcome, which the screen says in its one
+    // text: the exchange's "try again" box is not for it (a follow-up sheet keeps the box).
+    const bool timeoutBox = ProcessingCode != ::ProcessingCode::Payment;
     if (NotSent)
         *NotSent = request.isEmpty();
     return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
-        return SendToHost(r, true, true, a);
+        return SendToHost(r, true, timeoutBox, a);
     });
 }
 

@@ -353,16 +353,14 @@ void TProductForm::paymentConfirmed()
     InquiryCounter = 0;
 }
 
-PaymentRules TProductForm::paymentRules(const ReceiptStyle &Style,
-                                        const std::optional<QByteArray> &NoAnswerText)
+PaymentRules TProductForm::paymentRules(const ReceiptStyle &Style)
 {
     PaymentRules rules;
     rules.receipt = Style;
     rules.show = [this](const QByteArray &Text) { showInfo(Text); };
     rules.showEnd = [this] { showPaymentDone(); };
-    rules.notPaid = [this, NoAnswerText, Style](const TPaymentRequest &Request,
-                                                const PaymentOutcome &Outcome) {
-        return showOutcome(Outcome, Request, NoAnswerText, Style);
+    rules.notPaid = [this, Style](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
+        return showOutcome(Outcome, Request, Style);
     };
     return rules;
 }
@@ -449,9 +447,7 @@ void TProductForm::showPaymentDone()
 }
 
 QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
-                                     const TPaymentRequest &Request,
-                                     const std::optional<QByteArray> &NoAnswerText,
-                                     const ReceiptStyle &Style)
+                                     const TPaymentRequest &Request, const ReceiptStyle &Style)
 {
     switch (Outcome.kind()) {
     case PaymentOutcome::Kind::Accepted:
@@ -459,9 +455,7 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
     case PaymentOutcome::Kind::Refused:
         return showPaymentFailure(receiptText(Outcome.answer(), Style.form));
     case PaymentOutcome::Kind::Unknown:
-        if (NoAnswerText && (Outcome.reason() == UnknownReason::NoAnswer ||
-                             Outcome.reason() == UnknownReason::Timeout))
-            return showPaymentFailure(*NoAnswerText);
+        // The host may have taken the money: never a text that calls it a failure.
         return showPaymentFailure(unknownOutcomeText(Request.customer));
     case PaymentOutcome::Kind::NoBill:
         showInfo(NothingToPrintText);
@@ -483,11 +477,9 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
 }
 
 QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,
-                                       const TPaymentRequest &Request,
-                                       const std::optional<QByteArray> &NoAnswerText,
-                                       const ReceiptStyle &Style)
+                                       const TPaymentRequest &Request, const ReceiptStyle &Style)
 {
-    return finishPayment(Outcome, Request, paymentRules(Style, NoAnswerText));
+    return finishPayment(Outcome, Request, paymentRules(Style));
 }
 
 QByteArray TProductForm::finishPayment(const PaymentOutcome &Outcome,

@@ -154,10 +154,9 @@ protected:
     static void paymentConfirmed();
     // The screen's payment rules: a single payment's (the receipt in Style, "ASLI", no sheets, the
     // balance refreshed and "TRANSAKSI SELESAI" after it), with the screen's boxes in its message
-    // area: a payment not accepted as showOutcome shows it, with NoAnswerText. A screen changes
-    // the values it needs; its runs take the same rules.
-    PaymentRules paymentRules(const ReceiptStyle &Style = {},
-                              const std::optional<QByteArray> &NoAnswerText = std::nullopt);
+    // area: a payment not accepted as showOutcome shows it. A screen changes the values it
+    // needs; its runs take the same rules.
+    PaymentRules paymentRules(const ReceiptStyle &Style = {});
     // Sends the payment on the template, which it spends (an empty one sends nothing), under
     // Rules (paymentRules() when not given). Button is disabled while the payment is under way,
     // then given its earlier state back. Like a run's unit, the payment is journaled (its "sent"
@@ -175,18 +174,15 @@ protected:
     void completePayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                          const PaymentRules &Rules);
     // The box of an outcome that is not accepted: a refusal's receipt text in Style
-    // (failureText), the screen's NoAnswerText when no answer came (the unknown-outcome text
-    // when it gives none), the unknown-outcome text for a cut or mismatched answer, "Tidak ada
-    // data yang akan dicetak!" when there was no bill, NoRouteText, NotPackedText,
-    // NotJournaledText or the day's payment of the customer when nothing was sent. Gives the
-    // text as shown.
+    // (failureText); for every unknown outcome (no answer, timed out, cut, mismatched) the one
+    // unknown-outcome text and nothing that says to try again; "Tidak ada data yang akan
+    // dicetak!" when there was no bill, NoRouteText, NotPackedText, NotJournaledText or the
+    // day's payment of the customer when nothing was sent. Gives the text as shown.
     QByteArray showOutcome(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
-                           const std::optional<QByteArray> &NoAnswerText,
                            const ReceiptStyle &Style = {});
     // An accepted payment completes; any other outcome is shown as showOutcome does. Gives the
     // text as shown, empty after an accepted payment.
     QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
-                             const std::optional<QByteArray> &NoAnswerText,
                              const ReceiptStyle &Style = {});
     // The same under Rules (their box for an outcome not accepted).
     QByteArray finishPayment(const PaymentOutcome &Outcome, const TPaymentRequest &Request,

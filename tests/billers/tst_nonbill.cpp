@@ -255,7 +255,8 @@ void TestNonBill::nothingToPay()
     QCOMPARE(fx.mark(), mark);
 }
 
-// An unanswered non-bill payment says "Timeout Transaksi" and goes to no advice.
+// An unanswered non-bill payment has an unknown outcome, says so in the one text (never that
+// it failed), and goes to no advice.
 void TestNonBill::unansweredPaymentShowsTimeout()
 {
     fx.finish();
@@ -270,7 +271,8 @@ void TestNonBill::unansweredPaymentShowsTimeout()
     QTest::mouseClick(form->btnBayarTaglis, Qt::LeftButton);
 
     // The host closed without a word: no exchange failure, an empty answer.
-    QCOMPARE(shownTexts().mid(1), QByteArrayList({"Timeout Transaksi"}));
+    QCOMPARE(shownTexts().mid(1),
+             QByteArrayList({unknownOutcomeText("NO REGISTRASI : " + QByteArray(Registration))}));
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
     QVERIFY(fx.management("001", mark).isEmpty());
     QCOMPARE(form->pg2->currentWidget(), form->tabNonTaglis);
@@ -340,7 +342,7 @@ void TestNonBill::adviceRefused_data()
     QTest::newRow("nothing booked to advise")
         << QByteArray(DewiMeter) << false << QByteArrayList{"TIDAK ADA TRANSAKSI UNTUK DI-ADVICE"};
     QTest::newRow("no answer") << QByteArray(AgusMeter) << true
-                               << QByteArrayList{"[ext]-Timeout Transaksi"};
+                               << QByteArrayList{unknownOutcomeText(AgusMeter)};
 }
 
 void TestNonBill::adviceRefused()

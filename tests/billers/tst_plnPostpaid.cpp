@@ -461,20 +461,19 @@ void TestPlnPostpaid::faultOnTheSecondPayment_data()
     QTest::addColumn<qint64>("unknown");
     QTest::addColumn<int>("exchangeBoxes");
 
-    const QByteArray silent = "Ada kegagalan proses pelunasan, untuk Idpel: " + Customers[1] +
-                              "\r\r\nSilahkan coba ulangi sekali lagi !\r\nAtau konfirmasikan "
-                              "no.IDPEL yang gagal ke petugas  !!";
+    // No answer, whatever the kind: the one unknown-outcome text, and no box of the exchange.
+    const QByteArray silent = unknownOutcomeText(Customers[1]);
     const QByteArray unknownLine = "   Rp. 50.000  STATUS BELUM DIKETAHUI (TIDAK ADA JAWABAN)";
     // The cash is 200.000 for 175.500: 24.500 change.
     QTest::newRow("booked and never answered")
         << QJsonObject{{"no_answer", true}} << qint64(0) << silent << unknownLine << qint64(24500)
         << qint64(50000) << 0;
     QTest::newRow("answer cut") << QJsonObject{{"cut_bytes", 20}} << qint64(0) << silent
-                                << unknownLine << qint64(24500) << qint64(50000) << 1;
+                                << unknownLine << qint64(24500) << qint64(50000) << 0;
     QTest::newRow("delayed past the read timeout")
         << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent
         << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (WAKTU TUNGGU JAWABAN HABIS)")
-        << qint64(24500) << qint64(50000) << 1;
+        << qint64(24500) << qint64(50000) << 0;
     // An approval that names another amount or customer is no word on this payment.
     const QByteArray mismatchLine =
         "   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN PERMINTAAN)";

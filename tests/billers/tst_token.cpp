@@ -631,11 +631,9 @@ void TestToken::lostPaymentGoesToManualAdvice_data()
 {
     QTest::addColumn<QByteArray>("meter");
     QTest::addColumn<QByteArrayList>("failure"); // the boxes before the advice runs
-    QTest::newRow("no answer")
-        << QByteArray(RudiMeter)
-        << QByteArrayList{"Ada kegagalan proses sistem\rPenyebab --> Proses Timeout.\r\rUlangi "
-                          "sekali lagi !",
-                          "SILAHKAN LAKUKAN PROSES MANUAL ADVICE"};
+    // No box calls the lost purchase a failure: the one unknown-outcome text, then the advice.
+    QTest::newRow("no answer") << QByteArray(RudiMeter)
+                               << QByteArrayList{unknownOutcomeText(RudiMeter)};
     QTest::newRow("code 16 asking for advice")
         << QByteArray(DewiMeter)
         << QByteArrayList{"TRANSAKSI ANDA TERTUNDA\r\nSILAHKAN LAKUKAN MANUAL ADVICE"};

@@ -60,7 +60,7 @@ void TestTokenAdvice::lostPurchaseAdvisedFromTheMenu_data()
     QTest::addColumn<int>("lost"); // answers lost: the purchase's, and the advice's as well
     QTest::addColumn<QByteArray>("adviceBox");
     QTest::newRow("advice answered") << 1 << QByteArray("\r\nTRANSAKSI SELESAI\r\n");
-    QTest::newRow("advice answer lost too") << 2 << QByteArray("[ext]-Timeout Transaksi");
+    QTest::newRow("advice answer lost too") << 2 << unknownOutcomeText(AgusMeter);
 }
 
 void TestTokenAdvice::lostPurchaseAdvisedFromTheMenu()
@@ -89,7 +89,7 @@ void TestTokenAdvice::lostPurchaseAdvisedFromTheMenu()
     testsupport::pay(screen->buBayarSmart, {MessageButton::Ya, MessageButton::OK, MessageButton::OK});
 
     QCOMPARE(shownTexts().mid(1),
-             QByteArrayList({"SILAHKAN LAKUKAN PROSES MANUAL ADVICE", adviceBox}));
+             QByteArrayList({unknownOutcomeText(AgusMeter), adviceBox}));
     QCOMPARE(screen->pg2->currentWidget(), screen->tabAdvice);
 
     // On the wire: the purchase, the advice's echo, the advice for the same meter; no more.

@@ -1,5 +1,7 @@
 // The token purchase and the non-bill payment against every fault loket-sim can put on the
-// payment's answer, one table: what the cashier is shown, the manual advice the token runs when
+// payment's answer, one table: what the cashier is shown (for every payment without a usable
+// answer the one unknown-outcome text, and no box of the exchange), the manual advice the token
+// runs when
 // the outcome is unknown, exactly one purchase on the wire, the balance moved at most once, a
 // receipt only from a whole, matching, accepted answer, and the activity-log line of the fault.
 
@@ -27,22 +29,19 @@ enum class Screen { Token, NonBill };
 enum class Seen {
     Accepted,
     Refused,
-    NoAnswer, // the exchange failed or the host closed: the screen's no-answer text
+    NoAnswer, // the exchange failed or the host closed: the unknown-outcome text
     Unusable, // an answer came that cannot count: the unknown-outcome text
 };
 
 const QByteArray Done = "\r\nTRANSAKSI SELESAI\r\n";
-const QByteArray ExchangeBox =
-    "Ada kegagalan proses sistem\rPenyebab --> Proses Timeout.\r\rUlangi sekali lagi !";
 const QByteArray NonBillCustomer = "NO REGISTRASI : " + QByteArray(Registration);
 
 struct Case {
     const char *name;
     QJsonObject fault; // aimed at the purchase; empty: none
     Seen seen;
-    bool exchangeBox = false; // the exchange shows its own failure box first
-    QByteArray log;           // the start of the activity-log line; empty: no "[Conn" line
-    bool poorPoint = false;   // the point's balance is below the total: the host refuses
+    QByteArray log;         // the start of the activity-log line; empty: no "[Conn" line
+    bool poorPoint = false; // the point's balance is below the total: the host refuses
 };
 
 QList<Case> cases()
@@ -52,26 +51,26 @@ QList<Case> cases()
     return {
         {"no fault", {}, Seen::Accepted},
         {"answer in pieces", {{"pieces", 7}, {"pause_ms", 30}}, Seen::Accepted},
-        {"refused: balance too low", {}, Seen::Refused, false, {}, true},
-        {"delay past the timeout", {{"delay_ms", 1600}}, Seen::NoAnswer, true,
+        {"refused: balance too low", {}, Seen::Refused, {}, true},
+        {"delay past the timeout", {{"delay_ms", 1600}}, Seen::NoAnswer,
          "[Conn S/W] " + QByteArray(hostchannel::ReadTimedOut)},
-        {"closed before answering", {{"no_answer", true}}, Seen::NoAnswer, false,
+        {"closed before answering", {{"no_answer", true}}, Seen::NoAnswer,
          "[Conn S/W] Connection closed without an answer to 180000"},
-        {"closed mid-frame", {{"cut_bytes", 60}}, Seen::NoAnswer, true,
+        {"closed mid-frame", {{"cut_bytes", 60}}, Seen::NoAnswer,
          "[Conn S/W] " + QByteArray(hostchannel::ClosedEarly)},
-        {"header below its own size", {{"raw_hex", "0001F0F0"}}, Seen::NoAnswer, true,
+        {"header below its own size", {{"raw_hex", "0001F0F0"}}, Seen::NoAnswer,
          "[Conn S/W] " + QByteArray(hostchannel::BadLengthHeader)},
-        {"header long by 10", {{"header_delta", 10}}, Seen::NoAnswer, true,
+        {"header long by 10", {{"header_delta", 10}}, Seen::NoAnswer,
          "[Conn S/W] " + QByteArray(hostchannel::ReadTimedOut)},
-        {"header short by 1", {{"header_delta", -1}}, Seen::Unusable, false, cut},
-        {"header short by 120", {{"header_delta", -120}}, Seen::Unusable, false, cut},
-        {"header short by 400", {{"header_delta", -400}}, Seen::Unusable, false, cut},
+        {"header short by 1", {{"header_delta", -1}}, Seen::Unusable, cut},
+        {"header short by 120", {{"header_delta", -120}}, Seen::Unusable, cut},
+        {"header short by 400", {{"header_delta", -400}}, Seen::Unusable, cut},
         // A framed body of EBCDIC junk: no MTI, no bitmap of hex digits.
-        {"garbage", {{"raw_hex", "0022" + QString(64, 'F')}}, Seen::Unusable, false, cut},
-        {"MTI 0200 with 00", {{"set_fields", QJsonObject{{"0", "0200"}}}}, Seen::Unusable, false,
+        {"garbage", {{"raw_hex", "0022" + QString(64, 'F')}}, Seen::Unusable, cut},
+        {"MTI 0200 with 00", {{"set_fields", QJsonObject{{"0", "0200"}}}}, Seen::Unusable,
          mismatch},
         {"field 3 of the inquiry with 00", {{"set_fields", QJsonObject{{"3", "380000"}}}},
-         Seen::Unusable, false, mismatch},
+         Seen::Unusable, mismatch},
     };
 }
 
@@ -139,14 +138,13 @@ void TestTokenFaults::faultOnPaymentAnswer_data()
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<QJsonObject>("fault");
     QTest::addColumn<Seen>("seen");
-    QTest::addColumn<bool>("exchangeBox");
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<bool>("poorPoint");
     for (const Screen screen : {Screen::Token, Screen::NonBill}) {
         const char *prefix = screen == Screen::Token ? "token: " : "non-bill: ";
         for (const Case &c : cases())
             QTest::addRow("%s%s", prefix, c.name)
-                << screen << c.fault << c.seen << c.exchangeBox << c.log << c.poorPoint;
+                << screen << c.fault << c.seen << c.log << c.poorPoint;
     }
 }
 
@@ -155,7 +153,6 @@ void TestTokenFaults::faultOnPaymentAnswer()
     QFETCH(Screen, screen);
     QFETCH(QJsonObject, fault);
     QFETCH(Seen, seen);
-    QFETCH(bool, exchangeBox);
     QFETCH(QByteArray, log);
     QFETCH(bool, poorPoint);
     const bool token = screen == Screen::Token;
@@ -186,8 +183,6 @@ void TestTokenFaults::faultOnPaymentAnswer()
     // What the cashier is to be shown after the confirmation.
     const bool unknown = seen == Seen::NoAnswer || seen == Seen::Unusable;
     QByteArrayList boxes;
-    if (exchangeBox)
-        boxes.append(ExchangeBox);
     switch (seen) {
     case Seen::Accepted:
         boxes.append(Done);
@@ -196,8 +191,6 @@ void TestTokenFaults::faultOnPaymentAnswer()
         boxes.append("SALDO DEPOSIT TIDAK MENCUKUPI");
         break;
     case Seen::NoAnswer:
-        boxes.append(token ? "SILAHKAN LAKUKAN PROSES MANUAL ADVICE" : "Timeout Transaksi");
-        break;
     case Seen::Unusable:
         boxes.append(unknownOutcomeText(token ? QByteArray(AgusMeter) : NonBillCustomer));
         break;

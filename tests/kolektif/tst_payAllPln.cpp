@@ -286,9 +286,10 @@ void TestPayAllPln::faultOnTheThirdPayment_data()
             << with("no_answer", true) << 0 << goOn << paid;
         QTest::newRow(QByteArray("closed unhandled").append(how))
             << with("close_unhandled", true) << 0 << goOn << open;
-        QTest::newRow(QByteArray("cut").append(how)) << with("cut_bytes", 20) << 1 << goOn << paid;
+        // A payment without an answer gets no box of the host link, whatever the kind.
+        QTest::newRow(QByteArray("cut").append(how)) << with("cut_bytes", 20) << 0 << goOn << paid;
         QTest::newRow(QByteArray("delayed past the timeout").append(how))
-            << with("delay_ms", 3500) << 1 << goOn << paid;
+            << with("delay_ms", 3500) << 0 << goOn << paid;
         QTest::newRow(QByteArray("00 with a wrong MTI").append(how))
             << with("set_fields", QJsonObject{{"0", "0200"}}) << 0 << goOn << paid;
     }

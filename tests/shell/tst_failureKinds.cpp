@@ -77,21 +77,22 @@ void TestFailureKinds::paymentWithoutAnswer_data()
     QTest::addColumn<ExchangeFailure>("failure");
     QTest::addColumn<UnknownReason>("reason");
     QTest::addColumn<QByteArray>("line"); // the activity-log line that names it
-    QTest::addColumn<int>("boxes");       // shown by the host link, or on choosing the entry
+    // Boxes of the host link: never one for the payment, only on choosing an entry that is gone.
+    QTest::addColumn<int>("boxes");
 
     const auto aimed = [](const char *key, const QJsonValue &value) {
         return QJsonObject{{"code", "180000"}, {"customer", Customer}, {"count", 1}, {key, value}};
     };
     QTest::newRow("delay past the timeout")
         << aimed("delay_ms", 1800) << ExchangeFailure::TimedOut << UnknownReason::Timeout
-        << "[Conn S/W] " + QByteArray(hostchannel::ReadTimedOut) + " (timed out)" << 1;
+        << "[Conn S/W] " + QByteArray(hostchannel::ReadTimedOut) + " (timed out)" << 0;
     QTest::newRow("closed without an answer")
         << aimed("no_answer", true) << ExchangeFailure::Closed << UnknownReason::NoAnswer
         << QByteArray("[Conn S/W] Connection closed without an answer to 180000") << 0;
     QTest::newRow("cut body") << aimed("cut_bytes", 60) << ExchangeFailure::Cut
                               << UnknownReason::NoAnswer
                               << "[Conn S/W] " + QByteArray(hostchannel::ClosedEarly) + " (cut)"
-                              << 1;
+                              << 0;
     QTest::newRow("no connection")
         << QJsonObject() << ExchangeFailure::ConnectFailed << UnknownReason::NoAnswer
         << QByteArray("[Conn S/W] No connection to send 180000 (connect failed)") << 1;

@@ -228,11 +228,11 @@ void TestPaymentRunSim::faultOnTheSecondPayment_data()
     QTest::newRow("answer cut")
         << with("cut_bytes", 20) << qint64(0)
         << QByteArray("   Rp. 52.500  STATUS BELUM DIKETAHUI (TIDAK ADA JAWABAN)")
-        << qint64(17500) << qint64(52500) << 1;
+        << qint64(17500) << qint64(52500) << 0;
     QTest::newRow("delayed past the read timeout")
         << with("delay_ms", 3500) << qint64(0)
         << QByteArray("   Rp. 52.500  STATUS BELUM DIKETAHUI (WAKTU TUNGGU JAWABAN HABIS)")
-        << qint64(17500) << qint64(52500) << 1;
+        << qint64(17500) << qint64(52500) << 0;
     // The first payment leaves 27.500 of 130.000: too little for the second, enough for the
     // third.
     QTest::newRow("refused 51")

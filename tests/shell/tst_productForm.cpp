@@ -157,36 +157,31 @@ void TestProductForm::quoteDrop()
 void TestProductForm::outcomeBoxes_data()
 {
     QTest::addColumn<PaymentOutcome>("outcome");
-    QTest::addColumn<bool>("screenText"); // the screen gives its own no-answer text
     QTest::addColumn<QByteArray>("shown");
 
+    // Every unknown outcome has the one text: the host may have taken the money.
     const QByteArray unknown = unknownOutcomeText("14012345678");
     QTest::newRow("refused: its receipt text")
-        << judged(answer("0210", "180000", "51")) << true
-        << QByteArray("SALDO TIDAK\r\nCUKUPSTUB");
-    QTest::newRow("no answer: the screen's text") << judged({}) << true << QByteArray("LAMA");
-    QTest::newRow("timeout: the screen's text") << judged({}, true) << true << QByteArray("LAMA");
-    QTest::newRow("no answer, screen has no text") << judged({}) << false << unknown;
-    QTest::newRow("mismatched MTI") << judged(answer("0200", "180000", "00")) << true << unknown;
-    QTest::newRow("mismatched field 3")
-        << judged(answer("0210", "380000", "00")) << true << unknown;
-    QTest::newRow("cut") << judged(answer("0210", "180000", "00").chopped(2)) << true << unknown;
-    QTest::newRow("no bill") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill) << true
+        << judged(answer("0210", "180000", "51")) << QByteArray("SALDO TIDAK\r\nCUKUPSTUB");
+    QTest::newRow("no answer") << judged({}) << unknown;
+    QTest::newRow("timeout") << judged({}, true) << unknown;
+    QTest::newRow("mismatched MTI") << judged(answer("0200", "180000", "00")) << unknown;
+    QTest::newRow("mismatched field 3") << judged(answer("0210", "380000", "00")) << unknown;
+    QTest::newRow("cut") << judged(answer("0210", "180000", "00").chopped(2)) << unknown;
+    QTest::newRow("no bill") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill)
                              << QByteArray(NothingToPrintText);
-    QTest::newRow("no route") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute) << true
+    QTest::newRow("no route") << PaymentOutcome::notSent(PaymentOutcome::Kind::NoRoute)
                               << QByteArray(NoRouteText);
 }
 
 void TestProductForm::outcomeBoxes()
 {
     QFETCH(PaymentOutcome, outcome);
-    QFETCH(bool, screenText);
     Screen screen;
     TPaymentRequest request;
     request.customer = "14012345678";
     MessageScript::queue(MessageButton::OK);
-    const QByteArray shown = screen.showOutcome(
-        outcome, request, screenText ? std::optional<QByteArray>("LAMA") : std::nullopt);
+    const QByteArray shown = screen.showOutcome(outcome, request);
     QTEST(shown, "shown");
     QCOMPARE(MessageScript::last().text, shown);
     QCOMPARE(MessageScript::last().code, QByteArray("U02:I-TR"));
@@ -211,8 +206,8 @@ void TestProductForm::refusalInItsReceiptForm()
     TPaymentRequest request;
     request.customer = "14012345678";
     MessageScript::queue(MessageButton::OK);
-    const QByteArray shown = screen.finishPayment(judged(answer("0210", "180000", "51")), request,
-                                                  std::nullopt, {ReceiptForm(form)});
+    const QByteArray shown =
+        screen.finishPayment(judged(answer("0210", "180000", "51")), request, {ReceiptForm(form)});
     QTEST(shown, "shown");
     QCOMPARE(MessageScript::last().text, shown);
 }
