@@ -1,5 +1,7 @@
 #include "common/SystemConstants.h"
 
+#include "common/programSettings.h"
+
 #include <QSettings>
 
 namespace SystemConstants
@@ -11,10 +13,10 @@ namespace
 // A System/<Name> setting; the default when it is missing or empty.
 QByteArray systemSetting(const char *Name, const char *Default)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
-                       QStringLiteral("loket"));
-    const QByteArray value =
-        settings.value(QStringLiteral("System/") + QLatin1String(Name)).toString().toLatin1();
+    const QByteArray value = programSettings()
+                                 .value(QStringLiteral("System/") + QLatin1String(Name))
+                                 .toString()
+                                 .toLatin1();
     return value.isEmpty() ? QByteArray(Default) : value;
 }
 

@@ -1,5 +1,6 @@
 #include "host/fileTransfer.h"
 
+#include "common/programSettings.h"
 #include "host/hostChannel.h"
 
 #include <QEventLoop>
@@ -281,10 +282,9 @@ TransferTimeouts &transferTimeouts()
 
 qint64 downloadLimitBytes()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
-                             QStringLiteral("loket"));
     bool ok = false;
-    const qint64 limit = settings.value(QStringLiteral("System/DownloadLimitBytes")).toLongLong(&ok);
+    const qint64 limit =
+        programSettings().value(QStringLiteral("System/DownloadLimitBytes")).toLongLong(&ok);
     return ok && limit > 0 ? limit : DefaultDownloadLimitBytes;
 }
 

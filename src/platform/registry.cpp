@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "common/programSettings.h"
+
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -77,8 +79,7 @@ QString registrySettingsKey(const QByteArray &keyPath, const QByteArray &name)
 
 QByteArray readRegistryValue(const QByteArray &keyPath, const QByteArray &name)
 {
-    const QSettings store = openStore();
-    return toLatin1Text(store.value(registrySettingsKey(keyPath, name)));
+    return toLatin1Text(programSettings().value(registrySettingsKey(keyPath, name)));
 }
 
 QByteArray readRegistryString(const QByteArray &valuePath)
@@ -89,11 +90,18 @@ QByteArray readRegistryString(const QByteArray &valuePath)
 
 bool writeRegistryValue(const QByteArray &keyPath, const QByteArray &name, const QByteArray &text)
 {
+    const QString key = registrySettingsKey(keyPath, name);
+    const QString value = QString::fromLatin1(text);
+    // Start-up writes the same servers back at every start; each rewrite syncs the disk twice.
+    const QVariant stored = programSettings().value(key);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == value)
+        return true;
     QSettings store = openStore();
     if (!store.isWritable())
         return false;
-    store.setValue(registrySettingsKey(keyPath, name), QString::fromLatin1(text));
+    store.setValue(key, value);
     store.sync();
+    programSettingsWritten();
     return store.status() == QSettings::NoError;
 }
 
@@ -118,5 +126,6 @@ bool deleteRegistryKey(const QByteArray &keyPath)
         store.remove(key);
     store.endGroup();
     store.sync();
+    programSettingsWritten();
     return store.status() == QSettings::NoError;
 }

@@ -1,5 +1,6 @@
 #include "shell/registrySettings.h"
 
+#include "common/programSettings.h"
 #include "common/uSharedState.h"
 #include "common/uTerminalIdentity.h"
 #include "common/u_EMessage.h"
@@ -45,10 +46,11 @@ QByteArray builtInConfigServer(int Index)
                                            "konfig3.loket.invalid", "konfig4.loket.invalid"};
     if (Index < 1 || Index > 4)
         return QByteArray();
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
-                             QStringLiteral("loket"));
     const QString key = QStringLiteral("System/ConfigServer%1").arg(Index);
-    return settings.value(key, QString::fromLatin1(defaults[Index - 1])).toString().toLatin1();
+    return programSettings()
+        .value(key, QString::fromLatin1(defaults[Index - 1]))
+        .toString()
+        .toLatin1();
 }
 
 QByteArray configServerForChoice(const QByteArray &Choice)

@@ -11,6 +11,7 @@
 #include "shell/workForm.h"
 
 #include "common/collectiveWork.h"
+#include "common/programSettings.h"
 #include "common/uSharedState.h"
 #include "common/u_EMessage.h"
 #include "common/u_Laporan.h"
@@ -122,9 +123,10 @@ QPixmap downloadPicture()
 
 QByteArray pageSetting(const char *key, const char *fallback)
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
-                             QStringLiteral("loket"));
-    return settings.value(QLatin1String(key), QString::fromLatin1(fallback)).toString().toLatin1();
+    return programSettings()
+        .value(QLatin1String(key), QString::fromLatin1(fallback))
+        .toString()
+        .toLatin1();
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -12,6 +16,16 @@ namespace
 QSettings store()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
+}
+
+// The settings file's inode and time: a rewrite replaces the file.
+QPair<qint64, qint64> fileStamp()
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(store().fileName()).constData(), &info) != 0)
+        return {-1, -1};
+    return {qint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 } // namespace
@@ -154,6 +168,45 @@ private slots:
         QVERIFY(writeRegistryString("Software\\x\\v", "first"));
         QVERIFY(writeRegistryString("Software\\x\\v", "2"));
         QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("2"));
+    }
+
+    void unchangedValueIsNotWrittenAgain()
+    {
+        QVERIFY(writeRegistryString("Software\\x\\v", "same"));
+        const auto written = fileStamp();
+        QVERIFY(written.first >= 0);
+        QVERIFY(writeRegistryString("Software\\x\\v", "same"));
+        QCOMPARE(fileStamp(), written);
+        // A new value, and the same text under another name, are written.
+        QVERIFY(writeRegistryString("Software\\x\\v", "some"));
+        QVERIFY(fileStamp() != written);
+        const auto second = fileStamp();
+        QVERIFY(writeRegistryString("Software\\x\\w", "some"));
+        QVERIFY(fileStamp() != second);
+        QSettings file(reloadedCopy(), QSettings::IniFormat);
+        QCOMPARE(file.value("Software/x/v").toString(), QString("some"));
+        QCOMPARE(file.value("Software/x/w").toString(), QString("some"));
+    }
+
+    void otherThreadsReadWhatWasWritten()
+    {
+        // Same length: the file's size and (within its clock's step) its time stay.
+        QVERIFY(writeRegistryString("Software\\x\\v", "1"));
+        QSemaphore readOnce, written;
+        QByteArray first, second;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            first = readRegistryString("Software\\x\\v");
+            readOnce.release();
+            written.acquire();
+            second = readRegistryString("Software\\x\\v");
+        }));
+        reader->start();
+        readOnce.acquire();
+        QVERIFY(writeRegistryString("Software\\x\\v", "2"));
+        written.release();
+        QVERIFY(reader->wait(10000));
+        QCOMPARE(first, QByteArray("1"));
+        QCOMPARE(second, QByteArray("2"));
     }
 
     void handEditedListReadsAsText()
