@@ -12,6 +12,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -79,12 +86,37 @@ bool SingleInstance::tryLock()
 {
     if (isLocked())
         return true;
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    // Only a dead owner makes a lock stale, never its age: a copy may run for months.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    // The kernel drops an flock when its owner dies, so a dead copy's lock is free at once, and
+    // nothing has to reach the disk (the pid line is for readers such as scripts/demo).
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true; // no lock can be made here: run unguarded rather than not at all
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return !held;
+        }
+        // The file may have been removed by the copy that just let it go; a lock on a removed
+        // file guards nothing, so take the one now at the path.
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 ||
+            opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        const QByteArray pidLine = QByteArray::number(qint64(::getpid())) + '\n';
+        // A pid line that cannot be written leaves the lock standing; readers find no pid.
+        const bool written =
+            ::ftruncate(fd, 0) == 0 &&
+            ::pwrite(fd, pidLine.constData(), size_t(pidLine.size()), 0) == pidLine.size();
+        Q_UNUSED(written);
+        m_lockFd = fd;
         return true;
-    return m_lock->error() != QLockFile::LockFailedError;
+    }
+    return true;
 }
 
 void SingleInstance::setActivationHandler(std::function<QByteArray()> Handler)
@@ -166,9 +198,11 @@ void SingleInstance::release()
         delete m_server;
         m_server = nullptr;
     }
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
+    if (m_lockFd >= 0) {
+        // Removed while still held, so that no copy takes a lock on a file about to go.
+        ::unlink(QFile::encodeName(m_lockPath).constData());
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 

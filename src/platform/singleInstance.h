@@ -1,14 +1,13 @@
-// One running copy per user: a lock file in the runtime folder stands in for the named mutex,
-// and a local socket beside it lets a second copy ask the first one to come to the front.
+// One running copy per user: a lock file in the runtime folder (an flock on it, its first line
+// the holder's pid) stands in for the named mutex, and a local socket beside it lets a second
+// copy ask the first one to come to the front.
 #pragma once
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -39,7 +38,7 @@ public:
     // died is taken over. When the lock cannot be made at all (folder not writable) the program
     // runs unguarded rather than not at all, so this gives true.
     bool tryLock();
-    bool isLocked() const { return m_lock && m_lock->isLocked(); }
+    bool isLocked() const { return m_lockFd >= 0; }
 
     // The first copy listens for activation requests (needs the application object). The
     // handler brings the program to the front and gives the name of the window it raised, which
@@ -65,7 +64,7 @@ private:
 
     QString m_lockPath;
     QString m_serverPath;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
     std::function<QByteArray()> m_handler;
 };

@@ -54,6 +54,16 @@ int holdLock(int argc, char **argv)
     return app.exec();
 }
 
+qint64 lockHolderPid(const QString &lockPath)
+{
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 pid = lock.readLine().trimmed().toLongLong(&ok);
+    return ok ? pid : -1;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -120,6 +130,7 @@ void TestSingleInstance::lockIsExclusivePerConfiguration()
     QVERIFY(QFile::exists(first.lockPath()));
     QCOMPARE(QFileInfo(first.lockPath()).absolutePath(), m_dir->path());
     QVERIFY(QFileInfo(first.lockPath()).fileName().startsWith("KAVO-BANK-VNQv2-"));
+    QCOMPARE(lockHolderPid(first.lockPath()), QCoreApplication::applicationPid());
 
     SingleInstance second(MutexName, m_dir->path(), config());
     QCOMPARE(second.lockPath(), first.lockPath());
@@ -215,6 +226,8 @@ void TestSingleInstance::lockFreedWhenFirstCopyEnds()
     QVERIFY(startHolder());
     SingleInstance next(MutexName, m_dir->path(), config());
     QVERIFY(!next.tryLock());
+    // The first line names the holder, as scripts/demo reads it to wait for a copy.
+    QCOMPARE(lockHolderPid(next.lockPath()), m_holder->processId());
 
     if (crash) {
         m_holder->kill();
@@ -230,6 +243,7 @@ void TestSingleInstance::lockFreedWhenFirstCopyEnds()
 
     QVERIFY(next.tryLock());
     QVERIFY(next.listen());
+    QCOMPARE(lockHolderPid(next.lockPath()), QCoreApplication::applicationPid());
 }
 
 void TestSingleInstance::restartFreesLockFirst()
