@@ -15,7 +15,6 @@
 namespace
 {
 
-constexpr int DriveCount = 16;
 constexpr int MaxUserNameLength = 253; // 254-byte buffer with its zero byte
 
 QByteArray formatAddress(const QByteArray &Address)
@@ -133,7 +132,7 @@ QByteArray fingerprintText()
     const QByteArray user = WindowsUserName();
     QList<QByteArray> drives;
     THDDInfo info;
-    for (int n = 0; n < DriveCount; ++n) {
+    for (int n = 0; n < FingerprintDriveCount; ++n) {
         if (n > 0)
             info.SetDriveNumber(n);
         if (info.IsValid())

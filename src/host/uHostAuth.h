@@ -14,6 +14,8 @@ class TIso8583;
 // stays within 30 AES blocks.
 inline constexpr int FingerprintMaxHexLength = 999;
 inline constexpr int FingerprintMaxTextLength = 30 * 16;
+// Drives 0 to 15 are asked for.
+inline constexpr int FingerprintDriveCount = 16;
 
 // One physical drive, as the fingerprint reads it. Create selects drive 0 (which runs a query).
 class THDDInfo

@@ -68,6 +68,17 @@ MachineProbe &machineProbe()
     return probe ? *probe : system;
 }
 
+std::jthread readMachineAhead(int DriveCount)
+{
+    return std::jthread([DriveCount] {
+        MachineProbe &probe = machineProbe();
+        probe.adapters();
+        probe.userName();
+        for (int n = 0; n < DriveCount; ++n)
+            probe.drive(n);
+    });
+}
+
 void setMachineProbe(MachineProbe *Probe)
 {
     g_probe.store(Probe);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <thread>
 
 // One network adapter: its 6-byte hardware address, or nothing when it could not be read.
 struct AdapterAddress {
@@ -47,6 +48,11 @@ public:
 // The probe in use: the one set by setMachineProbe, else the system's, which reads the machine
 // once per run and keeps what it read (adapters, user, drives) until the end.
 MachineProbe &machineProbe();
+
+// Has the system probe read the adapters, the user and drives 0 to DriveCount - 1 on a thread of
+// its own while the program starts; whoever asks meanwhile waits for that reading. The caller
+// must have asked QThread::currentThread() first, or Qt may take this thread for its main one.
+std::jthread readMachineAhead(int DriveCount);
 
 // Installs Probe (not owned; nullptr restores the system probe).
 void setMachineProbe(MachineProbe *Probe);

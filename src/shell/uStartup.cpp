@@ -2,10 +2,12 @@
 
 #include "common/uFormatSettings.h"
 #include "common/uSharedState.h"
+#include "host/uHostAuth.h"
 #include "host/u_DM.h"
 #include "host/u_ProsesThread.h"
 #include "platform/registry.h"
 #include "platform/singleInstance.h"
+#include "platform/uMachineProbe.h"
 #include "platform/uProgramClock.h"
 #include "shell/registrySettings.h"
 #include "shell/updateRelease.h"
@@ -13,9 +15,15 @@
 #include "shell/u_Splash.h"
 
 #include <QApplication>
+#include <QThread>
 
 int RunProgram(int &argc, char **argv)
 {
+    // The configuration request carries the fingerprint; read the machine for it while Qt
+    // starts. This thread must be Qt's main thread before the reading one touches Qt.
+    QThread::currentThread();
+    const std::jthread machineAhead = readMachineAhead(FingerprintDriveCount);
+
     PartnerCode = readRegistryString(RegistryPath::PartnerCode);
 
     // The single-instance check talks over a local socket, which needs the application object;
