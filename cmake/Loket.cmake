@@ -82,7 +82,19 @@ endfunction()
 function(loket_no_widgets)
   foreach(_t ${ARGN})
     add_test(NAME build/${_t}_no_widgets
-             COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${_t}> -P ${CMAKE_SOURCE_DIR}/cmake/noWidgets.cmake)
+             COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${_t}>
+                     "-DPATTERN=libQt6(Widgets|Gui|PrintSupport|WebEngine[A-Za-z]*)"
+                     -P ${CMAKE_SOURCE_DIR}/cmake/notLinked.cmake)
     set_tests_properties(build/${_t}_no_widgets PROPERTIES LABELS build)
   endforeach()
+endfunction()
+
+# loket_not_linked(<target> <name>...): one test that fails when the program needs a library
+# whose file name starts with one of the names (libraries it opens on first use instead).
+function(loket_not_linked target)
+  list(JOIN ARGN "|" _pattern)
+  add_test(NAME build/${target}_not_linked
+           COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> "-DPATTERN=${_pattern}"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/notLinked.cmake)
+  set_tests_properties(build/${target}_not_linked PROPERTIES LABELS build)
 endfunction()

@@ -1,5 +1,6 @@
 #include "host/fileTransfer.h"
 
+#include "common/lazyLibrary.h"
 #include "common/programSettings.h"
 #include "host/hostChannel.h"
 
@@ -10,11 +11,12 @@
 #include <QTimer>
 #include <QUrl>
 
+// The calls go through the table below; the checking macros would name the linked functions.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace filetransfer
 {
@@ -27,14 +29,51 @@ constexpr int MaxResumes = 3;
 // Longest wait for socket activity between two turns of the event loop.
 constexpr int PollMs = 10;
 
-void globalInit()
+// libcurl, opened on the first transfer.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    bool loaded = false;
+};
+
+const Curl &curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const Curl api = [] {
+        Curl c;
+        static QLibrary library(QStringLiteral("curl"), 4);
+        c.loaded = resolveSymbol(library, "curl_global_init", c.global_init) &&
+                   resolveSymbol(library, "curl_easy_init", c.easy_init) &&
+                   resolveSymbol(library, "curl_easy_cleanup", c.easy_cleanup) &&
+                   resolveSymbol(library, "curl_easy_setopt", c.easy_setopt) &&
+                   resolveSymbol(library, "curl_easy_getinfo", c.easy_getinfo) &&
+                   resolveSymbol(library, "curl_easy_strerror", c.easy_strerror) &&
+                   resolveSymbol(library, "curl_multi_init", c.multi_init) &&
+                   resolveSymbol(library, "curl_multi_add_handle", c.multi_add_handle) &&
+                   resolveSymbol(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                   resolveSymbol(library, "curl_multi_cleanup", c.multi_cleanup) &&
+                   resolveSymbol(library, "curl_multi_perform", c.multi_perform) &&
+                   resolveSymbol(library, "curl_multi_poll", c.multi_poll) &&
+                   resolveSymbol(library, "curl_multi_info_read", c.multi_info_read);
+        if (c.loaded)
+            c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return api;
 }
 
 struct EasyDeleter {
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL *easy) const { curl().easy_cleanup(easy); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
@@ -44,21 +83,23 @@ int seconds(int ms)
 }
 
 // A handle with the error buffer and the timeouts set; the buffer must outlive it.
+// Empty also when libcurl cannot be opened.
 Easy newEasy(char *errorBuffer)
 {
-    globalInit();
-    Easy easy(curl_easy_init());
+    if (!curl().loaded)
+        return Easy();
+    Easy easy(curl().easy_init());
     if (!easy)
         return easy;
     const TransferTimeouts &t = transferTimeouts();
     CURL *h = easy.get();
     errorBuffer[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(seconds(t.responseMs)));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(seconds(t.stallMs)));
+    curl().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(t.connectMs));
+    curl().easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(seconds(t.responseMs)));
+    curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(seconds(t.stallMs)));
     return easy;
 }
 
@@ -66,17 +107,17 @@ QString curlError(CURLcode code, const char *errorBuffer)
 {
     if (errorBuffer[0] != '\0')
         return QString::fromLatin1(errorBuffer);
-    return QString::fromLatin1(curl_easy_strerror(code));
+    return QString::fromLatin1(curl().easy_strerror(code));
 }
 
 // Runs one transfer to its end. The caller waits in a local event loop that leaves user input
 // queued; curl is stepped between the loop's turns.
 CURLcode runBlocking(CURL *easy)
 {
-    CURLM *multi = curl_multi_init();
+    CURLM *multi = curl().multi_init();
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, easy);
+    curl().multi_add_handle(multi, easy);
 
     CURLcode result = CURLE_OK;
     bool done = false;
@@ -85,15 +126,15 @@ CURLcode runBlocking(CURL *easy)
     timer.setInterval(0);
     const auto step = [&] {
         int running = 0;
-        CURLMcode mc = curl_multi_perform(multi, &running);
+        CURLMcode mc = curl().multi_perform(multi, &running);
         if (mc == CURLM_OK && running > 0)
-            mc = curl_multi_poll(multi, nullptr, 0, PollMs, nullptr);
+            mc = curl().multi_poll(multi, nullptr, 0, PollMs, nullptr);
         if (mc != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             done = true;
         }
         int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg *message = curl().multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                 result = message->data.result;
                 done = true;
@@ -109,8 +150,8 @@ CURLcode runBlocking(CURL *easy)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     timer.stop();
-    curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
+    curl().multi_remove_handle(multi, easy);
+    curl().multi_cleanup(multi);
     return result;
 }
 
@@ -142,14 +183,14 @@ bool ftpUrl(const FtpAccount &account, const QByteArray &folder, const QByteArra
 
 bool setupFtp(CURL *h, const FtpAccount &account, const QByteArray &url)
 {
-    return curl_easy_setopt(h, CURLOPT_URL, url.constData()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp") == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_USERNAME, account.user.constData()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_PASSWORD, account.password.constData()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)) == CURLE_OK &&
+    return curl().easy_setopt(h, CURLOPT_URL, url.constData()) == CURLE_OK &&
+           curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp") == CURLE_OK &&
+           curl().easy_setopt(h, CURLOPT_USERNAME, account.user.constData()) == CURLE_OK &&
+           curl().easy_setopt(h, CURLOPT_PASSWORD, account.password.constData()) == CURLE_OK &&
+           curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)) == CURLE_OK &&
            // Passive: the client opens the data connection, to the server it talks to.
-           curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L) == CURLE_OK;
+           curl().easy_setopt(h, CURLOPT_FTPPORT, nullptr) == CURLE_OK &&
+           curl().easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L) == CURLE_OK;
 }
 
 // A handle set up for folder/name of the account, or for the folder itself; empty, with why,
@@ -213,9 +254,9 @@ size_t writeToSink(char *data, size_t size, size_t count, void *target)
 // Refused before a byte comes when the server announces a larger file, else while it arrives.
 void bound(CURL *h, Sink *sink)
 {
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink->limit));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToSink);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void *>(sink));
+    curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink->limit));
+    curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToSink);
+    curl().easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void *>(sink));
 }
 
 QString tooLargeError(qint64 limit)
@@ -337,7 +378,7 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
         sink.written = offset;
         sink.offset = offset;
         errorBuffer[0] = '\0';
-        curl_easy_setopt(easy.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+        curl().easy_setopt(easy.get(), CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
         const CURLcode code = runBlocking(easy.get());
         if (code == CURLE_OK && file.flush()) {
             file.close();
@@ -424,11 +465,11 @@ bool ftpUpload(const FtpAccount &account, const QByteArray &folder, const QByteA
         return false;
     }
     // STOR, not APPE: a remote file of that name is replaced.
-    curl_easy_setopt(easy.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_APPEND, 0L);
-    curl_easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    curl_easy_setopt(easy.get(), CURLOPT_READFUNCTION, readFromDevice);
-    curl_easy_setopt(easy.get(), CURLOPT_READDATA, static_cast<QIODevice *>(&file));
+    curl().easy_setopt(easy.get(), CURLOPT_UPLOAD, 1L);
+    curl().easy_setopt(easy.get(), CURLOPT_APPEND, 0L);
+    curl().easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    curl().easy_setopt(easy.get(), CURLOPT_READFUNCTION, readFromDevice);
+    curl().easy_setopt(easy.get(), CURLOPT_READDATA, static_cast<QIODevice *>(&file));
     const CURLcode code = runBlocking(easy.get());
     if (code == CURLE_OK)
         return true;
@@ -460,10 +501,10 @@ bool httpGet(const QByteArray &url, const QString &localPath, QString *error)
         return false;
     }
     CURL *h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(h, CURLOPT_URL, url.constData());
+    curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     Sink sink{&file, 0, downloadLimitBytes()};
     bound(h, &sink);
     const CURLcode code = runBlocking(h);
@@ -474,7 +515,7 @@ bool httpGet(const QByteArray &url, const QString &localPath, QString *error)
         return false;
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         why = QStringLiteral("HTTP/1.1 %1").arg(status);
         file.cancelWriting();

@@ -1,5 +1,7 @@
 #include "platform/cupsSpooler.h"
 
+#include "common/lazyLibrary.h"
+
 #include <QFile>
 
 #include <cups/cups.h>
@@ -7,19 +9,68 @@
 namespace
 {
 
+// CUPS, opened on the first print or printer question.
+struct Cups {
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsGetDests2) getDests2 = nullptr;
+    decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsGetOption) getOption = nullptr;
+    decltype(&::cupsGetDefault2) getDefault2 = nullptr;
+    decltype(&::cupsCreateJob) createJob = nullptr;
+    decltype(&::cupsStartDocument) startDocument = nullptr;
+    decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&::cupsFinishDocument) finishDocument = nullptr;
+    decltype(&::cupsCancelJob2) cancelJob2 = nullptr;
+    bool loaded = false;
+};
+
+const Cups &cups()
+{
+    static const Cups api = [] {
+        Cups c;
+        static QLibrary library(QStringLiteral("cups"), 2);
+        c.loaded = resolveSymbol(library, "cupsServer", c.server) &&
+                   resolveSymbol(library, "ippPort", c.ippPort) &&
+                   resolveSymbol(library, "cupsEncryption", c.encryption) &&
+                   resolveSymbol(library, "httpConnect2", c.httpConnect2) &&
+                   resolveSymbol(library, "httpClose", c.httpClose) &&
+                   resolveSymbol(library, "cupsLastErrorString", c.lastErrorString) &&
+                   resolveSymbol(library, "cupsGetDests2", c.getDests2) &&
+                   resolveSymbol(library, "cupsGetNamedDest", c.getNamedDest) &&
+                   resolveSymbol(library, "cupsFreeDests", c.freeDests) &&
+                   resolveSymbol(library, "cupsGetOption", c.getOption) &&
+                   resolveSymbol(library, "cupsGetDefault2", c.getDefault2) &&
+                   resolveSymbol(library, "cupsCreateJob", c.createJob) &&
+                   resolveSymbol(library, "cupsStartDocument", c.startDocument) &&
+                   resolveSymbol(library, "cupsWriteRequestData", c.writeRequestData) &&
+                   resolveSymbol(library, "cupsFinishDocument", c.finishDocument) &&
+                   resolveSymbol(library, "cupsCancelJob2", c.cancelJob2);
+        return c;
+    }();
+    return api;
+}
+
 const QByteArray filePrefix("file:");
 
 // Each job talks to the server over a connection of its own, so a long document never blocks
 // the thread's shared connection.
 http_t *connectToServer()
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                        nullptr);
+    if (!cups().loaded)
+        return nullptr;
+    return cups().httpConnect2(cups().server(), cups().ippPort(), nullptr, AF_UNSPEC,
+                               cups().encryption(), 1, 30000, nullptr);
 }
 
 QByteArray lastCupsError()
 {
-    const char *text = cupsLastErrorString();
+    const char *text = cups().loaded ? cups().lastErrorString() : nullptr;
     return text ? QByteArray(text) : QByteArray("CUPS error");
 }
 
@@ -38,19 +89,21 @@ QString fileDestinationIndexPath(const QString &FilePath)
 QList<SpoolerDestination> spoolerDestinations()
 {
     QList<SpoolerDestination> list;
+    if (!cups().loaded)
+        return list;
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups().getDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
         SpoolerDestination dest;
         dest.name = dests[i].name;
         if (dests[i].instance)
             dest.name += '/' + QByteArray(dests[i].instance);
         dest.makeAndModel =
-            cupsGetOption("printer-make-and-model", dests[i].num_options, dests[i].options);
+            cups().getOption("printer-make-and-model", dests[i].num_options, dests[i].options);
         dest.isDefault = dests[i].is_default != 0;
         list.append(dest);
     }
-    cupsFreeDests(count, dests);
+    cups().freeDests(count, dests);
     return list;
 }
 
@@ -58,7 +111,9 @@ QByteArray defaultSpoolerDestination()
 {
     // The environment and lpoptions come first, without asking the server; that is how a
     // "file:" destination becomes the default.
-    const char *name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    if (!cups().loaded)
+        return QByteArray();
+    const char *name = cups().getDefault2(CUPS_HTTP_DEFAULT);
     return name ? QByteArray(name).trimmed() : QByteArray();
 }
 
@@ -99,7 +154,7 @@ struct RawSpoolerJob::Private {
     void closeHttp()
     {
         if (http)
-            httpClose(http);
+            cups().httpClose(http);
         http = nullptr;
     }
 
@@ -110,8 +165,8 @@ struct RawSpoolerJob::Private {
         closeHttp();
         if (jobId > 0) {
             if (http_t *fresh = connectToServer()) {
-                cupsCancelJob2(fresh, destination.constData(), jobId, 0);
-                httpClose(fresh);
+                cups().cancelJob2(fresh, destination.constData(), jobId, 0);
+                cups().httpClose(fresh);
             }
         }
         jobId = 0;
@@ -151,13 +206,13 @@ bool RawSpoolerJob::open(const QByteArray &Destination)
         d->error = "cannot reach the CUPS server";
         return false;
     }
-    cups_dest_t *dest = cupsGetNamedDest(d->http, Destination.constData(), nullptr);
+    cups_dest_t *dest = cups().getNamedDest(d->http, Destination.constData(), nullptr);
     if (!dest) {
         d->error = lastCupsError();
         d->closeHttp();
         return false;
     }
-    cupsFreeDests(1, dest);
+    cups().freeDests(1, dest);
     d->open = true;
     return true;
 }
@@ -181,13 +236,13 @@ bool RawSpoolerJob::startDocument(const QByteArray &Title)
         return true;
     }
     const char *name = d->destination.constData();
-    d->jobId = cupsCreateJob(d->http, name, Title.constData(), 0, nullptr);
+    d->jobId = cups().createJob(d->http, name, Title.constData(), 0, nullptr);
     if (d->jobId <= 0) {
         d->error = lastCupsError();
         d->jobId = 0;
         return false;
     }
-    if (cupsStartDocument(d->http, name, d->jobId, Title.constData(), CUPS_FORMAT_RAW, 1) !=
+    if (cups().startDocument(d->http, name, d->jobId, Title.constData(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
         d->error = lastCupsError();
         d->cancelJob();
@@ -212,7 +267,7 @@ qint64 RawSpoolerJob::write(const char *Data, qint64 Count)
         }
         return Count;
     }
-    if (cupsWriteRequestData(d->http, Data, size_t(Count)) != HTTP_STATUS_CONTINUE) {
+    if (cups().writeRequestData(d->http, Data, size_t(Count)) != HTTP_STATUS_CONTINUE) {
         d->error = lastCupsError();
         d->writeFailed = true;
         return -1;
@@ -243,7 +298,7 @@ bool RawSpoolerJob::finishDocument()
         d->inDocument = false;
         return true;
     }
-    const ipp_status_t status = cupsFinishDocument(d->http, d->destination.constData());
+    const ipp_status_t status = cups().finishDocument(d->http, d->destination.constData());
     if (status > IPP_STATUS_OK_CONFLICTING) {
         d->error = lastCupsError();
         abortDocument();
