@@ -72,6 +72,7 @@ void TRAWPrinter::SetCommandType(TRAWPrinterCommand Value)
         }
     }
     FCommands = c;
+    FResendCache = {};
 }
 
 void TRAWPrinter::SetPrintingMode(TRAWPrinterMode)
@@ -118,6 +119,22 @@ QByteArray TRAWPrinter::lineEnd() const
 
 void TRAWPrinter::resendFonts(int TopLines, int LeftBlanks)
 {
+    // Every line end sends the same commands again; work them out once per font and margin.
+    const FontResend key{FFontName, FFontPitch, FFontStyle.toInt(), TopLines, LeftBlanks};
+    if (FResendCache.valid && FResendCache.key == key) {
+        FPending += FResendCache.bytes;
+        return;
+    }
+    QByteArray outer;
+    outer.swap(FPending);
+    writeFontCommands(TopLines, LeftBlanks);
+    FResendCache = {true, key, FPending};
+    outer += FPending;
+    FPending.swap(outer);
+}
+
+void TRAWPrinter::writeFontCommands(int TopLines, int LeftBlanks)
+{
     const TRAWPrinterFontName name = FFontName;
     const TRAWPrinterFontPitch pitch = FFontPitch;
     const TRAWPrinterFontStyle style = FFontStyle;
@@ -156,6 +173,7 @@ bool TRAWPrinter::BeginDoc()
         FState = 1;
     }
     if (FState == 1) {
+        FPending.clear();
         if (!FJob->startDocument(FDocumentTitle))
             raiseDocumentError(FDocumentTitle);
         FState = 2;
@@ -173,8 +191,19 @@ qint64 TRAWPrinter::WriteRaw(const char *Data, qint64 Count)
 {
     if (FState != 3 || Count <= 0)
         return 0;
-    const qint64 written = FJob->write(Data, Count);
-    return written < 0 ? 0 : written;
+    // Gathered and handed to the spooler in large pieces: one write per piece of a line cost
+    // a system call each. A failed write shows when the document ends.
+    FPending.append(Data, Count);
+    if (FPending.size() >= PendingLimit)
+        sendPending();
+    return Count;
+}
+
+void TRAWPrinter::sendPending()
+{
+    if (!FPending.isEmpty())
+        FJob->write(FPending.constData(), FPending.size());
+    FPending.clear();
 }
 
 qint64 TRAWPrinter::WriteRaw(const QByteArray &Data)
@@ -218,6 +247,7 @@ bool TRAWPrinter::EndDoc()
         FState = 2;
     }
     if (FState == 2) {
+        sendPending();
         if (!FJob->finishDocument()) {
             // The spooler gave the job up; nothing of it stays open.
             FJob->close();
@@ -236,6 +266,7 @@ bool TRAWPrinter::EndDoc()
 
 bool TRAWPrinter::AbortDoc()
 {
+    FPending.clear();
     if (FState >= 2)
         FJob->abortDocument();
     if (FState >= 1)

@@ -122,6 +122,23 @@ private:
     void endPage();
     // Re-sends the component's own font commands around a top margin and left margin.
     void resendFonts(int TopLines, int LeftBlanks);
+    void writeFontCommands(int TopLines, int LeftBlanks);
+    void sendPending();
+
+    struct FontResend {
+        TRAWPrinterFontName name;
+        TRAWPrinterFontPitch pitch;
+        int style;
+        int topLines;
+        int leftBlanks;
+        bool operator==(const FontResend &) const = default;
+    };
+    struct ResendCache {
+        bool valid = false;
+        FontResend key{};
+        QByteArray bytes;
+    };
+    static constexpr qsizetype PendingLimit = 64 * 1024;
     [[noreturn]] void raiseDocumentError(const QByteArray &Name);
 
     QByteArray FPrinterName;
@@ -142,5 +159,7 @@ private:
     int FState = 0;
     int FLineCount = 0;
     Commands FCommands;
+    ResendCache FResendCache; // for FCommands; cleared when they change
+    QByteArray FPending;      // bytes of the open document not yet with the spooler
     std::unique_ptr<RawSpoolerJob> FJob;
 };
