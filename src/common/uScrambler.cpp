@@ -40,17 +40,31 @@ bool IsValidScramblerKey(const QByteArray &Key)
     return true;
 }
 
+namespace
+{
+
+// RandomPick's draws appended to Out; Pool is scratch space of Alphabet's size.
+void appendRandomPick(QByteArray &Out, const QByteArray &Alphabet, int Count, char *Pool)
+{
+    int size = static_cast<int>(Alphabet.size());
+    std::copy(Alphabet.cbegin(), Alphabet.cend(), Pool);
+    const int n = std::clamp(Count, 0, size);
+    for (int i = 0; i < n; ++i) {
+        const int at = randomBelow(size);
+        Out += Pool[at];
+        std::copy(Pool + at + 1, Pool + size, Pool + at);
+        --size;
+    }
+}
+
+} // namespace
+
 QByteArray RandomPick(const QByteArray &Alphabet, int Count)
 {
-    QByteArray pool = Alphabet;
-    const int n = std::clamp(Count, 0, static_cast<int>(pool.size()));
+    QByteArray pool(Alphabet.size(), Qt::Uninitialized);
     QByteArray result;
-    result.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const int at = randomBelow(static_cast<int>(pool.size()));
-        result += pool.at(at);
-        pool.remove(at, 1);
-    }
+    result.reserve(std::clamp(Count, 0, static_cast<int>(Alphabet.size())));
+    appendRandomPick(result, Alphabet, Count, pool.data());
     return result;
 }
 
@@ -86,11 +100,16 @@ QByteArray EncodeWithKey(const QByteArray &Text, const QByteArray &Key, int MinN
     }
 
     const int range = std::min(MaxNoise, MaxNoiseCap) - MinNoise;
-    // RandomPick never gives more than the filler holds, so long keys cannot overdraw it.
-    QByteArray result = RandomPick(filler, MinNoise + randomBelow(range) + 1);
+    // RandomPick never gives more than the filler holds, so long keys cannot overdraw it. The
+    // noise goes straight into one buffer: a new one per code character was most of the cost.
+    const qsizetype most = std::min<qsizetype>(filler.size(), MinNoise + std::max(range, 1));
+    QByteArray result;
+    result.reserve((code.size() + 1) * (most + 1));
+    std::array<char, 256> pool;
+    appendRandomPick(result, filler, MinNoise + randomBelow(range) + 1, pool.data());
     for (char c : code) {
         result += c;
-        result += RandomPick(filler, MinNoise + randomBelow(range));
+        appendRandomPick(result, filler, MinNoise + randomBelow(range), pool.data());
     }
     return result;
 }
