@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
@@ -21,6 +23,9 @@ constexpr char Prefix[] = "payment_journal_";
 const QString OpenSuffix = QStringLiteral(".open");
 const QString ClosedSuffix = QStringLiteral(".log");
 constexpr int StampLength = 23; // "yyyy-MM-dd hh:mm:ss:zzz"
+// A live journal is laid out ahead in zeros, so that a sync of its lines has no new size or
+// blocks to record; finish cuts them off again.
+constexpr qint64 ReserveBytes = 64 * 1024;
 
 // Journals this process writes now; they are not "left open".
 QMutex liveLock;
@@ -53,7 +58,8 @@ qint64 number(const QByteArray &Text, bool *Ok)
     return Text.toLongLong(Ok);
 }
 
-// Forces what was written to the disk: a crash of the machine must not lose it either.
+// Forces what was written to the disk: a crash of the machine must not lose it either. Inside
+// the reserved zeros the data alone has to go (the size stays).
 bool syncToDisk(QFile &File)
 {
     if (!File.flush())
@@ -61,8 +67,29 @@ bool syncToDisk(QFile &File)
 #ifdef Q_OS_WIN
     return _commit(File.handle()) == 0;
 #else
-    return ::fsync(File.handle()) == 0;
+    return ::fdatasync(File.handle()) == 0;
 #endif
+}
+
+// Zeros from the file's current position to At (further than its end).
+bool writeZerosTo(QFile &File, qint64 At)
+{
+    static const QByteArray zeros(ReserveBytes, '\0');
+    while (File.pos() < At) {
+        const qint64 n = std::min<qint64>(At - File.pos(), zeros.size());
+        if (File.write(zeros.constData(), n) != n)
+            return false;
+    }
+    return true;
+}
+
+// Where a journal's lines end: before the zeros a live (or crashed) one still holds.
+qint64 contentEnd(const QByteArray &Bytes)
+{
+    qsizetype end = Bytes.size();
+    while (end > 0 && Bytes.at(end - 1) == '\0')
+        --end;
+    return end;
 }
 
 void rename(const QString &OpenPath)
@@ -86,7 +113,7 @@ JournalRun parseJournal(const QByteArray &Bytes)
 {
     JournalRun run;
     bool header = false;
-    for (QByteArray line : Bytes.split('\n')) {
+    for (QByteArray line : Bytes.left(contentEnd(Bytes)).split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.size() <= StampLength + 1 || line.at(StampLength) != ' ')
@@ -174,6 +201,8 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
         return false;
     m_path = file->fileName();
     m_file = std::move(file);
+    m_end = 0;
+    m_reserved = 0;
     {
         QMutexLocker locker(&liveLock);
         livePaths.insert(m_path);
@@ -208,7 +237,7 @@ void PaymentJournal::finish()
 {
     if (!m_file)
         return;
-    if (writeLine({"CLOSE", "FINISHED"}))
+    if (writeLine({"CLOSE", "FINISHED"}) && m_file->flush() && m_file->resize(m_end))
         syncToDisk(*m_file);
     m_file->close();
     m_file.reset();
@@ -232,7 +261,16 @@ QByteArray journalLine(const QByteArrayList &Fields, const QDateTime &Stamp)
 bool PaymentJournal::writeLine(const QByteArrayList &Fields)
 {
     const QByteArray line = journalLine(Fields, m_now());
-    return m_file->write(line) == line.size();
+    if (m_end + line.size() > m_reserved) {
+        const qint64 reserve = (m_end + line.size() + ReserveBytes) / ReserveBytes * ReserveBytes;
+        if (!m_file->seek(m_reserved) || !writeZerosTo(*m_file, reserve))
+            return false;
+        m_reserved = reserve;
+    }
+    if (!m_file->seek(m_end) || m_file->write(line) != line.size())
+        return false;
+    m_end += line.size();
+    return true;
 }
 
 QList<JournalRun> PaymentJournal::leftOpen(const QString &Root)
@@ -270,9 +308,11 @@ void PaymentJournal::closeLeftOpen(const JournalRun &Run, const QDateTime &Now)
     if (!Run.path.endsWith(OpenSuffix))
         return;
     QFile file(Run.path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (file.open(QIODevice::ReadWrite)) {
+        // A crash leaves the reserved zeros behind the last line: the close goes after the line.
         const QByteArray line = journalLine({"CLOSE", "REPORTED"}, Now);
-        if (file.write(line) == line.size())
+        const qint64 end = contentEnd(file.readAll());
+        if (file.resize(end) && file.seek(end) && file.write(line) == line.size())
             syncToDisk(file);
         file.close();
     }

@@ -54,7 +54,7 @@ enum class SameDayRule {
 QByteArray heldTodayText(const JournalUnit &Unit);
 
 // What a journal file's bytes say; lines that cannot be read (a line cut by a crash) are
-// skipped. A file without its opening line gives a run without units.
+// skipped, and so are the zeros a live journal keeps ahead of its lines. A file without its opening line gives a run without units.
 JournalRun parseJournal(const QByteArray &Bytes);
 
 // One journal line as it is written: the stamp in clear, the fields percent-encoded, joined by
@@ -111,4 +111,6 @@ private:
     Clock m_now;
     QString m_path;
     std::unique_ptr<QFile> m_file;
+    qint64 m_end = 0;      // where the lines end
+    qint64 m_reserved = 0; // the file's size: zeros after m_end
 };

@@ -178,6 +178,8 @@ void TestPaymentRunJournal::runLeftOpenIsFoundOnceThenClosed()
     closed.replace(".open", ".log");
     const JournalRun after = parseJournal(readFile(closed));
     QVERIFY(after.closed);
+    // The close follows the last line, not the zeros the crashed run had laid out.
+    QVERIFY(!readFile(closed).contains('\0'));
     QCOMPARE(describe(after.units), (QStringList{"A paid", "B sent", "C not sent"}));
 }
 
@@ -206,11 +208,20 @@ void TestPaymentRunJournal::lineCutByACrashIsSkipped()
     QVERIFY(journal.record(1, paid("R1")));
     QVERIFY(journal.record(2, state(UnitState::Sent)));
     QByteArray bytes = readFile(journal.path());
+    // The live file: its lines, then the zeros laid out ahead of them.
+    const qsizetype end = bytes.lastIndexOf("\r\n") + 2;
+    QVERIFY(end > 2 && end < bytes.size());
+    QCOMPARE(bytes.mid(end), QByteArray(bytes.size() - end, '\0'));
+    QCOMPARE(describe(parseJournal(bytes).units), (QStringList{"A paid", "B sent"}));
+    bytes.truncate(end);
     const QByteArray whole = bytes;
-    // The last line cut halfway, as a crash in the middle of a write leaves it.
+    // The last line cut halfway, as a crash in the middle of a write leaves it, with or without
+    // the zeros after it.
     const qsizetype lastLine = bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2;
     bytes.truncate(lastLine + 40);
     QCOMPARE(describe(parseJournal(bytes).units), (QStringList{"A paid", "B not sent"}));
+    QCOMPARE(describe(parseJournal(bytes + QByteArray(4096, '\0')).units),
+             (QStringList{"A paid", "B not sent"}));
     // Noise in place of a line, and a line with a bad number, change nothing else.
     QByteArray noisy = whole;
     noisy.insert(0, "garbage\r\n2024-03-15 10:20:30:000 ZZZZ\r\n");
