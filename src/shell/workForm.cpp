@@ -19,6 +19,7 @@ TWorkForm::HandlerScope::HandlerScope(TWorkForm &Form) : m_form(&Form)
         return;
     Form.m_running = true;
     m_entered = true;
+    m_repaints.emplace(Form.window());
 }
 
 TWorkForm::HandlerScope::~HandlerScope()

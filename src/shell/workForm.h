@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include "common/uHeaderStrip.h"
+#include "shell/repaintThrottle.h"
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -39,7 +41,8 @@ signals:
     void formClosed();
 
 protected:
-    // Holds handlerRunning() for the life of a handler. A handler that finds another one
+    // Holds handlerRunning() for the life of a handler, and paints the window at most every
+    // RepaintThrottle::DefaultIntervalMs meanwhile. A handler that finds another one
     // running returns at once. Clicks and keys that arrive while an exchange waits are held
     // back by the exchange and reach the form after it, when this scope has ended.
     class HandlerScope
@@ -54,6 +57,7 @@ protected:
     private:
         QPointer<TWorkForm> m_form;
         bool m_entered = false;
+        std::optional<RepaintThrottle> m_repaints; // the window's, while the handler runs
     };
 
     // Handler run inside a HandlerScope: it returns at once while another handler runs.
