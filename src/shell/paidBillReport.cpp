@@ -4,6 +4,9 @@
 #include "common/uLoginState.h"
 #include "vkunit/vkUtility.h"
 
+#include <array>
+#include <charconv>
+#include <iterator>
 #include <limits>
 
 namespace paidbill
@@ -40,17 +43,66 @@ QByteArrayList frame(const QByteArray &Title, const QByteArrayList &Heading, int
     return lines;
 }
 
-QByteArray dailyLine(const QByteArray &Number, const QByteArray &Code, const QByteArray &Product,
-                     const QByteArray &CustomerId, const QByteArray &Name, const QByteArray &Sheets,
-                     const QByteArray &Date, const QByteArray &Bill, const QByteArray &Admin,
-                     const QByteArray &Total, const QByteArray &Cashier)
+// A whole-rupiah amount as amountText writes it, onto the end of Out.
+void appendAmount(QByteArray &Out, Currency Value)
 {
-    return QByteArrayList{PadLeft(Number, 5),       CenterText(Code, 6),  PadRight(Product, 20),
-                          PadRight(CustomerId, 20), PadRight(Name, 25),   PadLeft(Sheets, 8),
-                          CenterText(Date, 10),     PadLeft(Bill, 15),    PadLeft(Admin, 10),
-                          PadLeft(Total, 15),       PadRight(Cashier, 15)}
-        .join(' ');
+    // Whole rupiah only: grouping would take a sign or a fraction for digits.
+    const qint64 rupiah = rupiahFromCurrency(Value);
+    if (rupiah < 0)
+        Out += '-';
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), qAbs(rupiah)).ptr;
+    AppendGroupedThousands(Out, QByteArrayView(digits, end - digits));
 }
+
+// The daily list's columns: alignment and width, one blank between two.
+enum class Align { Left, Right, Centre };
+struct Column {
+    Align align;
+    int width;
+};
+constexpr Column DailyColumns[] = {{Align::Right, 5},   {Align::Centre, 6}, {Align::Left, 20},
+                                   {Align::Left, 20},   {Align::Left, 25},  {Align::Right, 8},
+                                   {Align::Centre, 10}, {Align::Right, 15}, {Align::Right, 10},
+                                   {Align::Right, 15},  {Align::Left, 15}};
+using DailyTexts = std::array<QByteArrayView, std::size(DailyColumns)>;
+
+// One line of the daily list. The 5,000 lines of a busy day are each written into one buffer
+// of the line's width: padded copies of every column were most of the report's layout.
+QByteArray dailyLine(const DailyTexts &Texts)
+{
+    QByteArray line;
+    line.reserve(DailyWidth + 2);
+    for (size_t i = 0; i < Texts.size(); ++i) {
+        if (i > 0)
+            line += ' ';
+        const Column &c = DailyColumns[i];
+        if (c.align == Align::Left)
+            AppendPadRight(line, Texts[i], c.width);
+        else if (c.align == Align::Right)
+            AppendPadLeft(line, Texts[i], c.width);
+        else
+            AppendCentered(line, Texts[i], c.width);
+    }
+    return line;
+}
+
+// Scratch texts of a line's numbers, reused from line to line.
+struct DailyNumbers {
+    QByteArray number, sheets, bill, admin, total;
+
+    void set(qint64 Number, Currency Sheets, Currency Bill, Currency Admin, Currency Total)
+    {
+        for (QByteArray *text : {&number, &sheets, &bill, &admin, &total})
+            text->resize(0);
+        if (Number > 0)
+            number.setNum(Number);
+        sheets.setNum(rupiahFromCurrency(Sheets));
+        appendAmount(bill, Bill);
+        appendAmount(admin, Admin);
+        appendAmount(total, Total);
+    }
+};
 
 QByteArray recapLine(const QByteArray &Number, const QByteArray &Day, const QByteArray &Sheets,
                      const QByteArray &Bill, const QByteArray &Admin, const QByteArray &Total)
@@ -80,9 +132,9 @@ QByteArray recapData48(const QByteArray &Date)
 
 QByteArray amountText(Currency Value)
 {
-    // Whole rupiah only: GroupThousands would group a sign or a fraction with the digits.
-    const qint64 rupiah = rupiahFromCurrency(Value);
-    return (rupiah < 0 ? "-" : "") + GroupThousands(QByteArray::number(qAbs(rupiah)));
+    QByteArray text;
+    appendAmount(text, Value);
+    return text;
 }
 
 QByteArrayList dailyFrame(const DailyFilter &Filter)
@@ -121,18 +173,20 @@ QByteArrayList dailyBody(const QList<reportfile::PaidBill> &Bills, const QByteAr
     QByteArrayList lines;
     Currency sheets = 0, bill = 0, admin = 0, total = 0;
     int number = 0;
+    lines.reserve(Bills.size() + 3);
+    DailyNumbers n;
     for (const reportfile::PaidBill &b : Bills) {
-        lines << dailyLine(QByteArray::number(++number), b.productCode, b.productName, b.customerId,
-                           b.customerName, count(b.sheets), Date, amountText(b.bill()),
-                           amountText(b.adminFee), amountText(b.total), b.cashier);
+        n.set(++number, b.sheets, b.bill(), b.adminFee, b.total);
+        lines << dailyLine({n.number, b.productCode, b.productName, b.customerId, b.customerName,
+                            n.sheets, Date, n.bill, n.admin, n.total, b.cashier});
         sheets = add(sheets, b.sheets);
         bill = add(bill, b.bill());
         admin = add(admin, b.adminFee);
         total = add(total, b.total);
     }
+    n.set(0, sheets, bill, admin, total);
     lines << QByteArray(DailyWidth, '-')
-          << dailyLine("", "", "", "T O T A L", "", count(sheets), "", amountText(bill),
-                       amountText(admin), amountText(total), "")
+          << dailyLine({"", "", "", "T O T A L", "", n.sheets, "", n.bill, n.admin, n.total, ""})
           << QByteArray(DailyWidth, '-');
     return lines;
 }

@@ -48,18 +48,71 @@ QByteArray RepeatChar(char Ch, int Count)
     return QByteArray(std::min(Count, MaxFillChars), Ch);
 }
 
+namespace
+{
+
+void appendFill(QByteArray &Out, char Ch, int Count)
+{
+    if (Count > 0)
+        Out.append(qsizetype(std::min(Count, MaxFillChars)), Ch);
+}
+
+} // namespace
+
+void AppendPadLeft(QByteArray &Out, QByteArrayView Text, int Width, char Fill)
+{
+    if (Text.size() >= Width) {
+        Out.append(Text.first(std::max(Width, 0)));
+        return;
+    }
+    appendFill(Out, Fill, Width - int(Text.size()));
+    Out.append(Text);
+}
+
+void AppendPadRight(QByteArray &Out, QByteArrayView Text, int Width, char Fill)
+{
+    if (Text.size() >= Width) {
+        Out.append(Text.first(std::max(Width, 0)));
+        return;
+    }
+    Out.append(Text);
+    appendFill(Out, Fill, Width - int(Text.size()));
+}
+
+void AppendCentered(QByteArray &Out, QByteArrayView Text, int Width)
+{
+    if (Text.size() >= Width) {
+        Out.append(Text.first(std::max(Width, 0)));
+        return;
+    }
+    const qsizetype start = Out.size();
+    appendFill(Out, ' ', Width / 2 - int(Text.size()) / 2);
+    Out.append(Text);
+    const int used = int(Out.size() - start);
+    if (used >= Width)
+        Out.truncate(start + Width);
+    else
+        appendFill(Out, ' ', Width - used);
+}
+
 QByteArray PadLeftWith(char Fill, const QByteArray &Text, int Width)
 {
     if (Text.size() >= Width)
         return Text.left(std::max(Width, 0));
-    return RepeatChar(Fill, Width - int(Text.size())) + Text;
+    QByteArray out;
+    out.reserve(Width);
+    AppendPadLeft(out, Text, Width, Fill);
+    return out;
 }
 
 QByteArray PadRightWith(char Fill, const QByteArray &Text, int Width)
 {
     if (Text.size() >= Width)
         return Text.left(std::max(Width, 0));
-    return Text + RepeatChar(Fill, Width - int(Text.size()));
+    QByteArray out;
+    out.reserve(Width);
+    AppendPadRight(out, Text, Width, Fill);
+    return out;
 }
 
 QByteArray PadLeft(const QByteArray &Text, int Width)
@@ -81,8 +134,10 @@ QByteArray CenterText(const QByteArray &Text, int Width)
 {
     if (Text.size() >= Width)
         return Text.left(std::max(Width, 0));
-    const QByteArray lead = RepeatChar(' ', Width / 2 - int(Text.size()) / 2);
-    return PadRight(lead + Text, Width);
+    QByteArray out;
+    out.reserve(Width);
+    AppendCentered(out, Text, Width);
+    return out;
 }
 
 QByteArray IntToBase(std::uint32_t Value, int Digits, int Base)

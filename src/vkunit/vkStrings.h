@@ -37,6 +37,11 @@ QByteArray ZeroPad(const QByteArray &Text, int Width);
 // Width / 2 - Length / 2 blanks, Text, then blanks up to Width.
 QByteArray CenterText(const QByteArray &Text, int Width);
 
+// The same three, written onto the end of Out: a line of many columns is built in one buffer.
+void AppendPadLeft(QByteArray &Out, QByteArrayView Text, int Width, char Fill = ' ');
+void AppendPadRight(QByteArray &Out, QByteArrayView Text, int Width, char Fill = ' ');
+void AppendCentered(QByteArray &Out, QByteArrayView Text, int Width);
+
 // Value in base 2 to 16 with upper-case digits, "0"-padded on the left to at least Digits;
 // 0 gives Digits zeros (at least one). A base outside 2..16 fails the assertion "Base <= 16" in
 // debug builds and gives the empty text in release builds.

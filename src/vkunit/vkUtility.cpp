@@ -66,16 +66,30 @@ QByteArray currencyToText(Currency Value)
     return negative ? '-' + text : text;
 }
 
+void AppendGroupedThousands(QByteArray &Out, QByteArrayView Text)
+{
+    QByteArrayView digits = Text.trimmed();
+    qsizetype zeros = 0; // TrimLeadingZeros: a lone "0" stays
+    while (zeros + 1 < digits.size() && digits.at(zeros) == '0')
+        ++zeros;
+    digits = digits.sliced(zeros);
+    if (digits.isEmpty()) {
+        Out += '0';
+        return;
+    }
+    const qsizetype head = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    Out.append(digits.first(head));
+    for (qsizetype at = head; at < digits.size(); at += 3) {
+        Out += '.';
+        Out.append(digits.sliced(at, 3));
+    }
+}
+
 QByteArray GroupThousands(const QByteArray &Text)
 {
-    const QByteArray digits = TrimLeadingZeros(Text.trimmed());
-    if (digits.isEmpty())
-        return "0";
     QByteArray out;
-    const qsizetype head = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out += digits.left(head);
-    for (qsizetype at = head; at < digits.size(); at += 3)
-        out += '.' + digits.mid(at, 3);
+    out.reserve(Text.size() + Text.size() / 3 + 1);
+    AppendGroupedThousands(out, Text);
     return out;
 }
 

@@ -54,6 +54,8 @@ inline constexpr std::array<const char *, 12> MonthNames{
 // bytes counted from the right; the empty text gives "0". Every byte counts alike (a "-" or a
 // fraction would be grouped with the digits), so callers pass whole non-negative amounts.
 QByteArray GroupThousands(const QByteArray &Text);
+// The same, written onto the end of Out.
+void AppendGroupedThousands(QByteArray &Out, QByteArrayView Text);
 
 // GroupThousands(currencyToText(Value)).
 QByteArray GroupThousandsCurr(Currency Value);
