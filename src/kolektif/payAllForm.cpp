@@ -114,7 +114,8 @@ public:
         const int index = Unit.rows.value(0, -1);
         if (index < 0 || index >= m_form.m_rows.size())
             return;
-        m_form.completeRow(m_form.m_rows[index], m_outcomes.value(Unit.number), Result,
+        // Taken, not kept: a run of hundreds of members would hold every parsed answer.
+        m_form.completeRow(m_form.m_rows[index], m_outcomes.take(Unit.number), Result,
                            [&](const UnitResult &Now) {
                                m_form.showResult(index, Now);
                                if (Progress)
@@ -125,6 +126,11 @@ public:
 
     // A row is asked again before it is paid: its "sent" line waits for the payment itself.
     bool asksBeforePaying() const override { return true; }
+
+    void notPaid(const PaymentUnit &Unit, const UnitResult &) override
+    {
+        m_outcomes.remove(Unit.number);
+    }
 
     // The outcome of the unit paid last.
     const UnitResult &last() const { return m_last; }

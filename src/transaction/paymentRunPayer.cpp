@@ -81,12 +81,14 @@ UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
 void CoreUnitPayer::notPaid(const PaymentUnit &Unit, const UnitResult &)
 {
     m_payment.notPaid(request(Unit), m_outcomes.value(Unit.number));
+    m_outcomes.remove(Unit.number);
 }
 
 void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
                              const std::function<void(const UnitResult &)> &Progress)
 {
-    m_payment.receipts(m_outcomes.value(Unit.number), request(Unit),
+    // Taken, not kept: a run of hundreds of units would hold every parsed answer.
+    m_payment.receipts(m_outcomes.take(Unit.number), request(Unit),
                        [&](const PrintedReceipts &Printed) {
                            Result.receiptPrinted = Printed.receipt;
                            Result.sheetsPrinted = Printed.sheetsPrinted;

@@ -34,7 +34,8 @@ public:
                   const std::function<void(const UnitResult &)> &Progress) override;
     void notPaid(const PaymentUnit &Unit, const UnitResult &Result) override;
 
-    // The core's outcome of a unit's payment, for the screen's own texts.
+    // The core's outcome of a unit's payment, for the screen's own texts, until the unit is
+    // completed or found not paid.
     PaymentOutcome outcome(int Number) const { return m_outcomes.value(Number); }
     // What follows the run (the balance, the end text when every unit was paid).
     void finish(const PaymentRunReport &Report);
