@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QUrl>
@@ -17,12 +18,27 @@
 namespace
 {
 
-// Qt WebEngine wants contexts shared before the application object exists, even when it comes
-// in later as a module; this unit is linked wherever the page can be shown.
-[[maybe_unused]] const bool shareContexts = [] {
+} // namespace
+
+// Qt Gui's own: the context every other one shares with.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace
+{
+
+// Qt WebEngine wants one context shared by all. Asked for before the application object, Qt makes
+// it at start-up, and under X that loads the whole GL stack (50 MB) for a page most runs never
+// show; so the context is made here, just before the module is loaded.
+void shareContexts()
+{
+    if (qt_gl_global_share_context())
+        return;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
+    auto *context = new QOpenGLContext(qApp);
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
 
 QString moduleFile;
 WebPageFactory *loadedModule = nullptr;
@@ -74,11 +90,12 @@ WebPageFactory *webPageModule()
         return loadedModule;
     // The loader stays: Qt WebEngine cannot be unloaded once it ran.
     const QString file = webPageModuleFile();
+    shareContexts();
     auto *loader = new QPluginLoader(file, qApp);
     loadedModule = qobject_cast<WebPageFactory *>(loader->instance());
     if (!loadedModule) {
-        WriteLog("[WebPage] information page not shown: " + QFile::encodeName(file) +
-                 ": " + loader->errorString().toLocal8Bit());
+        WriteLog("[WebPage] information page not shown: " + QFile::encodeName(file) + ": " +
+                 loader->errorString().toLocal8Bit());
         delete loader;
     }
     return loadedModule;
