@@ -229,7 +229,7 @@ struct Sink {
 qint64 announcedSize(CURL *h, qint64 offset)
 {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+    if (curl().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
         length < 0)
         return 0;
     return offset + qint64(length);
@@ -295,9 +295,9 @@ void followStatus(CURL *h, const StatusSink *sink)
 {
     if (!sink->report)
         return;
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugToStatus);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, const_cast<StatusSink *>(sink));
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl().easy_setopt(h, CURLOPT_DEBUGFUNCTION, debugToStatus);
+    curl().easy_setopt(h, CURLOPT_DEBUGDATA, const_cast<StatusSink *>(sink));
+    curl().easy_setopt(h, CURLOPT_VERBOSE, 1L);
 }
 
 // Data and headers of a transfer that wants neither (a size asked, a folder reached).
@@ -308,9 +308,9 @@ size_t discard(char *, size_t size, size_t count, void *)
 
 void discardBody(CURL *h)
 {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, discard);
+    curl().easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+    curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, discard);
 }
 
 } // namespace
@@ -421,7 +421,7 @@ qint64 ftpFileSize(const FtpAccount &account, const QByteArray &folder, const QB
         return -1;
     }
     curl_off_t length = -1;
-    if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+    if (curl().easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
         length < 0) {
         why = QStringLiteral("The server gave no size for '%1'").arg(QString::fromLatin1(name));
         return -1;
