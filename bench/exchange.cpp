@@ -1,12 +1,15 @@
-// One echo exchange of the data module with loket-sim (started here as a child process)
-// against a raw TCP round trip of the same frame on loopback, each with its own connection: to
-// an echo server in this process, and to the simulator itself. The last lines give the ratios.
+// One echo exchange of the data module with loket-sim (started here as a child process), with
+// the busy window the program shows around it (offscreen), against a raw TCP round trip of the
+// same frame on loopback, each with its own connection: to an echo server in this process, and
+// to the simulator itself. The same exchange without the busy window shows what the window
+// costs. The last lines give the ratios.
 
 #include "host/classIsoZUV.h"
 #include "host/hostChannel.h"
 #include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -171,21 +174,33 @@ void rawRoundTrips(benchmark::State &state, quint16 port)
     }
 }
 
-void BM_SimulatorEchoExchange(benchmark::State &state)
+void echoExchanges(benchmark::State &state, bool ShowBusy)
 {
     TDM dm;
     const QByteArray message = echoMessage();
     dm.SelectHost("127.0.0.1:" + QByteArray::number(simulator->entryPort) + ":5");
     for (auto _ : state) {
         QByteArray answer;
-        dm.SendToHost(message, false, false, answer);
+        dm.SendToHost(message, ShowBusy, false, answer);
         if (!answer.startsWith("XX0810")) {
             state.SkipWithError("the echo got no answer");
             break;
         }
     }
 }
+
+// As a cashier gets it: the busy window shown around the exchange.
+void BM_SimulatorEchoExchange(benchmark::State &state)
+{
+    echoExchanges(state, true);
+}
 BENCHMARK(BM_SimulatorEchoExchange)->Unit(benchmark::kMicrosecond);
+
+void BM_SimulatorEchoExchangeNoBusyWindow(benchmark::State &state)
+{
+    echoExchanges(state, false);
+}
+BENCHMARK(BM_SimulatorEchoExchangeNoBusyWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_RawTcpRoundTrip(benchmark::State &state)
 {
@@ -209,7 +224,9 @@ BENCHMARK(BM_RawSimulatorRoundTrip)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    F_ProsesThread = new TF_ProsesThread();
     QTemporaryDir home;
     qputenv("LOKET_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());

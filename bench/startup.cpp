@@ -1,9 +1,12 @@
-// Start-up of the built program to its login window, offscreen, against loket-sim (started here
-// as a child process), next to a bare Qt Widgets window with three widgets, and the same window
-// linked against Qt WebEngine Widgets, all in one run. Each iteration starts the program afresh:
+// Start-up of the built program to its login window against loket-sim (started here as a child
+// process), next to a bare Qt Widgets window with three widgets, all in one run: offscreen, and
+// under a real X server (Xvfb, started here when it is installed). Each iteration starts loket
+// and the bare window afresh, one after the other in alternating order, so that the two see the
+// same load on a shared machine; a probe loaded with LD_PRELOAD (startup/startProbe.cpp) reports
 // the time from the start of the process to the window's first expose, and the resident memory
-// then, as reported by a probe loaded with LD_PRELOAD (startup/startProbe.cpp). The last lines
-// give the ratios to the bare window.
+// then (under X half a second later, when the window has settled). The counters give the
+// medians and the median of the per-pair ratios. The bare window linked against Qt WebEngine
+// Widgets is measured alone, offscreen, for what that library costs a program.
 
 #include "platform/registry.h"
 
@@ -21,8 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -51,7 +56,8 @@ struct Simulator {
         QFile readyFile(ready);
         if (!readyFile.open(QIODevice::ReadOnly))
             return false;
-        configPort = quint16(QJsonDocument::fromJson(readyFile.readAll()).object().value("config").toInt());
+        configPort =
+            quint16(QJsonDocument::fromJson(readyFile.readAll()).object().value("config").toInt());
         return configPort != 0;
     }
 
@@ -99,13 +105,58 @@ qint64 monotonicNs()
 
 // Starts program until its window named window is exposed: seconds and resident bytes, or
 // nothing when it did not get there.
+// The X server of the Xvfb measures, when there is one.
+struct XServer {
+    QProcess process;
+    QString display;
+
+    bool start()
+    {
+        display = QStringLiteral(":%1").arg(100 + QCoreApplication::applicationPid() % 800);
+        process.start(QStringLiteral("Xvfb"),
+                      {display, "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+        if (!process.waitForStarted(5000))
+            return false;
+        const QString socket = "/tmp/.X11-unix/X" + display.mid(1);
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(socket)) {
+            if (deadline.hasExpired() || process.state() != QProcess::Running)
+                return false;
+            process.waitForFinished(20);
+        }
+        return true;
+    }
+
+    ~XServer()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate(); // this child only
+        process.waitForFinished(5000);
+    }
+};
+
+XServer *xserver = nullptr;
+
+// Offscreen, or under the X server with the memory read once the window has settled.
+struct Platform {
+    bool x11 = false;
+};
+
 std::optional<std::pair<double, double>> startOnce(const QString &program, const QString &window,
-                                                   const ClientHome &home)
+                                                   const ClientHome &home,
+                                                   const Platform &platform = {})
 {
     const QString report = home.path("start.txt");
     QFile::remove(report);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (platform.x11) {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", xserver->display);
+        env.insert("LOKET_START_MEMORY_DELAY_MS", "500");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     env.insert("LD_PRELOAD", LOKET_START_PROBE);
     env.insert("LOKET_START_WINDOW", window);
     env.insert("LOKET_START_FILE", report);
@@ -167,17 +218,78 @@ QString besideBench(const char *name)
     return QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(name);
 }
 
-void BM_LoketToLoginWindow(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    runStarts(state, besideBench("../src/app/loket"), "F_LoginUSER");
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(BM_LoketToLoginWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_BareWindow(benchmark::State &state)
+// loket and the bare window in turns; the iteration time is loket's.
+void runPairs(benchmark::State &state, const Platform &platform)
 {
-    runStarts(state, besideBench("bench_bare_window"), "F_Bare");
+    if (platform.x11 && !xserver) {
+        state.SkipWithError("no X server (Xvfb) to start under");
+        return;
+    }
+    const QString loket = besideBench("../src/app/loket");
+    const QString bare = besideBench("bench_bare_window");
+    ClientHome loketHome, bareHome;
+    if (!loketHome.prepare(simulator->configPort) || !bareHome.prepare(simulator->configPort)) {
+        state.SkipWithError("no client home");
+        return;
+    }
+    // The first start makes the local tables and settings; it is not counted.
+    if (!startOnce(loket, "F_LoginUSER", loketHome, platform) ||
+        !startOnce(bare, "F_Bare", bareHome, platform)) {
+        state.SkipWithError("a program did not reach its window");
+        return;
+    }
+    std::vector<double> loketSeconds, bareSeconds, loketMb, bareMb, startRatios, memoryRatios;
+    bool loketFirst = true;
+    for (auto _ : state) {
+        std::optional<std::pair<double, double>> l, b;
+        if (loketFirst) {
+            l = startOnce(loket, "F_LoginUSER", loketHome, platform);
+            b = startOnce(bare, "F_Bare", bareHome, platform);
+        } else {
+            b = startOnce(bare, "F_Bare", bareHome, platform);
+            l = startOnce(loket, "F_LoginUSER", loketHome, platform);
+        }
+        loketFirst = !loketFirst;
+        if (!l || !b) {
+            state.SkipWithError("a program did not reach its window");
+            return;
+        }
+        state.SetIterationTime(l->first);
+        loketSeconds.push_back(l->first);
+        bareSeconds.push_back(b->first);
+        loketMb.push_back(l->second / 1e6);
+        bareMb.push_back(b->second / 1e6);
+        startRatios.push_back(l->first / b->first);
+        memoryRatios.push_back(l->second / b->second);
+    }
+    state.counters["loket_ms"] = median(loketSeconds) * 1e3;
+    state.counters["bare_ms"] = median(bareSeconds) * 1e3;
+    state.counters["loket_MB"] = median(loketMb);
+    state.counters["bare_MB"] = median(bareMb);
+    state.counters["start_ratio"] = median(startRatios);
+    state.counters["memory_ratio"] = median(memoryRatios);
 }
-BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_StartOffscreen(benchmark::State &state)
+{
+    runPairs(state, {});
+}
+BENCHMARK(BM_StartOffscreen)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_StartXvfb(benchmark::State &state)
+{
+    runPairs(state, {.x11 = true});
+}
+BENCHMARK(BM_StartXvfb)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_BareWindowWithWebEngine(benchmark::State &state)
 {
@@ -199,23 +311,25 @@ int main(int argc, char **argv)
         return 1;
     }
     simulator = &sim;
+    XServer x;
+    if (x.start())
+        xserver = &x;
+    else
+        std::fprintf(stderr, "bench_startup: no Xvfb, the measures under X are left out\n");
 
     benchmark::Initialize(&argc, argv);
     PerIterationReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto loket = reporter.perIteration.find("BM_LoketToLoginWindow");
-    const auto bare = reporter.perIteration.find("BM_BareWindow");
-    if (loket != reporter.perIteration.end() && bare != reporter.perIteration.end() &&
-        bare->second > 0) {
-        std::printf("login window / bare window: start %.2f", loket->second / bare->second);
-        const double loketMb = reporter.counter("BM_LoketToLoginWindow", "resident_MB");
-        const double bareMb = reporter.counter("BM_BareWindow", "resident_MB");
-        if (bareMb > 0)
-            std::printf(", resident memory %.2f (%.0f MB / %.0f MB)", loketMb / bareMb, loketMb,
-                        bareMb);
-        std::printf("\n");
+    for (const char *name : {"BM_StartOffscreen", "BM_StartXvfb"}) {
+        if (reporter.counter(name, "start_ratio") <= 0)
+            continue;
+        std::printf("%s: login window / bare window: start %.2f (%.0f / %.0f ms), resident memory "
+                    "%.2f (%.1f / %.1f MB)\n",
+                    name, reporter.counter(name, "start_ratio"), reporter.counter(name, "loket_ms"),
+                    reporter.counter(name, "bare_ms"), reporter.counter(name, "memory_ratio"),
+                    reporter.counter(name, "loket_MB"), reporter.counter(name, "bare_MB"));
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 // Loaded with LD_PRELOAD into the programs bench_startup starts. When the first top-level
 // widget named LOKET_START_WINDOW is exposed, it writes "<CLOCK_MONOTONIC ns> <resident bytes>"
-// to LOKET_START_FILE and ends the program on the spot.
+// to LOKET_START_FILE and ends the program on the spot; with LOKET_START_MEMORY_DELAY_MS the
+// resident bytes are read that long after the expose (under X a window settles later).
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -41,12 +43,21 @@ protected:
                 continue;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            QFile out(reportFile);
-            if (out.open(QIODevice::WriteOnly))
-                out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' ' +
-                          QByteArray::number(residentBytes()) + '\n');
-            out.close();
-            ::_exit(0);
+            const qint64 exposed = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+            const auto report = [exposed] {
+                QFile out(reportFile);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(QByteArray::number(exposed) + ' ' +
+                              QByteArray::number(residentBytes()) + '\n');
+                out.close();
+                ::_exit(0);
+            };
+            const int delay = qEnvironmentVariableIntValue("LOKET_START_MEMORY_DELAY_MS");
+            if (delay <= 0)
+                report();
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(delay, report);
+            return false;
         }
         return false;
     }
