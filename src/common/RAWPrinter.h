@@ -128,7 +128,7 @@ private:
     struct FontResend {
         TRAWPrinterFontName name;
         TRAWPrinterFontPitch pitch;
-        int style;
+        TRAWPrinterFontStyle::Int style;
         int topLines;
         int leftBlanks;
         bool operator==(const FontResend &) const = default;
