@@ -47,6 +47,14 @@ struct Curl {
     bool loaded = false;
 };
 
+// Every call goes through curl(): one made directly would link libcurl again.
+#undef curl_easy_setopt
+#undef curl_easy_getinfo
+#pragma GCC poison curl_global_init curl_easy_init curl_easy_cleanup curl_easy_setopt
+#pragma GCC poison curl_easy_getinfo curl_easy_strerror curl_multi_init curl_multi_add_handle
+#pragma GCC poison curl_multi_remove_handle curl_multi_cleanup curl_multi_perform curl_multi_poll
+#pragma GCC poison curl_multi_info_read
+
 const Curl &curl()
 {
     static const Curl api = [] {
@@ -371,7 +379,7 @@ bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByt
     // A whole fetch reads until the server ends it: a SIZE reply that announces fewer bytes
     // would otherwise cut the file short without a word.
     if (!options.resume)
-        curl_easy_setopt(easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        curl().easy_setopt(easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
 
     for (int attempt = 0;; ++attempt) {
         const qint64 offset = file.size();
