@@ -2,7 +2,7 @@
 
 #include "kolektif/localTables.h"
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 #include "host/classColZuv.h"
 #include "transaction/paymentRunPayer.h"
 

@@ -3,7 +3,7 @@
 #include "kolektif/localTables.h"
 #include "kolektif/u_kolektifBPJSTKInput.h"
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include "shell/dmPorts.h"
 #include "shell/widgetKit.h"

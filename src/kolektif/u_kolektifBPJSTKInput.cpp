@@ -2,7 +2,7 @@
 
 #include "kolektif/localTables.h"
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include "shell/dmPorts.h"
 #include "shell/widgetKit.h"

@@ -4,7 +4,7 @@
 
 #include "prepaidFixture.h"
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include "shell/dmPorts.h"
 

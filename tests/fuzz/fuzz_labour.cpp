@@ -1,7 +1,7 @@
 // The labour insurance steps reading a host's answer and a list file: any bytes as the answer
 // of every step and as the list file's text.
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include "host/classColZuv.h"
 #include "host/classIsoZUV.h"

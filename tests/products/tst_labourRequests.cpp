@@ -2,7 +2,7 @@
 // with the clock fixed, the list files, each step's acceptance, and the payments refused before
 // they are sent or sent a second time.
 
-#include "billers/labourRequests.h"
+#include "products/labourRequests.h"
 
 #include "../transaction/fakePorts.h"
 
