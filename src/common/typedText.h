@@ -11,6 +11,8 @@
 //       return;                                     // nothing is sent
 #pragma once
 
+#include "common/typedTextRules.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,9 +22,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-
-// The separators of the host's layouts (fields 48, 61 and the login profile).
-inline constexpr QStringView LayoutSeparators = u"|#";
 
 // Shows a refusal to the cashier: a box, a message area, a line on the screen.
 using TypedTextReport = std::function<void(const QByteArray &Message)>;
@@ -62,16 +61,3 @@ struct TypedField {
 bool checkTypedText(const QList<TypedField> &Fields, const TypedTextReport &Report);
 bool checkTypedText(QPlainTextEdit *Memo, const QString &Field, const TypedTextReport &Report,
                     QStringView Refused = LayoutSeparators);
-
-// --- The pure part ----------------------------------------------------------------------------
-
-// A control character (C0, DEL or C1).
-bool isControlCharacter(QChar Ch);
-// Where Text holds its first character of Refused, control character or character beyond
-// Latin-1; -1 when none.
-qsizetype refusedCharacterAt(QStringView Text, QStringView Refused = LayoutSeparators);
-// "<Field> tidak boleh mengandung karakter <c> !", or "... karakter kontrol !", or "... karakter
-// khusus !" for one beyond Latin-1.
-QByteArray refusedCharacterMessage(const QString &Field, QChar Ch);
-QString digitsOnly(QStringView Text);
-QString withoutControlCharacters(QStringView Text);

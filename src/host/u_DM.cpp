@@ -122,26 +122,6 @@ bool TDM::exchangeRunning()
     return ExchangeLock::held();
 }
 
-namespace
-{
-std::function<bool()> &collectiveRoutine()
-{
-    static std::function<bool()> routine;
-    return routine;
-}
-} // namespace
-
-void TDM::setCollectiveRoutine(std::function<bool()> Routine)
-{
-    collectiveRoutine() = std::move(Routine);
-}
-
-bool TDM::ProcessCollective()
-{
-    const std::function<bool()> &routine = collectiveRoutine();
-    return routine ? routine() : false;
-}
-
 void TDM::SelectHost(const QByteArray &Endpoint)
 {
     ExchangeLock lock;

@@ -56,11 +56,6 @@ public:
     // True while an exchange waits; timer handlers that would send skip their turn.
     static bool exchangeRunning();
 
-    // The collective synchronisation lives above the host layer; it is handed down at start-up.
-    // ProcessCollective runs it and says whether it ran (false with none registered).
-    static void setCollectiveRoutine(std::function<bool()> Routine);
-    bool ProcessCollective();
-
     // --- Request builders (u_DMRequests.cpp) ---------------------------------------------------
     // Every builder reads the program clock once and packs a fresh request. Answer: "XX" + the
     // answer body, or empty when the exchange failed (shown and logged by the exchange) or the

@@ -249,7 +249,7 @@ void TCollectiveListForm::loadCollectorLists()
     clearFormState();
     const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
     if (!QFileInfo::exists(table) && DM)
-        DM->ProcessCollective();
+        ProcessCollective();
     if (!QFileInfo::exists(table))
         return;
     QStringList items;
@@ -499,6 +499,6 @@ void TCollectiveListForm::btnHapusClick()
 void TCollectiveListForm::dxButton1SyncClick()
 {
     if (DM)
-        DM->ProcessCollective();
+        ProcessCollective();
     loadCollectorLists();
 }

@@ -301,7 +301,3 @@ bool ProcessCollective(const QString &Folder)
     return true;
 }
 
-void RegisterCollectiveSync()
-{
-    TDM::setCollectiveRoutine([] { return ProcessCollective(); });
-}

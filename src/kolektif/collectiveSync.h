@@ -59,6 +59,3 @@ void PushCollectiveChanges(const QString &Folder = QString());
 // busy window is up to the end. Holds a CollectiveWorkScope: while other collective work is
 // under way it does nothing but a program-log line and gives false; true when it ran.
 bool ProcessCollective(const QString &Folder = QString());
-
-// Hands ProcessCollective down to TDM::ProcessCollective (at start-up).
-void RegisterCollectiveSync();

@@ -3,6 +3,7 @@
 #include "kolektif/localTables.h"
 
 #include "products/labourRequests.h"
+#include "shell/dmPorts.h"
 #include "host/classColZuv.h"
 #include "transaction/paymentRunPayer.h"
 

@@ -2,14 +2,10 @@
 
 #include "host/classColZuv.h"
 #include "host/classIsoZUV.h"
-#include "host/u_DM.h"
 
-#include "common/typedText.h"
+#include "common/typedTextRules.h"
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
-#include "common/vkLogging.h"
-
-#include <QTcpSocket>
 
 namespace labour
 {
@@ -428,29 +424,6 @@ QByteArray collectiveDetail(const CollectiveMember &M, const QByteArray &Record)
     return QByteArrayList{M.jobLocation, M.name, M.jobType, M.hoursFrom, M.hoursTo, Record}.join('|');
 }
 
-// --- The data module's link -----------------------------------------------------------------
-
-std::optional<QByteArray> DmLabourLink::reportFile(const QByteArray &Name)
-{
-    if (!DM)
-        return std::nullopt;
-    QByteArray text;
-    DM->DownloadReportFile(Name, text);
-    return text;
-}
-
-void DmLabourLink::dropConnection()
-{
-    if (DM && DM->cliSock)
-        DM->cliSock->abort();
-}
-
-DmLabourLink &dmLabourLink()
-{
-    static DmLabourLink link;
-    return link;
-}
-
 // --- Exchanges ------------------------------------------------------------------------------
 
 LabourRequests::LabourRequests(TransactionPorts &Ports, LabourLink &Link)
@@ -528,10 +501,8 @@ ListResult LabourRequests::list(const QByteArray &Step, const QByteArray &Key,
         return result;
     const QByteArray name = result.step.answer.field(62).trimmed();
     const std::optional<QByteArray> text = m_link.reportFile(name);
-    if (!text) {
-        WriteLog("labour list file " + name + " could not be fetched");
+    if (!text)
         return result;
-    }
     result.items = listItems(*text);
     return result;
 }

@@ -109,20 +109,12 @@ class LabourLink
 {
 public:
     virtual ~LabourLink() = default;
-    // The text of a file in the report folder; nullopt when it could not be fetched.
+    // The text of a file in the report folder; nullopt when it could not be fetched (the link
+    // logs why).
     virtual std::optional<QByteArray> reportFile(const QByteArray &Name) = 0;
     // Drops the transaction connection after a refusal.
     virtual void dropConnection() = 0;
 };
-
-// The data module's report files and its transaction socket.
-class DmLabourLink : public LabourLink
-{
-public:
-    std::optional<QByteArray> reportFile(const QByteArray &Name) override;
-    void dropConnection() override;
-};
-DmLabourLink &dmLabourLink();
 
 // One inquiry step. NoAnswer: nothing whole came back (text: the step's no-answer text);
 // Refused: a whole answer that failed the step's tests (text: the host's, "|" as "\r\n").

@@ -8,6 +8,8 @@
 
 #include "platform/uProgramClock.h"
 
+#include <QTcpSocket>
+
 void DmPorts::selectEntry(int entry)
 {
     if (DM)
@@ -60,3 +62,31 @@ DmPorts &dmPorts()
     static DmPorts ports;
     return ports;
 }
+
+namespace labour
+{
+
+std::optional<QByteArray> DmLabourLink::reportFile(const QByteArray &Name)
+{
+    if (!DM) {
+        WriteLog("labour list file " + Name + " could not be fetched");
+        return std::nullopt;
+    }
+    QByteArray text;
+    DM->DownloadReportFile(Name, text);
+    return text;
+}
+
+void DmLabourLink::dropConnection()
+{
+    if (DM && DM->cliSock)
+        DM->cliSock->abort();
+}
+
+DmLabourLink &dmLabourLink()
+{
+    static DmLabourLink link;
+    return link;
+}
+
+} // namespace labour

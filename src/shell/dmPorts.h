@@ -2,6 +2,7 @@
 // printer, the activity log, the balance refresh and the program clock.
 #pragma once
 
+#include "products/labourRequests.h"
 #include "transaction/transactionPorts.h"
 
 class DmPorts : public TransactionPorts
@@ -20,3 +21,15 @@ public:
 
 // The one instance the screens use unless given another.
 DmPorts &dmPorts();
+
+namespace labour
+{
+// The labour steps' link onto the data module: its report files and its transaction socket.
+class DmLabourLink : public LabourLink
+{
+public:
+    std::optional<QByteArray> reportFile(const QByteArray &Name) override;
+    void dropConnection() override;
+};
+DmLabourLink &dmLabourLink();
+} // namespace labour

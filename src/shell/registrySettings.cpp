@@ -5,6 +5,7 @@
 #include "common/uTerminalIdentity.h"
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
+#include "kolektif/localTables.h"
 #include "platform/registry.h"
 
 #include <QSettings>
@@ -15,7 +16,10 @@ namespace
 
 std::function<void()> &localTableSetup()
 {
-    static std::function<void()> setup;
+    static std::function<void()> setup = [] {
+        CreateLocalTables();
+        ImportLegacyBankFiles();
+    };
     return setup;
 }
 

@@ -49,8 +49,8 @@ QByteArray configServerForChoice(const QByteArray &Choice);
 // around them allowed) for 1 to 65535.
 bool isUsableConfigPort(const QByteArray &Port);
 
-// Step 9 of the start-up reading lives with the local tables (a higher layer): start-up
-// registers it here (CreateLocalTables, then ImportLegacyBankFiles). Empty: skipped.
+// Step 9 of the start-up reading: CreateLocalTables, then ImportLegacyBankFiles. Tests put
+// another step in its place; empty: skipped.
 void setLocalTableSetup(std::function<void()> Setup);
 
 // The start-up reading of the settings (the splash's settings step): reads the registry into the

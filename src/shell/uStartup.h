@@ -9,8 +9,7 @@ inline constexpr char SingleInstanceMutexName[] = "KAVO-BANK-VNQv2";
 inline constexpr char ApplicationTitle[] = "KAVO CLIENT";
 
 // The whole run; its result is the process's exit code. A second copy asks the first one to
-// come to the front and gives 0 at once, without a message or a log line. The local-table step
-// must be registered before (setLocalTableSetup).
+// come to the front and gives 0 at once, without a message or a log line.
 int RunProgram(int &argc, char **argv);
 
 // Shows the splash, runs its steps and frees it; false when the program must end without a

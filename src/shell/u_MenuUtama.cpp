@@ -20,6 +20,7 @@
 #include "host/serviceEntries.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
+#include "kolektif/collectiveSync.h"
 #include "platform/idleInput.h"
 #include "platform/registry.h"
 #include "platform/uProgramClock.h"
@@ -1273,6 +1274,20 @@ void TF_MenuUtama::Timer2Timer()
     showStatusLine();
 }
 
+namespace
+{
+std::function<bool()> &collectiveRoutine()
+{
+    static std::function<bool()> routine = [] { return ProcessCollective(); };
+    return routine;
+}
+} // namespace
+
+void TF_MenuUtama::setCollectiveRoutine(std::function<bool()> Routine)
+{
+    collectiveRoutine() = std::move(Routine);
+}
+
 void TF_MenuUtama::timerIdleTimer()
 {
     // Nothing starts while an exchange, the window's own status work or collective work runs:
@@ -1287,7 +1302,8 @@ void TF_MenuUtama::timerIdleTimer()
     Timer2->start();
     if (CollectiveSyncPending && DM) {
         CollectiveSyncPending = false;
-        if (DM->ProcessCollective()) {
+        const std::function<bool()> &routine = collectiveRoutine();
+        if (routine && routine()) {
             QByteArray ignored;
             DM->SendAdminRequest("009", AdminCode::Collective, true, ignored);
         } else {

@@ -197,6 +197,10 @@ public:
     // the window's left edge): every screen that places the label goes through here.
     void placeMsgInfoAt(int Left);
 
+    // What the idle lock runs for a pending collective synchronisation: ProcessCollective unless
+    // a test puts another routine in its place; empty: none runs. True when it ran.
+    static void setCollectiveRoutine(std::function<bool()> Routine);
+
 public slots:
     void Timer2Timer();
     void timerIdleTimer();

@@ -166,7 +166,6 @@ private slots:
     {
         QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
         F_ProsesThread = new TF_ProsesThread;
-        RegisterCollectiveSync();
     }
     void init() { start(); }
     void start(const std::function<void(QJsonObject &)> &change = {})
@@ -282,7 +281,7 @@ void TestCollectiveSyncRun::firstSynchronisationFillsTables()
 {
     QVERIFY(!QFile::exists(QDir(ExeFolder()).filePath(CollectorTableName)));
     const int mark = fx.mark();
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QCOMPARE(Rows::read(), demoRows());
     QCOMPARE(sent(mark), (QList<QByteArray>{"001", "010"}));
     QVERIFY(MessageScript::shown().isEmpty());
@@ -359,7 +358,7 @@ void TestCollectiveSyncRun::listTexts()
     QVERIFY(oldRows().write());
     for (int i = 0; i < shown.size(); ++i)
         MessageScript::queue(MessageButton::OK);
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QCOMPARE(Rows::read(), after);
     QCOMPARE(boxTexts(), shown);
     if (!logged.isEmpty())
@@ -407,7 +406,7 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost()
     for (int i = 0; i < exchangeBoxes + (member ? 1 : 0); ++i)
         MessageScript::queue(MessageButton::OK);
 
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     const Rows after = Rows::read();
     const QList<QByteArray> all = after.collectors + after.members + after.labour;
     QVERIFY2(all.contains(row), toString(after));
@@ -438,7 +437,7 @@ void TestCollectiveSyncRun::refusedLabourPullLeavesItsTable()
                               {"product", "010"},
                               {"set_fields", QJsonObject{{"39", "05"}, {"62", "DITOLAK"}}}}));
     MessageScript::queue(MessageButton::OK);
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QCOMPARE(boxTexts(), QByteArrayList{"DITOLAK"});
     QCOMPARE(fileBytes(labourTable), before);
     Rows expected = demoRows();
@@ -472,7 +471,7 @@ void TestCollectiveSyncRun::listNotFetched()
     const QString tables = ExeFolder();
     const QStringList filesBefore = QDir(tables).entryList(QDir::Files);
     MessageScript::queue(MessageButton::OK);
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QCOMPARE(boxTexts(), QByteArrayList{ListNotFetched});
     Rows expected = oldRows();
     expected.labour = demoRows().labour;
@@ -488,9 +487,9 @@ void TestCollectiveSyncRun::secondSynchronisationRefused()
     QVERIFY(fx.sim->addFault(
         {{"code", "510"}, {"product", "002"}, {"delay_ms", 800}, {"count", 1}}));
     int second = -1;
-    QTimer::singleShot(200, [&] { second = DM->ProcessCollective() ? 1 : 0; });
+    QTimer::singleShot(200, [&] { second = ProcessCollective() ? 1 : 0; });
     const int mark = fx.mark();
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QCOMPARE(second, 0);
     QCOMPARE(sent(mark).count(PushedInOrder[0]), 1);
     QCOMPARE(sent(mark).count("001"), 1);
@@ -502,7 +501,7 @@ void TestCollectiveSyncRun::refusedWhileOtherCollectiveWork()
 {
     const CollectiveWorkScope payAll;
     const int mark = fx.mark();
-    QVERIFY(!DM->ProcessCollective());
+    QVERIFY(!ProcessCollective());
     QVERIFY(sent(mark).isEmpty());
     QVERIFY(logged("ProcessCollective: not started"));
     QVERIFY(!fx.activity().contains("processing Kolektif"));
@@ -516,7 +515,7 @@ void TestCollectiveSyncRun::busyWindowAlwaysDown()
     bool shownDuring = false;
     QTimer::singleShot(50, [&] { shownDuring = F_ProsesThread->isVisible(); });
     QVERIFY(fx.sim->addFault({{"code", "510"}, {"product", "001"}, {"delay_ms", 300}}));
-    QVERIFY(DM->ProcessCollective());
+    QVERIFY(ProcessCollective());
     QVERIFY(shownDuring);
     QVERIFY(!F_ProsesThread->isVisible());
     QVERIFY(Rows::read().labour.isEmpty());

@@ -108,7 +108,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fx.setUpOnce(this));
-        RegisterCollectiveSync();
     }
     void init() { QVERIFY(fx.startAt()); }
     void cleanup()

@@ -129,7 +129,7 @@ private slots:
         setEndProgramHook({});
         SetRestartLauncher({});
         SetRestartExit({});
-        TDM::setCollectiveRoutine({});
+        TF_MenuUtama::setCollectiveRoutine({});
     }
 
     void init()
@@ -141,7 +141,7 @@ private slots:
         restarts = 0;
         syncRuns = 0;
         setEndProgramHook([this] { ++ends; });
-        TDM::setCollectiveRoutine({});
+        TF_MenuUtama::setCollectiveRoutine({});
         tick = 1000 * Minute;
         NoteInput();
     }
@@ -190,7 +190,7 @@ private slots:
 
     void idleLockRunsThePendingSynchronisationOnce()
     {
-        TDM::setCollectiveRoutine([this] {
+        TF_MenuUtama::setCollectiveRoutine([this] {
             ++syncRuns;
             return true;
         });
@@ -240,7 +240,7 @@ private slots:
     {
         QFETCH(bool, registered);
         if (registered) {
-            TDM::setCollectiveRoutine([this] {
+            TF_MenuUtama::setCollectiveRoutine([this] {
                 ++syncRuns;
                 return false;
             });
