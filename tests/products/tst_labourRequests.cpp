@@ -4,7 +4,7 @@
 
 #include "products/labourRequests.h"
 
-#include "../transaction/fakePorts.h"
+#include "fakePorts.h"
 
 #include <QTest>
 
