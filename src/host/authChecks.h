@@ -37,6 +37,9 @@ QByteArray messageDigest(const DigestSigner &Signer, const QByteArray &DateTime,
 // PartnerCode + the daily-code word), lower case.
 QByteArray dailyCode(const QByteArray &UserId, const QByteArray &PartnerCode, const QDate &Day);
 
+// Field 62 of an answer that failed the checks of fields 42 and 45.
+inline constexpr const char *ReplyCheckFailedText = "  GAGAL MEMPROSES RESPONSE  ";
+
 // Field 42, trimmed of blanks, is PointId (case-sensitive).
 bool replyTerminalMatches(const QByteArray &Field42, const QByteArray &PointId);
 

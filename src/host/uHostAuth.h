@@ -73,9 +73,6 @@ bool CheckReplyTerminal(const QByteArray &Field42);
 // clock.
 bool CheckReplyDailyCode(const QByteArray &Field45);
 
-// Field 62 of an answer that failed the checks.
-inline constexpr const char *ReplyCheckFailedText = "  GAGAL MEMPROSES RESPONSE  ";
-
 // Checks fields 42 and 45 of an unpacked administration answer. When either fails the answer is
 // made to read as failed: field 39 "99" and field 62 ReplyCheckFailedText. True when both pass.
 bool checkAdminReply(TIso8583 &Answer);

@@ -435,35 +435,35 @@ StepResult LabourRequests::exchange(const QByteArray &Step, const QByteArray &Pr
                                     const QByteArray &Payload, const QByteArray &Data120,
                                     AcceptanceRule Rule, const QByteArray &LogKey)
 {
-    StepResult result;
-    result.text = noAnswerText(Step);
-    TInquiryRequest request;
-    request.product = Product;
-    request.payload = Payload;
-    request.data120 = Data120;
-    request.route = labourRoute();
-    PaymentTemplate unused;
-    result.answer = m_core.inquire(request, unused);
-    if (!result.answer.received())
-        return result;
-    if (!wholeAnswer(result.answer)) {
+    TStepRequest request;
+    request.inquiry.product = Product;
+    request.inquiry.payload = Payload;
+    request.inquiry.data120 = Data120;
+    request.inquiry.route = labourRoute();
+    request.rule = Rule;
+    request.logResult = [&LogKey](const TStepResult &Step) -> QByteArray {
         // A cut answer is never judged: the step ends as if none came.
-        const QByteArray what = "answer cut, " + QByteArray::number(result.answer.body().size()) +
-                                " bytes read";
-        m_core.ports().logLine("Errornya " + (LogKey.isEmpty() ? what : LogKey + ":" + what));
-        return result;
-    }
-    const bool accepted = Rule == AcceptanceRule::Field39Only
-                              ? result.answer.field(39) == "00"
-                              : result.answer.acceptedFor("380000");
-    if (accepted) {
+        if (Step.why != StepFailure::Cut)
+            return {};
+        const QByteArray what =
+            "answer cut, " + QByteArray::number(Step.answer.body().size()) + " bytes read";
+        return "Errornya " + (LogKey.isEmpty() ? what : LogKey + ":" + what);
+    };
+    const TStepResult step = m_core.step(request);
+    StepResult result;
+    result.answer = step.answer;
+    if (step.accepted()) {
         result.kind = StepResult::Kind::Accepted;
-        result.text.clear();
         return result;
     }
-    result.kind = StepResult::Kind::Refused;
-    result.text = refusalText(result.answer);
-    m_link.dropConnection();
+    // Under the full rule an answer to another request is refused like any answer not "00".
+    if (step.refused() || step.why == StepFailure::Mismatched) {
+        result.kind = StepResult::Kind::Refused;
+        result.text = refusalText(step.answer);
+        m_link.dropConnection();
+        return result;
+    }
+    result.text = noAnswerText(Step);
     return result;
 }
 

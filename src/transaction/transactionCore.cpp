@@ -110,23 +110,42 @@ bool TransactionCore::route(const Route &Route)
     return true;
 }
 
-THostAnswer TransactionCore::inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
-                                     const QByteArray &AcceptedCode)
+THostAnswer TransactionCore::send(const TInquiryRequest &Request, HostReply &Reply)
 {
-    Template.drop();
-    if (!route(Request.route))
+    if (!route(Request.route)) {
+        Reply = HostReply{};
+        Reply.notSent = true;
         return {};
+    }
     log(Request.logBefore);
-    const HostReply reply =
-        m_ports.sendInquiry(Request.payload, Request.product, Request.data120, Request.data121);
-    const THostAnswer answer(reply.answer, reply.failure);
+    Reply = m_ports.sendInquiry(Request.payload, Request.product, Request.data120, Request.data121);
+    const THostAnswer answer(Reply.answer, Reply.failure);
     if (Request.logAfter)
         log(Request.logAfter(answer));
     logCut(answer);
     logNoAnswer(answer, ProcessingCode::Inquiry);
+    return answer;
+}
+
+THostAnswer TransactionCore::inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
+                                     const QByteArray &AcceptedCode)
+{
+    Template.drop();
+    HostReply reply;
+    const THostAnswer answer = send(Request, reply);
     if (answer.acceptedFor(AcceptedCode))
         Template.keep(answer.body());
     return answer;
+}
+
+TStepResult TransactionCore::step(const TStepRequest &Request)
+{
+    HostReply reply;
+    send(Request.inquiry, reply);
+    const TStepResult result = judgeStep(reply, Request.rule, Request.processingCode);
+    if (Request.logResult)
+        log(Request.logResult(result));
+    return result;
 }
 
 PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentRequest &Request)

@@ -16,7 +16,9 @@
 //   ReceiptStyle, receiptText(), receiptFlag()   receiptForms.h
 //   Route, readProductItem()    routing.h: open connection or the product's entry
 //   TInquiryRequest, TPaymentRequest, SheetPlan, SheetRun   below
-//   TransactionCore             inquire(request, templ), pay(templ, request),
+//   TStepRequest, TStepResult   stepResult.h: one step of a flow, accepted, refused (code,
+//                               text), no answer (why), check failed
+//   TransactionCore             inquire(request, templ), step(request), pay(templ, request),
 //                               printReceipt(answer, style), followUpSheets(outcome, plan)
 //   sheetCount(field120), countInquiry(...), inquiryBlockText(limit)
 //   PaymentRules, PaymentByRules   paymentRules.h: the one set of payment rules that single
@@ -28,6 +30,7 @@
 #include "transaction/paymentOutcome.h"
 #include "transaction/receiptForms.h"
 #include "transaction/routing.h"
+#include "transaction/stepResult.h"
 #include "transaction/transactionPorts.h"
 
 #include <QByteArray>
@@ -64,6 +67,15 @@ struct TPaymentRequest {
     std::function<bool()> beforeSend;
     QByteArray logBefore;
     std::function<QByteArray(const THostAnswer &)> logAfter;
+};
+
+// One step of a flow: the inquiry it sends (with the screen's lines before and after), how its
+// answer is judged, and the screen's line for its result (after the core's own; empty: none).
+struct TStepRequest {
+    TInquiryRequest inquiry;
+    AcceptanceRule rule = AcceptanceRule::Full;
+    QByteArray processingCode = "380000"; // what field 3 of a Full answer must be
+    std::function<QByteArray(const TStepResult &)> logResult;
 };
 
 // The follow-up receipt sheets of one accepted payment and the screen's variation points.
@@ -107,6 +119,10 @@ public:
     THostAnswer inquire(const TInquiryRequest &Request, PaymentTemplate &Template,
                         const QByteArray &AcceptedCode = "380000");
 
+    // One step of a flow (stepResult.h): sends and logs as inquire does, then judges the answer
+    // and writes the screen's line for the result. An unroutable step sends nothing.
+    TStepResult step(const TStepRequest &Request);
+
     // Sends the payment on Template, which it spends; an empty template or an unroutable
     // request sends nothing (NoBill, NoRoute). Under the full rule an approval must repeat the
     // amount sent and a customer of the field 48 sent (Request.customer when that names none). A request the port could not pack went nowhere
@@ -125,6 +141,9 @@ public:
                             const Route &Route = {});
 
 private:
+    // Routes, logs and sends an inquiry and logs its answer; Reply says notSent when the
+    // request could not be routed.
+    THostAnswer send(const TInquiryRequest &Request, HostReply &Reply);
     bool logCut(const THostAnswer &Answer);
     void logNoAnswer(const THostAnswer &Answer, const QByteArray &ProcessingCode);
     void logUnusable(const THostAnswer &Answer, const QByteArray &ProcessingCode,

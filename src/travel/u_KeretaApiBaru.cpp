@@ -4,6 +4,7 @@
 #include "travel/uKeretaApi.h"
 #include "travel/upDown.h"
 
+#include "shell/dmPorts.h"
 #include "shell/formHost.h"
 
 #include "host/classIsoZUV.h"
@@ -563,27 +564,28 @@ void Tf_kaiBaru::btncekJadwalClick()
         StationCode(KeretaApi.Destination), KeretaApi.RoundTrip, KeretaApi.Adults,
         KeretaApi.Infants, cbxKelas->currentIndex());
     const QByteArray payload = PadRight(PaymentPointId, PayloadIdWidth) + ScheduleStep;
-    QByteArray raw;
-    if (DM)
-        DM->SendInquiry(payload, TrainProduct, data120, QByteArray(), raw);
+    TStepRequest step;
+    step.inquiry.product = TrainProduct;
+    step.inquiry.payload = payload;
+    step.inquiry.data120 = data120;
+    step.rule = AcceptanceRule::Field39Only;
+    TransactionCore core(dmPorts());
+    const TStepResult result = core.step(step);
     if (!self)
         return;
-    // No answer: nothing, the exchange characters with no message behind them, or a message
-    // cut short.
-    const QByteArray body = raw.trimmed().isEmpty() ? QByteArray() : raw.mid(2);
-    TIsoZUV answer;
-    const bool whole = !body.isEmpty() && answer.Unpack(body);
-    if (!whole || answer.GetBit(0).isEmpty()) {
-        searchFailed();
-        return;
-    }
-    if (answer.GetBit(39) != "00") {
-        const QByteArray text = ReplaceAll(answer.GetBit(62), "|", "\r");
+    if (result.refused()) {
+        const QByteArray text = ReplaceAll(result.text, "|", "\r");
         if (!text.isEmpty())
             showInfo(text);
         return;
     }
-    const QByteArray fileName = answer.GetBit(62).trimmed();
+    // No answer: nothing, the exchange characters with no message behind them, or a message
+    // cut short.
+    if (!result.accepted()) {
+        searchFailed();
+        return;
+    }
+    const QByteArray fileName = result.answer.field(62).trimmed();
     QByteArray schedule;
     if (DM && !fileName.isEmpty())
         DM->DownloadReportFile(fileName, schedule);

@@ -1,0 +1,15 @@
+#include "shell/adminStep.h"
+
+#include "host/uHostAuth.h"
+
+TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QByteArray &SubCode)
+{
+    HostReply reply;
+    reply.answer = Answer;
+    const TStepResult result = judgeStep(reply, AcceptanceRule::Field39Only);
+    if (!result.accepted() || !adminAnswerChecked(Code, SubCode))
+        return result;
+    TIsoZUV message;
+    message.Unpack(result.answer.body());
+    return checkAdminReply(message) ? result : checkFailedStep(result.answer);
+}

@@ -1,0 +1,14 @@
+// An administration answer read as a step (transaction/stepResult.h): nothing or the exchange
+// characters alone are no answer, a "00" of a code whose answers are checked
+// (adminAnswerChecked) that fails the checks of fields 42 and 45 is check failed ("99",
+// ReplyCheckFailedText), any other code refused; a cut answer counts as none.
+#pragma once
+
+#include "transaction/stepResult.h"
+
+#include <QByteArray>
+
+// Answer: "XX" + body, as the exchanges give it, of a request with field 70 Code and, for the
+// codes that have one, SubCode.
+TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code,
+                      const QByteArray &SubCode = QByteArray());
