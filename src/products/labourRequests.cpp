@@ -141,12 +141,12 @@ QByteArray builtPayment(const QDateTime &Now, qint64 Total, const QByteArray &Pe
 // The collective contribution of a pay-all run: the request envelope of every built payment
 // (its own reference in field 37, field 90, no fields 14 and 15), with the period in field 11
 // and the programme tokens in field 63; packed as 0200, without its length.
-QByteArray collectivePayment(qint64 Amount, const QByteArray &Period, const QByteArray &Data48,
-                             const QByteArray &Tokens)
+QByteArray collectivePayment(LabourLink &Link, qint64 Amount, const QByteArray &Period,
+                             const QByteArray &Data48, const QByteArray &Tokens)
 {
     TIsoZUV m;
-    if (!m.Unpack(TDM::BuildIsoRequest("0200", "180000", zeroPadded(digits(Amount), AmountWidth),
-                                       Data48, {}, {})))
+    if (!m.Unpack(Link.requestEnvelope("0200", "180000", zeroPadded(digits(Amount), AmountWidth),
+                                       Data48)))
         return {};
     m.SetBit(11, zeroPadded(Period, 6));
     m.SetBit(63, Tokens);
@@ -705,7 +705,7 @@ PaymentResult LabourRequests::payCollectiveContribution(Calculation &Calc,
     return payBuilt(
         Calc, MemberProduct, M.nik,
         [&](qint64 Amount) {
-            return collectivePayment(Amount, M.period, data48,
+            return collectivePayment(m_link, Amount, M.period, data48,
                                      programmeTokens(M.jht, true, true, now.time()));
         },
         collectiveDetail(M, Calc.record), amount);

@@ -114,6 +114,10 @@ public:
     virtual std::optional<QByteArray> reportFile(const QByteArray &Name) = 0;
     // Drops the transaction connection after a refusal.
     virtual void dropConnection() = 0;
+    // The request envelope of a built payment, signed for the logged-in cashier: a body without
+    // its length, ready for Unpack; empty when it cannot be packed.
+    virtual QByteArray requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                                       const QByteArray &Amount, const QByteArray &Data48) = 0;
 };
 
 // One inquiry step. NoAnswer: nothing whole came back (text: the step's no-answer text);

@@ -83,6 +83,12 @@ void DmLabourLink::dropConnection()
         DM->cliSock->abort();
 }
 
+QByteArray DmLabourLink::requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                                         const QByteArray &Amount, const QByteArray &Data48)
+{
+    return TDM::BuildIsoRequest(Mti, ProcessingCode, Amount, Data48, {}, {});
+}
+
 DmLabourLink &dmLabourLink()
 {
     static DmLabourLink link;

@@ -30,6 +30,8 @@ class DmLabourLink : public LabourLink
 public:
     std::optional<QByteArray> reportFile(const QByteArray &Name) override;
     void dropConnection() override;
+    QByteArray requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                               const QByteArray &Amount, const QByteArray &Data48) override;
 };
 DmLabourLink &dmLabourLink();
 } // namespace labour

@@ -39,6 +39,15 @@ public:
     QByteArray text;
     std::optional<QByteArray> reportFile(const QByteArray &) override { return text; }
     void dropConnection() override {}
+    QByteArray requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                               const QByteArray &Amount, const QByteArray &Data48) override
+    {
+        TIsoZUV m;
+        m.SetBit(3, ProcessingCode);
+        m.SetBit(4, Amount);
+        m.SetBit(48, Data48);
+        return m.Pack(0, Mti).mid(2);
+    }
 };
 
 } // namespace

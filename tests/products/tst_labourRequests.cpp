@@ -47,6 +47,15 @@ public:
         return files.value(Name);
     }
     void dropConnection() override { ++drops; }
+    QByteArray requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                               const QByteArray &Amount, const QByteArray &Data48) override
+    {
+        TIsoZUV m;
+        m.SetBit(3, ProcessingCode);
+        m.SetBit(4, Amount);
+        m.SetBit(48, Data48);
+        return m.Pack(0, Mti).mid(2);
+    }
 };
 
 HostReply reply(const QByteArray &mti, const QMap<int, QByteArray> &fields)
