@@ -92,4 +92,9 @@ QByteArray ReleasePublicKey()
     return systemSetting("ReleasePublicKey", ReleasePublicKeyDefault);
 }
 
+QByteArray SlipCheckText()
+{
+    return systemSetting("SlipCheckText", SlipCheckTextDefault);
+}
+
 } // namespace SystemConstants

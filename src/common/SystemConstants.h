@@ -82,6 +82,13 @@ QByteArray ReleasePublicKey();
 inline constexpr const char *ReceiptCheckPrefix = "Kv";   // two characters
 inline constexpr const char *ReceiptCheckSuffix = "s7Rb"; // four characters
 
+// --- Deposit-slip check code ----------------------------------------------------------------
+
+// Setting "System/SlipCheckText": the 26 characters that close the check code printed on every
+// deposit slip; the party that verifies slips knows the same text.
+inline constexpr const char *SlipCheckTextDefault = "setoran-bank-kode-cek-2024";
+QByteArray SlipCheckText();
+
 // --- Terminal identity -----------------------------------------------------------------------
 
 // The 13-character edition tag of the terminal identity.

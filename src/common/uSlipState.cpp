@@ -5,6 +5,9 @@ void ResetSlipState()
     PaymentPointAddress.clear();
     PaymentPointLine3.clear();
     ShortfallSeen = false;
+    CurrentShortfall = 0;
+    LastMonthShortfall = 0;
+    SlipComment.clear();
     OperatorName.clear();
     ReportCompanyName.clear();
 }

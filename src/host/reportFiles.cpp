@@ -32,7 +32,7 @@ QByteArrayList records(const QByteArray &Text)
     return recordsOf(withoutLineEnds(Text));
 }
 
-Currency amount(const QByteArray &Text)
+std::optional<Currency> decimalAmount(const QByteArray &Text)
 {
     QByteArray text = Text.trimmed();
     bool negative = false;
@@ -46,10 +46,15 @@ Currency amount(const QByteArray &Text)
     // Beyond 14 digits the amount could not be a Currency; no report carries such a sum.
     if (whole.isEmpty() || whole.size() > 14 || !IsAllDigits(whole) || !IsAllDigits(fraction) ||
         (dot >= 0 && fraction.isEmpty()))
-        return 0;
+        return std::nullopt;
     fraction = fraction.left(4).leftJustified(4, '0');
     const Currency value = whole.toLongLong() * CurrencyScale + fraction.toLongLong();
     return negative ? -value : value;
+}
+
+Currency amount(const QByteArray &Text)
+{
+    return decimalAmount(Text).value_or(0);
 }
 
 FilterLists parseFilterFile(const QByteArray &Text)

@@ -9,13 +9,18 @@
 #include <QByteArrayList>
 #include <QList>
 
+#include <optional>
+
 namespace reportfile
 {
 
 // The records of a file: the pieces before each "#", with every CR and LF removed first.
 QByteArrayList records(const QByteArray &Text);
 
-// A decimal amount ("25000", "2500.50", "-7"); 0 for anything that is not one.
+// A decimal amount ("25000", "2500.50", "-7"; blanks around it allowed); nothing for anything
+// that is not one.
+std::optional<Currency> decimalAmount(const QByteArray &Text);
+// The same, 0 for anything that is not one.
 Currency amount(const QByteArray &Text);
 
 // Filter lists: record 1 the cashier codes, 2 the product entries, 3 the counters, each a list
