@@ -16,7 +16,7 @@ namespace
 [[maybe_unused]] const bool worldKeysDeclared =
     registerSimWorldKeys(SimWorldScope::World, {"clock", "check_auth", "bills"}) &&
     registerSimWorldKeys(SimWorldScope::PaymentPoint, {"minimum_balance"}) &&
-    registerSimWorldKeys(SimWorldScope::Bill, {"product", "unique_numbers", "name", "amount", "admin_fee", "reference1", "reference2", "inquiry_text", "repeatable", "paid", "paid_reference", "language", "buy_flag", "pay_kind", "sheets", "payment_outcome"});
+    registerSimWorldKeys(SimWorldScope::Bill, {"product", "unique_numbers", "name", "amount", "admin_fee", "reference1", "reference2", "inquiry_text", "repeatable", "paid", "paid_reference", "language", "buy_flag", "pay_kind", "sheets", "payment_outcome", "minimum"});
 
 const QLatin1String BillsKey("bills");
 const QLatin1String SessionsKey("_sessions");
@@ -57,6 +57,15 @@ SimBill billFromJson(int index, const QJsonObject &o)
             *item = value;
     }
     bill.sheets = std::max(1, o.value(QLatin1String("sheets")).toInt(1));
+    // An open bill: the record says so in its language item and gives the minimum as
+    // reference 2; field 4 (the total) is the maximum.
+    if (o.contains(QLatin1String("minimum"))) {
+        bill.minimum = qint64(o.value(QLatin1String("minimum")).toDouble());
+        if (!o.contains(QLatin1String("language")))
+            bill.language = "1";
+        if (!o.contains(QLatin1String("reference2")))
+            bill.reference2 = QByteArray::number(*bill.minimum);
+    }
     bill.paymentOutcome = latin1(o.value(QLatin1String("payment_outcome")));
     return bill;
 }
@@ -312,7 +321,9 @@ std::optional<SimBooking> simBook(SimContext &context, const SimRequest &request
         *refusal = simRefusal(request, "88", "TAGIHAN SUDAH TERBAYAR");
         return std::nullopt;
     }
-    if (amount <= 0 || (!bill.repeatable && amount != bill.total())) {
+    const bool amountFits = bill.minimum ? amount >= *bill.minimum && amount <= bill.total()
+                                         : bill.repeatable || amount == bill.total();
+    if (amount <= 0 || !amountFits) {
         *refusal = simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
         return std::nullopt;
     }

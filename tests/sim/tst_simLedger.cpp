@@ -37,7 +37,14 @@ const QJsonObject World{
                                      {"unique_numbers", QJsonArray{"532100000001", "14012345678"}},
                                      {"name", "AGUS SETIAWAN"},
                                      {"admin_fee", 2500},
-                                     {"repeatable", true}}}}};
+                                     {"repeatable", true}},
+                         // Open: anything from 100000 to the total 155000 is booked as it is.
+                         QJsonObject{{"product", "204111"},
+                                     {"unique_numbers", QJsonArray{"8001112223"}},
+                                     {"name", "EKO"},
+                                     {"amount", 150000},
+                                     {"admin_fee", 5000},
+                                     {"minimum", 100000}}}}};
 
 struct Desk {
     SimWorld world;
@@ -104,6 +111,18 @@ private slots:
         QTest::newRow("booked, the whole balance")
             << QByteArray("100302") << QByteArray("14012345678") << qint64(200000) << QByteArray()
             << qint64(0);
+        QTest::newRow("open, below the minimum")
+            << QByteArray("204111") << QByteArray("8001112223") << qint64(99999)
+            << QByteArray("13") << qint64(200000);
+        QTest::newRow("open, the minimum") << QByteArray("204111") << QByteArray("8001112223")
+                                           << qint64(100000) << QByteArray() << qint64(100000);
+        QTest::newRow("open, inside") << QByteArray("204111") << QByteArray("8001112223")
+                                      << qint64(123456) << QByteArray() << qint64(76544);
+        QTest::newRow("open, the total") << QByteArray("204111") << QByteArray("8001112223")
+                                         << qint64(155000) << QByteArray() << qint64(45000);
+        QTest::newRow("open, above the total")
+            << QByteArray("204111") << QByteArray("8001112223") << qint64(155001)
+            << QByteArray("13") << qint64(200000);
         QTest::newRow("88, paid already") << QByteArray("100301") << QByteArray("512345678902")
                                           << qint64(89850) << QByteArray("88") << qint64(200000);
     }
@@ -126,6 +145,17 @@ private slots:
             QCOMPARE(booking->balance, balanceAfter);
         QCOMPARE(desk.world.paymentPoints().first().balance, balanceAfter);
         QCOMPARE(int(simLedger(desk.world).size()), booking ? 1 : 0);
+    }
+
+    // An open bill's record says so: language "1" and the minimum as reference 2.
+    void openBillRecord()
+    {
+        Desk desk;
+        const SimBill bill = desk.bill("204111", "8001112223");
+        QCOMPARE(bill.language, QByteArray("1"));
+        QCOMPARE(bill.reference2, QByteArray("100000"));
+        QCOMPARE(bill.total(), qint64(155000));
+        QVERIFY(!desk.bill("100301", "512345678901").minimum);
     }
 
     // A bill that is not repeatable is paid by its first booking; a repeatable one never is.
