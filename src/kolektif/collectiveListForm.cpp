@@ -248,8 +248,11 @@ void TCollectiveListForm::loadCollectorLists()
     }
     clearFormState();
     const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
-    if (!QFileInfo::exists(table) && DM)
+    // Missing tables, or tables that exist but were never filled by the host (start-up makes
+    // them empty), are synchronised when the screen first loads its lists.
+    if ((!QFileInfo::exists(table) || (m_firstLoad && !CollectiveTablesSynchronised())) && DM)
         ProcessCollective();
+    m_firstLoad = false;
     if (!QFileInfo::exists(table))
         return;
     QStringList items;
@@ -319,8 +322,11 @@ void TCollectiveListForm::addGridRow(const QList<QByteArray> &Cells)
     const int row = gridPelanggan->rowCount();
     gridPelanggan->insertRow(row);
     gridPelanggan->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-    for (int i = 0; i < shown.size(); ++i)
-        gridPelanggan->setItem(row, i + 1, new QTableWidgetItem(QString::fromLatin1(shown[i])));
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString text = QString::fromLatin1(shown[i]);
+        gridPelanggan->setItem(row, i + 1, new QTableWidgetItem(text));
+        widgetkit::fitColumn(gridPelanggan, i + 1, text);
+    }
 }
 
 void TCollectiveListForm::takeGridRow(int Row)
@@ -501,4 +507,7 @@ void TCollectiveListForm::dxButton1SyncClick()
     if (DM)
         ProcessCollective();
     loadCollectorLists();
+    const QByteArray end = collectiveSyncEndText(LastCollectiveSync());
+    if (!end.isEmpty())
+        showInfo(end);
 }

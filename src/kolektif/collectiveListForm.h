@@ -197,4 +197,5 @@ private:
     bool m_closedAtCreation = false;
     QList<QPushButton *> m_bottomButtons;
     QGridLayout *m_memberGrid = nullptr;
+    bool m_firstLoad = true; // the lists are not loaded yet
 };

@@ -99,33 +99,38 @@ std::optional<QByteArray> fetchList(const char *subCode, const QByteArray &fetch
     return text;
 }
 
+CollectiveSyncEnd lastEnd = CollectiveSyncEnd::NotRun;
+
 const QByteArray NotStored = "DAFTAR KOLEKTIF GAGAL DISIMPAN,\r\nCOBA ULANGI KEMBALI.";
 
-void pullCollectorsAndMembers(const QString &folder)
+// The collectors and members into Lists; true when the host gave its lists (an empty list file:
+// it has none, and the tables stay as they are).
+bool pullCollectorsAndMembers(CollectiveLists &Lists)
 {
     const auto text =
         fetchList("001", "GAGAL MENGAMBIL DAFTAR KOLEKTIF,\r\nCOBA ULANGI KEMBALI.");
-    if (!text || text->isEmpty())
-        return;
+    if (!text)
+        return false;
+    if (text->isEmpty())
+        return true;
     // Parsed whole before anything is written: a cut file changes nothing.
     const CollectorMemberLists lists = parseCollectorMemberList(*text);
     if (!lists.complete) {
         ShowMessageCode(InfoCode, InfoNumber,
                         "DAFTAR KOLEKTIF YANG DI TERIMA TIDAK LENGKAP,\r\nCOBA ULANGI KEMBALI.");
-        return;
+        return false;
     }
-    if (!ReplaceCollectors(lists.collectors, folder) || !ReplaceMembers(lists.members, folder))
-        ShowMessageCode(InfoCode, InfoNumber, NotStored);
+    Lists.collectors = lists.collectors;
+    Lists.members = lists.members;
+    return true;
 }
 
-void pullLabourMembers(const QString &folder)
+void pullLabourMembers(CollectiveLists &Lists)
 {
     const auto text = fetchList(
         "010", "GAGAL MENGAMBIL DAFTAR ANGGOTA BPJS KETENAGAKERJAAN,\r\nCOBA ULANGI KEMBALI.");
-    if (!text || text->isEmpty())
-        return;
-    if (!ReplaceLabourMembers(parseLabourMemberList(*text), folder))
-        ShowMessageCode(InfoCode, InfoNumber, NotStored);
+    if (text && !text->isEmpty())
+        Lists.labour = parseLabourMemberList(*text);
 }
 
 QList<QByteArray> fields(const QByteArray &row)
@@ -287,17 +292,49 @@ bool ProcessCollective(const QString &Folder)
     const CollectiveWorkScope work;
     if (!work.held()) {
         WriteLog("ProcessCollective: not started, other collective work is under way");
+        lastEnd = CollectiveSyncEnd::Busy;
         return false;
     }
     LogActivity("processing Kolektif");
     const BusyWindowScope busy;
+    lastEnd = CollectiveSyncEnd::ListsNotTaken;
     try {
         PushCollectiveChanges(Folder);
-        pullCollectorsAndMembers(Folder);
-        pullLabourMembers(Folder);
+        // Both lists first, then the three tables in one step: never one new and one old.
+        CollectiveLists lists;
+        bool taken = pullCollectorsAndMembers(lists);
+        pullLabourMembers(lists);
+        if (!ReplaceCollectiveTables(lists, Folder)) {
+            ShowMessageCode(InfoCode, InfoNumber, NotStored);
+            taken = false;
+        }
+        if (taken) {
+            MarkCollectiveTablesSynchronised(Folder);
+            lastEnd = CollectiveSyncEnd::Synchronised;
+        }
     } catch (const std::exception &e) {
         WriteLog("ProcessCollective: stopped: " + QByteArray(e.what()));
     }
     return true;
 }
 
+CollectiveSyncEnd LastCollectiveSync()
+{
+    return lastEnd;
+}
+
+QByteArray collectiveSyncEndText(CollectiveSyncEnd End)
+{
+    switch (End) {
+    case CollectiveSyncEnd::Synchronised:
+        return "SINKRONISASI DATA KOLEKTIF SELESAI.";
+    case CollectiveSyncEnd::ListsNotTaken:
+        return "SINKRONISASI DATA KOLEKTIF TIDAK SELESAI:\r\nDAFTAR KOLEKTOR DAN PELANGGAN BELUM "
+               "DIPERBARUI, COBA ULANGI KEMBALI.";
+    case CollectiveSyncEnd::Busy:
+        return "SINKRONISASI TIDAK DIJALANKAN:\r\nPROSES KOLEKTIF LAIN SEDANG BERJALAN.";
+    case CollectiveSyncEnd::NotRun:
+        break;
+    }
+    return {};
+}

@@ -59,3 +59,8 @@ void PushCollectiveChanges(const QString &Folder = QString());
 // busy window is up to the end. Holds a CollectiveWorkScope: while other collective work is
 // under way it does nothing but a program-log line and gives false; true when it ran.
 bool ProcessCollective(const QString &Folder = QString());
+
+// How the last synchronisation of this run ended, and the cashier's words for it.
+enum class CollectiveSyncEnd { NotRun, Busy, Synchronised, ListsNotTaken };
+CollectiveSyncEnd LastCollectiveSync();
+QByteArray collectiveSyncEndText(CollectiveSyncEnd End);

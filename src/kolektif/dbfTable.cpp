@@ -511,6 +511,20 @@ bool DbfTable::stageAppendAll(const QList<QList<QByteArray>> &rows, const QStrin
     return true;
 }
 
+bool DbfTable::stageReplaceAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath)
+{
+    if (!m_writable)
+        return fail(DbfError::NotWritable);
+    QByteArray records;
+    if (!encodeAll(rows, &records))
+        return false;
+    const QByteArray image = imageOf(records, int(rows.size()));
+    QSaveFile out(stagedPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit())
+        return fail(DbfError::Io);
+    return true;
+}
+
 bool DbfTable::commitStaged(const QString &stagedPath)
 {
     if (!m_writable)
@@ -545,17 +559,25 @@ bool DbfTable::pack(int dropRow)
     return rewrite(kept, count);
 }
 
+bool DbfTable::encodeAll(const QList<QList<QByteArray>> &rows, QByteArray *records)
+{
+    records->clear();
+    records->reserve(qsizetype(rows.size()) * m_recordLength);
+    for (const QList<QByteArray> &values : rows) {
+        QByteArray record;
+        if (!encodeRecord(values, &record))
+            return false;
+        records->append(record);
+    }
+    return true;
+}
+
 bool DbfTable::replaceAll(const QList<QList<QByteArray>> &rows)
 {
     if (!m_writable)
         return fail(DbfError::NotWritable);
     QByteArray records;
-    records.reserve(qsizetype(rows.size()) * m_recordLength);
-    for (const QList<QByteArray> &values : rows) {
-        QByteArray record;
-        if (!encodeRecord(values, &record))
-            return false;
-        records.append(record);
-    }
+    if (!encodeAll(rows, &records))
+        return false;
     return rewrite(records, int(rows.size()));
 }

@@ -115,6 +115,8 @@ public:
     // holds the lock: the whole new table is written to StagedPath (nothing changes here), and
     // commitStaged renames a staged table, checked to be one of this table's form, over it.
     bool stageAppendAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath);
+    // replaceAll the same way: exactly Rows, written to StagedPath.
+    bool stageReplaceAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath);
     bool commitStaged(const QString &stagedPath);
 
 private:
@@ -124,6 +126,7 @@ private:
     bool rewrite(const QByteArray &records, int count);
     QByteArray imageOf(const QByteArray &records, int count) const;
     bool encodeAppended(const QList<QList<QByteArray>> &rows, QByteArray *records);
+    bool encodeAll(const QList<QList<QByteArray>> &rows, QByteArray *records);
     bool adopt(const QByteArray &image, int count);
     bool fail(DbfError error);
     QByteArray headerDatePrefix(int count) const;

@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSaveFile>
 #include <QSet>
 
+#include <cstdio>
+#include <functional>
+#include <list>
 #include <optional>
 
 namespace
@@ -169,6 +173,14 @@ public:
         return m_table.stageAppendAll(ordered, stagedPath);
     }
     bool commitStaged(const QString &stagedPath) { return m_table.commitStaged(stagedPath); }
+    bool stageReplaceAll(const QList<QList<QByteArray>> &rows, const QString &stagedPath)
+    {
+        QList<QList<QByteArray>> ordered;
+        ordered.reserve(rows.size());
+        for (const auto &values : rows)
+            ordered.append(inFileOrder(values));
+        return m_table.stageReplaceAll(ordered, stagedPath);
+    }
     bool setNumber(int row, int column, qint64 value)
     {
         return m_table.setValue(row, m_columns[column], QByteArray::number(value));
@@ -334,7 +346,7 @@ std::optional<QList<QByteArray>> labourValues(const QList<QByteArray> &row, int 
     return values;
 }
 
-QByteArray keyOf(const QList<QByteArray> &values, std::initializer_list<int> columns)
+QByteArray keyOf(const QList<QByteArray> &values, const QList<int> &columns)
 {
     QByteArray key;
     for (int c : columns)
@@ -344,45 +356,105 @@ QByteArray keyOf(const QList<QByteArray> &values, std::initializer_list<int> col
 
 // The pull's replacement of one table: the rows of status other than 0 kept as they are, then
 // the host's rows (already turned into values at status 0) whose key no kept row has.
-bool replaceTable(const TableDef &def, int statusColumn, std::initializer_list<int> keyColumns,
-                  const QList<QList<QByteArray>> &hostValues, const QString &folder)
+// A pull's list for one table: the host's rows, keyed by KeyColumns.
+struct PulledTable {
+    const TableDef *def = nullptr;
+    int statusColumn = 0;
+    QList<int> keyColumns;
+    QList<QList<QByteArray>> hostValues;
+};
+
+QString stagedSyncPath(const TableDef &def, const QString &folder)
 {
-    const QString path = tablePath(def, folder);
-    CreateLocalTables(folder);
-    std::optional<LocalTable> t;
-    t.emplace(def, folder, true);
-    if (!t->ok() && t->error() != DbfError::Busy) {
-        // Unreadable: nothing pending can be read from it, and the host's lists replace it.
-        WriteLog(QByteArray("Kolektif: ") + def.fileName + " unreadable, made anew");
-        t.reset();
-        DbfTable::create(path, def.fields);
-        t.emplace(def, folder, true);
-    }
-    if (!t->ok()) {
-        WriteLog(QByteArray("Kolektif: ") + def.fileName + " cannot be opened; lists not stored");
-        return false;
-    }
+    return tablePath(def, folder) + QStringLiteral(".sync");
+}
+
+QString commitMarkPath(const QString &folder)
+{
+    return QDir(tablesFolder(folder)).filePath(QStringLiteral("DATA_SYNC.commit"));
+}
+
+std::function<void()> tableCommitHook;
+
+// The rows a pull leaves in an open table: those the host has not confirmed (status 1 or 2),
+// then the host's rows whose key none of them holds.
+QList<QList<QByteArray>> pulledRows(LocalTable &t, const PulledTable &pull)
+{
     QList<QList<QByteArray>> rows;
     QSet<QByteArray> pending;
-    for (int row = 0; row < t->rows(); ++row) {
-        if (!t->live(row) || t->number(row, statusColumn) == StatusInStep)
+    for (int row = 0; row < t.rows(); ++row) {
+        if (!t.live(row) || t.number(row, pull.statusColumn) == StatusInStep)
             continue;
-        rows.append(t->values(row));
-        pending.insert(keyOf(rows.last(), keyColumns));
+        rows.append(t.values(row));
+        pending.insert(keyOf(rows.last(), pull.keyColumns));
     }
     QByteArray record;
-    for (const QList<QByteArray> &values : hostValues) {
-        if (pending.contains(keyOf(values, keyColumns)))
+    for (const QList<QByteArray> &values : pull.hostValues) {
+        if (pending.contains(keyOf(values, pull.keyColumns)))
             continue;
-        if (!t->encode(values, &record))
+        if (!t.encode(values, &record))
             continue; // a value that does not fit its field: as an append would refuse it
         rows.append(values);
     }
-    if (!t->replaceAll(rows)) {
-        WriteLog(QByteArray("Kolektif: ") + def.fileName + " cannot be written; lists not stored");
+    return rows;
+}
+
+// Replaces the pulled tables as one step: every new table is written whole beside its old one,
+// then the commit mark goes to the disk, then each is renamed over its table and the mark goes.
+// A stop before the mark leaves every table as it was; a stop after it is completed by
+// RecoverLocalTables at the next start. The tables stay locked from the first write to the last
+// rename, so no writer sees one new and another old.
+bool replaceTogether(const QList<PulledTable> &pulls, const QString &folder)
+{
+    CreateLocalTables(folder);
+    std::list<LocalTable> open;
+    QStringList staged;
+    const auto giveUp = [&staged](const QByteArray &Line) {
+        for (const QString &path : std::as_const(staged))
+            QFile::remove(path);
+        WriteLog("Kolektif: " + Line + "; lists not stored");
         return false;
+    };
+    for (const PulledTable &pull : pulls) {
+        const QString path = tablePath(*pull.def, folder);
+        open.emplace_back(*pull.def, folder, true);
+        if (!open.back().ok() && open.back().error() != DbfError::Busy) {
+            // Unreadable: nothing pending can be read from it, and the host's lists replace it.
+            WriteLog(QByteArray("Kolektif: ") + pull.def->fileName + " unreadable, made anew");
+            open.pop_back();
+            DbfTable::create(path, pull.def->fields);
+            open.emplace_back(*pull.def, folder, true);
+        }
+        if (!open.back().ok())
+            return giveUp(QByteArray(pull.def->fileName) + " cannot be opened");
+        const QString stagedPath = stagedSyncPath(*pull.def, folder);
+        staged.append(stagedPath);
+        if (!open.back().stageReplaceAll(pulledRows(open.back(), pull), stagedPath))
+            return giveUp(QByteArray(pull.def->fileName) + " cannot be written");
     }
-    return true;
+    {
+        QSaveFile mark(commitMarkPath(folder));
+        if (!mark.open(QIODevice::WriteOnly) || mark.write("1") != 1 || !mark.commit())
+            return giveUp("the commit mark cannot be written");
+    }
+    if (tableCommitHook)
+        tableCommitHook();
+    bool all = true;
+    auto table = open.begin();
+    for (const QString &stagedPath : std::as_const(staged))
+        all = (table++)->commitStaged(stagedPath) && all;
+    if (all)
+        QFile::remove(commitMarkPath(folder));
+    else
+        WriteLog("Kolektif: a pulled table could not be put in place; the next start does it");
+    return all;
+}
+
+bool replaceTable(const TableDef &def, int statusColumn, std::initializer_list<int> keyColumns,
+                  const QList<QList<QByteArray>> &hostValues, const QString &folder)
+{
+    return replaceTogether({PulledTable{&def, statusColumn, QList<int>(keyColumns), hostValues}},
+                           folder);
 }
 
 // Appends Values and then removes the first live row for which Match held before, in one
@@ -551,6 +623,20 @@ void DeleteLocalTables(const QString &Folder)
 {
     for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()})
         DbfTable::remove(tablePath(*def, Folder));
+    QFile::remove(QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(SynchronisedMarkName)));
+}
+
+bool CollectiveTablesSynchronised(const QString &Folder)
+{
+    return QFileInfo::exists(
+        QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(SynchronisedMarkName)));
+}
+
+void MarkCollectiveTablesSynchronised(const QString &Folder)
+{
+    QFile mark(QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(SynchronisedMarkName)));
+    if (mark.open(QIODevice::WriteOnly))
+        mark.write("1");
 }
 
 void DeleteFileQuietly(const QString &FileName)
@@ -801,43 +887,112 @@ void ImportLegacyBankFiles(const QString &Folder)
     }
 }
 
-bool ReplaceCollectors(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+namespace
 {
-    QList<QList<QByteArray>> values;
-    values.reserve(Rows.size());
+
+PulledTable collectorPull(const QList<QList<QByteArray>> &Rows)
+{
+    PulledTable pull{&collectorTable(), C_STATUS, {C_ID}, {}};
+    pull.hostValues.reserve(Rows.size());
     for (const QList<QByteArray> &r : Rows) {
         if (const auto v = collectorValues(r.value(0), r.value(1), r.value(2), StatusInStep))
-            values.append(*v);
+            pull.hostValues.append(*v);
     }
-    return replaceTable(collectorTable(), C_STATUS, {C_ID}, values, Folder);
+    return pull;
 }
 
-bool ReplaceMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+PulledTable memberPull(const QList<QList<QByteArray>> &Rows)
 {
-    QList<QList<QByteArray>> values;
-    values.reserve(Rows.size());
+    PulledTable pull{&memberTable(), M_STATUS, {M_IDKOLEKTOR, M_IDPEL, M_PCODE}, {}};
+    pull.hostValues.reserve(Rows.size());
     for (const QList<QByteArray> &r : Rows) {
         if (const auto v = memberValues(r.value(0), r.value(1), r.value(2), r.value(3), r.value(4),
                                         false, StatusInStep))
-            values.append(*v);
+            pull.hostValues.append(*v);
     }
-    return replaceTable(memberTable(), M_STATUS, {M_IDKOLEKTOR, M_IDPEL, M_PCODE}, values, Folder);
+    return pull;
 }
 
-bool ReplaceLabourMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+PulledTable labourPull(const QList<QList<QByteArray>> &Rows)
 {
-    QList<QList<QByteArray>> values;
-    values.reserve(Rows.size());
+    PulledTable pull{&labourTable(), L_STATUS, {L_IDKOLEKTOR, L_NIK}, {}};
+    pull.hostValues.reserve(Rows.size());
     for (const QList<QByteArray> &r : Rows) {
         try {
             if (const auto v = labourValues(r, StatusInStep))
-                values.append(*v);
+                pull.hostValues.append(*v);
         } catch (const TableConversionError &e) {
             WriteLog("Kolektif: labour member " + NormalizeKey(r.value(L_NIK)) +
                      " skipped: " + QByteArray(e.what()));
         }
     }
-    return replaceTable(labourTable(), L_STATUS, {L_IDKOLEKTOR, L_NIK}, values, Folder);
+    return pull;
+}
+
+} // namespace
+
+bool ReplaceCollectors(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    return replaceTogether({collectorPull(Rows)}, Folder);
+}
+
+bool ReplaceMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    return replaceTogether({memberPull(Rows)}, Folder);
+}
+
+bool ReplaceLabourMembers(const QList<QList<QByteArray>> &Rows, const QString &Folder)
+{
+    return replaceTogether({labourPull(Rows)}, Folder);
+}
+
+bool ReplaceCollectiveTables(const CollectiveLists &Lists, const QString &Folder)
+{
+    QList<PulledTable> pulls;
+    if (Lists.collectors)
+        pulls.append(collectorPull(*Lists.collectors));
+    if (Lists.members)
+        pulls.append(memberPull(*Lists.members));
+    if (Lists.labour)
+        pulls.append(labourPull(*Lists.labour));
+    return pulls.isEmpty() || replaceTogether(pulls, Folder);
+}
+
+void RecoverLocalTables(const QString &Folder)
+{
+    const bool commit = QFileInfo::exists(commitMarkPath(Folder));
+    for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()}) {
+        const QString staged = stagedSyncPath(*def, Folder);
+        if (!QFileInfo::exists(staged))
+            continue;
+        if (!commit) {
+            QFile::remove(staged);
+            continue;
+        }
+        if (std::rename(QFile::encodeName(staged).constData(),
+                        QFile::encodeName(tablePath(*def, Folder)).constData()) == 0)
+            WriteLog(QByteArray("Kolektif: ") + def->fileName +
+                     " put in place: the last synchronisation stopped before it ended");
+        else
+            WriteLog(QByteArray("Kolektif: ") + def->fileName + " could not be put in place");
+    }
+    QFile::remove(commitMarkPath(Folder));
+    // Copies that a write left beside its table when it was stopped ("DATA_002.dat.AbC123").
+    const QDir dir(tablesFolder(Folder));
+    for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()}) {
+        const QString name = QString::fromLatin1(def->fileName);
+        for (const QString &file : dir.entryList({name + QStringLiteral(".*")}, QDir::Files)) {
+            const QString suffix = file.mid(name.size());
+            if (suffix == QLatin1String(".lock") || suffix == QLatin1String(".import"))
+                continue;
+            QFile::remove(dir.filePath(file));
+        }
+    }
+}
+
+void setTableCommitHook(std::function<void()> Hook)
+{
+    tableCommitHook = std::move(Hook);
 }
 
 bool StoreMember(const QByteArray &CollectorId, const QByteArray &CustomerId,

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
+#include <optional>
 #include <QList>
 #include <QString>
 
@@ -41,8 +43,30 @@ void CreateLocalTables(const QString &Folder = QString());
 // For one of the three table names only: the table is empty afterwards (a new empty file
 // renamed over the old one). Any other name does nothing.
 void RecreateLocalTable(const QString &FileName, const QString &Folder = QString());
-// Deletes the three tables, those that exist.
+// The lists of one synchronisation; a table whose list did not come keeps its rows.
+struct CollectiveLists {
+    std::optional<QList<QList<QByteArray>>> collectors;
+    std::optional<QList<QList<QByteArray>>> members;
+    std::optional<QList<QList<QByteArray>>> labour;
+};
+// Replaces the tables of the lists that came as one step, each as the Replace functions do: a
+// stop leaves all of them old or, once RecoverLocalTables has run, all of them new. False when
+// nothing was stored.
+bool ReplaceCollectiveTables(const CollectiveLists &Lists, const QString &Folder = QString());
+// At start, before the tables are used: completes a replacement that a stop cut short after
+// its commit mark, drops one cut short before it, and removes stale copies beside the tables.
+void RecoverLocalTables(const QString &Folder = QString());
+// Tests: runs between the commit mark and the first rename.
+void setTableCommitHook(std::function<void()> Hook);
+
+// Deletes the three tables, those that exist, and the mark of their synchronisation.
 void DeleteLocalTables(const QString &Folder = QString());
+
+// The mark beside the tables that a synchronisation has filled them once: tables made at
+// start-up but never synchronised hold nothing of the host's lists.
+inline constexpr char SynchronisedMarkName[] = "DATA_SYNC.mrk";
+bool CollectiveTablesSynchronised(const QString &Folder = QString());
+void MarkCollectiveTablesSynchronised(const QString &Folder = QString());
 // Deletes a file; any failure is ignored.
 void DeleteFileQuietly(const QString &FileName);
 

@@ -50,6 +50,7 @@ QByteArray countLine(const char *Label, int Count, qint64 Amount)
 void setCell(QTableWidget *Grid, int Row, int Column, const QByteArray &Text, bool Right = false)
 {
     auto *item = new QTableWidgetItem(QString::fromLatin1(Text));
+    widgetkit::fitColumn(Grid, Column, item->text());
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     if (Right)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -17,6 +17,7 @@ namespace
 std::function<void()> &localTableSetup()
 {
     static std::function<void()> setup = [] {
+        RecoverLocalTables();
         CreateLocalTables();
         ImportLegacyBankFiles();
     };

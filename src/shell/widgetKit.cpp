@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 namespace widgetkit
 {
@@ -85,6 +86,14 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     return label;
+}
+
+void fitColumn(QTableWidget *grid, int column, const QString &text)
+{
+    // The cell's own margins and the grid line beside the text.
+    const int need = grid->fontMetrics().horizontalAdvance(text) + 16;
+    if (grid->columnWidth(column) < need)
+        grid->setColumnWidth(column, need);
 }
 
 } // namespace widgetkit

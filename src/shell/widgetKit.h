@@ -14,6 +14,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableWidget;
 class QWidget;
 class THostAnswer;
 class TvkRupiahEdit;
@@ -49,5 +50,9 @@ qint64 answerAdminFee(const THostAnswer &answer);
 QString htmlEscaped(const QByteArray &text);
 // A label whose text is shown as it is, never read as markup.
 QLabel *plainLabel(QWidget *parent, const char *name, const QString &text = QString());
+
+// Widens a grid's column so that Text shows whole in it (a 16-digit NIK or account number is no
+// "3201010101..."); a column is never made narrower.
+void fitColumn(QTableWidget *grid, int column, const QString &text);
 
 } // namespace widgetkit

@@ -14,11 +14,6 @@ QByteArray slice(const QByteArray &Text, int From, int To) // 1-based, inclusive
     return Text.mid(From - 1, To - From + 1);
 }
 
-bool digits(const QByteArray &Text)
-{
-    return !Text.isEmpty() && IsAllDigits(Text);
-}
-
 // Every piece before the last separator: a list ends with its separator.
 QList<QByteArray> closedPieces(const QByteArray &Text, char Separator)
 {
@@ -43,8 +38,7 @@ QList<TScheduleTrain> parseDirection(const QByteArray &Part)
             if (next >= 0)
                 offers.truncate(next);
             for (const QByteArray &text : closedPieces(offers, '|')) {
-                if (const std::optional<TTrainOffer> offer = parseTrainOffer(text))
-                    train.offers.append(*offer);
+                train.offers.append(parseTrainOffer(text));
             }
         }
         trains.append(train);
@@ -98,13 +92,13 @@ int TScheduleFile::offerCount(const QList<TScheduleTrain> &Trains)
     return count;
 }
 
-std::optional<TTrainOffer> parseTrainOffer(const QByteArray &Piece)
+TTrainOffer parseTrainOffer(const QByteArray &Piece)
 {
-    if (Piece.size() < TrainOfferLength)
-        return std::nullopt;
+    // Read by position as the host lays it out: a short offer (a key not padded to its 30
+    // characters) gives shorter fields, and is shown all the same.
     TTrainOffer offer;
-    offer.classLetter = Piece.at(0);
-    offer.subclass = Piece.at(1);
+    offer.classLetter = Piece.isEmpty() ? ' ' : Piece.at(0);
+    offer.subclass = Piece.size() < 2 ? ' ' : Piece.at(1);
     offer.seats = slice(Piece, 3, 5);
     offer.adultFare = slice(Piece, 6, 11);
     offer.infantFare = slice(Piece, 12, 17);
@@ -112,10 +106,6 @@ std::optional<TTrainOffer> parseTrainOffer(const QByteArray &Piece)
     offer.arrival = slice(Piece, 22, 25);
     offer.arrivalDate = slice(Piece, 26, 33);
     offer.key = slice(Piece, 34, 63).trimmed();
-    // A fare or a seat count the program cannot read would be shown and booked wrong.
-    if (!digits(offer.seats) || !digits(offer.adultFare) || !digits(offer.infantFare) ||
-        !digits(offer.departure) || !digits(offer.arrival))
-        return std::nullopt;
     return offer;
 }
 

@@ -73,12 +73,13 @@ struct TScheduleFile {
 inline constexpr int TrainOfferLength = 63;
 
 // Cuts a schedule file: CR and LF dropped, "<*>" between the directions, "#" after every train,
-// "$" between a train's header and its offers, "|" after every offer. An offer shorter than 63
-// characters, or whose seats, fares or times are not digits, is left out.
+// "$" between a train's header and its offers, "|" after every offer. Every offer is kept,
+// whatever its length.
 TScheduleFile parseScheduleFile(const QByteArray &Text, bool RoundTrip);
 
-// The offer of one piece, or nothing when the piece is no usable offer.
-std::optional<TTrainOffer> parseTrainOffer(const QByteArray &Piece);
+// The offer of one piece, read by position; a short piece gives shorter (or empty) fields and
+// a key of what stands from position 34 on.
+TTrainOffer parseTrainOffer(const QByteArray &Piece);
 
 // --- Texts of an offer -------------------------------------------------------------------------
 

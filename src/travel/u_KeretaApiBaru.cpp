@@ -56,7 +56,6 @@ constexpr int OrderColumnWidth = 130;
 
 constexpr char SearchFailedText[] =
     "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN, SILAHKAN COBA KEMBALI.";
-constexpr char NoScheduleText[] = "MAAF, JADWAL KERETA API TIDAK TERSEDIA";
 constexpr char ReturnTooEarlyText[] =
     "WAKTU BERANGKAT KERETA PULANG LIBIH AWAL DARI KERETA PERGI TIBA.";
 
@@ -591,11 +590,8 @@ void Tf_kaiBaru::btncekJadwalClick()
         DM->DownloadReportFile(fileName, schedule);
     if (!self)
         return;
-    // A file that is missing, empty or refused leaves nothing to show: the search failed.
-    if (schedule.trimmed().isEmpty()) {
-        searchFailed();
-        return;
-    }
+    // A file that could not be fetched is an empty text: no rows, and no box (the failure
+    // text belongs to an exchange that got no answer).
     ShowSchedule(schedule);
 }
 
@@ -603,12 +599,8 @@ void Tf_kaiBaru::btncekJadwalClick()
 
 void Tf_kaiBaru::ShowSchedule(const QByteArray &Text)
 {
+    // Whatever the file offers is shown, a direction without offers as no rows.
     const TScheduleFile file = parseScheduleFile(Text, KeretaApi.RoundTrip);
-    if (TScheduleFile::offerCount(file.outbound) == 0 ||
-        (KeretaApi.RoundTrip && TScheduleFile::offerCount(file.inbound) == 0)) {
-        showInfo(NoScheduleText);
-        return;
-    }
     appendRows(gridPergi, OutboundButtons, m_outboundRows, file.outbound, true);
     if (KeretaApi.RoundTrip)
         appendRows(gridPulang, ReturnButtons, m_returnRows, file.inbound, false);

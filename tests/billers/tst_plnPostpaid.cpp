@@ -474,6 +474,35 @@ void TestPlnPostpaid::faultOnTheSecondPayment_data()
         << QJsonObject{{"delay_ms", 3500}} << qint64(0) << silent
         << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (WAKTU TUNGGU JAWABAN HABIS)")
         << qint64(24500) << qint64(50000) << 0;
+    // Every other fault the simulator can put on the answer: nobody paid twice, the unknown
+    // amount neither kept as paid nor handed back.
+    const QByteArray cutLine =
+        "   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TERPOTONG ATAU TIDAK TERBACA)";
+    QTest::newRow("closed before it was handled")
+        << QJsonObject{{"close_unhandled", true}} << qint64(0) << silent << unknownLine
+        << qint64(24500) << qint64(50000) << 0;
+    QTest::newRow("header short by 1")
+        << QJsonObject{{"header_delta", -1}} << qint64(0) << unknownOutcomeText(Customers[1])
+        << cutLine << qint64(24500) << qint64(50000) << 0;
+    QTest::newRow("header short by 400")
+        << QJsonObject{{"header_delta", -400}} << qint64(0) << unknownOutcomeText(Customers[1])
+        << cutLine << qint64(24500) << qint64(50000) << 0;
+    QTest::newRow("garbage") << QJsonObject{{"raw_hex", "0022" + QString(64, 'F')}} << qint64(0)
+                             << unknownOutcomeText(Customers[1]) << cutLine << qint64(24500)
+                             << qint64(50000) << 0;
+    QTest::newRow("answer in pieces, approved for another amount")
+        << QJsonObject{{"pieces", 7}, {"pause_ms", 30},
+                       {"set_fields", QJsonObject{{"4", "000000000001"}}}}
+        << qint64(0) << unknownOutcomeText(Customers[1])
+        << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN "
+                      "PERMINTAAN)")
+        << qint64(24500) << qint64(50000) << 0;
+    QTest::newRow("field 3 of the inquiry with 00")
+        << QJsonObject{{"set_fields", QJsonObject{{"3", "380000"}}}} << qint64(0)
+        << unknownOutcomeText(Customers[1])
+        << QByteArray("   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN "
+                      "PERMINTAAN)")
+        << qint64(24500) << qint64(50000) << 0;
     // An approval that names another amount or customer is no word on this payment.
     const QByteArray mismatchLine =
         "   Rp. 50.000  STATUS BELUM DIKETAHUI (JAWABAN TIDAK SESUAI DENGAN PERMINTAAN)";

@@ -71,6 +71,8 @@ QList<Case> cases()
          mismatch},
         {"field 3 of the inquiry with 00", {{"set_fields", QJsonObject{{"3", "380000"}}}},
          Seen::Unusable, mismatch},
+        {"00 for another amount", {{"set_fields", QJsonObject{{"4", "000000000001"}}}},
+         Seen::Unusable, mismatch},
     };
 }
 

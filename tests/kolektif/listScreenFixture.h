@@ -55,6 +55,8 @@ public:
         }
         DeleteLocalTables();
         CreateLocalTables();
+        // A terminal in use: its tables have been synchronised before.
+        MarkCollectiveTablesSynchronised();
         MultifinanceMask = QByteArray(10, '1');
         TelecomMask = QByteArray(6, '1');
         PayTvMask = QByteArray(18, '1');

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -55,8 +56,11 @@ QByteArray labourFile(char edition)
 bool pull(char edition, const QString &folder)
 {
     const CollectorMemberLists lists = parseCollectorMemberList(memberFile(edition));
-    return ReplaceCollectors(lists.collectors, folder) && ReplaceMembers(lists.members, folder) &&
-           ReplaceLabourMembers(parseLabourMemberList(labourFile(edition)), folder);
+    CollectiveLists all;
+    all.collectors = lists.collectors;
+    all.members = lists.members;
+    all.labour = parseLabourMemberList(labourFile(edition));
+    return ReplaceCollectiveTables(all, folder);
 }
 
 // Changes the host has not confirmed, in every table; a host row shares each one's key.
@@ -91,6 +95,7 @@ class TestCollectiveSyncCrash : public QObject
 private slots:
     void initTestCase();
     void killedInTheMiddleOfPulls();
+    void stopAfterTheCommitMarkIsCompletedAtStart();
 
 private:
     // The tables as a pull of that edition leaves them over the pending rows.
@@ -138,6 +143,11 @@ void TestCollectiveSyncCrash::killedInTheMiddleOfPulls()
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // The next start: what the kill cut short is completed or dropped.
+        RecoverLocalTables(m_dir.path());
+        QStringList stale = QDir(m_dir.path()).entryList({"DATA_00?.dat.*"}, QDir::Files);
+        stale.removeIf([](const QString &Name) { return Name.endsWith(".lock"); });
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(' ')));
 
         for (const char *name : {CollectorTableName, MemberTableName, LabourMemberTableName}) {
             QFile file(QDir(m_dir.path()).filePath(QString::fromLatin1(name)));
@@ -146,10 +156,8 @@ void TestCollectiveSyncCrash::killedInTheMiddleOfPulls()
             QVERIFY2(table.parse(file.readAll()), name);
         }
         const Rows now = Rows::read(m_dir.path());
-        QVERIFY2(now.collectors == m_a.collectors || now.collectors == m_b.collectors,
-                 testsupport::toString(now));
-        QVERIFY2(now.members == m_a.members || now.members == m_b.members, "members");
-        QVERIFY2(now.labour == m_a.labour || now.labour == m_b.labour, "labour");
+        // The three tables of one pull, never one new beside another old.
+        QVERIFY2(now == m_a || now == m_b, testsupport::toString(now));
         if (QTest::currentTestFailed()) {
             qWarning("round %d", round);
             return;
@@ -158,6 +166,34 @@ void TestCollectiveSyncCrash::killedInTheMiddleOfPulls()
     // The killed pullers' locks are not in the way of the next pull.
     QVERIFY(pull('B', m_dir.path()));
     QCOMPARE(Rows::read(m_dir.path()), m_b);
+}
+
+// A pull stopped between its commit mark and the renames leaves the old tables in use; the next
+// start puts every new one in place, and takes away copies that stopped writes left.
+void TestCollectiveSyncCrash::stopAfterTheCommitMarkIsCompletedAtStart()
+{
+    QTemporaryDir dir;
+    QVERIFY(pending().write(dir.path()));
+    QVERIFY(pull('A', dir.path()));
+    struct Stop {};
+    setTableCommitHook([] { throw Stop{}; });
+    bool stopped = false;
+    try {
+        pull('B', dir.path());
+    } catch (const Stop &) {
+        stopped = true;
+    }
+    setTableCommitHook({});
+    QVERIFY(stopped);
+    QCOMPARE(Rows::read(dir.path()), m_a);
+    QFile stale(QDir(dir.path()).filePath("DATA_002.dat.Xy12Ab"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    RecoverLocalTables(dir.path());
+    QCOMPARE(Rows::read(dir.path()), m_b);
+    QVERIFY(!stale.exists());
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath("DATA_001.dat.sync")));
 }
 
 int main(int argc, char **argv)

@@ -272,6 +272,9 @@ private slots:
         QCOMPARE(gridRows(form->gridPelanggan),
                  QByteArrayList{"1|" + Dedi + "||" + QByteArray(row).replace('|', '#')});
         QVERIFY(form->gridPelanggan->isColumnHidden(3));
+        // The whole NIK shows: two members must not look the same.
+        QVERIFY(form->gridPelanggan->columnWidth(1) >=
+                form->gridPelanggan->fontMetrics().horizontalAdvance(QString::fromLatin1(Dedi)));
         QVERIFY(form->txtIdpel->text().isEmpty());
         QCOMPARE(fx.transactions("380000", mark).size(), 3);
 

@@ -357,7 +357,8 @@ private slots:
                           "reserved_1", false, 1));
         open<Tf_Kolektif>();
         const int mark = fx.mark();
-        click(form->dxButton1);
+        click(form->dxButton1, {MessageButton::OK});
+        QCOMPARE(MessageScript::last().text, QByteArray("SINKRONISASI DATA KOLEKTIF SELESAI."));
         QCOMPARE(collectiveRequests(fx, "004", mark).size(), 1);
         QVERIFY(MembersWithStatus(1).isEmpty());
         QVERIFY(boxItems(form->cbxTambahAnggota).contains("LKTCBR001001-KOLEKTOR LISTRIK CIBIRU"));
@@ -368,6 +369,38 @@ private slots:
             ids.append(gridText(form->gridPelanggan, r, 1));
         QVERIFY(ids.contains("512345678901"));
         QVERIFY(ids.contains("512345678907"));
+    }
+
+    // A new point: start-up made the tables, empty, and nothing ever synchronised them. The
+    // first list screen opened fills them; the next one does not ask again.
+    void openingNeverSynchronisedTablesSynchronises()
+    {
+        DeleteLocalTables();
+        CreateLocalTables();
+        const int mark = fx.mark();
+        open<Tf_Kolektif>();
+        QCOMPARE(collectiveRequests(fx, "001", mark).size(), 1);
+        QVERIFY(boxItems(form->cbxTambahAnggota).contains("LKTCBR001001-KOLEKTOR LISTRIK CIBIRU"));
+        QVERIFY(CollectiveTablesSynchronised());
+        const int again = fx.mark();
+        open<Tf_KolektifBPJSKes>();
+        QCOMPARE(collectiveRequests(fx, "001", again).size(), 0);
+    }
+
+    // The button's end says whether the host's lists came.
+    void synchronisingByHandSaysHowItEnded()
+    {
+        open<Tf_Kolektif>();
+        QVERIFY(fx.sim->addFault({{"role", "admin"},
+                                  {"mti", "0800"},
+                                  {"code", "510"},
+                                  {"product", "001"},
+                                  {"set_fields", QJsonObject{{"39", "05"}, {"62", "DITOLAK"}}}}));
+        click(form->dxButton1, {MessageButton::OK, MessageButton::OK});
+        const QList<ShownMessage> shown = MessageScript::shown();
+        QCOMPARE(shown.value(shown.size() - 2).text, QByteArray("DITOLAK"));
+        QVERIFY2(shown.last().text.startsWith("SINKRONISASI DATA KOLEKTIF TIDAK SELESAI"),
+                 shown.last().text.constData());
     }
 
     // A terminal without the collector table synchronises when a list screen opens.
@@ -674,18 +707,20 @@ private slots:
         QCOMPARE(MessageScript::last().text, QByteArray(OkText));
 
         int mark = fx.mark();
-        click(form->dxButton1);
+        click(form->dxButton1, {MessageButton::OK});
         QCOMPARE(collectiveRequests(fx, "004", mark),
                  QList<QByteArray>{"004XXXXXX" + QByteArray(MultibillerCollector) +
                                    PadRight("110012345", 20) + PadRight("HADI SUSILO", 30) +
                                    PadRight("RESERVED_1", 32)});
-        QVERIFY(MessageScript::shown().size() == 1); // the member added, nothing from the push
+        // The member added and the synchronisation's end, nothing from the push.
+        QCOMPARE(MessageScript::shown().size(), 2);
+        QCOMPARE(MessageScript::last().text, QByteArray("SINKRONISASI DATA KOLEKTIF SELESAI."));
         QCOMPARE(hostMembers(), (QByteArrayList{"220012345|400431", "110012345|XXXXXX"}));
 
         removeMember("110012345");
         removeMember("220012345");
         mark = fx.mark();
-        click(form->dxButton1);
+        click(form->dxButton1, {MessageButton::OK});
         QList<QByteArray> deletes = collectiveRequests(fx, "005", mark);
         std::sort(deletes.begin(), deletes.end());
         QCOMPARE(deletes,

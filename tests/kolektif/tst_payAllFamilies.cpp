@@ -212,6 +212,9 @@ void TestPayAllFamilies::labourOpenAndCalculatedContributions()
     chooseCollector(form);
     QCOMPARE(form.rows().size(), 3);
     QCOMPARE(gridCell(form, 1, 1), QByteArray(SitiNik));
+    // The whole NIK shows.
+    QVERIFY(form.gridPelanggan->columnWidth(1) >=
+            form.gridPelanggan->fontMetrics().horizontalAdvance(QString(SitiNik)));
     QCOMPARE(gridCell(form, 1, 3), QByteArray("150.000"));
 
     // Each calculated member's own programme list.

@@ -292,6 +292,16 @@ void TestPayAllPln::faultOnTheThirdPayment_data()
             << with("delay_ms", 3500) << 0 << goOn << paid;
         QTest::newRow(QByteArray("00 with a wrong MTI").append(how))
             << with("set_fields", QJsonObject{{"0", "0200"}}) << 0 << goOn << paid;
+        QTest::newRow(QByteArray("00 with the inquiry's field 3").append(how))
+            << with("set_fields", QJsonObject{{"3", "380000"}}) << 0 << goOn << paid;
+        QTest::newRow(QByteArray("00 for another amount").append(how))
+            << with("set_fields", QJsonObject{{"4", "000000000001"}}) << 0 << goOn << paid;
+        QTest::newRow(QByteArray("header short by 1").append(how))
+            << with("header_delta", -1) << 0 << goOn << paid;
+        QTest::newRow(QByteArray("header long by 10").append(how))
+            << with("header_delta", 10) << 0 << goOn << paid;
+        QTest::newRow(QByteArray("garbage").append(how))
+            << with("raw_hex", "0022" + QString(64, 'F')) << 0 << goOn << paid;
     }
 }
 

@@ -221,7 +221,8 @@ private slots:
         TF_MenuUtama *w = show();
         QCOMPARE(itemStates(w->mnLaporan), QByteArray("HHSS"));
         QVERIFY(itemStates(w->mnMultibil).endsWith("HH"));
-        QCOMPARE(ReportKindRight, QByteArray("1"));
+        // Both paid-bill reports: the daily list is reachable too.
+        QCOMPARE(ReportKindRight, QByteArray("2"));
         // A hidden item takes no room: the bar is as tall as its two shown items.
         w->mnLaporan->expand();
         w->mnLaporan->adjustSize();

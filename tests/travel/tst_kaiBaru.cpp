@@ -45,7 +45,6 @@ const QString Gambir = "GMR-GAMBIR";
 const QString Bandung = "BD-BANDUNG";
 const QDate Tomorrow(2024, 3, 16);
 const QByteArray FailureText = "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN, SILAHKAN COBA KEMBALI.";
-const QByteArray NoScheduleText = "MAAF, JADWAL KERETA API TIDAK TERSEDIA";
 
 QString cellText(const QTableWidget *grid, int row, int column)
 {
@@ -594,17 +593,19 @@ void TestKaiBaru::searchFailures_data()
         << QByteArray("JADWAL TIDAK ADA\rCOBA LAGI");
     QTest::newRow("refusal without text")
         << none << QJsonObject{{"code", "05"}, {"text", ""}} << none << 0 << QByteArray();
+    // A file that cannot be fetched is an empty text: no rows and no box, which belongs to an
+    // exchange without an answer.
     QTest::newRow("file name not plain")
-        << none << QJsonObject{{"file", "../x"}} << none << 1 << FailureText;
+        << none << QJsonObject{{"file", "../x"}} << none << 0 << QByteArray();
     QTest::newRow("empty file name")
-        << none << QJsonObject{{"file", " "}} << none << 1 << FailureText;
+        << none << QJsonObject{{"file", " "}} << none << 0 << QByteArray();
     QTest::newRow("empty file") << none << QJsonObject{{"file", "KOSONG.txt"}, {"text", ""}} << none
-                                << 1 << FailureText;
+                                << 0 << QByteArray();
     QTest::newRow("download cut") << none << none
                                   << QJsonObject{{"cmd", "ftp_fault"},
                                                  {"name", "JADWAL000001.txt"},
                                                  {"cut_bytes", 100}}
-                                  << 1 << FailureText;
+                                  << 0 << QByteArray();
 }
 
 void TestKaiBaru::searchFailures()
@@ -645,15 +646,17 @@ void TestKaiBaru::nothingOffered_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<bool>("roundTrip");
     QTest::addColumn<int>("classIndex");
-    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("text"); // the box shown, if any
+    QTest::addColumn<int>("outboundRows");
 
+    // The file's offers are shown, a direction without offers as no rows, and no box.
     QTest::newRow("no outbound offers") << "BD-BANDUNG"
-                                        << "GMR-GAMBIR" << false << 2 << NoScheduleText;
+                                        << "GMR-GAMBIR" << false << 2 << QByteArray() << 1;
     QTest::newRow("round trip without return offers")
-        << Gambir << Bandung << true << 2 << NoScheduleText;
+        << Gambir << Bandung << true << 2 << QByteArray() << 3;
     QTest::newRow("unknown route")
         << "BD-BANDUNG"
-        << "YK-YOGYAKARTA" << false << 0 << QByteArray("RUTE TIDAK TERSEDIA");
+        << "YK-YOGYAKARTA" << false << 0 << QByteArray("RUTE TIDAK TERSEDIA") << 1;
 }
 
 void TestKaiBaru::nothingOffered()
@@ -662,12 +665,13 @@ void TestKaiBaru::nothingOffered()
     QFETCH(QString, destination);
     QFETCH(bool, roundTrip);
     QFETCH(int, classIndex);
+    QFETCH(QByteArray, text);
+    QFETCH(int, outboundRows);
     QVERIFY(open());
     form->cbxKelas->setCurrentIndex(classIndex);
-    search(origin, destination, roundTrip, QDate(2024, 3, 17), 1);
-    QFETCH(QByteArray, text);
-    QCOMPARE(shownTexts(), QByteArrayList{text});
-    QCOMPARE(form->gridPergi->rowCount(), 1);
+    search(origin, destination, roundTrip, QDate(2024, 3, 17), text.isEmpty() ? 0 : 1);
+    QCOMPARE(shownTexts(), text.isEmpty() ? QByteArrayList{} : QByteArrayList{text});
+    QCOMPARE(form->gridPergi->rowCount(), outboundRows);
     QCOMPARE(form->gridPulang->rowCount(), 1);
 }
 

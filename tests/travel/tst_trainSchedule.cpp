@@ -227,18 +227,15 @@ void TestTrainSchedule::scheduleFile_data()
     QTest::newRow("piece without $")
         << header("LODAYA", "080") + "#" + argo + '$' + OfferE + "|#" << false
         << QByteArray("LODAYA/080:;ARGO PARAHYANGAN/021:E") << QByteArray();
-    QTest::newRow("short offer left out")
-        << argo + '$' + OfferE.left(62) + '|' + OfferB + "|#" << false
-        << QByteArray("ARGO PARAHYANGAN/021:B") << QByteArray();
+    // Offers are read by position, whatever their length or their characters.
+    QTest::newRow("short offer kept")
+        << argo + '$' + OfferE.left(50) + '|' + OfferB + "|#" << false
+        << QByteArray("ARGO PARAHYANGAN/021:EB") << QByteArray();
     QByteArray badFare = OfferE;
     badFare[8] = 'X';
-    QByteArray badSeats = OfferE;
-    badSeats[3] = ' ';
-    QByteArray badTime = OfferE;
-    badTime[20] = '-';
-    QTest::newRow("non-digit fare, seats or time left out")
-        << argo + '$' + badFare + '|' + badSeats + '|' + badTime + '|' + OfferK + "|#" << false
-        << QByteArray("ARGO PARAHYANGAN/021:K") << QByteArray();
+    QTest::newRow("non-digit fare kept")
+        << argo + '$' + badFare + '|' + OfferK + "|#" << false
+        << QByteArray("ARGO PARAHYANGAN/021:EK") << QByteArray();
     QTest::newRow("offer without closing |")
         << argo + '$' + OfferE + '|' + OfferB + '#' << false << QByteArray("ARGO PARAHYANGAN/021:E")
         << QByteArray();
@@ -268,21 +265,26 @@ void TestTrainSchedule::scheduleFile()
 
 void TestTrainSchedule::offerPositions()
 {
-    const std::optional<TTrainOffer> o = parseTrainOffer(offer("KS120065000030000223001102024031"
-                                                               "7",
-                                                               "  KA-1-2-127-K-S  "));
-    QVERIFY(o);
-    QCOMPARE(o->classLetter, 'K');
-    QCOMPARE(o->subclass, 'S');
-    QCOMPARE(o->seats, QByteArray("120"));
-    QCOMPARE(o->adultFare, QByteArray("065000"));
-    QCOMPARE(o->infantFare, QByteArray("030000"));
-    QCOMPARE(o->departure, QByteArray("2230"));
-    QCOMPARE(o->arrival, QByteArray("0110"));
-    QCOMPARE(o->arrivalDate, QByteArray("20240317"));
-    QCOMPARE(o->key, QByteArray("KA-1-2-127-K-S"));
-    QVERIFY(!o->full());
-    QVERIFY(parseTrainOffer(OfferK)->full());
+    const TTrainOffer o = parseTrainOffer(offer("KS120065000030000223001102024031"
+                                                "7",
+                                                "  KA-1-2-127-K-S  "));
+    QCOMPARE(o.classLetter, 'K');
+    QCOMPARE(o.subclass, 'S');
+    QCOMPARE(o.seats, QByteArray("120"));
+    QCOMPARE(o.adultFare, QByteArray("065000"));
+    QCOMPARE(o.infantFare, QByteArray("030000"));
+    QCOMPARE(o.departure, QByteArray("2230"));
+    QCOMPARE(o.arrival, QByteArray("0110"));
+    QCOMPARE(o.arrivalDate, QByteArray("20240317"));
+    QCOMPARE(o.key, QByteArray("KA-1-2-127-K-S"));
+    QVERIFY(!o.full());
+    QVERIFY(parseTrainOffer(OfferK).full());
+
+    // A key the host did not pad to 30 characters: the offer is read all the same.
+    const TTrainOffer unpadded =
+        parseTrainOffer("KS1200650000300002230011020240317" "KA-1-2-127-K-S");
+    QCOMPARE(unpadded.key, QByteArray("KA-1-2-127-K-S"));
+    QCOMPARE(unpadded.seats, QByteArray("120"));
 }
 
 void TestTrainSchedule::keyParts()
