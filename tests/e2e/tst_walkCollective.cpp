@@ -1,5 +1,6 @@
-// The collective road at LKTCBR001 walked through the built program on the demo world: the
-// cashier synchronises the new terminal's tables with the host on the first list screen, then
+// The collective road at LKTCBR001 walked through the built program on the demo world: the new
+// terminal's first list screen synchronises its empty tables with the host by itself, the
+// cashier synchronises once more with the button and reads how it ended, then
 // BAYAR MUDAH PLN pays the electricity collector's open bills and BAYAR MUDAH BPJS-TK the labour
 // collector's open contribution, each in one run with its receipts and summary.
 
@@ -43,10 +44,12 @@ private slots:
         QVERIFY2(run.start({.point = "LKTCBR001"}), qPrintable(run.errorString()));
         QVERIFY2(run.walk(run.loginSteps() +
                           QStringList{
-                              // KOLEKTIF > PLN POSTPAID, "SINKRONISASI &DATA".
+                              // KOLEKTIF > PLN POSTPAID fills its lists from the host on
+                              // its first load; then "SINKRONISASI &DATA".
                               "menu actKolektif",
-                              "click Tf_Kolektif/dxButton1",
                               "wait Tf_Kolektif/cbxTambahAnggota LKTCBR001001",
+                              "click Tf_Kolektif/dxButton1",
+                              "answer OK",
                               "click Tf_Kolektif/BitBtn2",
                               "menu actBayarMudahPLN",
                               "choose " + Pln + "cbxTambahAnggota LKTCBR001001",
@@ -67,9 +70,9 @@ private slots:
                               "write " + Labour + "txtSummary",
                           }, 40000),
                  qPrintable(run.errorString()));
-        // The synchronisation brought the host's collectors and labour members.
-        QCOMPARE(managementOf(run, "510", "001").size(), 1);
-        QCOMPARE(managementOf(run, "510", "010").size(), 1);
+        // The first load and the button each brought the host's collectors and labour members.
+        QCOMPARE(managementOf(run, "510", "001").size(), 2);
+        QCOMPARE(managementOf(run, "510", "010").size(), 2);
 
         // BAYAR MUDAH PLN: both members' open bills, each paid once for its total.
         const QStringList plnRows = run.texts(Pln + "gridPelanggan");
@@ -108,7 +111,8 @@ private slots:
                  QString("1\t3201010101850003\tSITI AMINAH\t150.000\t"));
         QVERIFY2(summaries[1].contains("CETAK SUKSES :      1 Lbr      Rp.      150.000,-"),
                  qPrintable(summaries[1]));
-        QCOMPARE(run.boxes(), (QByteArrayList{"F20:C-TR:10 Yakin akan melakukan pembayaran KOLEKTIF ?",
+        QCOMPARE(run.boxes(), (QByteArrayList{"F20:I-TR:10 SINKRONISASI DATA KOLEKTIF SELESAI.",
+                                              "F20:C-TR:10 Yakin akan melakukan pembayaran KOLEKTIF ?",
                                               "F20:C-TR:10 Yakin akan melakukan pembayaran KOLEKTIF ?"}));
         qInfo("walk took %lld ms", clock.elapsed());
     }
