@@ -228,7 +228,9 @@ ExchangeFailure TDM::SendToAdmin(const QByteArray &Message, bool ShowBusy, QByte
     QByteArray answer;
     const ExchangeFailure failure =
         exchangeWithServer(parts.host, parts.port, parts.timeout, Message, &answer, &error);
-    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
+    // A server that hangs up without a word failed like one that cannot be reached: the
+    // management requests have nothing in "XX" alone for their callers to read.
+    if (failure == ExchangeFailure::None) {
         Answer = answer;
         return failure;
     }
@@ -251,7 +253,7 @@ ExchangeFailure TDM::SendToReporting(const QByteArray &Message, const QByteArray
     QByteArray answer;
     const ExchangeFailure failure = exchangeWithServer(
         Host.trimmed(), Port.trimmed(), TimeoutSeconds.trimmed(), Message, &answer, &error);
-    if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
+    if (failure == ExchangeFailure::None) {
         Answer = answer;
         return failure;
     }

@@ -42,9 +42,11 @@ public:
     // "ERROR" (no connection: ConnectFailed, quiet) or "ERROR" + the failure's text.
     ExchangeFailure SendToHost(const QByteArray &Message, bool ShowBusy, bool TimeoutBox,
                                QByteArray &Answer);
-    // Exchanges with AdminEndpoint; Answer is left as it was after a failure.
+    // Exchanges with AdminEndpoint; Answer is left as it was after a failure, a server that
+    // closed without a word among them (shown and logged as every failure is).
     ExchangeFailure SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer);
-    // Exchanges with the given server; Answer is empty after a failure.
+    // Exchanges with the given server; Answer is empty after a failure, a close without a word
+    // among them.
     ExchangeFailure SendToReporting(const QByteArray &Message, const QByteArray &Host,
                                     const QByteArray &Port, const QByteArray &TimeoutSeconds,
                                     QByteArray &Answer);

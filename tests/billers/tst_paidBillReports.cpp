@@ -347,8 +347,10 @@ void TestPaidBillReports::failures_data()
     QTest::addColumn<QByteArray>("text");
 
     const QJsonObject none;
+    // The exchange's own box, no empty one after it.
     QTest::newRow("no answer") << QJsonObject{{"code", "509"}, {"no_answer", true}} << none << false
-                               << QByteArray() << QByteArray();
+                               << QByteArray("U03:W-TR")
+                               << QByteArray("Gagal Koneksi Ke Server Reporting");
     QTest::newRow("no bills that day")
         << QJsonObject{{"cmd", "none"}} << none << false << QByteArray("F21:I-TR")
         << QByteArray("DATA TIDAK DITEMUKAN");
@@ -397,7 +399,7 @@ void TestPaidBillReports::failures()
     QCOMPARE(MessageScript::shown().size(), 1);
     if (!code.isEmpty()) {
         QCOMPARE(MessageScript::last().code, code);
-        QCOMPARE(MessageScript::last().number, 100);
+        QCOMPARE(MessageScript::last().number, code == "U03:W-TR" ? 99 : 100);
         QVERIFY2(MessageScript::last().text.contains(text), MessageScript::last().text.constData());
     }
     QVERIFY(fx.printedJobs().isEmpty());

@@ -294,18 +294,32 @@ private slots:
         QTest::addColumn<bool>("reporting");
         QTest::addColumn<QByteArray>("timeout");
         QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<ExchangeFailure>("failure");
         const QByteArray admin = "Gagal Koneksi Ke Server Adminitrasi\r\rUlangi sekali lagi !";
         const QByteArray report = "Gagal Koneksi Ke Server Reporting\r\rUlangi sekali lagi !";
-        QTest::newRow("admin refused")
-            << false << QByteArray("5") << false << admin << QByteArray("kept");
-        QTest::newRow("admin timeout no number")
-            << false << QByteArray("x") << true << admin << QByteArray("kept");
-        QTest::newRow("reporting refused")
-            << true << QByteArray("5") << false << report << QByteArray();
-        QTest::newRow("reporting timeout no number")
-            << true << QByteArray("5s") << true << report << QByteArray();
+        const QJsonObject none;
+        const QJsonObject hangUp{{"role", "admin"}, {"count", 1}, {"no_answer", true}};
+        const QJsonObject cut{{"role", "admin"}, {"count", 1}, {"cut_bytes", 5}};
+        const auto connect = ExchangeFailure::ConnectFailed;
+        QTest::newRow("admin refused") << false << QByteArray("5") << false << none << admin
+                                       << QByteArray("kept") << connect;
+        QTest::newRow("admin timeout no number") << false << QByteArray("x") << true << none
+                                                 << admin << QByteArray("kept") << connect;
+        QTest::newRow("admin closes without answering")
+            << false << QByteArray("5") << true << hangUp << admin << QByteArray("kept")
+            << ExchangeFailure::Closed;
+        QTest::newRow("admin cuts its answer") << false << QByteArray("5") << true << cut << admin
+                                               << QByteArray("kept") << ExchangeFailure::Cut;
+        QTest::newRow("reporting refused") << true << QByteArray("5") << false << none << report
+                                           << QByteArray() << connect;
+        QTest::newRow("reporting timeout no number") << true << QByteArray("5s") << true << none
+                                                     << report << QByteArray() << connect;
+        QTest::newRow("reporting closes without answering")
+            << true << QByteArray("5") << true << hangUp << report << QByteArray()
+            << ExchangeFailure::Closed;
     }
 
     void adminAndReportingFailures()
@@ -313,24 +327,36 @@ private slots:
         QFETCH(bool, reporting);
         QFETCH(QByteArray, timeout);
         QFETCH(bool, reachable);
+        QFETCH(QJsonObject, fault);
         QFETCH(QByteArray, text);
+        QFETCH(ExchangeFailure, failure);
+        if (!fault.isEmpty())
+            QVERIFY(sim.addFault(fault));
         const QByteArray port =
             QByteArray::number(reachable ? sim.adminPort() : testsupport::closedPort());
         const int before = int(sim.requests().size());
         MessageScript::queue(MessageButton::OK);
-        QByteArray answer = "kept";
+        QByteArray answer = reporting ? "" : "kept";
         if (reporting) {
-            dm->SendToReporting(testsupport::echoMessage("509"), "127.0.0.1", port, timeout,
-                                answer);
+            QCOMPARE(dm->SendToReporting(testsupport::echoMessage("509"), "127.0.0.1", port,
+                                         timeout, answer),
+                     failure);
         } else {
             AdminEndpoint = "127.0.0.1:" + port + ':' + timeout;
-            dm->SendToAdmin(testsupport::echoMessage("501"), false, answer);
+            QCOMPARE(dm->SendToAdmin(testsupport::echoMessage("501"), false, answer), failure);
         }
         QTEST(answer, "answer");
+        QCOMPARE(MessageScript::shown().size(), 1);
         QCOMPARE(MessageScript::last().text, failureText(text));
+        // One line, naming the kind.
         QCOMPARE(activityLines().size(), 1);
         QVERIFY(activityLines()[0].startsWith("[Conn S/W] "));
-        if (reachable)
+        QVERIFY2(activityLines()[0].endsWith(QByteArray(" (") + exchangeFailureName(failure) + ')'),
+                 activityLines()[0].constData());
+        // A timeout that is no number sends nothing; a server that hung up had the request.
+        if (!fault.isEmpty())
+            QVERIFY(sim.waitForRequests(before + 1));
+        else if (reachable)
             QCOMPARE(int(sim.requests().size()), before);
     }
 

@@ -219,8 +219,8 @@ void TestCollectiveSync::triesThreeTimes_data()
     const QJsonObject cut{{"cut_bytes", 10}};
     QTest::newRow("member refused twice") << refused << 2 << true << 0;
     QTest::newRow("member refused three times") << refused << 3 << true << 0;
-    // A connection closed without an answer reads as an empty answer, with no box of its own.
-    QTest::newRow("member unanswered three times") << noAnswer << 3 << true << 0;
+    // A connection closed without an answer fails like a cut one: the exchange's box each try.
+    QTest::newRow("member unanswered three times") << noAnswer << 3 << true << 3;
     QTest::newRow("member answer cut once") << cut << 1 << true << 1;
     QTest::newRow("collector refused three times") << refused << 3 << false << 0;
 }

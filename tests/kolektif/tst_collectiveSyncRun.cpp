@@ -6,6 +6,7 @@
 #include "cashierFixture.h"
 #include "tableRows.h"
 #include "testLogs.h"
+#include "testSupport.h"
 
 #include "common/collectiveWork.h"
 #include "common/uConnectionState.h"
@@ -13,6 +14,7 @@
 #include "common/vkLogging.h"
 #include "host/u_ProsesThread.h"
 #include "platform/uSystem.h"
+#include "host/hostChannel.h"
 #include "host/u_DM.h"
 #include "kolektif/collectiveSync.h"
 
@@ -191,6 +193,8 @@ private slots:
     void nothingUnconfirmedLost_data();
     void nothingUnconfirmedLost();
     void refusedLabourPullLeavesItsTable();
+    void pullClosedWithoutAnswer_data();
+    void pullClosedWithoutAnswer();
     void listNotFetched_data();
     void listNotFetched();
     void secondSynchronisationRefused();
@@ -382,13 +386,13 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost_data()
     QTest::newRow("collector delete cut") << cut << QByteArray("003XXXXXXLKTCBR001201")
                                           << p.collectors[1] << false << 3;
     QTest::newRow("member add unanswered") << noAnswer << QByteArray("512345678903")
-                                           << p.members[0] << true << 0;
+                                           << p.members[0] << true << 3;
     QTest::newRow("member delete refused") << refused << QByteArray("512345678902")
                                            << p.members[1] << true << 0;
     QTest::newRow("labour add cut") << cut << QByteArray("3201010101950009") << p.labour[0]
                                     << true << 3;
     QTest::newRow("labour delete unanswered") << noAnswer << QByteArray("3201010101900002")
-                                              << p.labour[1] << true << 0;
+                                              << p.labour[1] << true << 3;
 }
 
 void TestCollectiveSyncRun::nothingUnconfirmedLost()
@@ -443,6 +447,38 @@ void TestCollectiveSyncRun::refusedLabourPullLeavesItsTable()
     Rows expected = demoRows();
     expected.labour = oldRows().labour;
     QCOMPARE(Rows::read(), expected);
+}
+
+void TestCollectiveSyncRun::pullClosedWithoutAnswer_data()
+{
+    QTest::addColumn<QByteArray>("subCode");
+    QTest::addColumn<bool>("taken"); // the synchronisation still ends as done
+    QTest::newRow("collectors and members") << QByteArray("001") << false;
+    QTest::newRow("labour members") << QByteArray("010") << true;
+}
+
+// A pull whose server hangs up says so, and the tables it would have replaced stay.
+void TestCollectiveSyncRun::pullClosedWithoutAnswer()
+{
+    QFETCH(QByteArray, subCode);
+    QFETCH(bool, taken);
+    QVERIFY(oldRows().write());
+    QVERIFY(fx.sim->addFault(
+        {{"code", "510"}, {"product", QString(subCode)}, {"no_answer", true}, {"count", 1}}));
+    MessageScript::queue(MessageButton::OK);
+    QVERIFY(ProcessCollective());
+    QCOMPARE(boxTexts(), QByteArrayList{testsupport::ReportingFailureBox});
+    QVERIFY(fx.activity().contains(
+        "[Conn S/W] " + QByteArray(hostchannel::ClosedWithoutAnswer) + " (closed without an answer)"));
+    Rows expected = demoRows();
+    if (subCode == "001") {
+        expected.collectors = oldRows().collectors;
+        expected.members = oldRows().members;
+    } else {
+        expected.labour = oldRows().labour;
+    }
+    QCOMPARE(Rows::read(), expected);
+    QCOMPARE(LastCollectiveSync() == CollectiveSyncEnd::Synchronised, taken);
 }
 
 void TestCollectiveSyncRun::listNotFetched_data()

@@ -4,6 +4,7 @@
 // "008" and "002" requests.
 
 #include "listScreenFixture.h"
+#include "testSupport.h"
 
 #include "kolektif/collectiveSync.h"
 #include "kolektif/u_kolektifBPJSKes.h"
@@ -822,6 +823,8 @@ private slots:
         QTest::addColumn<bool>("stays");
         QTest::addColumn<QByteArray>("text"); // empty: the exchange's own
         QTest::newRow("unanswered") << QJsonObject{{"delay_ms", 2500}} << false << QByteArray();
+        QTest::newRow("closed without an answer") << QJsonObject{{"no_answer", true}} << false
+                                                  << QByteArray(testsupport::AdminFailureBox);
         QTest::newRow("wrong 45") << QJsonObject{{"set_fields", QJsonObject{{"45", "0"}}}} << false
                                   << QByteArray("  GAGAL MEMPROSES RESPONSE  ");
         QTest::newRow("refused") << QJsonObject{{"set_fields",

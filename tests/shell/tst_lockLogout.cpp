@@ -14,6 +14,7 @@
 #include "platform/uSystem.h"
 
 #include "cashierFixture.h"
+#include "testSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -427,6 +428,7 @@ private slots:
         QFETCH(bool, answered);
         if (!answered) {
             QVERIFY(fx.sim->addFault({{"role", "admin"}, {"code", "612"}, {"no_answer", true}}));
+            MessageScript::queue(MessageButton::OK);
         }
         TF_MenuUtama *w = make();
         const int mark = fx.mark();
@@ -443,6 +445,8 @@ private slots:
         QCOMPARE(SimFixture::field(logout[0], 48), QByteArray(Identity));
         QVERIFY(!w->timerIdle->isActive());
         QVERIFY(!w->Timer2->isActive());
+        if (!answered)
+            QCOMPARE(MessageScript::last().text, QByteArray(testsupport::AdminFailureBox));
     }
 
     // --- Exit button ------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "simFixture.h"
 #include "testHome.h"
 #include "testLogs.h"
+#include "testSupport.h"
 #include "vkunit/vkUtility.h"
 
 #include <QClipboard>
@@ -668,10 +669,12 @@ private slots:
         const int before = int(sim.requests().size());
         MessageScript::queue(MessageButton::OK);
         MessageScript::queue(MessageButton::OK);
+        MessageScript::queue(MessageButton::OK);
         login();
         QCOMPARE(adminCodesSince(before), (QList<QByteArray>{"503", "001"}));
         QCOMPARE(shownTexts(),
-                 (QList<QByteArray>{text99("Proses Login gagal, silahkan ulangi Lagi"),
+                 (QList<QByteArray>{testsupport::AdminFailureBox,
+                                    text99("Proses Login gagal, silahkan ulangi Lagi"),
                                     "TIDAK MENDAPATKAN RESPONSE DARI HOST"}));
         const QByteArrayList log = activityLines();
         QVERIFY(log.contains("99 Proses Login gagal, silahkan ulangi Lagi"));
@@ -683,8 +686,9 @@ private slots:
     {
         QVERIFY(sim.addFault({{"role", "admin"}, {"code", "611"}, {"no_answer", true}}));
         openForm();
+        MessageScript::queue(MessageButton::OK);
         login();
-        QCOMPARE(MessageScript::shown().size(), 0);
+        QCOMPARE(shownTexts(), QByteArrayList{testsupport::AdminFailureBox});
         QVERIFY(visits.isEmpty());
         QVERIFY(!form->txtUserID->isHidden());
     }

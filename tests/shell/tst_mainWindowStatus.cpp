@@ -614,7 +614,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("partner");
         QTest::addColumn<QJsonObject>("effect");
-        QTest::addColumn<bool>("box");
+        QTest::addColumn<int>("boxes");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("printFirst");
         QTest::addColumn<bool>("enabled");
@@ -624,25 +624,25 @@ private slots:
             return QJsonObject{{"set_fields", QJsonObject{{"62", field62}}}};
         };
         QTest::newRow("due, TMA") << QByteArray("TMA") << answer("LKT00001|150000|15032024|DS01")
-                                  << false
+                                  << 0
                                   << QString(" Menu Transaksi akan Aktif,\r\n setelah anda "
                                              "mencetak\r\n bukti setor.150000")
                                   << true << false << QByteArray("DS01");
         QTest::newRow("due, other partner")
-            << QByteArray("MITRA01") << answer("LKT00001|150000|15032024|DS01") << false
+            << QByteArray("MITRA01") << answer("LKT00001|150000|15032024|DS01") << 0
             << QString(" ") << false << true << QByteArray("DS01");
         QTest::newRow("nothing due") << QByteArray("TMA") << answer("LKT00001|0|15032024|DS02")
-                                     << false << QString() << false << true << QByteArray("DS02");
+                                     << 0 << QString() << false << true << QByteArray("DS02");
         QTest::newRow("amount no number")
-            << QByteArray("TMA") << answer("LKT00001|abc|15032024|DS03") << false << QString("OLD")
+            << QByteArray("TMA") << answer("LKT00001|abc|15032024|DS03") << 0 << QString("OLD")
             << true << false << QByteArray("DS03");
-        QTest::newRow("no item 4") << QByteArray("TMA") << answer("LKT00001|0|15032024") << false
+        QTest::newRow("no item 4") << QByteArray("TMA") << answer("LKT00001|0|15032024") << 0
                                    << QString() << false << true << QByteArray();
         QTest::newRow("refused") << QByteArray("TMA")
                                  << QJsonObject{{"set_fields",
                                                  QJsonObject{{"39", "05"}, {"62", "DITOLAK"}}}}
-                                 << true << QString("OLD") << true << false << QByteArray("KEPT");
-        QTest::newRow("no answer") << QByteArray("TMA") << QJsonObject{{"no_answer", true}} << true
+                                 << 1 << QString("OLD") << true << false << QByteArray("KEPT");
+        QTest::newRow("no answer") << QByteArray("TMA") << QJsonObject{{"no_answer", true}} << 2
                                    << QString("OLD") << true << false << QByteArray("KEPT");
     }
 
@@ -650,7 +650,7 @@ private slots:
     {
         QFETCH(QByteArray, partner);
         QFETCH(QJsonObject, effect);
-        QFETCH(bool, box);
+        QFETCH(int, boxes);
         QFETCH(QString, text);
         QFETCH(bool, printFirst);
         QFETCH(bool, enabled);
@@ -672,7 +672,7 @@ private slots:
         SlipPrintRequired = true;
         TransactionsEnabled = false;
         QVERIFY(fault("500", effect));
-        if (box)
+        for (int i = 0; i < boxes; ++i)
             MessageScript::queue(MessageButton::OK);
         TF_MenuUtama *w = make();
         w->KetBlok->setText("OLD");
@@ -681,7 +681,7 @@ private slots:
         QCOMPARE(SlipPrintRequired, printFirst);
         QCOMPARE(TransactionsEnabled, enabled);
         QCOMPARE(DepositId, depositId);
-        if (box)
+        if (boxes > 0)
             QCOMPARE(MessageScript::last().label, QByteArray("F02:I-TR:10"));
     }
 

@@ -369,7 +369,7 @@ private slots:
             << QJsonObject{{"set_fields", QJsonObject{{"39", "05"}, {"62", ""}}}}
             << QByteArrayList{"U09:I-RR:00"} << QByteArray("Ada kegagalan saat Ganti Password");
         QTest::newRow("closed without an answer")
-            << QJsonObject{{"no_answer", true}} << QByteArrayList{"U09:I-RR:00"}
+            << QJsonObject{{"no_answer", true}} << QByteArrayList{"U03:W-TR:99", "U09:I-RR:00"}
             << QByteArray("Ada kegagalan saat Ganti Password");
         QTest::newRow("answer cut short")
             << QJsonObject{{"cut_bytes", 10}} << QByteArrayList{"U03:W-TR:99", "U09:I-RR:00"}

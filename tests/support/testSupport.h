@@ -17,5 +17,14 @@ quint16 closedPort();
 // A network-management request (0800) with management code `code` in field 70, packed with the
 // length header as the data module sends it; "001" is the echo.
 QByteArray echoMessage(const QByteArray &code = "001");
+// The text of the box an exchange with the administration server shows when it fails, a server
+// that closes without answering among them.
+inline constexpr char AdminFailureBox[] =
+    "Ada kegagalan proses sistem\rPenyebab --> Gagal Koneksi Ke Server Adminitrasi\r\rUlangi "
+    "sekali lagi !";
+// The same for the reporting server (the list files and the paid-bill reports).
+inline constexpr char ReportingFailureBox[] =
+    "Ada kegagalan proses sistem\rPenyebab --> Gagal Koneksi Ke Server Reporting\r\rUlangi "
+    "sekali lagi !";
 
 } // namespace testsupport
