@@ -4,6 +4,8 @@
 
 #include "products/labourRequests.h"
 
+#include "shell/labourPanels.h"
+
 #include "shell/dmPorts.h"
 #include "shell/widgetKit.h"
 
@@ -38,12 +40,8 @@ constexpr quint8 MessageNumber = 100;
 constexpr quint32 FormColour = 0xF7DFD6;
 // The table keeps 9 digits of the income.
 constexpr int IncomeLength = 11; // "999.999.999"
-constexpr int JobTypeLength = 30;
 constexpr int ProvinceCodeLength = 2;
 constexpr int LocationCodeLength = 10;
-const char *const PeriodItems[] = {"01 BULAN", "03 BULAN", "06 BULAN", "09 BULAN", "12 BULAN"};
-const char *const AmountLabels[] = {"PROGRAM JHT", "PROGRAM JKK", "PROGRAM JKM",
-                                    "ADMIN LOKET", "REGISTRASI ", "TOTAL BAYAR"};
 constexpr QStringView JobTypeRefused = u"|#";
 
 QByteArray hours(const QTimeEdit *Edit)
@@ -78,67 +76,25 @@ Tf_BPJSTKInput::Tf_BPJSTKInput(QWidget *parent)
     layout->addWidget(pages, 1);
     auto *grid = new QGridLayout(page);
 
-    chkJht = named(new QCheckBox(QStringLiteral("JAMINAN HARI TUA [ JHT ]"), page), "chkJht");
-    chkJKK = named(new QCheckBox(QStringLiteral("JAMINAN KECELAKAAN KERJA [ JKK ]"), page),
-                   "chkJKK");
-    chkJamKes = named(new QCheckBox(QStringLiteral("JAMINAN KEMATIAN (JKM)"), page), "chkJamKes");
-    chkJKK->setChecked(true);
-    chkJKK->setEnabled(false);
-    chkJamKes->setChecked(true);
-    chkJamKes->setEnabled(false);
-    grid->addWidget(chkJht, 0, 0, 1, 2);
-    grid->addWidget(chkJKK, 1, 0, 1, 2);
-    grid->addWidget(chkJamKes, 2, 0, 1, 2);
-
-    cbxPeriodeProgram = named(new QComboBox(page), "cbxPeriodeProgram");
-    for (const char *item : PeriodItems)
-        cbxPeriodeProgram->addItem(QString::fromLatin1(item));
-    cbxPeriodeProgram->setCurrentIndex(-1);
-    txtJmlPenghasilan = widgetkit::rupiahEdit(page, "txtJmlPenghasilan");
+    m_panel = std::make_unique<labour::ContributionPanel>(
+        page, grid, 0,
+        labour::PanelNames{"chkJht", "chkJKK", "chkJamKes", "cbxPeriodeProgram",
+                           "txtJmlPenghasilan", "cbxProvinsiPekerjaan", "cbxLokasiPekerjaan",
+                           "txtJenisPekerjaan", "lblContohPekerjaan", "dtpJamAwal",
+                           "dtpJamAkhir", "AdvStringGrid1"},
+        false, messageBoxReport(MessageCode));
+    chkJht = m_panel->jht;
+    chkJKK = m_panel->jkk;
+    chkJamKes = m_panel->jkm;
+    cbxPeriodeProgram = m_panel->period;
+    txtJmlPenghasilan = m_panel->income;
     txtJmlPenghasilan->setMaxLength(IncomeLength);
-    cbxProvinsiPekerjaan = named(new QComboBox(page), "cbxProvinsiPekerjaan");
-    for (const QByteArray &item : labour::provinceList())
-        cbxProvinsiPekerjaan->addItem(QString::fromLatin1(item));
-    cbxProvinsiPekerjaan->setCurrentIndex(-1);
-    cbxLokasiPekerjaan = named(new QComboBox(page), "cbxLokasiPekerjaan");
-    txtJenisPekerjaan = named(new QLineEdit(page), "txtJenisPekerjaan");
-    txtJenisPekerjaan->setMaxLength(JobTypeLength);
-    guardTypedText(txtJenisPekerjaan, QStringLiteral("Jenis Pekerjaan"),
-                   messageBoxReport(MessageCode), {.refused = JobTypeRefused});
-    dtpJamAwal = named(new QTimeEdit(QTime(8, 0), page), "dtpJamAwal");
-    dtpJamAkhir = named(new QTimeEdit(QTime(17, 0), page), "dtpJamAkhir");
-    dtpJamAwal->setDisplayFormat(QStringLiteral("HH:mm"));
-    dtpJamAkhir->setDisplayFormat(QStringLiteral("HH:mm"));
-
-    int row = 3;
-    const auto addRow = [&](const char *label, QWidget *field) {
-        grid->addWidget(new QLabel(QString::fromLatin1(label), page), row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
-    };
-    addRow("PERIODE PROGRAM", cbxPeriodeProgram);
-    addRow("PENGHASILAN PERBULAN", txtJmlPenghasilan);
-    addRow("PROVINSI PEKERJAAN", cbxProvinsiPekerjaan);
-    addRow("LOKASI PEKERJAAN", cbxLokasiPekerjaan);
-    addRow("JENIS PEKERJAAN", txtJenisPekerjaan);
-    grid->addWidget(widgetkit::plainLabel(page, "lblContohPekerjaan",
-                                          QStringLiteral("Contoh : Pedagang, Ojek, Supir  Max 3 "
-                                                         "Jenis Pekerjaan")),
-                    row++, 1);
-    auto *hoursRow = new QHBoxLayout;
-    hoursRow->addWidget(dtpJamAwal);
-    hoursRow->addWidget(new QLabel(QStringLiteral("SAMPAI"), page));
-    hoursRow->addWidget(dtpJamAkhir);
-    hoursRow->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("JAM KERJA"), page), row, 0);
-    grid->addLayout(hoursRow, row++, 1);
-
-    AdvStringGrid1 = named(new QTableWidget(7, 2, page), "AdvStringGrid1");
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvStringGrid1->horizontalHeader()->setStretchLastSection(true);
-    grid->addWidget(AdvStringGrid1, row++, 0, 1, 2);
+    cbxProvinsiPekerjaan = m_panel->province;
+    cbxLokasiPekerjaan = m_panel->jobLocation;
+    txtJenisPekerjaan = m_panel->jobType;
+    dtpJamAwal = m_panel->hoursFrom;
+    dtpJamAkhir = m_panel->hoursTo;
+    AdvStringGrid1 = m_panel->grid;
     grid->setColumnStretch(1, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -176,12 +132,7 @@ void Tf_BPJSTKInput::FormCreate()
     m_stored = false;
     m_storedRow.clear();
     btnSimpan->setEnabled(false);
-    for (int r = 1; r <= 6; ++r) {
-        AdvStringGrid1->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(AmountLabels[r - 1])));
-        auto *amount = new QTableWidgetItem(QStringLiteral("0"));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        AdvStringGrid1->setItem(r, 1, amount);
-    }
+    m_panel->showCells(labour::zeroCells());
 }
 
 void Tf_BPJSTKInput::setEntry(const QByteArray &Nik, const QByteArray &CollectorId,
@@ -208,7 +159,7 @@ void Tf_BPJSTKInput::showInfo(const QByteArray &Text)
 
 QByteArray Tf_BPJSTKInput::periodText() const
 {
-    return labour::periodOf(cbxPeriodeProgram->currentText().toLatin1());
+    return m_panel->periodText();
 }
 
 // --- Province and job locations ---------------------------------------------------------------
@@ -217,17 +168,10 @@ void Tf_BPJSTKInput::cbxProvinsiPekerjaanChange()
 {
     if (cbxProvinsiPekerjaan->currentIndex() < 0)
         return;
-    LogActivity("Registrasi " + m_nik + "   pc." + labour::RegistrationProduct);
-    const labour::ListResult result = m_requests->list(
-        labour::StepJobLocations, m_nik, cbxProvinsiPekerjaan->currentText().toLatin1());
-    if (!result.step.accepted()) {
-        showInfo(result.step.text);
-        return;
-    }
-    cbxLokasiPekerjaan->clear();
-    for (const QByteArray &item : result.items)
-        cbxLokasiPekerjaan->addItem(QString::fromLatin1(item));
-    cbxLokasiPekerjaan->setCurrentIndex(-1);
+    if (const auto items = labour::jobLocationStep(
+            *m_requests, m_nik, m_panel->provinceItem(),
+            [this](const QByteArray &Text) { showInfo(Text); }))
+        m_panel->setJobLocations(*items);
 }
 
 bool Tf_BPJSTKInput::chooseProvince(const QByteArray &Code)
@@ -268,29 +212,20 @@ void Tf_BPJSTKInput::choosePeriod(int Months)
 
 void Tf_BPJSTKInput::buClearClick()
 {
-    for (int r = 1; r <= 6; ++r)
-        AdvStringGrid1->item(r, 1)->setText(QStringLiteral("0"));
+    m_panel->showCells(labour::zeroCells());
 }
 
 void Tf_BPJSTKInput::btnHitungIuranClick()
 {
-    const qint64 income = rupiahFromCurrency(txtJmlPenghasilan->GetNumerik());
-    if (income == 0) {
-        showInfo("JUMLAH PENGHASILAN PERBULAN BELUM DIISI.");
-        return;
-    }
-    if (cbxPeriodeProgram->currentIndex() < 0) {
-        showInfo("PERIODE PROGRAM BELUM DIPILIH.");
-        return;
-    }
-    if (cbxLokasiPekerjaan->currentIndex() < 0) {
-        showInfo("LOKASI PEKERJAAN MASIH KOSONG");
+    const labour::PanelCheck check = labour::calculationCheck(m_panel->inputs(), false);
+    if (check.entry != labour::PanelEntry::None) {
+        showInfo(check.text);
         return;
     }
     labour::CalculationEntries entries;
     entries.form = labour::CalculationForm::Collective;
     entries.key = m_nik;
-    entries.income = income;
+    entries.income = m_panel->incomeValue();
     entries.jht = chkJht->isChecked();
     entries.jkk = chkJKK->isChecked();
     entries.period = periodText();
@@ -305,14 +240,7 @@ void Tf_BPJSTKInput::btnHitungIuranClick()
             buClearClick();
         return;
     }
-    const labour::Amounts &a = calc.amounts;
-    const qint64 shown[] = {a.jht, a.jkk, a.jkm, a.adminFee};
-    for (int r = 1; r <= 4; ++r)
-        AdvStringGrid1->item(r, 1)->setText(
-            QString::fromLatin1(GroupThousands(QByteArray::number(shown[r - 1]))));
-    AdvStringGrid1->item(5, 1)->setText(QStringLiteral("0"));
-    AdvStringGrid1->item(6, 1)->setText(QString::fromLatin1(
-        GroupThousandsCurr(currencyFromRupiah(a.total - a.registrationFee))));
+    m_panel->showCells(labour::amountCells(calc.amounts, labour::CellForm::Member));
     btnSimpan->setEnabled(true);
 }
 

@@ -21,8 +21,9 @@ class TvkRupiahEdit;
 
 namespace labour
 {
+class ContributionPanel;
 class LabourRequests;
-}
+} // namespace labour
 
 class Tf_BPJSTKInput : public QDialog
 {
@@ -85,6 +86,7 @@ private:
     QByteArray periodText() const;
 
     std::unique_ptr<labour::LabourRequests> m_requests;
+    std::unique_ptr<labour::ContributionPanel> m_panel;
     QByteArray m_nik;
     QByteArray m_collectorId;
     QByteArray m_name;

@@ -678,7 +678,7 @@ PaymentResult LabourRequests::payContribution(Calculation &Calc, const Contribut
             return builtPayment(now, Amount, E.period, data48,
                                 programmeTokens(E.jht, E.jkk, E.jkm, now.time()), {});
         },
-        contributionDetail(E, Calc.record));
+        contributionDetail(E, Calc.record), Calc.amounts.total - Calc.amounts.registrationFee);
 }
 
 PaymentResult LabourRequests::payCollectiveContribution(Calculation &Calc,

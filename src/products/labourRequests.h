@@ -278,6 +278,8 @@ public:
     // The payments send at most once: the calculation or template handed in is spent by the
     // payment that leaves, whatever its outcome.
     PaymentResult payRegistration(Calculation &Calc, const RegistrationEntries &Entries);
+    // An existing member's contribution: the total the payment page shows (total - registration
+    // fee).
     PaymentResult payContribution(Calculation &Calc, const ContributionEntries &Entries);
     PaymentResult payOpenContribution(OpenContribution &Open);
     // A collective member's calculated contribution: total - registration fee, built from the

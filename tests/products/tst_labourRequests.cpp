@@ -283,6 +283,9 @@ private slots:
         QVERIFY(paid.outcome.unknown()); // no reply scripted: sent, no answer
         QCOMPARE(ports.payments.size(), 1);
         const fake::Exchange &p = ports.payments[0];
+        // The total the payment page shows: a member pays no registration fee.
+        QCOMPARE(p.fields.amount, QByteArray("145000"));
+        QCOMPARE(templateField(p.templ, 4), QByteArray("000000145000"));
         QCOMPARE(p.fields.data120,
                  QByteArray("3201|AHMAD FAUZI|OJEK|07:30|15:45|IUR0403-2024|3201010101900001|150000"));
         QCOMPARE(templateField(p.templ, 11), QByteArray("000003"));
