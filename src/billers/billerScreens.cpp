@@ -1,5 +1,6 @@
 #include "billers/billerScreens.h"
 
+#include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
@@ -9,4 +10,5 @@ void RegisterBillerScreens()
     RegisterPrepaidForms();
     RegisterPostpaidForms();
     RegisterPayTvForms();
+    RegisterLabourForms();
 }
