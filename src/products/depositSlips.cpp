@@ -51,13 +51,17 @@ QByteArray monthText(Month Kind, const QDate &Today)
     return monthOf(Kind, Today).toString(QStringLiteral("yyyyMM")).toLatin1();
 }
 
-QByteArray monthTitle(Month Kind, const QDate &Today)
+QByteArray monthName(Month Kind, const QDate &Today)
 {
     const QDate month = monthOf(Kind, Today);
-    return ("PENCETAKKAN BUKTI SETOR WAJIB (BULAN : " +
-            QByteArray(MonthNames[size_t(month.month() - 1)]) + " " +
-            QByteArray::number(month.year()) + ")")
+    return (QByteArray(MonthNames[size_t(month.month() - 1)]) + " " +
+            QByteArray::number(month.year()))
         .toUpper();
+}
+
+QByteArray monthTitle(Month Kind, const QDate &Today)
+{
+    return "PENCETAKKAN BUKTI SETOR WAJIB (BULAN : " + monthName(Kind, Today) + ")";
 }
 
 std::optional<QList<DayRecord>> readSummaryFile(const QByteArray &Text)

@@ -36,7 +36,10 @@ QByteArray summaryData48(Month Kind, const QByteArray &PointId, const QDate &Tod
 // The month a slip of Kind settles, "yyyymm".
 QByteArray monthText(Month Kind, const QDate &Today);
 
-// "PENCETAKKAN BUKTI SETOR WAJIB (BULAN : MARET 2024)" for Kind's month, upper case.
+// Kind's month as the screen names it, "FEBRUARI 2024".
+QByteArray monthName(Month Kind, const QDate &Today);
+
+// "PENCETAKKAN BUKTI SETOR WAJIB (BULAN : " + monthName + ")".
 QByteArray monthTitle(Month Kind, const QDate &Today);
 
 // --- The month summary ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "shell/shellScreens.h"
 
 #include "shell/formHost.h"
+#include "shell/u_InputBuktiSetorFtp.h"
 #include "shell/u_LapMultibillerFTP.h"
 #include "shell/u_update.h"
 
@@ -9,5 +10,7 @@ void RegisterShellScreens()
     // Each shell screen of the menu adds its RegisterWorkForm line here.
     RegisterWorkForm("actRekapMultibillFTP",
                      [](QWidget *parent) { return new Tf_LapMultibillerFTP(parent); });
+    RegisterWorkForm("actSetorUangFtp",
+                     [](QWidget *parent) { return new TF_InputBuktiSetorFtp(parent); });
     RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }
