@@ -51,7 +51,14 @@ private slots:
                               "click F_Logout/buIstirahat",
                           }),
                  qPrintable(run.errorString()));
-        QCOMPARE(run.waitForExit(), 0);
+        const auto loggedOut = [&run] {
+            for (const QJsonObject &request : run.requests()) {
+                if (SimFixture::field(request, 70) == "612")
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(run.waitUntil(loggedOut, 30000, "the logout"), qPrintable(run.errorString()));
 
         // The slip asked its number, recorded, checked by the main window; then deleted.
         QByteArrayList asked;
@@ -66,8 +73,8 @@ private slots:
             } else if (code == "506" && data48.count('|') == 18) {
                 asked << "506 record";
                 record = data48;
-            } else if (code == "500" && !asked.isEmpty()) {
-                asked << "500";
+            } else if ((code == "500" && !asked.isEmpty()) || code == "612") {
+                asked << code;
             }
         }
         const int recorded = asked.indexOf("506 record");
@@ -75,6 +82,7 @@ private slots:
                  asked.join(", ").constData());
         const QByteArrayList deletion = asked.mid(asked.indexOf("508 001"));
         QCOMPARE(deletion.mid(0, 3), (QByteArrayList{"508 001", "508 002", "508 003"}));
+        QVERIFY2(asked.endsWith("612"), asked.join(", ").constData()); // the logout
         QVERIFY2(record.startsWith("2|LKT00001|" + number.toLatin1() + "|" + number.toLatin1() +
                                    "|" + today.toString(Qt::ISODate).toLatin1() + "|"),
                  record.constData());

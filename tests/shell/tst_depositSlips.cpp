@@ -559,12 +559,13 @@ void TestDepositSlips::noAnswer_data()
                                   "ulangi kembali atau hubungi petugas OPERATOR.";
     QTest::newRow("record without an answer")
         << QJsonObject{{"code", "506"}, {"customer", SlipNumber}, {"no_answer", true}}
-        << QByteArrayList{"\n\r\rGagal proses data bukti setor ke server (LKT00001.20240315.01 "
+        << QByteArrayList{testsupport::AdminFailureBox,
+                          "\n\r\rGagal proses data bukti setor ke server (LKT00001.20240315.01 "
                           "/ 2024-03-15 / 100000)"}
         << true;
     QTest::newRow("sequence without an answer")
         << QJsonObject{{"code", "508"}, {"product", "005"}, {"close_unhandled", true}}
-        << QByteArrayList{infoFailed} << false;
+        << QByteArrayList{testsupport::AdminFailureBox, infoFailed} << false;
     QTest::newRow("sequence no number")
         << QJsonObject{{"code", "508"}, {"product", "005"},
                        {"set_fields", QJsonObject{{"62", "0X"}}}}
@@ -586,7 +587,6 @@ void TestDepositSlips::noAnswer()
     QVERIFY(fx.sim->addFault(fault));
     const int mark = fx.mark();
     testsupport::type(form->txtTelpPenyetor, "08123456789");
-    // A close without a word is quiet at the exchange: the screen's own box says it.
     QList<quint8> answers;
     if (recorded)
         answers << MessageButton::Ya;
