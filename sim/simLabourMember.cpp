@@ -58,7 +58,7 @@ SimReply openContribution(SimContext &context, const SimRequest &request)
         info = "NIK   : " + text(m, "nik") + "|NAMA  : " + text(m, "name") + "|BLTH  : " + month +
                "|TOTAL : " + simRupiahText(amount);
     reply.fields[62] = info;
-    reply.fields[119] = "BLTH" + month;
+    reply.fields[119] = "BLTH : " + month;
     return reply;
 }
 

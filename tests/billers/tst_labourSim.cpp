@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(lastData48("380000", mark), "9999810" + member.codeB + blanks(14) + "08");
         QCOMPARE(open.amount, std::optional<qint64>(150000));
         QVERIFY(open.text.contains("\r\nTOTAL : Rp 150.000"));
-        QCOMPARE(open.step.answer.field(119), QByteArray("BLTH03-2024"));
+        QCOMPARE(open.step.answer.field(119), QByteArray("BLTH : 03-2024"));
         QVERIFY(open.step.answer.field(48).contains("SITI AMINAH"));
 
         mark = fx.mark();
