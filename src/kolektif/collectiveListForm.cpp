@@ -3,15 +3,26 @@
 #include "kolektif/collectiveSync.h"
 #include "kolektif/localTables.h"
 
+#include "shell/dmPorts.h"
 #include "shell/widgetKit.h"
+
+#include "products/labourRequests.h"
 
 #include "host/adminCodes.h"
 #include "host/serviceEntries.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 
+#include "common/collectiveWork.h"
 #include "common/typedText.h"
 #include "common/uLoginState.h"
+#include "common/uSettingsState.h"
+#include "common/uSharedLists.h"
+#include "common/u_EMessage.h"
+#include "common/u_Laporan.h"
+#include "common/vkLogging.h"
+
+#include "host/u_ProsesThread.h"
 
 #include "platform/uSystem.h"
 
@@ -158,8 +169,6 @@ void TCollectiveListForm::buildControls()
         named(new QPushButton(QStringLiteral("HAPU&S ANGGOTA"), this), "btnHapusAnggota");
     btnCetakDaftar =
         named(new QPushButton(QStringLiteral("&CETAK DAFTAR ANGGOTA"), this), "btnCetakDaftar");
-    // The printed lists are not built yet.
-    btnCetakDaftar->setEnabled(false);
     addBottomButton(btnCetakDaftar);
     addBottomButton(btnHapusAnggota);
 
@@ -171,6 +180,8 @@ void TCollectiveListForm::buildControls()
             guarded([this] { btnTambahAnggotaClick(); }));
     connect(btnHapusAnggota, &QPushButton::clicked, this,
             guarded([this] { btnHapusAnggotaClick(); }));
+    connect(btnCetakDaftar, &QPushButton::clicked, this,
+            guarded([this] { btnCetakDaftarClick(); }));
     connect(btnTambahKolektor, &QPushButton::clicked, this,
             guarded([this] { btnTambahKolektorClick(); }));
     connect(btnHapus, &QPushButton::clicked, this, guarded([this] { btnHapusClick(); }));
@@ -247,6 +258,7 @@ void TCollectiveListForm::loadCollectorLists()
         cbxHapusKolektor->clear();
     }
     clearFormState();
+    m_billDate = {};
     const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
     // Missing tables, or tables that exist but were never filled by the host (start-up makes
     // them empty), are synchronised when the screen first loads its lists.
@@ -510,4 +522,166 @@ void TCollectiveListForm::dxButton1SyncClick()
     const QByteArray end = collectiveSyncEndText(LastCollectiveSync());
     if (!end.isEmpty())
         showInfo(end);
+}
+
+// --- The printed list ---------------------------------------------------------------------------
+
+namespace
+{
+
+// Disables controls for its life and gives each its earlier state back, whatever happened.
+class DisabledDuring
+{
+public:
+    explicit DisabledDuring(const QList<QWidget *> &Controls)
+    {
+        for (QWidget *w : Controls) {
+            m_controls.append({w, w->isEnabled()});
+            w->setEnabled(false);
+        }
+    }
+    ~DisabledDuring()
+    {
+        for (const auto &[w, enabled] : m_controls) {
+            if (w)
+                w->setEnabled(enabled);
+        }
+    }
+    DisabledDuring(const DisabledDuring &) = delete;
+    DisabledDuring &operator=(const DisabledDuring &) = delete;
+
+private:
+    QList<QPair<QPointer<QWidget>, bool>> m_controls;
+};
+
+} // namespace
+
+void TCollectiveListForm::btnCetakDaftarClick()
+{
+    using namespace collectivelist;
+    const CollectiveWorkScope work;
+    if (!work.held()) {
+        ShowMessageCode("F20:I-TR", 100, OtherCollectiveWorkText);
+        return;
+    }
+    QByteArrayList lines;
+    {
+        // Two lists in one work grid, or members changing under the list, would mix them.
+        QList<QWidget *> locked{btnCetakDaftar, cbxTambahAnggota, btnTambahAnggota,
+                                btnHapusAnggota, btnTambahKolektor,   btnHapus,
+                                dxButton1};
+        locked += m_printLocked;
+        const DisabledDuring disabled(locked);
+        const BusyWindowScope busy;
+        // The date of this list's own answers, not of an earlier print.
+        m_billDate = {};
+        m_printedRows.clear();
+        gridTmpKolektif->setRowCount(0);
+        if (m_print.echoEntry != 0) {
+            core().ports().selectEntry(m_print.echoEntry);
+            sendOpeningEcho();
+        }
+        for (int row = 0; row < m_members.size(); ++row)
+            m_printedRows.append(printedRow(row));
+        m_billDate.fillToday(core().ports().now().date(), m_print.kind);
+        for (const WorkRow &r : m_printedRows) {
+            const int at = gridTmpKolektif->rowCount();
+            gridTmpKolektif->insertRow(at);
+            const QByteArrayList cells{r.rc, r.id, r.name, r.blth, r.bill, r.admin, r.total};
+            for (int c = 0; c < cells.size(); ++c)
+                gridTmpKolektif->setItem(at, c, new QTableWidgetItem(QString::fromLatin1(cells[c])));
+        }
+        ListHeader header;
+        header.programVersion = ProgramVersion();
+        header.collectorText = m_collectorText;
+        header.pointId = PaymentPointId;
+        header.locationName = LocationName;
+        header.regionName = RegionName;
+        header.userId = UserId;
+        header.date = m_billDate;
+        lines = collectiveListLines(m_print.kind, m_printedRows, header);
+    }
+    SharedWorkList.emplace(lines);
+    ShowReport(1, *SharedWorkList, "01");
+    SharedWorkList.reset();
+}
+
+collectivelist::WorkRow TCollectiveListForm::printedRow(int Row)
+{
+    using namespace collectivelist;
+    if (m_print.kind == ListKind::Labour)
+        return labourRow(Row);
+    const QByteArray id = cell(Row, 1);
+    TInquiryRequest request;
+    request.payload = PadRight(id, 20) + "00";
+    if (m_print.inquiryProduct.isEmpty()) {
+        request.product = storedProductOf(Row);
+        request.route = Route::forProduct(request.product);
+    } else {
+        request.product = m_print.inquiryProduct;
+        request.route.entry = m_category.entry;
+    }
+    // "XXXXXX" or a product no entry serves goes to no host at all.
+    if (request.route.unroutable)
+        return reasonRow(id, NoRouteText);
+    PaymentTemplate unused;
+    THostAnswer answer = core().inquire(request, unused);
+    // The host's first answer is not the one listed: it is asked once more.
+    if (answer.received())
+        answer = core().inquire(request, unused);
+    const WorkRow row = billRow(m_print.kind, id, request.product, answer, m_billDate);
+    if (!row.accepted() && m_print.deregistrationCodes.contains(row.rc))
+        deregister(id, row.rc);
+    return row;
+}
+
+collectivelist::WorkRow TCollectiveListForm::labourRow(int Row)
+{
+    using namespace collectivelist;
+    if (!m_labour)
+        m_labour = std::make_unique<labour::LabourRequests>(dmPorts(), labour::dmLabourLink());
+    const QByteArray nik = cell(Row, 1);
+    labour::MemberStatus status = m_labour->memberCheck(nik);
+    if (status.step.answer.received())
+        status = m_labour->memberCheck(nik);
+    if (status.step.kind == labour::StepResult::Kind::NoAnswer)
+        return noAnswerRow(nik);
+    if (!status.step.accepted())
+        return refusedRow(nik, status.step.answer);
+
+    const std::optional<qint64> codeB = status.codeBValue();
+    if (codeB && *codeB > 0) {
+        const labour::OpenContribution open = m_labour->openContribution(status.codeB);
+        if (open.step.kind == labour::StepResult::Kind::NoAnswer)
+            return noAnswerRow(nik);
+        if (!open.step.accepted())
+            return refusedRow(nik, open.step.answer);
+        return openContributionRow(nik, open.step.answer, m_billDate);
+    }
+
+    QByteArray stored = cell(Row, 3);
+    const std::optional<labour::CollectiveMember> member =
+        labour::collectiveMember(stored.replace('#', '|'));
+    if (!member)
+        return reasonRow(nik, IncompleteMemberText);
+    LogActivity("Hitung Iuran " + nik + "   Nama : " + PadRight(member->name, 30) + "   pc." +
+                labour::RegistrationProduct + "  prov.(" + member->province + ")");
+    const labour::Calculation calc = m_labour->calculate(labour::collectiveCalculation(*member));
+    if (calc.step.kind == labour::StepResult::Kind::NoAnswer)
+        return noAnswerRow(nik);
+    if (!calc.accepted())
+        return refusedRow(nik, calc.step.answer);
+    return calculationRow(nik, calc.step.answer, calc.amounts.adminFee,
+                          calc.amounts.total - calc.amounts.registrationFee, m_billDate);
+}
+
+void TCollectiveListForm::deregister(const QByteArray &Id, const QByteArray &Code)
+{
+    // The host forgets the member; the local tables keep it until the next synchronisation.
+    LogActivity("Deregistrasi " + Id + " kolektor " + m_collectorId + " rc." + Code);
+    QByteArray ignored;
+    if (DM)
+        DM->SendAdminRequest(
+            CollectiveDeleteMemberData(m_collectorId, Id, m_print.deregistrationProduct),
+            AdminCode::Collective, true, ignored);
 }

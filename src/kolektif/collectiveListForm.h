@@ -6,6 +6,8 @@
 
 #include "shell/productForm.h"
 
+#include "products/collectiveListPrint.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -67,6 +69,26 @@ struct CollectiveCategory {
     const char *noSelectionText = "";
 };
 
+// What a form's printed list asks and lists: its kind (the lines' layout), the entry selected and
+// echoed before the first member (0: none), the product of its bill inquiry (empty: the row's
+// stored product, routed by it), and the answer codes that deregister a member at the host with
+// the product of its deregistration.
+struct CollectivePrint {
+    collectivelist::ListKind kind = collectivelist::ListKind::Electricity;
+    int echoEntry = 0;
+    QByteArray inquiryProduct;
+    QList<QByteArray> deregistrationCodes;
+    QByteArray deregistrationProduct;
+};
+
+inline constexpr char OtherCollectiveWorkText[] =
+    "PROSES KOLEKTIF LAIN SEDANG BERJALAN, ULANGI SETELAH SELESAI.";
+
+namespace labour
+{
+class LabourRequests;
+}
+
 class TCollectiveListForm : public TProductForm
 {
     Q_OBJECT
@@ -108,6 +130,11 @@ public:
     QByteArray selectedCustomerId() const { return m_selectedId; }
     // FormCreate found no collector id to offer and closed the form.
     bool closedAtCreation() const { return m_closedAtCreation; }
+    // The bill date parts of the printed lists: emptied when the collector lists load and when
+    // a print starts.
+    const collectivelist::BillDate &billDate() const { return m_billDate; }
+    // The work rows of the last print, as its hidden grid shows them.
+    const QList<collectivelist::WorkRow> &printedRows() const { return m_printedRows; }
 
 protected:
     TCollectiveListForm(QWidget *parent, const CollectiveCategory &Category);
@@ -127,6 +154,14 @@ protected:
     void btnHapusClick();
     // "SINKRONISASI &DATA" (the work form's dxButton1Click is its close button).
     void dxButton1SyncClick();
+    // "&CETAK DAFTAR ANGGOTA": every member of the chosen collector asked for its bill, the
+    // list shown in the report viewer. Nothing starts while other collective work runs; the
+    // controls that change the members wait until the list is built.
+    void btnCetakDaftarClick();
+
+    // The form's printed list, and a control of its own that changes the members grid.
+    void setPrintedList(const CollectivePrint &Print) { m_print = Print; }
+    void lockedWhilePrinting(QWidget *Control) { m_printLocked.append(Control); }
 
     // --- What each form adds -----------------------------------------------------------------
     // The entry group's grid: collector on row 0, customer id on row 1, the button on row 9.
@@ -184,6 +219,9 @@ protected:
 
 private:
     void buildControls();
+    collectivelist::WorkRow printedRow(int Row);
+    collectivelist::WorkRow labourRow(int Row);
+    void deregister(const QByteArray &Id, const QByteArray &Code);
     void removeGridRow(int Row);
     void clearFormState();
 
@@ -198,4 +236,9 @@ private:
     QList<QPushButton *> m_bottomButtons;
     QGridLayout *m_memberGrid = nullptr;
     bool m_firstLoad = true; // the lists are not loaded yet
+    CollectivePrint m_print;
+    QList<QWidget *> m_printLocked;
+    collectivelist::BillDate m_billDate;
+    QList<collectivelist::WorkRow> m_printedRows;
+    std::unique_ptr<labour::LabourRequests> m_labour;
 };

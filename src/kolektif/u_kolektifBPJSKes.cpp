@@ -50,6 +50,8 @@ Tf_KolektifBPJSKes::Tf_KolektifBPJSKes(QWidget *parent) : TCollectiveListForm(pa
     // The health form lets a blank into a collector name.
     txtNamaKolektor->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), txtNamaKolektor));
+    setPrintedList({collectivelist::ListKind::Health, Category.entry, HealthCategory,
+                    {"33", "15", "14", "09"}, HealthCategory});
     FormCreate();
 }
 

@@ -69,6 +69,8 @@ Tf_KolektifBPPJSTK::Tf_KolektifBPPJSTK(QWidget *parent)
     btnEdit = named(new QPushButton(QStringLiteral("EDIT PELANGGAN"), this), "btnEdit");
     addBottomButton(btnEdit);
     connect(btnEdit, &QPushButton::clicked, this, guarded([this] { btnEditClick(); }));
+    setPrintedList({collectivelist::ListKind::Labour, Category.entry, {}, {}, {}});
+    lockedWhilePrinting(btnEdit);
     FormCreate();
     gridPelanggan->setColumnHidden(RowColumn, true);
 }

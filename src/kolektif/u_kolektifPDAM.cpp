@@ -48,6 +48,8 @@ Tf_KolektifPDAM::Tf_KolektifPDAM(QWidget *parent) : TCollectiveListForm(parent, 
     // No key filter on this form: the lists' separators are refused instead.
     guardTypedText(txtNamaKolektor, QStringLiteral("Nama Kolektor"), messageBoxReport("F20:I-TR"),
                    {.refused = CollectorNameRefused});
+    // Each row's inquiry goes to its product's host; the deregistration names the category.
+    setPrintedList({collectivelist::ListKind::Multibiller, 0, {}, {"65", "33"}, MultibillerCategory});
     FormCreate();
 }
 

@@ -28,6 +28,8 @@ Tf_Kolektif::Tf_Kolektif(QWidget *parent) : TCollectiveListForm(parent, Category
               }));
     txtNamaKolektor->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), txtNamaKolektor));
+    setPrintedList({collectivelist::ListKind::Electricity, Category.entry, ElectricityCategory,
+                    {"33", "15", "14", "09"}, ElectricityCategory});
     FormCreate();
 }
 
