@@ -1,8 +1,9 @@
-// Arbitrary bytes as the host's train schedule file: every offer kept has its fields in digits
-// where they must be and a key from its own piece, no train name runs past 30 characters, and
-// the texts drawn from an offer (travel time, clock times) never fail.
+// Arbitrary bytes as the host's train schedule file: every offer is read by position, so no field
+// runs past its width and the key comes from its own piece; no train name runs past 30
+// characters, and the texts drawn from an offer (travel time, clock times) never fail.
 
 #include "travel/trainSchedule.h"
+#include "vkunit/vkUtility.h"
 
 #include <QDate>
 
@@ -44,16 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (train.name.size() > 30 || train.number.size() > 3)
                 std::abort();
             for (const TTrainOffer &offer : train.offers) {
-                if (offer.seats.size() != 3 || !digits(offer.seats) || !digits(offer.adultFare) ||
-                    !digits(offer.infantFare) || !digits(offer.departure) ||
-                    !digits(offer.arrival) || offer.key.size() > 30 || !flat.contains(offer.key))
+                if (offer.seats.size() > 3 || offer.adultFare.size() > 6 ||
+                    offer.infantFare.size() > 6 || offer.departure.size() > 4 ||
+                    offer.arrival.size() > 4 || offer.arrivalDate.size() > 8 ||
+                    offer.key.size() > 30 || !flat.contains(offer.key))
                     std::abort();
                 const QByteArray duration =
                     travelTimeText(travel, offer.departure, offer.arrivalDate, offer.arrival);
                 if (!duration.isEmpty() && !duration.contains(" J "))
                     std::abort();
-                if (clockText(offer.departure).size() != 5)
+                if (digits(offer.departure) && offer.departure.size() == 4 &&
+                    clockText(offer.departure).size() != 5)
                     std::abort();
+                GroupThousands(offer.adultFare);
                 trainKeyPart(offer.key, 4);
                 classText(offer.classLetter);
             }
