@@ -97,8 +97,10 @@ private slots:
         QCOMPARE(bin.size(), 2);
         QVERIFY2(bin.first().endsWith("_v.1.0.0.1_loket"), qPrintable(bin.join(", ")));
         QCOMPARE(readAll(run.path("bin/" + bin.first())), old);
+        // The old copy writes its last line once it has seen the new one confirm, which can
+        // come after the new copy already holds the lock.
+        QTRY_VERIFY_WITH_TIMEOUT(logs(run.home()).contains("UPDATE SELESAI 1.0.0.2"), 20000);
         const QByteArray log = logs(run.home());
-        QVERIFY(log.contains("UPDATE SELESAI 1.0.0.2"));
         for (const char *password : {"rinjani8pasir", "mahakam3delta"})
             QVERIFY(!log.contains(password));
     }
