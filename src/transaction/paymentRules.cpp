@@ -108,9 +108,15 @@ void PaymentByRules::afterPaid()
         m_rules.showEnd();
 }
 
+void PaymentByRules::afterPaidUnit()
+{
+    if (m_rules.refreshBalance && m_rules.refreshBalanceEachUnit)
+        m_core.ports().refreshBalance();
+}
+
 void PaymentByRules::afterRun(bool EveryUnitPaid)
 {
-    if (m_rules.refreshBalance)
+    if (m_rules.refreshBalance && !m_rules.refreshBalanceEachUnit)
         m_core.ports().refreshBalance();
     if (EveryUnitPaid && m_rules.endText && m_rules.showEnd)
         m_rules.showEnd();

@@ -26,6 +26,8 @@ struct PaymentRules {
     // A run does both once at its end, the end text only when every unit was paid.
     bool refreshBalance = true;
     bool endText = true;
+    // A run refreshes the balance after each paid unit's receipts instead of once at its end.
+    bool refreshBalanceEachUnit = false;
     // For screens that change amounts or fields of the inquiry answer: the template packed anew
     // just before it leaves. Empty: it cannot be packed, and nothing is sent.
     std::function<QByteArray(const QByteArray &Template)> repack;
@@ -72,7 +74,11 @@ public:
     QByteArray finish(const PaymentOutcome &Payment, const TPaymentRequest &Request);
     // What follows a paid single payment.
     void afterPaid();
-    // What follows a run: the balance, and the end text when every unit was paid.
+    // What follows a paid unit of a run, after its receipts: the balance where the rules
+    // refresh it unit by unit.
+    void afterPaidUnit();
+    // What follows a run: the balance (unless refreshed unit by unit), and the end text when
+    // every unit was paid.
     void afterRun(bool EveryUnitPaid);
     // A payment that was not accepted: the rules' box. Gives the text shown.
     QByteArray notPaid(const TPaymentRequest &Request, const PaymentOutcome &Payment);

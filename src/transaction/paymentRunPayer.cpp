@@ -95,6 +95,7 @@ void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
                            if (Progress)
                                Progress(Result);
                        });
+    m_payment.afterPaidUnit();
 }
 
 void CoreUnitPayer::finish(const PaymentRunReport &Report)

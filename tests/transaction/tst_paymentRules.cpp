@@ -157,6 +157,7 @@ private slots:
     void singleAndRunAlike();
     void missingSheetText_data();
     void missingSheetText();
+    void balanceUnitByUnit();
 };
 
 void TestPaymentRules::singleAndRunAlike_data()
@@ -276,6 +277,61 @@ void TestPaymentRules::missingSheetText()
     QFETCH(QByteArray, receipt);
     QFETCH(QByteArray, lineBreak);
     QTEST(::missingSheetText(receipt, lineBreak), "shown");
+}
+
+namespace
+{
+
+// Ports that also keep the order of prints and balance refreshes.
+class OrderedPorts : public fake::Ports
+{
+public:
+    QByteArrayList order;
+    bool printReceipt(const QByteArray &Text, const QByteArray &CopyName, const QByteArray &Stan,
+                      const QByteArray &Rrn, bool Flag) override
+    {
+        order << "print " + Text;
+        return fake::Ports::printReceipt(Text, CopyName, Stan, Rrn, Flag);
+    }
+    void refreshBalance() override
+    {
+        order << "balance";
+        fake::Ports::refreshBalance();
+    }
+};
+
+} // namespace
+
+// Rules that refresh unit by unit: after each paid unit's receipt, none for a refused one and
+// none more at the run's end.
+void TestPaymentRules::balanceUnitByUnit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    OrderedPorts ports;
+    ports.replies = {{answer("00", "STRUK 1")}, {answer("51", "SALDO KURANG")},
+                     {answer("00", "STRUK 3")}};
+    TransactionCore core(ports);
+    PaymentList list;
+    for (const QByteArray &id : {"0227310001", "0227310002", "0227310003"}) {
+        PaymentRow row;
+        row.product = "520011";
+        row.customerId = id;
+        row.amount = Amount;
+        row.answer = Template;
+        list.addRow(row);
+    }
+    PaymentRules rules;
+    rules.receipt.form = ReceiptForm::MainOnly;
+    rules.refreshBalanceEachUnit = true;
+    CoreUnitPayer payer(core, rules, unitRequest);
+    PaymentJournal journal(dir.path() + "/logging/",
+                           [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); });
+    const PaymentRunReport report = PaymentRun(list, journal, payer).run({"k", "p", "t", 0});
+    payer.finish(report);
+    QCOMPARE(ports.order, (QByteArrayList{"print STRUK 1", "balance", "print STRUK 3", "balance"}));
+    QCOMPARE(ports.payments.size(), 3);
+    QCOMPARE(ports.payments[0].entry, 4);
 }
 
 QTEST_GUILESS_MAIN(TestPaymentRules)
