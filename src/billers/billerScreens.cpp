@@ -4,6 +4,7 @@
 #include "billers/u_Televisi.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
+#include "billers/u_telkomunikasi.h"
 
 void RegisterBillerScreens()
 {
@@ -11,4 +12,5 @@ void RegisterBillerScreens()
     RegisterPostpaidForms();
     RegisterPayTvForms();
     RegisterLabourForms();
+    RegisterTelecomForm();
 }

@@ -36,10 +36,6 @@ namespace
 constexpr int IdpelLength = 12;
 constexpr int IdWidth = 20;
 
-const char *const Headers[] = {"NO",    "ID.PELANGGAN", "NAMA",       "BL/TH",
-                               "TARIF", "DAYA",         "LEMBAR",     "TAGIHAN",
-                               "ADMIN BANK", "TOT.TAGIHAN", "Resp Msg (hidden)"};
-
 // The whole length of a private-data record with one unique number.
 int recordLength()
 {
@@ -89,6 +85,7 @@ std::optional<PostpaidBill> readPostpaidBill(const THostAnswer &Answer, const QB
         return std::nullopt;
     }
     bill.name = record.CustomerName.trimmed();
+    bill.reference1 = record.Reference1.trimmed();
     bill.adminFee = TProductForm::answerAmount(record.AdminFee.trimmed());
     bill.amount = TProductForm::answerAmount(Answer.field(4));
     if (bill.amount <= 0 || bill.amount < bill.adminFee) {
@@ -112,6 +109,32 @@ QByteArray postpaidPayload(const QByteArray &Idpel)
     // The registry's default when the settings were never read.
     const QByteArray grouping = ReceiptGrouping.isEmpty() ? QByteArray("0") : ReceiptGrouping;
     return PadRight(Idpel, IdWidth) + grouping + "0";
+}
+
+QByteArray rowFailureText(const QByteArray &Id, const PaymentOutcome &Outcome, ReceiptForm Form)
+{
+    QByteArray text;
+    switch (Outcome.kind()) {
+    case PaymentOutcome::Kind::Refused:
+        text = receiptText(Outcome.answer(), Form);
+        break;
+    case PaymentOutcome::Kind::Unknown:
+        // The host may have taken the money: the one text of an unknown outcome.
+        text = unknownOutcomeText(Id);
+        break;
+    case PaymentOutcome::Kind::NoRoute:
+        text = NoRouteText;
+        break;
+    default:
+        break;
+    }
+    if (text.isEmpty()) {
+        text = "Ada kegagalan proses pelunasan, untuk Idpel: " + Id +
+               "\r\r\nSilahkan coba ulangi sekali lagi !\r\nAtau konfirmasikan no.IDPEL yang "
+               "gagal ke petugas " +
+               OperatorName + " !!";
+    }
+    return ReplaceAll(text, ReceiptStubMarker, QByteArray());
 }
 
 void RegisterPostpaidForms()
@@ -142,7 +165,8 @@ Tf_pln_postpaidvx::Tf_pln_postpaidvx(QWidget *parent)
     txtIdpel->setMaxLength(IdpelLength);
     numberKeys(txtIdpel, guarded([this] { btnInqPostpaidClick(); }));
     btnInqPostpaid = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnInqPostpaid");
-    connect(btnInqPostpaid, &QPushButton::clicked, this, guarded([this] { btnInqPostpaidClick(); }));
+    connect(btnInqPostpaid, &QPushButton::clicked, this,
+            guarded([this] { btnInqPostpaidClick(); }));
     enterRuns(btnInqPostpaid, guarded([this] { btnInqPostpaidClick(); }));
     top->addWidget(new QLabel(QStringLiteral("ID PELANGGAN"), this));
     top->addWidget(txtIdpel);
@@ -151,33 +175,16 @@ Tf_pln_postpaidvx::Tf_pln_postpaidvx(QWidget *parent)
     layout->addLayout(top);
 
     layout->addWidget(new QLabel(QStringLiteral("DAFTAR TRANSAKSI"), this));
-    sgPerorangan = named(new QTableWidget(0, ColumnCount, this), "sgPerorangan");
-    QStringList headers;
-    for (const char *h : Headers)
-        headers << QString::fromLatin1(h);
-    sgPerorangan->setHorizontalHeaderLabels(headers);
-    sgPerorangan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgPerorangan = listGrid(this, "sgPerorangan",
+                            {"NO", "ID.PELANGGAN", "NAMA", "BL/TH", "TARIF", "DAYA", "LEMBAR",
+                             "TAGIHAN", "ADMIN BANK", "TOT.TAGIHAN", "Resp Msg (hidden)"});
     sgPerorangan->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    sgPerorangan->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgPerorangan->verticalHeader()->setVisible(false);
     layout->addWidget(sgPerorangan, 1);
 
-    auto *amounts = new QGridLayout;
-    txtTotal = rupiahEdit(this, "txtTotal");
-    txtTotal->setReadOnly(true);
-    txtBayar = rupiahEdit(this, "txtBayar");
+    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
     noPaste(txtBayar, guarded([this] { btnBayarClick(); }));
-    txtKembali = rupiahEdit(this, "txtKembali");
-    txtKembali->setReadOnly(true);
     txtKembali->setFocusPolicy(Qt::ClickFocus);
     txtKembali->installEventFilter(this);
-    amounts->addWidget(new QLabel(QStringLiteral("TOTAL TAGIHAN Rp."), this), 0, 0);
-    amounts->addWidget(txtTotal, 0, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("BAYAR Rp."), this), 1, 0);
-    amounts->addWidget(txtBayar, 1, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("KEMBALIAN Rp."), this), 2, 0);
-    amounts->addWidget(txtKembali, 2, 1);
-    amounts->setColumnStretch(2, 1);
     layout->addLayout(amounts);
 
     auto *buttons = new QHBoxLayout;
@@ -199,8 +206,8 @@ Tf_pln_postpaidvx::Tf_pln_postpaidvx(QWidget *parent)
     layout->addLayout(buttons);
 
     // Nothing that changes the list or starts a run takes input while a run runs.
-    m_runs->lockDuring({txtIdpel, btnInqPostpaid, sgPerorangan, txtBayar, btnBayar, btnHapus,
-                        buClear, BitBtn2});
+    m_runs->lockDuring(
+        {txtIdpel, btnInqPostpaid, sgPerorangan, txtBayar, btnBayar, btnHapus, buClear, BitBtn2});
     FormCreate();
 }
 
@@ -239,8 +246,8 @@ void Tf_pln_postpaidvx::placeMessageInfo()
 {
     if (!F_MenuUtama || !F_MenuUtama->txtMsgInfo || !F_MenuUtama->imHead1)
         return;
-    F_MenuUtama->placeMsgInfoAt(F_MenuUtama->imHead1->width() -
-                                F_MenuUtama->txtMsgInfo->width() - 10);
+    F_MenuUtama->placeMsgInfoAt(F_MenuUtama->imHead1->width() - F_MenuUtama->txtMsgInfo->width() -
+                                10);
 }
 
 bool Tf_pln_postpaidvx::eventFilter(QObject *Watched, QEvent *Event)
@@ -339,23 +346,11 @@ void Tf_pln_postpaidvx::addRow(const THostAnswer &Answer, const QByteArray &Numb
 
     const int r = sgPerorangan->rowCount();
     sgPerorangan->insertRow(r);
-    const QByteArray cells[ColumnCount] = {QByteArray::number(r + 1),
-                                           bill->id,
-                                           bill->name,
-                                           bill->periods,
-                                           bill->tariff,
-                                           bill->power,
-                                           bill->sheets,
-                                           grouped(bill->bill()),
-                                           grouped(bill->adminFee),
-                                           grouped(bill->amount),
-                                           QByteArray()};
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto *item = new QTableWidgetItem(QString::fromLatin1(cells[c]));
-        if (c >= ColBill && c <= ColTotal)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        sgPerorangan->setItem(r, c, item);
-    }
+    setGridRow(sgPerorangan, r,
+               {QByteArray::number(r + 1), bill->id, bill->name, bill->periods, bill->tariff,
+                bill->power, bill->sheets, grouped(bill->bill()), grouped(bill->adminFee),
+                grouped(bill->amount), QByteArray()},
+               ColBill, ColTotal);
     sgPerorangan->resizeColumnsToContents();
     showTotal();
 }
@@ -411,30 +406,7 @@ TPaymentRequest Tf_pln_postpaidvx::unitRequest(const PaymentUnit &Unit)
 
 QByteArray Tf_pln_postpaidvx::showRowFailure(const QByteArray &Id, const PaymentOutcome &Outcome)
 {
-    const QByteArray &id = Id;
-    QByteArray text;
-    switch (Outcome.kind()) {
-    case PaymentOutcome::Kind::Refused:
-        text = receiptText(Outcome.answer());
-        break;
-    case PaymentOutcome::Kind::Unknown:
-        // The host may have taken the money: the one text of an unknown outcome, never "try
-        // again".
-        text = unknownOutcomeText(id);
-        break;
-    case PaymentOutcome::Kind::NoRoute:
-        text = NoRouteText;
-        break;
-    default:
-        break;
-    }
-    if (text.isEmpty()) {
-        text = "Ada kegagalan proses pelunasan, untuk Idpel: " + id +
-               "\r\r\nSilahkan coba ulangi sekali lagi !\r\nAtau konfirmasikan no.IDPEL yang "
-               "gagal ke petugas " +
-               OperatorName + " !!";
-    }
-    text = ReplaceAll(text, ReceiptStubMarker, QByteArray());
+    const QByteArray text = rowFailureText(Id, Outcome, ReceiptForm::WithStub);
     showInfo(text);
     return text;
 }

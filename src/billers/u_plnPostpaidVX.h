@@ -33,6 +33,7 @@ struct PostpaidBill {
     QByteArray power;
     QByteArray sheets;
     QByteArray marker; // the fourth piece of exactly four, trimmed ("JPA")
+    QByteArray reference1; // trimmed
     qint64 adminFee = 0;
     qint64 amount = 0; // field 4
     qint64 bill() const { return amount - adminFee; }
@@ -46,6 +47,11 @@ std::optional<PostpaidBill> readPostpaidBill(const THostAnswer &Answer, const QB
 
 // The inquiry payload: the IDPEL left-aligned in 20, ReceiptGrouping, "0".
 QByteArray postpaidPayload(const QByteArray &Idpel);
+
+// The box of a list row whose payment was not accepted: a refusal's receipt text in Form, the
+// unknown-outcome text (never "try again"), NoRouteText, else the standard failure text naming
+// the id and OperatorName; without the stub mark, "|" left for the screen's line breaks.
+QByteArray rowFailureText(const QByteArray &Id, const PaymentOutcome &Outcome, ReceiptForm Form);
 
 // Makes both postpaid screens available to their menu actions.
 void RegisterPostpaidForms();

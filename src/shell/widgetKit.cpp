@@ -7,6 +7,7 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,8 +58,7 @@ TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name)
 }
 
 void addAmountRows(QGridLayout *grid, QWidget *labelParent,
-                   std::initializer_list<std::pair<const char *, QWidget *>> rows,
-                   QWidget *button)
+                   std::initializer_list<std::pair<const char *, QWidget *>> rows, QWidget *button)
 {
     int row = 0;
     for (const auto &[label, field] : rows) {
@@ -66,6 +66,51 @@ void addAmountRows(QGridLayout *grid, QWidget *labelParent,
         grid->addWidget(field, row++, 1);
     }
     grid->addWidget(button, row, 1);
+}
+
+QTableWidget *listGrid(QWidget *parent, const char *name,
+                       std::initializer_list<const char *> headers)
+{
+    auto *grid = named(new QTableWidget(0, int(headers.size()), parent), name);
+    QStringList labels;
+    for (const char *h : headers)
+        labels << QString::fromLatin1(h);
+    grid->setHorizontalHeaderLabels(labels);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setVisible(false);
+    return grid;
+}
+
+void setGridRow(QTableWidget *grid, int row, const QByteArrayList &cells, int firstRight,
+                int lastRight)
+{
+    for (int c = 0; c < cells.size(); ++c) {
+        auto *item = new QTableWidgetItem(QString::fromLatin1(cells[c]));
+        if (c >= firstRight && c <= lastRight)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->setItem(row, c, item);
+    }
+}
+
+QGridLayout *listAmounts(QWidget *parent, TvkRupiahEdit **total, TvkRupiahEdit **cash,
+                         TvkRupiahEdit **change)
+{
+    auto *amounts = new QGridLayout;
+    *total = rupiahEdit(parent, "txtTotal");
+    (*total)->setReadOnly(true);
+    *cash = rupiahEdit(parent, "txtBayar");
+    *change = rupiahEdit(parent, "txtKembali");
+    (*change)->setReadOnly(true);
+    const std::pair<const char *, TvkRupiahEdit *> rows[] = {
+        {"TOTAL TAGIHAN Rp.", *total}, {"BAYAR Rp.", *cash}, {"KEMBALIAN Rp.", *change}};
+    int row = 0;
+    for (const auto &[label, field] : rows) {
+        amounts->addWidget(new QLabel(QString::fromLatin1(label), parent), row, 0);
+        amounts->addWidget(field, row++, 1);
+    }
+    amounts->setColumnStretch(2, 1);
+    return amounts;
 }
 
 qint64 answerAdminFee(const THostAnswer &answer)

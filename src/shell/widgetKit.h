@@ -12,6 +12,7 @@
 
 class QGridLayout;
 class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
@@ -40,8 +41,18 @@ void setMemoLines(QPlainTextEdit *memo, const QByteArrayList &lines);
 TvkRupiahEdit *rupiahEdit(QWidget *parent, const char *name);
 // The amount column: a label before every field, the button under them.
 void addAmountRows(QGridLayout *grid, QWidget *labelParent,
-                   std::initializer_list<std::pair<const char *, QWidget *>> rows,
-                   QWidget *button);
+                   std::initializer_list<std::pair<const char *, QWidget *>> rows, QWidget *button);
+
+// A list screen's grid: its column headers, whole rows selected, no editing, no row header.
+QTableWidget *listGrid(QWidget *parent, const char *name,
+                       std::initializer_list<const char *> headers);
+// Row of Grid as Cells (Latin-1), columns FirstRight to LastRight right-aligned.
+void setGridRow(QTableWidget *grid, int row, const QByteArrayList &cells, int firstRight,
+                int lastRight);
+// A list screen's amounts under its grid: the total and the change read-only with the cash
+// between them, each after its label ("TOTAL TAGIHAN Rp.", "BAYAR Rp.", "KEMBALIAN Rp.").
+QGridLayout *listAmounts(QWidget *parent, TvkRupiahEdit **total, TvkRupiahEdit **cash,
+                         TvkRupiahEdit **change);
 
 // The admin fee of an inquiry answer's private-data record (field 48), 0 when it is no amount.
 qint64 answerAdminFee(const THostAnswer &answer);

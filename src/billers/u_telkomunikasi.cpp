@@ -1,0 +1,386 @@
+#include "billers/u_telkomunikasi.h"
+
+#include "products/telecomProducts.h"
+
+#include "shell/formHost.h"
+#include "shell/runCashGate.h"
+#include "shell/widgetKit.h"
+
+#include "host/adminCodes.h"
+#include "host/u_DM.h"
+
+#include "common/uSharedLists.h"
+#include "common/u_EMessage.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace widgetkit;
+
+namespace
+{
+
+constexpr int IdpelLength = 12;
+constexpr int ShortestId = 6;
+constexpr int CodeGapBlanks = 150;
+
+QByteArray grouped(qint64 Rupiah)
+{
+    return GroupThousands(QByteArray::number(Rupiah));
+}
+
+bool isEnter(const QKeyEvent *Key)
+{
+    return Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+void RegisterTelecomForm()
+{
+    RegisterWorkForm("actTelkomunikasi",
+                     [](QWidget *parent) -> QWidget * { return new Tf_Telkomunikasi(parent); });
+}
+
+Tf_Telkomunikasi::Tf_Telkomunikasi(QWidget *parent)
+    : TProductForm(parent, QString::fromLatin1(TelecomTitle)), m_runs(new TPaymentRunScreen(this))
+{
+    setObjectName(QStringLiteral("Tf_Telkomunikasi"));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    resize(780, 520);
+    m_inquiryAction = guarded([this] { btnProsesClick(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
+
+    auto *entry = new QGridLayout;
+    cbxProduk = named(new QComboBox(this), "cbxProduk");
+    // The items carry their code behind 150 blanks; the field shows the name.
+    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxProduk->setMinimumContentsLength(30);
+    connect(cbxProduk, &QComboBox::activated, this,
+            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
+    txtIdpel = named(new QLineEdit(this), "txtIdpel");
+    txtIdpel->setMaxLength(IdpelLength);
+    keepDigitsOnly(txtIdpel);
+    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
+    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
+    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
+    btnProses->installEventFilter(this);
+    entry->addWidget(new QLabel(QStringLiteral("PRODUK"), this), 0, 0);
+    entry->addWidget(cbxProduk, 0, 1, 1, 2);
+    entry->addWidget(new QLabel(QStringLiteral("CUSTOMER ID"), this), 1, 0);
+    entry->addWidget(txtIdpel, 1, 1);
+    entry->addWidget(btnProses, 1, 2);
+
+    // The brands' pictures stand in one place; the product change shows one of them.
+    auto *pictures = new QHBoxLayout;
+    const auto picture = [this, pictures](const char *Name, const char *Brand) {
+        QLabel *label = plainLabel(this, Name, QString::fromLatin1(Brand));
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSize(font.pointSize() + 4);
+        label->setFont(font);
+        label->hide();
+        pictures->addWidget(label);
+        return label;
+    };
+    imgTelkom = picture("imgTelkom", "TELKOM");
+    imgHalo = picture("imgHalo", "HALO");
+    imgMatrix = picture("imgMatrix", "MATRIX");
+    imgXplore = picture("imgXplore", "XPLOR");
+    imgEsia = picture("imgEsia", "ESIA");
+    imgSmart = picture("imgSmart", "SMARTFREN");
+    imgTelkom->show();
+    entry->addLayout(pictures, 0, 3, 2, 1);
+    entry->setColumnStretch(3, 1);
+    layout->addLayout(entry);
+
+    layout->addWidget(new QLabel(QStringLiteral("DAFTAR TRANSAKSI"), this));
+    sgPerorangan = listGrid(this, "sgPerorangan",
+                            {"NO", "CUSTOMER ID", "NAMA", "LEMBAR", "TAGIHAN", "ADMIN BANK",
+                             "TOT.TAGIHAN", "Resp Msg (hidden)"});
+    layout->addWidget(sgPerorangan, 1);
+
+    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
+    noPaste(txtBayar);
+    layout->addLayout(amounts);
+    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
+
+    auto *buttons = new QHBoxLayout;
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
+    enterRuns(buClear, guarded([this] { buClearClick(); }));
+    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
+    buttons->addStretch(1);
+    buttons->addWidget(buClear);
+    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
+    layout->addLayout(buttons);
+
+    // Nothing that changes the list or starts a run takes input while a run runs.
+    m_runs->lockDuring({cbxProduk, txtIdpel, btnProses, sgPerorangan, txtBayar, buClear, BitBtn2});
+    FormCreate();
+}
+
+void Tf_Telkomunikasi::FormCreate()
+{
+    setFooterVisible(false);
+    sgPerorangan->setColumnHidden(ColTemplate, true);
+    const QByteArrayList items = DM ? DM->LoadTelecomList() : QByteArrayList();
+    for (const QByteArray &item : items) {
+        const QByteArray shown = ReplaceAll(item, "|", QByteArray(CodeGapBlanks, ' '));
+        cbxProduk->addItem(QString::fromLatin1(shown));
+        m_codes.append(shown.right(6));
+    }
+    ProductList.reset();
+    // The first item is chosen as any other: its host and its picture.
+    cbxProduk->setCurrentIndex(m_codes.isEmpty() ? -1 : 0);
+    cbxProdukChange(cbxProduk->currentIndex());
+    buClearClick();
+}
+
+void Tf_Telkomunikasi::showEvent(QShowEvent *event)
+{
+    TProductForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tf_Telkomunikasi::FormShow()
+{
+    txtIdpel->setFocus();
+    sendOpeningEcho();
+}
+
+void Tf_Telkomunikasi::cbxProdukChange(int Index)
+{
+    m_product = m_codes.value(Index);
+    for (QLabel *p : {imgTelkom, imgHalo, imgMatrix, imgXplore, imgEsia, imgSmart})
+        p->hide();
+    QLabel *shown = nullptr;
+    switch (telecomBrand(m_product)) {
+    case TelecomBrand::Telkom:
+        shown = imgTelkom;
+        break;
+    case TelecomBrand::Halo:
+        shown = imgHalo;
+        break;
+    case TelecomBrand::Matrix:
+        shown = imgMatrix;
+        break;
+    case TelecomBrand::Xplore:
+        shown = imgXplore;
+        break;
+    case TelecomBrand::Esia:
+        shown = imgEsia;
+        break;
+    case TelecomBrand::Smart:
+        shown = imgSmart;
+        break;
+    case TelecomBrand::None:
+        break;
+    }
+    if (!shown)
+        return; // another code keeps the connection and shows no picture
+    shown->show();
+    const Route route = Route::forProduct(m_product);
+    if (!route.unroutable)
+        core().ports().selectEntry(route.entry);
+}
+
+bool Tf_Telkomunikasi::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A key on "&PROSES": Enter with a number inquires; Enter without one, or a typed key,
+    // goes on to the cash.
+    if (Watched == btnProses && Event->type() == QEvent::KeyPress && btnProses->isEnabled()) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (isEnter(key)) {
+            if (latin1(txtIdpel).trimmed().isEmpty())
+                txtBayar->setFocus();
+            else
+                m_inquiryAction();
+            return true;
+        }
+        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
+            txtBayar->setFocus();
+            return true;
+        }
+    }
+    return TProductForm::eventFilter(Watched, Event);
+}
+
+void Tf_Telkomunikasi::buClearClick()
+{
+    m_list.clear();
+    m_bills.clear();
+    m_gate->reset();
+    refresh();
+    setRupiah(txtBayar, 0);
+    setRupiah(txtKembali, 0);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+bool Tf_Telkomunikasi::listed(const QByteArray &Id) const
+{
+    for (const PaymentRow &row : m_list.rows()) {
+        if (row.customerId == Id)
+            return true;
+    }
+    return false;
+}
+
+void Tf_Telkomunikasi::showDuplicate(const QByteArray &Id)
+{
+    showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
+}
+
+void Tf_Telkomunikasi::btnProsesClick()
+{
+    const QByteArray number = latin1(txtIdpel);
+    if (number.trimmed().isEmpty()) {
+        txtBayar->setFocus();
+        return;
+    }
+    if (number.size() < ShortestId) {
+        showInfo("Customer ID yang anda masukan terlalu pendek.");
+        return;
+    }
+    if (listed(number.trimmed())) {
+        showDuplicate(number);
+        txtIdpel->clear();
+        txtIdpel->setFocus();
+        return;
+    }
+    if (m_product.isEmpty()) {
+        showInfo(NoProductText);
+        return;
+    }
+    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
+        return;
+    inquire(number);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+void Tf_Telkomunikasi::inquire(const QByteArray &Number)
+{
+    TInquiryRequest request;
+    request.product = m_product;
+    request.payload = telecomPayload(Number);
+    request.route = Route::forProduct(m_product);
+    logInquiry(request, Number);
+    // A missing answer gets no answer line.
+    request.logAfter = [line = request.logAfter](const THostAnswer &Answer) {
+        return Answer.received() ? line(Answer) : QByteArray();
+    };
+    // Each row keeps its own template; the screen's own stays empty.
+    PaymentTemplate templ;
+    const THostAnswer answer = core().inquire(request, templ, ProcessingCode::Inquiry);
+    if (!answer.received()) {
+        ShowMessageCode("U02:W-TR", 99, TelecomInquiryTroubleText);
+    } else if (!templ.isEmpty()) {
+        addRow(answer, Number);
+    } else {
+        dropConnection();
+        const QByteArray text = answer.field(62);
+        showInfo(ReplaceAll(text.isEmpty() ? QByteArray(InquiryTroubleText) : text, "|", "\r"));
+    }
+}
+
+void Tf_Telkomunikasi::addRow(const THostAnswer &Answer, const QByteArray &Number)
+{
+    QByteArray why;
+    const std::optional<PostpaidBill> bill = readPostpaidBill(Answer, Number, &why);
+    if (!bill) {
+        showInfo(why);
+        return;
+    }
+    // The host may name the customer otherwise than typed: one bill, one row all the same.
+    if (listed(bill->id)) {
+        showDuplicate(bill->id);
+        return;
+    }
+    PaymentRow row;
+    row.product = m_product;
+    row.customerId = bill->id;
+    row.customerName = bill->name;
+    row.amount = bill->amount;
+    row.answer = Answer.body();
+    row.label = bill->reference1;
+    m_list.addRow(row);
+    m_bills.append(*bill);
+    refresh();
+}
+
+void Tf_Telkomunikasi::refresh()
+{
+    const QList<PaymentRow> &rows = m_list.rows();
+    sgPerorangan->clearContents();
+    sgPerorangan->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const PostpaidBill &bill = m_bills.at(r);
+        setGridRow(sgPerorangan, r,
+                   {QByteArray::number(r + 1), rows[r].customerId, rows[r].customerName,
+                    bill.reference1, grouped(bill.bill()), grouped(bill.adminFee),
+                    grouped(rows[r].amount), QByteArray()},
+                   ColBill, ColTotal);
+    }
+    if (!rows.isEmpty())
+        sgPerorangan->resizeColumnsToContents();
+    setRupiah(txtTotal, m_list.total());
+}
+
+PaymentRules Tf_Telkomunikasi::runRules()
+{
+    PaymentRules rules = paymentRules({ReceiptForm::MainOnly, ReceiptFlagRule::One});
+    rules.sheets = false;
+    rules.refreshBalanceEachUnit = true;
+    rules.notPaid = [this](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
+        const QByteArray text =
+            ReplaceAll(rowFailureText(Request.customer, Outcome, ReceiptForm::MainOnly), "|", "\r");
+        showInfo(text);
+        return text;
+    };
+    return rules;
+}
+
+TPaymentRequest Tf_Telkomunikasi::unitRequest(const PaymentUnit &Unit)
+{
+    TPaymentRequest request;
+    const QByteArray id = Unit.key.customerId;
+    request.customer = id;
+    request.fields.amount = QByteArray::number(Unit.amount);
+    request.logBefore = "Payment id." + id + " 4." + request.fields.amount;
+    request.logAfter = [id](const THostAnswer &Answer) {
+        return "Payment id." + id + " pc." + Answer.field(48).left(6) + " 0." + Answer.mti() +
+               " 3." + Answer.field(3) + " 39." + Answer.field(39);
+    };
+    return request;
+}
+
+void Tf_Telkomunikasi::payList()
+{
+    CoreUnitPayer payer(core(), runRules(), unitRequest);
+    m_lastRun = m_runs->pay(m_list, payer, rupiahOf(txtBayar));
+    if (!m_lastRun)
+        return;
+    payer.finish(*m_lastRun);
+    buClearClick();
+}
