@@ -1,5 +1,6 @@
 #include "billers/billerScreens.h"
 
+#include "billers/u_BPJSKesehatan.h"
 #include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
 #include "billers/u_plnPostpaidVX.h"
@@ -13,4 +14,5 @@ void RegisterBillerScreens()
     RegisterPayTvForms();
     RegisterLabourForms();
     RegisterTelecomForm();
+    RegisterInsuranceForms();
 }
