@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <limits>
 
 namespace
@@ -240,7 +241,7 @@ QByteArray exceptionText(const std::exception &Error)
 // Lines on the default printer, raw. The component raises on every spooler failure.
 PrintResult printRaw(const QByteArrayList &Lines, TRAWPrinterFontPitch Pitch, int PageHeight)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         TRAWPrinter printer;
         printer.SetPageHeight(PageHeight);
         printer.BeginDoc();
@@ -252,13 +253,7 @@ PrintResult printRaw(const QByteArrayList &Lines, TRAWPrinterFontPitch Pitch, in
             printer.WriteLine(line);
         printer.EndDoc();
         return {};
-    } catch (const ERAWPrinterException &e) {
-        return PrintResult::failure(e.Message());
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 bool isPdfDestination(const QByteArray &Destination)
@@ -335,6 +330,17 @@ PrinterInfo currentPrinter()
 
 } // namespace
 
+PrintResult GuardedPrint(const std::function<PrintResult()> &Print)
+{
+    try {
+        return Print();
+    } catch (const ERAWPrinterException &e) {
+        return PrintResult::failure(exceptionText(e));
+    } catch (const std::bad_alloc &e) {
+        return PrintResult::failure(exceptionText(e));
+    }
+}
+
 // --- Printer commands and the printer -------------------------------------------------------
 
 QByteArray EscLineSpacing(int N)
@@ -381,11 +387,12 @@ QByteArray receiptCheckLine(const QByteArray &Stan, const QByteArray &Rrn)
 
 void reportPrintFailure(const QByteArray &Error, const QByteArray &What)
 {
-    try {
+    // A report that cannot be made is dropped: the print has failed already.
+    GuardedPrint([&] {
         WriteLog("[Print] " + What + " not printed: " + Error);
         ShowMessageCode("U02:W-TR", 100, Error);
-    } catch (...) {
-    }
+        return PrintResult{};
+    });
 }
 
 // --- Receipts ---------------------------------------------------------------------------------
@@ -423,34 +430,36 @@ bool receiptFailed(const QByteArray &Error, const QByteArray &Stan, const QByteA
     return false;
 }
 
+// Lays out and prints one receipt; a layout that throws fails like the spooler does.
+bool printGuardedReceipt(const QByteArray &Stan, const QByteArray &Rrn,
+                         const std::function<ReceiptLayout()> &Layout)
+{
+    bool printed = false;
+    const PrintResult result = GuardedPrint([&] {
+        printed = printReceiptLayout(Layout(), Stan, Rrn);
+        return PrintResult{};
+    });
+    return result.ok ? printed : receiptFailed(result.error, Stan, Rrn);
+}
+
 } // namespace
 
 bool PrintReceipt(const QByteArray &Text, const QByteArray &CopyName, const QByteArray &Stan,
                   const QByteArray &Rrn, bool Flag)
 {
-    try {
-        if (ReceiptFontSize == 4 && Text.contains(StubMarker))
-            return PrintReceiptTwoPart(Text, CopyName, Stan, Rrn, Flag);
-        return printReceiptLayout(layoutSinglePart(Text, CopyName, Stan, Rrn, receiptEscapeMode()),
-                                  Stan, Rrn);
-    } catch (const std::exception &e) {
-        return receiptFailed(exceptionText(e), Stan, Rrn);
-    } catch (...) {
-        return receiptFailed("Unknown printing error.", Stan, Rrn);
-    }
+    if (ReceiptFontSize == 4 && Text.contains(StubMarker))
+        return PrintReceiptTwoPart(Text, CopyName, Stan, Rrn, Flag);
+    return printGuardedReceipt(Stan, Rrn, [&] {
+        return layoutSinglePart(Text, CopyName, Stan, Rrn, receiptEscapeMode());
+    });
 }
 
 bool PrintReceiptTwoPart(const QByteArray &Text, const QByteArray &CopyName, const QByteArray &Stan,
                          const QByteArray &Rrn, bool)
 {
-    try {
-        return printReceiptLayout(layoutTwoPart(Text, CopyName, Stan, Rrn, receiptEscapeMode()),
-                                  Stan, Rrn);
-    } catch (const std::exception &e) {
-        return receiptFailed(exceptionText(e), Stan, Rrn);
-    } catch (...) {
-        return receiptFailed("Unknown printing error.", Stan, Rrn);
-    }
+    return printGuardedReceipt(Stan, Rrn, [&] {
+        return layoutTwoPart(Text, CopyName, Stan, Rrn, receiptEscapeMode());
+    });
 }
 
 // --- Output routines ------------------------------------------------------------------------
@@ -472,7 +481,7 @@ PrintResult PrintRawLinesContinuous(const QByteArrayList &Lines)
 
 PrintResult PrintViaTempFile(const QByteArrayList &Lines)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         const QString path = TempFolder() + QStringLiteral("debugprint_") +
                              ProgramNow().toString(QStringLiteral("yyMMddhhmmsszzz")) +
                              QStringLiteral(".txt");
@@ -493,16 +502,12 @@ PrintResult PrintViaTempFile(const QByteArrayList &Lines)
         if (!QFile::remove(path))
             QFile::remove(path);
         return result;
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 PrintResult PrintRawFile(const QString &FileName)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         const QByteArray title("MyDocument");
         const QByteArray destination = defaultSpoolerDestination();
         if (destination.isEmpty())
@@ -530,11 +535,7 @@ PrintResult PrintRawFile(const QString &FileName)
             return PrintResult::failure(documentError(title));
         job.close();
         return {};
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
@@ -565,22 +566,18 @@ std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
 
 PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         QByteArray error;
         const auto printer = defaultPagePrinter(error);
         if (!printer)
             return PrintResult::failure(error);
         return PrintLinesGdi(*printer, Lines, Left, FontSize);
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         QPainter painter;
         if (!painter.begin(&Printer))
             return PrintResult::failure(documentError(printerLabel(Printer)));
@@ -603,11 +600,7 @@ PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Le
         if (!painter.end() || Printer.printerState() == QPrinter::Error)
             return PrintResult::failure(documentError(printerLabel(Printer)));
         return {};
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 std::unique_ptr<QPrinter> makeReceiptPrinter(const QByteArray &Destination)
@@ -690,7 +683,7 @@ QList<ReceiptPiece> receiptPieces(const QByteArray &Line, bool &InBold)
 
 PrintResult TReceiptReport::Print(QPrinter &Printer)
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         frxrprt1BeforePrint();
         frxrprt1PrintPage();
         Printer.setDocName(QStringLiteral("STRUK"));
@@ -737,25 +730,17 @@ PrintResult TReceiptReport::Print(QPrinter &Printer)
         if (!painter.end() || Printer.printerState() == QPrinter::Error)
             return PrintResult::failure(documentError("STRUK"));
         return {};
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }
 
 PrintResult PrintReceiptReport()
 {
-    try {
+    return GuardedPrint([&]() -> PrintResult {
         QByteArray error;
         const auto printer = defaultPagePrinter(error);
         if (!printer)
             return PrintResult::failure(error);
         TReceiptReport report;
         return report.Print(*printer);
-    } catch (const std::exception &e) {
-        return PrintResult::failure(exceptionText(e));
-    } catch (...) {
-        return PrintResult::failure("Unknown printing error.");
-    }
+    });
 }

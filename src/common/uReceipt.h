@@ -3,8 +3,9 @@
 // (ReceiptFontSize) and printed at once: raw with ESC/P commands on dot-matrix printers, through
 // the page report (QPrinter and QPainter) on other printers.
 //
-// No print routine throws. PrintReceipt reports a failed print to the cashier and the program log
-// and returns, so a screen that has just been paid still shows that the payment went through.
+// No print routine throws a printing failure (GuardedPrint below). PrintReceipt reports a failed
+// print to the cashier and the program log and returns, so a screen that has just been paid still
+// shows that the payment went through.
 //
 // The printer is the spooler's default destination (platform/cupsSpooler.h): a CUPS queue,
 // "file:PATH" (raw bytes into PATH) or, for the page paths only, "pdf:PATH" (a PDF into PATH).
@@ -16,6 +17,7 @@
 #include <QByteArrayList>
 #include <QFont>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -27,6 +29,12 @@ struct PrintResult {
 
     static PrintResult failure(const QByteArray &Error) { return {false, Error}; }
 };
+
+// Runs one print step and makes a failed print of what printing throws: the raw printer
+// component's ERAWPrinterException (every failed spooler call) and std::bad_alloc (a line or
+// page buffer that cannot grow), with its text. Anything else thrown is no printing failure and
+// goes on to the caller.
+PrintResult GuardedPrint(const std::function<PrintResult()> &Print);
 
 // --- Receipts ---------------------------------------------------------------------------------
 

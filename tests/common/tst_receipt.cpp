@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(TRAWPrinterFontPitch)
 
@@ -152,6 +154,8 @@ QByteArrayList visibleLines(const QByteArrayList &Lines)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void()>)
+
 class TestReceipt : public QObject
 {
     Q_OBJECT
@@ -183,6 +187,8 @@ private slots:
     void rawLinesBreakPagesAt84();
     void printerFailure_data();
     void printerFailure();
+    void printingThrows_data();
+    void printingThrows();
     void cupsQueueModel();
     void pageReportToCupsQueue();
 
@@ -657,6 +663,47 @@ void TestReceipt::rawLinesBreakPagesAt84()
     QVERIFY(feed > job.indexOf("LAPORAN 84\n\r"));
     QVERIFY(feed < job.indexOf("LAPORAN 85\n\r"));
     QVERIFY(job.startsWith(rawJob({}, rfpCondensed)));
+}
+
+using Thrower = std::function<void()>;
+
+void TestReceipt::printingThrows_data()
+{
+    QTest::addColumn<Thrower>("step");
+    QTest::addColumn<bool>("caught");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("spooler") << Thrower([] { throw ERAWPrinterError("No default printer found."); })
+                             << true << QByteArray("No default printer found.");
+    QTest::newRow("spooler without a text") << Thrower([] { throw ERAWPrinterException(""); })
+                                            << true << QByteArray("Unknown printing error.");
+    QTest::newRow("memory") << Thrower([] { throw std::bad_alloc(); }) << true
+                            << QByteArray("std::bad_alloc");
+    // Not printing failures: a test's exit hook, a table error, a foreign type pass on.
+    QTest::newRow("runtime error") << Thrower([] { throw std::runtime_error("handler failed"); })
+                                   << false << QByteArray();
+    QTest::newRow("foreign type") << Thrower([] { throw 42; }) << false << QByteArray();
+}
+
+void TestReceipt::printingThrows()
+{
+    QFETCH(Thrower, step);
+    QFETCH(bool, caught);
+    QFETCH(QByteArray, error);
+    bool passedOn = false;
+    PrintResult result;
+    try {
+        result = GuardedPrint([&] {
+            step();
+            return PrintResult{};
+        });
+    } catch (...) {
+        passedOn = true;
+    }
+    QCOMPARE(passedOn, !caught);
+    if (caught) {
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, error);
+    }
 }
 
 void TestReceipt::printerFailure_data()
