@@ -29,7 +29,7 @@ Tf_MultiFinance::Tf_MultiFinance(QWidget *parent) : TOpenAmountForm(Multifinance
 {
     guardTypedText(txtIdpel, ContractField, infoReport());
     pictures.value(0)->show();
-    fillProducts(DM ? DM->LoadMultifinanceList() : QByteArrayList());
+    fillProducts(dataModule().LoadMultifinanceList());
     sendOpeningEcho();
 }
 

@@ -53,7 +53,7 @@ Tf_Televisi::Tf_Televisi(QWidget *parent) : TOpenAmountForm(PayTvTwin, parent)
     // The voucher decides what is sold: another one drops the quote.
     dropsQuote(cbxKodeVoucer, [this] { buClearClick(); });
 
-    fillProducts(DM ? DM->LoadPayTvList(true) : QByteArrayList());
+    fillProducts(dataModule().LoadPayTvList(true));
     sendOpeningEcho();
 }
 

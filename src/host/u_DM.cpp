@@ -95,6 +95,17 @@ void dropStaleConnection(QTcpSocket &socket)
 
 } // namespace
 
+TDM &dataModule(const char *Caller, const char *File, int Line)
+{
+    if (!DM) {
+        const QByteArray text = QByteArray("No data module: ") + Caller + " at " + File + ':' +
+                                QByteArray::number(Line) + " needs one";
+        WriteLog(text);
+        qFatal("%s", text.constData());
+    }
+    return *DM;
+}
+
 TDM::TDM(QObject *parent) : QObject(parent), cliSock(new QTcpSocket(this))
 {
     if (!DM)

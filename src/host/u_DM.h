@@ -141,5 +141,11 @@ private:
                                        QByteArray *answer, QString *error);
 };
 
-// Made at start-up; set by the constructor of the first TDM.
+// Made at start-up; set by the constructor of the first TDM. Reach it through dataModule().
 inline TDM *DM = nullptr;
+
+// The data module. A caller that finds none has a programming error (nothing made it yet, or it
+// is gone): the program stops here with a message naming the caller, rather than going on as
+// if an exchange had failed.
+TDM &dataModule(const char *Caller = __builtin_FUNCTION(), const char *File = __builtin_FILE(),
+                int Line = __builtin_LINE());

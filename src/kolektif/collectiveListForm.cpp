@@ -218,8 +218,8 @@ void TCollectiveListForm::FormCreate()
     gridPelanggan->verticalHeader()->hide();
     gridPelanggan->horizontalHeader()->setStretchLastSection(true);
 
-    if (m_category.entry != ServiceEntry::None && DM)
-        DM->SelectHost(ServiceEndpointOf(m_category.entry));
+    if (m_category.entry != ServiceEntry::None)
+        dataModule().SelectHost(ServiceEndpointOf(m_category.entry));
     setFooterVisible(false);
     fillEntryLists();
     if (!offerNextCollectorId()) {
@@ -262,7 +262,7 @@ void TCollectiveListForm::loadCollectorLists()
     const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
     // Missing tables, or tables that exist but were never filled by the host (start-up makes
     // them empty), are synchronised when the screen first loads its lists.
-    if ((!QFileInfo::exists(table) || (m_firstLoad && !CollectiveTablesSynchronised())) && DM)
+    if ((!QFileInfo::exists(table) || (m_firstLoad && !CollectiveTablesSynchronised())))
         ProcessCollective();
     m_firstLoad = false;
     if (!QFileInfo::exists(table))
@@ -480,9 +480,8 @@ void TCollectiveListForm::btnTambahKolektorClick()
         return;
     }
     QByteArray answer;
-    if (DM)
-        DM->SendAdminRequest(collectorRegistration(m_category.code, id, name),
-                             AdminCode::Collective, true, answer);
+    dataModule().SendAdminRequest(collectorRegistration(m_category.code, id, name),
+                                  AdminCode::Collective, true, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::Collective, "002");
     if (!reply.answered)
         return;
@@ -516,8 +515,7 @@ void TCollectiveListForm::btnHapusClick()
 
 void TCollectiveListForm::dxButton1SyncClick()
 {
-    if (DM)
-        ProcessCollective();
+    ProcessCollective();
     loadCollectorLists();
     const QByteArray end = collectiveSyncEndText(LastCollectiveSync());
     if (!end.isEmpty())
@@ -680,8 +678,7 @@ void TCollectiveListForm::deregister(const QByteArray &Id, const QByteArray &Cod
     // The host forgets the member; the local tables keep it until the next synchronisation.
     LogActivity("Deregistrasi " + Id + " kolektor " + m_collectorId + " rc." + Code);
     QByteArray ignored;
-    if (DM)
-        DM->SendAdminRequest(
-            CollectiveDeleteMemberData(m_collectorId, Id, m_print.deregistrationProduct),
-            AdminCode::Collective, true, ignored);
+    dataModule().SendAdminRequest(
+        CollectiveDeleteMemberData(m_collectorId, Id, m_print.deregistrationProduct),
+        AdminCode::Collective, true, ignored);
 }

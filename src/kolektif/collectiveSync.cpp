@@ -60,7 +60,7 @@ bool sendWithTries(const QByteArray &data48)
 {
     for (int i = 0; i < SyncTries; ++i) {
         QByteArray answer;
-        DM->SendAdminRequest(data48, AdminCode::Collective, true, answer);
+        dataModule().SendAdminRequest(data48, AdminCode::Collective, true, answer);
         if (answerCode(answer) == "00")
             return true;
     }
@@ -82,7 +82,7 @@ bool memberSync(const QByteArray &data48, const QByteArray &shownId)
 std::optional<QByteArray> fetchList(const char *subCode, const QByteArray &fetchFailed)
 {
     QByteArray answer;
-    DM->SendReportRequest(subCode, AdminCode::Collective, answer);
+    dataModule().SendReportRequest(subCode, AdminCode::Collective, answer);
     if (answer.trimmed().size() <= 2)
         return std::nullopt;
     TIsoZUV m;
@@ -92,7 +92,7 @@ std::optional<QByteArray> fetchList(const char *subCode, const QByteArray &fetch
         return std::nullopt;
     }
     QByteArray text;
-    if (!DM->DownloadReportFile(m.GetBit(62), text)) {
+    if (!dataModule().DownloadReportFile(m.GetBit(62), text)) {
         ShowMessageCode(InfoCode, InfoNumber, fetchFailed);
         return std::nullopt;
     }
@@ -222,7 +222,7 @@ QByteArray NextCollectorId(const QByteArray &ProductCode, bool *Exhausted)
     if (Exhausted)
         *Exhausted = false;
     QByteArray answer;
-    DM->SendAdminRequest("008" + product(ProductCode) + PaymentPointId + "000",
+    dataModule().SendAdminRequest("008" + product(ProductCode) + PaymentPointId + "000",
                          AdminCode::Collective, true, answer);
     if (answer.size() <= 2)
         return QByteArray();

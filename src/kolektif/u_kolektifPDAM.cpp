@@ -65,8 +65,6 @@ QByteArray Tf_KolektifPDAM::productOf(const QByteArray &Item)
 
 void Tf_KolektifPDAM::fillEntryLists()
 {
-    if (!DM)
-        return;
     QStringList items;
     const auto add = [&items](const QList<QByteArray> &rows, bool gapAfter) {
         for (const QByteArray &row : rows)
@@ -74,10 +72,10 @@ void Tf_KolektifPDAM::fillEntryLists()
         if (gapAfter)
             items.append(QString());
     };
-    add(DM->LoadMultifinanceList(), true);
-    add(DM->LoadTelecomList(), true);
-    add(DM->LoadPayTvList(false), true);
-    add(DM->LoadPdamList(), false);
+    add(dataModule().LoadMultifinanceList(), true);
+    add(dataModule().LoadTelecomList(), true);
+    add(dataModule().LoadPayTvList(false), true);
+    add(dataModule().LoadPdamList(), false);
     const QSignalBlocker block(cbxProduk);
     cbxProduk->addItems(items);
     cbxProduk->setCurrentIndex(items.isEmpty() ? -1 : 0);

@@ -12,26 +12,23 @@
 
 void DmPorts::selectEntry(int entry)
 {
-    if (DM)
-        DM->SelectHost(ServiceEndpointOf(entry));
+    dataModule().SelectHost(ServiceEndpointOf(entry));
 }
 
 HostReply DmPorts::sendInquiry(const QByteArray &payload, const QByteArray &product,
                                const QByteArray &data120, const QByteArray &data121)
 {
     HostReply reply;
-    if (DM)
-        reply.failure = DM->SendInquiry(payload, product, data120, data121, reply.answer);
+    reply.failure = dataModule().SendInquiry(payload, product, data120, data121, reply.answer);
     return reply;
 }
 
 HostReply DmPorts::sendPayment(const QByteArray &templ, const PaymentFields &fields)
 {
     HostReply reply;
-    if (DM)
-        reply.failure =
-            DM->SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
-                            fields.data120, fields.data46, reply.answer, &reply.notSent);
+    reply.failure =
+        dataModule().SendPayment(templ, fields.amount, fields.data48, fields.processingCode,
+                                 fields.data120, fields.data46, reply.answer, &reply.notSent);
     return reply;
 }
 
@@ -48,8 +45,7 @@ void DmPorts::logLine(const QByteArray &line)
 
 void DmPorts::refreshBalance()
 {
-    if (DM)
-        DM->RefreshBalance();
+    dataModule().RefreshBalance();
 }
 
 QDateTime DmPorts::now()
@@ -68,19 +64,14 @@ namespace labour
 
 std::optional<QByteArray> DmLabourLink::reportFile(const QByteArray &Name)
 {
-    if (!DM) {
-        WriteLog("labour list file " + Name + " could not be fetched");
-        return std::nullopt;
-    }
     QByteArray text;
-    DM->DownloadReportFile(Name, text);
+    dataModule().DownloadReportFile(Name, text);
     return text;
 }
 
 void DmLabourLink::dropConnection()
 {
-    if (DM && DM->cliSock)
-        DM->cliSock->abort();
+    dataModule().cliSock->abort();
 }
 
 QByteArray DmLabourLink::requestEnvelope(const QByteArray &Mti, const QByteArray &ProcessingCode,

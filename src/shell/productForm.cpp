@@ -215,10 +215,8 @@ void TProductForm::inquiryCountStep()
 
 void TProductForm::sendOpeningEcho()
 {
-    if (!DM)
-        return;
     QByteArray ignored;
-    DM->SendHostEcho(AdminCode::HostEcho, ignored);
+    dataModule().SendHostEcho(AdminCode::HostEcho, ignored);
 }
 
 void TProductForm::numberKeys(QLineEdit *Edit, std::function<void()> OnEnter)
@@ -289,8 +287,7 @@ THostAnswer TProductForm::inquire(const TInquiryRequest &Request)
 
 void TProductForm::dropConnection()
 {
-    if (DM && DM->cliSock)
-        DM->cliSock->abort();
+    dataModule().cliSock->abort();
 }
 
 void TProductForm::showInquiryFailure(const THostAnswer &Answer, const QByteArray &EmptyText)

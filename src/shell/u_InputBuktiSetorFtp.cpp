@@ -398,7 +398,7 @@ void TF_InputBuktiSetorFtp::RefreshSlipInfo()
     }
 
     QByteArray answer;
-    DM->SendAdminRequest(SettingsData48, AdminCode::DepositSlipInsert, true, answer);
+    dataModule().SendAdminRequest(SettingsData48, AdminCode::DepositSlipInsert, true, answer);
     const AdminReply settings = readAdminReply(answer, AdminCode::DepositSlipInsert);
     const bool settled = settings.answered && settings.code == "00";
     if (settled && DepositAccountNumber.trimmed().isEmpty()) {
@@ -458,12 +458,12 @@ void TF_InputBuktiSetorFtp::buildMonth(Month Kind)
     std::optional<QList<DayRecord>> days;
     {
         BusyWindowScope busy;
-        DM->SendReportRequest(summaryData48(Kind, PaymentPointId, today()),
+        dataModule().SendReportRequest(summaryData48(Kind, PaymentPointId, today()),
                               AdminCode::DepositSlipInsert, answer);
         const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlipInsert);
         QByteArray file;
         if (reply.answered && reply.code == "00" &&
-            DM->DownloadReportFile(reply.message.GetBit(62) + reply.message.GetBit(63), file))
+            dataModule().DownloadReportFile(reply.message.GetBit(62) + reply.message.GetBit(63), file))
             days = readSummaryFile(file);
     }
     view.built = true;
@@ -516,7 +516,7 @@ void TF_InputBuktiSetorFtp::loadSlipList()
     m_chosen = -1;
     refresh();
     QByteArray answer;
-    DM->SendAdminRequest(ListSlips, AdminCode::DepositSlip, false, answer);
+    dataModule().SendAdminRequest(ListSlips, AdminCode::DepositSlip, false, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
     if (reply.answered && reply.code == "00")
         m_slips = slipListOf(reply.text);
@@ -536,7 +536,7 @@ void TF_InputBuktiSetorFtp::txtListCNChange(int Index)
         return;
     }
     QByteArray answer;
-    DM->SendAdminRequest(SlipDetailsOf + number, AdminCode::DepositSlip, true, answer);
+    dataModule().SendAdminRequest(SlipDetailsOf + number, AdminCode::DepositSlip, true, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
     if (!reply.answered || reply.code != "00") {
         info(slipscreen::slipInfoFailedText());
@@ -678,7 +678,7 @@ void TF_InputBuktiSetorFtp::buCetakWajibClick()
 void TF_InputBuktiSetorFtp::deleteChosenSlip(const QByteArray &Number)
 {
     QByteArray answer;
-    DM->SendAdminRequest(DeleteSlip + Number, AdminCode::DepositSlip, true, answer);
+    dataModule().SendAdminRequest(DeleteSlip + Number, AdminCode::DepositSlip, true, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
     if (reply.answered && reply.code == "00" && slipDeleted(reply.text)) {
         // The list is asked again, so the deleted slip is no longer offered.
@@ -702,7 +702,7 @@ void TF_InputBuktiSetorFtp::deleteChosenSlip(const QByteArray &Number)
 std::optional<QByteArray> TF_InputBuktiSetorFtp::NextSlipNumber(int Kind)
 {
     QByteArray answer;
-    DM->SendAdminRequest(Kind == 0 ? LastMandatorySequence : LastManualSequence,
+    dataModule().SendAdminRequest(Kind == 0 ? LastMandatorySequence : LastManualSequence,
                          AdminCode::DepositSlip, true, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
     const NextSequence next = nextSequence(reply.answered, reply.code, reply.text);
@@ -724,7 +724,7 @@ std::optional<QByteArray> TF_InputBuktiSetorFtp::NextSlipNumber(int Kind)
 bool TF_InputBuktiSetorFtp::InsertSlip(const SlipRecord &Record)
 {
     QByteArray answer;
-    DM->SendAdminRequest(slipRecordText(Record), AdminCode::DepositSlipInsert, true, answer);
+    dataModule().SendAdminRequest(slipRecordText(Record), AdminCode::DepositSlipInsert, true, answer);
     const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlipInsert);
     if (reply.answered && reply.code == "00")
         return true;

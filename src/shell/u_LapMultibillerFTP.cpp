@@ -58,7 +58,7 @@ ReportAnswer reportAnswer(const QByteArray &Answer)
 std::optional<QByteArray> fetchReportFile(const QByteArray &Name)
 {
     QByteArray text;
-    if (!DM->DownloadReportFile(Name, text))
+    if (!dataModule().DownloadReportFile(Name, text))
         return std::nullopt;
     return text;
 }
@@ -170,7 +170,7 @@ void Tf_LapMultibillerFTP::FormShow()
     }
 
     QByteArray answer;
-    DM->SendReportRequest(paidbill::filterListsData48(), paidbill::RequestCode, answer);
+    dataModule().SendReportRequest(paidbill::filterListsData48(), paidbill::RequestCode, answer);
     if (answer.isEmpty())
         return;
     const ReportAnswer reply = reportAnswer(answer);
@@ -279,7 +279,7 @@ Tf_LapMultibillerFTP::BuildPaidBillReport(const QByteArray &Kind, const QByteArr
     QByteArray answer;
     {
         BusyWindowScope busy;
-        DM->SendReportRequest(data48, paidbill::RequestCode, answer);
+        dataModule().SendReportRequest(data48, paidbill::RequestCode, answer);
     }
     // The exchange has shown its failure.
     if (answer.isEmpty())

@@ -89,8 +89,7 @@ public:
 AdminReply adminRequest(const QByteArray &data48, const QByteArray &code)
 {
     QByteArray answer;
-    if (DM)
-        DM->SendAdminRequest(data48, code, true, answer);
+    dataModule().SendAdminRequest(data48, code, true, answer);
     return readAdminReply(answer, code);
 }
 
@@ -520,8 +519,7 @@ void TF_LoginUSER::runLogin()
                                  "|" + LocalAddress() + "|" + TerminalIdentityCode + "|SOCKET|" +
                                  PaymentPointId + "|";
     QByteArray answer;
-    if (DM)
-        DM->SendLogin(loginText, answer);
+    dataModule().SendLogin(loginText, answer);
     const AdminReply login = readAdminReply(answer, AdminCode::Login);
     if (!login.answered) {
         ShowMessageCode(MessageCode, 99, "Proses Login gagal, silahkan ulangi Lagi");
@@ -564,13 +562,11 @@ void TF_LoginUSER::runLogin()
         return;
     }
 
-    if (DM)
-        DM->RefreshBalance();
+    dataModule().RefreshBalance();
 
     // Location check.
     QByteArray locationAnswer;
-    if (DM)
-        DM->SendAdminRequest("001", AdminCode::Location, true, locationAnswer);
+    dataModule().SendAdminRequest("001", AdminCode::Location, true, locationAnswer);
     const AdminReply location = readAdminReply(locationAnswer, AdminCode::Location);
     if (!location.answered)
         return;
@@ -585,10 +581,8 @@ void TF_LoginUSER::runLogin()
         ShowMessageCode(MessageCode, 100, "MOHON UNTUK MELENGKAPI DATA LOKASI PAYMENT POINT ANDA.");
         cbxProvinsi->blockSignals(true);
         cbxProvinsi->clear();
-        if (DM) {
-            for (const QByteArray &item : DM->LoadProvinces())
-                cbxProvinsi->addItem(QString::fromLatin1(item));
-        }
+        for (const QByteArray &item : dataModule().LoadProvinces())
+            cbxProvinsi->addItem(QString::fromLatin1(item));
         cbxProvinsi->setCurrentIndex(-1);
         cbxProvinsi->blockSignals(false);
         for (QWidget *w :
@@ -637,8 +631,7 @@ void TF_LoginUSER::sendLocation()
                               code(cbxKecamatan, 6) + code(cbxDesa, 8) +
                               ReplaceAll(address, "\n", " ");
     QByteArray answer;
-    if (DM)
-        DM->SendAdminRequest(data48, AdminCode::Location, true, answer);
+    dataModule().SendAdminRequest(data48, AdminCode::Location, true, answer);
     const AdminReply sent = readAdminReply(answer, AdminCode::Location);
     if (!sent.answered || sent.code != "00")
         return;
@@ -675,11 +668,9 @@ void TF_LoginUSER::cbxProvinsiChange()
     cbxKecamatan->clear();
     cbxDesa->clear();
     try {
-        if (DM) {
-            for (const QByteArray &item :
-                 DM->LoadRegencies(latin1(cbxProvinsi->currentText()).right(2)))
-                cbxkabupaten->addItem(QString::fromLatin1(item));
-        }
+        for (const QByteArray &item :
+             dataModule().LoadRegencies(latin1(cbxProvinsi->currentText()).right(2)))
+            cbxkabupaten->addItem(QString::fromLatin1(item));
     } catch (const std::exception &) {
     }
     cbxkabupaten->setCurrentIndex(-1);
@@ -690,11 +681,9 @@ void TF_LoginUSER::cbxkabupatenChange()
     cbxKecamatan->clear();
     cbxDesa->clear();
     try {
-        if (DM) {
-            for (const QByteArray &item :
-                 DM->LoadDistricts(latin1(cbxkabupaten->currentText()).right(4)))
-                cbxKecamatan->addItem(QString::fromLatin1(item));
-        }
+        for (const QByteArray &item :
+             dataModule().LoadDistricts(latin1(cbxkabupaten->currentText()).right(4)))
+            cbxKecamatan->addItem(QString::fromLatin1(item));
     } catch (const std::exception &) {
     }
     cbxKecamatan->setCurrentIndex(-1);
@@ -704,11 +693,9 @@ void TF_LoginUSER::cbxKecamatanChange()
 {
     cbxDesa->clear();
     try {
-        if (DM) {
-            for (const QByteArray &item :
-                 DM->LoadVillages(latin1(cbxKecamatan->currentText()).right(6)))
-                cbxDesa->addItem(QString::fromLatin1(item));
-        }
+        for (const QByteArray &item :
+             dataModule().LoadVillages(latin1(cbxKecamatan->currentText()).right(6)))
+            cbxDesa->addItem(QString::fromLatin1(item));
     } catch (const std::exception &) {
     }
     cbxDesa->setCurrentIndex(-1);

@@ -99,10 +99,10 @@ TF_Logout::TF_Logout(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 void TF_Logout::buIstirahatClick()
 {
     // Sent once; no answer, a refusal or a failed connection still ends the work period.
-    if (!m_sent && DM) {
+    if (!m_sent) {
         m_sent = true;
         QByteArray ignored;
-        DM->SendAdminRequest(TerminalIdentityCode, AdminCode::Logout, false, ignored);
+        dataModule().SendAdminRequest(TerminalIdentityCode, AdminCode::Logout, false, ignored);
     }
     accept();
     if (F_MenuUtama)

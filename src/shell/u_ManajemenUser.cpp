@@ -75,8 +75,7 @@ AdminReply readSecurityAnswer(const QByteArray &answer)
 QByteArray sendSecurityRequest(const QByteArray &data48)
 {
     QByteArray answer;
-    if (DM)
-        DM->SendAdminRequest(data48, AdminCode::SecurityLogin, true, answer);
+    dataModule().SendAdminRequest(data48, AdminCode::SecurityLogin, true, answer);
     return answer;
 }
 

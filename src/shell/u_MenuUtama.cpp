@@ -193,8 +193,7 @@ TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::Fra
     F_MenuUtama = this;
     setReportViewerHost(this, pkiri, pAtas);
     // The balance labels follow every balance answer, whoever asked for it.
-    if (DM)
-        connect(DM, &TDM::balanceChanged, this, &TF_MenuUtama::showBalance);
+    connect(&dataModule(), &TDM::balanceChanged, this, &TF_MenuUtama::showBalance);
     InitIdleDetection();
     FormCreate();
 }
@@ -566,9 +565,9 @@ void TF_MenuUtama::showBanner()
     // A kept file that is no picture (a cut download, an error page) is fetched anew.
     if (QFile::exists(file) && !picture.load(file))
         QFile::remove(file);
-    if (!QFile::exists(file) && DM) {
+    if (!QFile::exists(file)) {
         QString error;
-        if (!DM->DownloadHttpFile(BannerImageName, file, &error) && !error.isEmpty())
+        if (!dataModule().DownloadHttpFile(BannerImageName, file, &error) && !error.isEmpty())
             WriteLog("Gagal mendownload banner: " + error.toLatin1());
         if (QFile::exists(file) && !picture.load(file)) {
             QFile::remove(file);
@@ -675,8 +674,8 @@ void TF_MenuUtama::openWorkForm(const QByteArray &Name)
     else if (spec.entryRule == EntryRule::PrepaidByItemTag)
         entry = ServiceEntryForPrepaidTag(MenuItemTag);
     // A failing selection has shown its own message; the screen opens anyway.
-    if (entry != ServiceEntry::None && DM)
-        DM->SelectHost(ServiceEndpointOf(entry));
+    if (entry != ServiceEntry::None)
+        dataModule().SelectHost(ServiceEndpointOf(entry));
     if (spec.trainFlag)
         TrainMenuFlag = true;
 
@@ -901,8 +900,7 @@ QByteArray todayText()
 AdminReply adminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy = true)
 {
     QByteArray answer;
-    if (DM)
-        DM->SendAdminRequest(Data48, Code, ShowBusy, answer);
+    dataModule().SendAdminRequest(Data48, Code, ShowBusy, answer);
     return readAdminReply(answer, Code);
 }
 
@@ -1118,7 +1116,7 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
 
     if (!ConfigurationMode) {
         txtTgl->setText(text(SavedStatusText + " (tunggu ... sedang refresh !!!)"));
-        m_profileFailed = DM && !DM->LoadConnectionProfile(false);
+        m_profileFailed = !dataModule().LoadConnectionProfile(false);
         if (!proses_cek_blokir("blok_pp", todayText())) {
             txtTgl->setText(text(SavedStatusText));
             hideGauge();
@@ -1145,8 +1143,7 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
         centreInfoPictures();
         showInfoPage();
     }
-    if (DM)
-        DM->RefreshBalance();
+    dataModule().RefreshBalance();
     pkiri->setEnabled(MenuRightsLoaded);
 }
 
@@ -1300,12 +1297,12 @@ void TF_MenuUtama::timerIdleTimer()
         return;
     m_idleRunning = true;
     Timer2->start();
-    if (CollectiveSyncPending && DM) {
+    if (CollectiveSyncPending) {
         CollectiveSyncPending = false;
         const std::function<bool()> &routine = collectiveRoutine();
         if (routine && routine()) {
             QByteArray ignored;
-            DM->SendAdminRequest("009", AdminCode::Collective, true, ignored);
+            dataModule().SendAdminRequest("009", AdminCode::Collective, true, ignored);
         } else {
             // Not run: the next idle lock tries again.
             CollectiveSyncPending = true;
@@ -1318,8 +1315,8 @@ void TF_MenuUtama::timerIdleTimer()
 
 void TF_MenuUtama::labelInfoPlafonClick()
 {
-    if (DM && !TDM::exchangeRunning())
-        DM->RefreshBalance();
+    if (!TDM::exchangeRunning())
+        dataModule().RefreshBalance();
 }
 
 void TF_MenuUtama::FormDestroy()

@@ -139,7 +139,7 @@ bool TF_Splash::LoadSettings()
 bool TF_Splash::FetchConnectionProfile()
 {
     ShowStep(68, "Tes Koneksi ke Server...");
-    return DM && DM->LoadConnectionProfile(true);
+    return dataModule().LoadConnectionProfile(true);
 }
 
 bool TF_Splash::RunStartup()

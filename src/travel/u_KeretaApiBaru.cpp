@@ -586,8 +586,8 @@ void Tf_kaiBaru::btncekJadwalClick()
     }
     const QByteArray fileName = result.answer.field(62).trimmed();
     QByteArray schedule;
-    if (DM && !fileName.isEmpty())
-        DM->DownloadReportFile(fileName, schedule);
+    if (!fileName.isEmpty())
+        dataModule().DownloadReportFile(fileName, schedule);
     if (!self)
         return;
     // A file that could not be fetched is an empty text: no rows, and no box (the failure

@@ -7,6 +7,7 @@
 #include "shell/workForm.h"
 
 #include "common/uSharedState.h"
+#include "host/u_DM.h"
 
 #include "scriptedDialogs.h"
 #include "testHome.h"
@@ -22,6 +23,7 @@ class TestMenuNarrow : public QObject
 
 private:
     QTemporaryDir home;
+    TDM dm; // the main window listens to its balance
 
 private slots:
     void initTestCase()

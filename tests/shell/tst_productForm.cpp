@@ -7,6 +7,7 @@
 #include "shell/widgetKit.h"
 
 #include "host/classIsoZUV.h"
+#include "host/u_DM.h"
 
 #include "scriptedDialogs.h"
 #include "testHome.h"
@@ -61,6 +62,7 @@ class TestProductForm : public QObject
 
 private:
     QTemporaryDir home;
+    TDM dm; // the main window listens to its balance
 
 private slots:
     void initTestCase()

@@ -14,6 +14,7 @@
 #include "common/uSharedState.h"
 #include "common/vkLogging.h"
 #include "host/fileTransfer.h"
+#include "host/u_DM.h"
 #include "platform/uSystem.h"
 
 #include "modalWindow.h"
@@ -76,6 +77,7 @@ class TestUpdater : public QObject
     QTemporaryDir home;
     QTemporaryDir programDir;
     SimFixture sim;
+    TDM dm; // the main window listens to its balance
     QString program;
     QStringList restarts;
     QPointer<Tf_update> dialog;
