@@ -2,7 +2,8 @@
 // part, entry 33), multibiller (each row's entry and echo, field 62 alone, the category code
 // never sent), labour (an open contribution sent back, a calculated one built byte for byte
 // from the stored row, each member's own programme list; a member of unknown outcome kept out
-// of every later run that day; a row without usable stored data never sent).
+// of every later run that day; a row without usable stored data never sent), and each family
+// against every simulator fault on the second of three members.
 
 #include "kolektif/collectiveSync.h"
 #include "kolektif/u_PaymentKolektifBPJSKes.h"
@@ -14,8 +15,14 @@
 
 #include "payAllFixture.h"
 
+#include "shell/paymentRunScreen.h"
+#include "platform/uProgramClock.h"
+#include "transaction/paymentJournal.h"
+
 #include <QApplication>
 #include <algorithm>
+#include <memory>
+#include <tuple>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,6 +81,8 @@ private slots:
     void labourOpenAndCalculatedContributions();
     void labourOfUnknownOutcomeStaysOutThatDay();
     void labourRowWithoutUsableDataIsNeverSent();
+    void faultOnTheSecondMember_data();
+    void faultOnTheSecondMember();
 
 private:
     bool start(std::function<void(QJsonObject &)> Change = {});
@@ -338,6 +347,124 @@ void TestPayAllFamilies::labourRowWithoutUsableDataIsNeverSent()
     QCOMPARE(payments(fx, mark, DewiNik).size(), 1);
     QCOMPARE(SimFixture::field(payments(fx, mark, DewiNik)[0], 48).size(), 171);
     QVERIFY(payments(fx, mark, EkoNik).isEmpty());
+}
+
+enum Family { Health, Multibiller, Labour };
+
+void TestPayAllFamilies::faultOnTheSecondMember_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QJsonObject>("effect");
+    QTest::addColumn<bool>("booked"); // the host booked the payment it gave no word on
+
+    const QList<std::tuple<const char *, QJsonObject, bool>> faults{
+        {"booked, no answer", {{"no_answer", true}}, true},
+        {"closed unhandled", {{"close_unhandled", true}}, false},
+        {"cut", {{"cut_bytes", 20}}, true},
+        {"delayed past the timeout", {{"delay_ms", 3500}}, true},
+        {"00 with a wrong MTI", {{"set_fields", QJsonObject{{"0", "0200"}}}}, true},
+        {"00 with the inquiry's field 3", {{"set_fields", QJsonObject{{"3", "380000"}}}}, true},
+        {"00 for another amount", {{"set_fields", QJsonObject{{"4", "000000000001"}}}}, true},
+        {"header short by 1", {{"header_delta", -1}}, true},
+        {"header long by 10", {{"header_delta", 10}}, true},
+        {"garbage", {{"raw_hex", "0022" + QString(64, 'F')}}, true},
+    };
+    for (const auto &[family, name] : {std::pair{Health, "health"},
+                                       std::pair{Multibiller, "multibiller"},
+                                       std::pair{Labour, "labour"}}) {
+        for (const auto &[fault, effect, booked] : faults)
+            QTest::newRow(QByteArray(name).append(", ").append(fault))
+                << int(family) << effect << booked;
+    }
+}
+
+// Every fault the simulator can put on the second of three members' payment: each member is
+// sent once, the second is of unknown outcome in the summary, the grid and the journal (never
+// paid, never handed back), the host's ledger holds what it booked, and a reload offers nobody.
+void TestPayAllFamilies::faultOnTheSecondMember()
+{
+    QFETCH(int, family);
+    QFETCH(QJsonObject, effect);
+    QFETCH(bool, booked);
+
+    QByteArrayList ids;  // the members as the journal names them
+    QByteArrayList wire; // what names each member's payment on the wire
+    const auto make = [family]() -> std::unique_ptr<TPayAllForm> {
+        if (family == Health)
+            return std::make_unique<Tf_PaymentKolektifBPJSKes>();
+        if (family == Multibiller)
+            return std::make_unique<Tf_PaymentKolektifMB>();
+        return std::make_unique<Tf_PaymentKolektifBPJSTK>();
+    };
+    if (family == Health) {
+        QVERIFY2(start([](QJsonObject &w) {
+                     setBills(w, {{"900001", "88880001111", "NINA KARLINA", 152500},
+                                  {"900001", "88880002222", "ROBERT SILALAHI", 302500},
+                                  {"900001", "88880003333", "SRI WAHYUNI", 52500}});
+                 }),
+                 qPrintable(fx.errorString()));
+        ids = {"88880001111", "88880002222", "88880003333"};
+        storeMembers("900001", {{ids[0], "NINA", "900001", "081234567890"},
+                                {ids[1], "ROBERT", "900001", "081298765432"},
+                                {ids[2], "SRI", "900001", "081211112222"}});
+        wire = ids;
+    } else if (family == Multibiller) {
+        QVERIFY2(start([](QJsonObject &w) {
+                     setBills(w, {{"520011", "0227310001", "TOKO MAKMUR", 187500},
+                                  {"520011", "0227310002", "WARUNG SARI", 77500},
+                                  {"520011", "0227310003", "BENGKEL JAYA", 102500}});
+                 }),
+                 qPrintable(fx.errorString()));
+        ids = {"0227310001", "0227310002", "0227310003"};
+        storeMembers("XXXXXX", {{ids[0], "TOKO", "520011"},
+                                {ids[1], "WARUNG", "520011"},
+                                {ids[2], "BENGKEL", "520011"}});
+        wire = ids;
+    } else {
+        QVERIFY2(start(), qPrintable(fx.errorString()));
+        storeLabour({Siti, Dewi, Eko});
+        ids = {SitiNik, DewiNik, EkoNik};
+        wire = {"800202", DewiNik, EkoNik}; // the open contribution goes back under its code
+    }
+    std::unique_ptr<TPayAllForm> form = make();
+    form->show();
+    chooseCollector(*form);
+    QCOMPARE(form->rows().size(), 3);
+    QJsonObject fault = effect;
+    fault.insert("code", "180000");
+    fault.insert("customer", QString::fromLatin1(ids[1]));
+    QVERIFY2(fx.sim->addFault(fault), qPrintable(fx.sim->errorString()));
+
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::Ya);
+    MessageScript::queue(MessageButton::Ya); // the question after the unknown member
+    form->btnBayarKolektif->click();
+    QCOMPARE(MessageScript::pending(), 0);
+    for (const QByteArray &member : wire)
+        QCOMPARE(payments(fx, mark, member).size(), 1);
+    const QByteArray summary = form->txtSummary->toPlainText().toLatin1();
+    QVERIFY2(summary.contains("CETAK SUKSES :      2 Lbr"), summary.constData());
+    QVERIFY2(summary.contains("BLM DIKETAHUI:      1 Lbr"), summary.constData());
+    const int status = form->gridPelanggan->columnCount() - 1;
+    QVERIFY2(gridCell(*form, 2, status).startsWith("BELUM DIKETAHUI"),
+             gridCell(*form, 2, status).constData());
+
+    QHash<QByteArray, UnitState> journal;
+    for (const JournalUnit &unit :
+         PaymentJournal::dayUnits(paymentJournalRoot(), ProgramNow().date()))
+        journal.insert(unit.key.customerId, unit.result.state);
+    QCOMPARE(journal.value(ids[0], UnitState::NotSent), UnitState::Paid);
+    QCOMPARE(journal.value(ids[1], UnitState::NotSent), UnitState::Unknown);
+    QCOMPARE(journal.value(ids[2], UnitState::NotSent), UnitState::Paid);
+    const QJsonArray bookings = fx.sim->control({{"cmd", "ledger"}}).value("bookings").toArray();
+    QCOMPARE(int(bookings.size()), booked ? 3 : 2);
+
+    QVERIFY(fx.sim->clearFaults());
+    std::unique_ptr<TPayAllForm> again = make();
+    again->show();
+    chooseCollector(*again);
+    QVERIFY(again->rows().isEmpty());
+    QVERIFY(again->txtSummary->toPlainText().toLatin1().contains("  " + ids[1]));
 }
 
 QTEST_MAIN(TestPayAllFamilies)
