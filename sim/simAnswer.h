@@ -63,6 +63,10 @@ SimReply simInquiryAnswer(SimWorld &world, const SimRequest &request, qint64 tot
 SimReply simBillInquiry(SimContext &context, const SimRequest &request,
                         std::optional<SimBill> *found = nullptr);
 
+// The payment "180000" of a product with bills: the bill the record of field 48 names booked
+// once (simBook) and answered with its receipt (field 62, the stub in 63).
+SimReply simBillPayment(SimContext &context, const SimRequest &request);
+
 // A payment answer with the fields the host hands back, the reference in field 37 and the
 // code in field 39; the receipt (62, 63) is the product's own.
 SimReply simPaymentAnswer(const SimRequest &request, const QByteArray &rrn,

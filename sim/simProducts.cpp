@@ -88,6 +88,11 @@ SIM_HANDLER(productInquiry, (SimRoute{SimRole::Host, SimAnyEntry, {}, "380000", 
 
 SIM_HANDLER(productPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", {}}))
 {
+    return simBillPayment(context, request);
+}
+
+SimReply simBillPayment(SimContext &context, const SimRequest &request)
+{
     SimReply refusal;
     const std::optional<SimPayment> payment = simPaymentPrologue(
         context, request, request.product(), "NOMOR PELANGGAN TIDAK DITEMUKAN", &refusal);
