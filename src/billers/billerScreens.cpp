@@ -3,6 +3,7 @@
 #include "billers/u_BPJSKesehatan.h"
 #include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
+#include "billers/u_VoucherGame.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
 #include "billers/u_telkomunikasi.h"
@@ -15,4 +16,5 @@ void RegisterBillerScreens()
     RegisterLabourForms();
     RegisterTelecomForm();
     RegisterInsuranceForms();
+    RegisterGameVoucherForms();
 }

@@ -129,9 +129,12 @@ TOpenAmountForm::TOpenAmountForm(const Twin &Twin, QWidget *parent)
 
 void TOpenAmountForm::isOpenPayment(bool Open)
 {
+    Open = Open && !m_twin.fixedOnly;
     m_open = Open;
     lblAdmin->setText(Open ? QStringLiteral("Min Bayar") : QStringLiteral("Admin Bank"));
-    lblTotal->setText(Open ? QStringLiteral("Mak Bayar") : QStringLiteral("Total Rp."));
+    lblTotal->setText(Open ? QStringLiteral("Mak Bayar") : QString::fromLatin1(m_twin.totalLabel));
+    lblAdmin->setVisible(!m_twin.fixedOnly);
+    txtAdminFee->setVisible(!m_twin.fixedOnly);
     lblInfoAdmin->setVisible(Open);
     lblKembali->setVisible(!Open);
     txtKembali->setVisible(!Open);
@@ -186,7 +189,7 @@ void TOpenAmountForm::buClearClick()
 
 void TOpenAmountForm::btnInqPostpaidClick()
 {
-    if (cbxProduct->currentIndex() < 0) {
+    if (cbxProduct->currentIndex() < 0 || inquiryProduct().isEmpty()) {
         showInfo(NoProductText);
         return;
     }
@@ -199,8 +202,12 @@ void TOpenAmountForm::btnInqPostpaidClick()
         txtInfoDetail->clear();
         inquiry(number);
         txtIdpel->clear();
-    } else if (number.isEmpty() && billShown(BillShown, true)) {
-        txtBayar->setFocus();
+    } else if ((number.isEmpty() || m_twin.shortNumberFocusesPay) &&
+               billShown(BillShown, true)) {
+        if (m_twin.shortNumberFocusesPay)
+            buBayarSmart->setFocus();
+        else
+            txtBayar->setFocus();
     } else {
         showInfo(m_twin.numberWrongText);
         buClearClick();
@@ -226,21 +233,25 @@ void TOpenAmountForm::inquiry(const QByteArray &Number)
         showInfo(InquiryTroubleText);
     } else if (quoted()) {
         m_product = request.product;
-        m_family = paytv::itemCode(chosenItem());
+        m_logged = loggedProduct();
         showQuote(answer, Number);
     } else {
         dropConnection();
         QByteArray text = answer.field(62);
         if (text.isEmpty())
             text = InquiryTroubleText;
-        showInfo(ReplaceAll(text, "|", "\r"));
+        showInfo(ReplaceAll(text, "|", m_twin.inquiryBreak));
         buClearClick();
     }
 }
 
 void TOpenAmountForm::showQuote(const THostAnswer &Answer, const QByteArray &Number)
 {
-    const std::optional<paytv::Quote> quote = paytv::readQuote(Answer.field(4), Answer.field(48));
+    // A fixed-price product reads every answer as fixed, whatever its language item says.
+    const QByteArray field48 =
+        m_twin.fixedOnly ? Answer.field(48).left(6) + "0" + Answer.field(48).mid(7)
+                         : Answer.field(48);
+    const std::optional<paytv::Quote> quote = paytv::readQuote(Answer.field(4), field48);
     if (!quote) {
         showInfo(paytv::unpayableText(Number));
         buClearClick();
@@ -288,7 +299,7 @@ void TOpenAmountForm::buBayarSmartClick()
     if (purchase())
         request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(m_open ? cash : bill().total);
-    request.logBefore = "Payment  " + third + " produk " + m_family +
+    request.logBefore = "Payment  " + third + " produk " + m_logged +
                         " pay:" + txtBayar->text().toLatin1();
     request.logAfter = [third](const THostAnswer &Answer) {
         return "Payment id." + third + " 0." + Answer.mti() + " 3." + Answer.field(3) + " 39." +

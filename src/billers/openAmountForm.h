@@ -37,6 +37,14 @@ public:
         int shortestNumber;             // a shorter number is refused before any request
         QByteArray numberWrongText;
         bool logsProductInAnswer; // the answer's log line names the product code
+        // Every answer is a fixed price (no open amounts), shown without an admin fee.
+        bool fixedOnly = false;
+        const char *totalLabel = "Total Rp.";
+        // A refused inquiry's "|" becomes this.
+        const char *inquiryBreak = "\r";
+        // Any number too short, with a bill shown, moves the focus to BAYAR; otherwise only an
+        // empty one does, to the cash.
+        bool shortNumberFocusesPay = false;
     };
 
     TOpenAmountForm(const Twin &Twin, QWidget *parent);
@@ -72,6 +80,8 @@ protected:
     // The item chosen in the product list, and the product code of an inquiry for it.
     QByteArray chosenItem() const;
     virtual QByteArray inquiryProduct() const { return paytv::itemCode(chosenItem()); }
+    // The product the payment's log line names: the list item's own code.
+    virtual QByteArray loggedProduct() const { return paytv::itemCode(chosenItem()); }
     // The product change of the screen.
     virtual void cbxProductChange() = 0;
     // Before a request: the typed-text check of the number, where the screen's rule asks.
@@ -102,5 +112,5 @@ private:
     bool m_open = false;
     int m_entry = 0;
     QByteArray m_product; // the code the quote was asked for
-    QByteArray m_family;  // the list item's own code (a voucher family's), for the log
+    QByteArray m_logged;  // the product the payment's log line names
 };

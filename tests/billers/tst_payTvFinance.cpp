@@ -13,6 +13,7 @@
 #include "vkunit/vkUtility.h"
 
 #include "cashierFixture.h"
+#include "openAmountDriving.h"
 #include "simFixture.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@
 #include <memory>
 
 using testsupport::shownTexts;
+using openamount::inquire;
+using openamount::pay;
+using openamount::screenLog;
 using testsupport::type;
 
 namespace
@@ -110,17 +114,7 @@ private:
         return false;
     }
 
-    void inquire(const QByteArray &Number)
-    {
-        type(form->txtIdpel, QString::fromLatin1(Number));
-        QTest::mouseClick(form->btnInqPostpaid, Qt::LeftButton);
-    }
 
-    void pay(qint64 Cash, const QList<quint8> &Answers)
-    {
-        form->txtBayar->SetNumerik(currencyFromRupiah(Cash));
-        testsupport::pay(form->buBayarSmart, Answers);
-    }
 
     QByteArrayList memo() const
     {
@@ -138,15 +132,6 @@ private:
         return {};
     }
 
-    QByteArrayList screenLog() const
-    {
-        QByteArrayList lines;
-        for (const QByteArray &line : fx.activity()) {
-            if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-                lines.append(line);
-        }
-        return lines;
-    }
 
     bool aim(const QByteArray &Customer, const QByteArray &Code, QJsonObject Fault)
     {
@@ -252,9 +237,9 @@ void TestPayTvFinance::mainRoad()
         QVERIFY(choose(tv()->cbxKodeVoucer, voucher));
     const qint64 balance = fx.simBalance();
     const int mark = fx.mark();
-    const qsizetype logged = screenLog().size();
+    const qsizetype logged = screenLog(fx).size();
 
-    inquire(number);
+    inquire(form.get(), number);
     QVERIFY(MessageScript::shown().isEmpty());
     const QList<QJsonObject> inquiries = fx.transactions("380000", mark);
     QCOMPARE(inquiries.size(), 1);
@@ -287,7 +272,7 @@ void TestPayTvFinance::mainRoad()
     const QByteArray third = inquiryText(number).value(2);
     const QByteArray answered = QByteArray::number(total).rightJustified(12, '0');
     const QByteArray pc = screen == int(Screen::PayTv) ? " pc." + product : QByteArray();
-    QCOMPARE(screenLog().mid(logged),
+    QCOMPARE(screenLog(fx).mid(logged),
              (QByteArrayList{"Inquiry " + number + ":" + product,
                              "Inquiry Resp id." + number + pc + " 0.0210 3.380000 4." + answered +
                                  " 39.00",
@@ -312,7 +297,7 @@ void TestPayTvFinance::modeFollowsEachAnswer()
                  {"INDOVISION", Indovision, false, 2500}};
     for (const auto &step : steps) {
         QVERIFY(choose(form->cbxProduct, step.item));
-        inquire(step.number);
+        inquire(form.get(), step.number);
         QVERIFY(!form->paymentTemplate().isEmpty());
         verifyMode(step.open);
         QCOMPARE(form->txtAdminFee->GetNumerik(), currencyFromRupiah(step.low));
@@ -337,16 +322,16 @@ void TestPayTvFinance::openBounds()
     QVERIFY(start());
     QVERIFY(open(Screen::PayTv));
     QVERIFY(choose(form->cbxProduct, "BIG TV PEMBAYARAN PENUH"));
-    inquire(BigTv);
+    inquire(form.get(), BigTv);
     const int mark = fx.mark();
     if (sent) {
-        pay(cash, {MessageButton::Ya, MessageButton::OK});
+        pay(form.get(), cash, {MessageButton::Ya, MessageButton::OK});
         QCOMPARE(shownTexts(), (QByteArrayList{Confirmation, Done}));
         const QList<QJsonObject> payments = fx.transactions("180000", mark);
         QCOMPARE(payments.size(), 1);
         QCOMPARE(SimFixture::field(payments[0], 4).toLongLong(), cash);
     } else {
-        pay(cash, {MessageButton::OK});
+        pay(form.get(), cash, {MessageButton::OK});
         QCOMPARE(shownTexts(), QByteArrayList{"JUMLAH PEMBAYARAN \r\n MINIMAL    Rp " +
                                                QByteArray(14, ' ') + "50.000\r\n MAKSIMAL Rp " +
                                                QByteArray(13, ' ') + "350.000"});
@@ -364,7 +349,7 @@ void TestPayTvFinance::womAnsweredOpenIsOpen()
     QVERIFY(open(Screen::Finance));
     QVERIFY(choose(form->cbxProduct, "WOM"));
     verifyMode(false);
-    inquire(Wom);
+    inquire(form.get(), Wom);
     verifyMode(true);
     QCOMPARE(form->txtAdminFee->GetNumerik(), currencyFromRupiah(100000));
     QCOMPARE(form->txtTotal->GetNumerik(), currencyFromRupiah(880000));
@@ -415,7 +400,7 @@ void TestPayTvFinance::firstListedProductIsRouted()
     }
     const int mark = fx.mark();
     MessageScript::queue(MessageButton::OK); // whatever the host says of an unknown customer
-    inquire("9999999999");
+    inquire(form.get(), "9999999999");
     const QList<QJsonObject> inquiries = fx.transactions("380000", mark);
     QCOMPARE(inquiries.size(), 1);
     QVERIFY(SimFixture::field(inquiries[0], 48).startsWith(product + "0"));
@@ -432,7 +417,7 @@ void TestPayTvFinance::showingAgainKeepsTheFixedBill()
     QVERIFY(open(Screen::Finance));
     QCOMPARE(fx.management("001", mark).size(), 2); // created, then shown
     QVERIFY(choose(form->cbxProduct, "WOM"));
-    inquire(Wom);
+    inquire(form.get(), Wom);
     verifyMode(false);
     mark = fx.mark();
     form->hide();
@@ -440,7 +425,7 @@ void TestPayTvFinance::showingAgainKeepsTheFixedBill()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(fx.management("001", mark).size(), 1);
     verifyMode(false);
-    pay(500000 + 880000 / 2, {MessageButton::Ya, MessageButton::OK});
+    pay(form.get(), 500000 + 880000 / 2, {MessageButton::Ya, MessageButton::OK});
     const QList<QJsonObject> payments = fx.transactions("180000", mark);
     QCOMPARE(payments.size(), 1);
     QCOMPARE(SimFixture::field(payments[0], 4).toLongLong(), 880000);
@@ -477,7 +462,7 @@ void TestPayTvFinance::numberLengths()
     QVERIFY(open(Screen(screen)));
     if (billFirst) {
         QVERIFY(choose(form->cbxProduct, "WOM"));
-        inquire(Wom);
+        inquire(form.get(), Wom);
         QVERIFY(!form->paymentTemplate().isEmpty());
     }
     const int mark = fx.mark();
@@ -504,7 +489,7 @@ void TestPayTvFinance::contractTakesLettersButNoSeparators()
     QVERIFY(open(Screen::Finance));
     int mark = fx.mark();
     MessageScript::queue(MessageButton::OK);
-    inquire("AB-12x");
+    inquire(form.get(), "AB-12x");
     QList<QJsonObject> inquiries = fx.transactions("380000", mark);
     QCOMPARE(inquiries.size(), 1);
     QCOMPARE(SimFixture::field(inquiries[0], 48), "2041110AB-12x" + QByteArray(14, ' ') + "00");
@@ -538,13 +523,13 @@ void TestPayTvFinance::voucherChangeDropsTheQuote()
     QVERIFY(open(Screen::PayTv));
     QVERIFY(choose(form->cbxProduct, "ORANGE TV "));
     QVERIFY(choose(tv()->cbxKodeVoucer, "OV200"));
-    inquire(OrangeTv);
+    inquire(form.get(), OrangeTv);
     QVERIFY(!form->paymentTemplate().isEmpty());
     QVERIFY(choose(tv()->cbxKodeVoucer, "OV300"));
     QVERIFY(form->paymentTemplate().isEmpty());
     QCOMPARE(form->txtTotal->GetNumerik(), Currency(0));
     const int mark = fx.mark();
-    pay(300000, {MessageButton::OK});
+    pay(form.get(), 300000, {MessageButton::OK});
     QCOMPARE(shownTexts(), QByteArrayList{NothingToPrintText});
     QCOMPARE(fx.requests(mark).size(), 0);
 }
@@ -575,7 +560,7 @@ void TestPayTvFinance::unpayableAnswer()
     QVERIFY(open(Screen::PayTv));
     QVERIFY(choose(form->cbxProduct, customer == BigTv ? "BIG TV PEMBAYARAN PENUH" : "INDOVISION"));
     MessageScript::queue(MessageButton::OK);
-    inquire(customer);
+    inquire(form.get(), customer);
     QCOMPARE(shownTexts(), QByteArrayList{"JUMLAH TAGIHAN DARI HOST TIDAK SAH.\r\nID PELANGGAN : " +
                                           customer + "\r\nSilahkan ulangi lagi !"});
     QVERIFY(form->paymentTemplate().isEmpty());
@@ -592,22 +577,22 @@ void TestPayTvFinance::refusals()
     QVERIFY(aim(Indovision, "380000",
                 {{"count", 1}, {"set_fields", QJsonObject{{"39", "05"}, {"62", "DITOLAK|HOST"}}}}));
     MessageScript::queue(MessageButton::OK);
-    inquire(Indovision);
+    inquire(form.get(), Indovision);
     QCOMPARE(shownTexts(), QByteArrayList{"DITOLAK\rHOST"});
     QVERIFY(form->paymentTemplate().isEmpty());
 
     MessageScript::clear();
     QVERIFY(aim(Indovision, "380000", {{"count", 1}, {"close_unhandled", true}}));
     MessageScript::queue(MessageButton::OK);
-    inquire(Indovision);
+    inquire(form.get(), Indovision);
     QCOMPARE(shownTexts(), QByteArrayList{InquiryTrouble});
 
     MessageScript::clear();
-    inquire(Indovision);
+    inquire(form.get(), Indovision);
     QVERIFY(aim(Indovision, "180000",
                 {{"set_fields", QJsonObject{{"39", "05"}, {"62", "GAGAL|BAYAR"}}}}));
     const int mark = fx.mark();
-    pay(250000, {MessageButton::Ya, MessageButton::OK});
+    pay(form.get(), 250000, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts(), (QByteArrayList{Confirmation, "GAGAL\r\nBAYAR"}));
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
     QCOMPARE(fx.printedJobs().size(), 0);
@@ -631,7 +616,7 @@ void TestPayTvFinance::noProducts()
     QCOMPARE(form->cbxProduct->count(), 0);
     const int mark = fx.mark();
     MessageScript::queue(MessageButton::OK);
-    inquire("8001112223");
+    inquire(form.get(), "8001112223");
     QCOMPARE(shownTexts(), QByteArrayList{NoProductText});
     QCOMPARE(fx.transactions("380000", mark).size(), 0);
 }
@@ -661,16 +646,16 @@ void TestPayTvFinance::paymentWithoutAnswer()
     MultifinanceMask = AllFinance;
     QVERIFY(open(Screen(screen)));
     QVERIFY(choose(form->cbxProduct, screen == int(Screen::PayTv) ? "INDOVISION" : "FIF"));
-    inquire(customer);
+    inquire(form.get(), customer);
     QVERIFY(aim(customer, "180000", fault));
     const int mark = fx.mark();
-    pay(400000, {MessageButton::Ya, MessageButton::OK});
+    pay(form.get(), 400000, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts(), (QByteArrayList{Confirmation, unknownOutcomeText(customer)}));
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
     QCOMPARE(fx.printedJobs().size(), 0);
     QVERIFY(form->paymentTemplate().isEmpty());
     MessageScript::queue(MessageButton::OK);
-    pay(400000, {});
+    pay(form.get(), 400000, {});
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
 }
 
