@@ -4,6 +4,7 @@
 #include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
 #include "billers/u_VoucherGame.h"
+#include "billers/u_praindosat.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
 #include "billers/u_telkomunikasi.h"
@@ -17,4 +18,5 @@ void RegisterBillerScreens()
     RegisterTelecomForm();
     RegisterInsuranceForms();
     RegisterGameVoucherForms();
+    RegisterAirtimeForms();
 }

@@ -70,7 +70,8 @@ PrintedReceipts PaymentByRules::receipts(const PaymentOutcome &Payment,
         return printed;
     printed.sheets = m_rules.sheets ? sheetCount(Payment.answer().field(120)) : 1;
     // A failed print has been shown by the printer; the sheets still follow.
-    printed.receipt = m_core.printReceipt(Payment.answer(), m_rules.receipt, m_rules.copyName);
+    printed.receipt = m_rules.printReceipt &&
+                      m_core.printReceipt(Payment.answer(), m_rules.receipt, m_rules.copyName);
     printed.sheetsPrinted = printed.receipt ? 1 : 0;
     if (Progress)
         Progress(printed);

@@ -28,6 +28,8 @@ struct PaymentRules {
     bool endText = true;
     // A run refreshes the balance after each paid unit's receipts instead of once at its end.
     bool refreshBalanceEachUnit = false;
+    // False where the host's text is shown instead of a receipt: nothing is printed.
+    bool printReceipt = true;
     // For screens that change amounts or fields of the inquiry answer: the template packed anew
     // just before it leaves. Empty: it cannot be packed, and nothing is sent.
     std::function<QByteArray(const QByteArray &Template)> repack;
