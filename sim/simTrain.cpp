@@ -1,7 +1,9 @@
-// The new train flow's host (search screen Tf_kaiBaru): product 307331 on entry 13, every step
-// an inquiry whose payload ends in its two-character step code. Step "00" writes the schedule
-// of the asked route and dates from the world's "train_schedules" to the report FTP server and
-// names the file in field 62. Steps not built yet get "12".
+// The new train flow's host: product 307331 on entry 13, every step an inquiry whose payload
+// ends in its two-character step code. Step "00" writes the schedule of the asked route and
+// dates from the world's "train_schedules" to the report FTP server and names the file in
+// field 62; "01" prices the chosen offers; "02" books them, seats the adults in one wagon per
+// leg and keeps the booking as a bill of product 307331; "05" cancels a booking. Steps not built
+// yet get "12".
 
 #include "simAnswer.h"
 #include "simDispatch.h"
@@ -19,7 +21,10 @@ namespace
 
 // The world keys read here.
 [[maybe_unused]] const bool worldKeysDeclared =
-    registerSimWorldKeys(SimWorldScope::World, {"train_schedules", "train_schedule_answer", "train_schedule_files"});
+    registerSimWorldKeys(SimWorldScope::World,
+                         {"train_schedules", "train_schedule_answer", "train_schedule_files",
+                          "train_wagons", "train_booking_refusal", "train_bookings_made"}) &&
+    registerSimWorldKeys(SimWorldScope::Bill, {"train_booking"});
 
 constexpr char TrainProduct[] = "307331";
 constexpr int TrainEntry = 13;
@@ -117,13 +122,12 @@ bool classWanted(const QByteArray &Letter, int ClassIndex)
     return ClassIndex == 0 || Letter == letters[ClassIndex];
 }
 
-// One offer: 63 characters by position.
-QByteArray offerText(const QJsonObject &Offer, const QByteArray &Number, const QDate &Date,
-                     const QByteArray &Origin, const QByteArray &Destination)
+// An offer's key: its own, or "KA", the date, the route, the train number, class and subclass.
+QByteArray offerKey(const QJsonObject &Offer, const QByteArray &Number, const QDate &Date,
+                    const QByteArray &Origin, const QByteArray &Destination)
 {
-    const QByteArray letter = text(Offer, "class", "E").left(1);
-    const QByteArray subclass = text(Offer, "subclass", "A").left(1);
-    const QDate arrival = Date.addDays(Offer.value(QLatin1String("days_to_arrival")).toInt());
+    if (!text(Offer, "key").isEmpty())
+        return text(Offer, "key");
     QByteArrayList parts;
     const QJsonArray keyParts = Offer.value(QLatin1String("key_parts")).toArray();
     if (keyParts.isEmpty()) {
@@ -132,8 +136,19 @@ QByteArray offerText(const QJsonObject &Offer, const QByteArray &Number, const Q
         for (const QJsonValue &part : keyParts)
             parts.append(part.toString().toLatin1());
     }
-    parts << Number.trimmed() << letter << subclass;
-    const QByteArray key = text(Offer, "key").isEmpty() ? parts.join('-') : text(Offer, "key");
+    parts << Number.trimmed() << text(Offer, "class", "E").left(1)
+          << text(Offer, "subclass", "A").left(1);
+    return parts.join('-');
+}
+
+// One offer: 63 characters by position.
+QByteArray offerText(const QJsonObject &Offer, const QByteArray &Number, const QDate &Date,
+                     const QByteArray &Origin, const QByteArray &Destination)
+{
+    const QByteArray letter = text(Offer, "class", "E").left(1);
+    const QByteArray subclass = text(Offer, "subclass", "A").left(1);
+    const QDate arrival = Date.addDays(Offer.value(QLatin1String("days_to_arrival")).toInt());
+    const QByteArray key = offerKey(Offer, Number, Date, Origin, Destination);
     const QByteArray raw = text(Offer, "raw");
     if (!raw.isEmpty())
         return raw;
@@ -223,6 +238,287 @@ SimReply scheduleAnswer(SimContext &Context, const SimRequest &Request, const Si
     return reply;
 }
 
+// --- Fares, booking and cancellation -----------------------------------------------------------
+
+constexpr int TitleWidth = 4;
+constexpr int PersonNameWidth = 50;
+constexpr int EmailWidth = 30;
+constexpr int PhoneWidth = 15;
+constexpr int IdNumberWidth = 20;
+constexpr int OrdererWidth = TitleWidth + PersonNameWidth + EmailWidth + PhoneWidth + 8;
+constexpr int AdultWidth = TitleWidth + PersonNameWidth + 8 + IdNumberWidth + PhoneWidth;
+constexpr int InfantWidth = TitleWidth + PersonNameWidth + 8;
+constexpr int BookingIdWidth = 15;
+constexpr int OrderWidth = 15;
+constexpr int MaxAdults = 4;
+constexpr int MaxInfants = 4;
+
+// The offer a key names, with its train: found by building each offer's key for the date the
+// key carries (its second part), as the schedule step would have written it.
+struct ChosenOffer {
+    QJsonObject offer;
+    QByteArray trainName;
+    QByteArray trainNumber;
+};
+
+std::optional<ChosenOffer> offerOfKey(const SimWorld &World, const QByteArray &Key)
+{
+    const QDate date = dateOf(Key.split('-').value(1));
+    for (const QJsonValue &r : World.json().value(QLatin1String("train_schedules")).toArray()) {
+        const QJsonObject route = r.toObject();
+        for (const QJsonValue &t : route.value(QLatin1String("trains")).toArray()) {
+            const QJsonObject train = t.toObject();
+            for (const QJsonValue &o : train.value(QLatin1String("offers")).toArray()) {
+                const QJsonObject offer = o.toObject();
+                if (offerKey(offer, text(train, "number"), date, text(route, "origin"),
+                             text(route, "destination")) == Key)
+                    return ChosenOffer{offer, text(train, "name"), text(train, "number")};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+qint64 number(const QJsonObject &Object, const char *Key)
+{
+    return qint64(Object.value(QLatin1String(Key)).toDouble());
+}
+
+// "2" + counts, or "1" + counts: the trip and the two counts, each one digit.
+struct Journey {
+    bool roundTrip = false;
+    int adults = 0;
+    int infants = 0;
+};
+
+std::optional<Journey> journeyOf(char Trip, char Adults, char Infants)
+{
+    if ((Trip != '1' && Trip != '2') || Adults < '1' || Adults > '0' + MaxAdults ||
+        Infants < '0' || Infants > '0' + MaxInfants || Infants > Adults)
+        return std::nullopt;
+    return Journey{Trip == '2', Adults - '0', Infants - '0'};
+}
+
+// The legs a journey books: the outbound offer, and the return offer of a round trip.
+std::optional<QList<ChosenOffer>> legOffers(const SimWorld &World, const QByteArray &OutboundKey,
+                                            const QByteArray &ReturnKey, bool RoundTrip)
+{
+    QList<ChosenOffer> legs;
+    for (const QByteArray &key : RoundTrip ? QByteArrayList{OutboundKey, ReturnKey}
+                                           : QByteArrayList{OutboundKey}) {
+        const std::optional<ChosenOffer> offer = offerOfKey(World, key.trimmed());
+        if (!offer)
+            return std::nullopt;
+        legs.append(*offer);
+    }
+    return legs;
+}
+
+bool payloadOf(const SimRequest &Request, const QByteArray &Id)
+{
+    const QByteArray payload = Request.field(48).mid(7);
+    return payload.size() == PointWidth + 2 &&
+           payload.left(PointWidth).trimmed().toUpper() == Id.trimmed().toUpper();
+}
+
+SimReply approved(SimWorld &World, const SimRequest &Request)
+{
+    SimReply reply = SimReply::answerTo(Request);
+    simEchoFields(reply, Request, {2, 4, 12, 13, 14, 15, 18, 32, 35, 41, 42, 48});
+    reply.fields[37] = simNextReference(World);
+    reply.fields[39] = "00";
+    return reply;
+}
+
+// "01": field 4 the fares times the counts, field 62 one leg per "|": the two fares (6 + 6),
+// "0000", the adults' and the infants' amounts (7 + 7), thirteen zeros.
+SimReply fareAnswer(SimContext &Context, const SimRequest &Request, const SimCaller &Caller)
+{
+    const QByteArray data = Request.field(120);
+    if (!payloadOf(Request, Caller.point->id) || data.size() != 2 * KeyWidth + 3)
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    const std::optional<Journey> journey =
+        journeyOf(data.at(60), data.at(61), data.at(62));
+    if (!journey)
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    const auto legs =
+        legOffers(Context.world(), data.left(KeyWidth), data.mid(KeyWidth, KeyWidth),
+                  journey->roundTrip);
+    if (!legs)
+        return simRefusal(Request, "14", "JADWAL TIDAK DITEMUKAN");
+    qint64 total = 0;
+    QByteArrayList pieces;
+    for (const ChosenOffer &leg : *legs) {
+        const qint64 adult = number(leg.offer, "adult_fare");
+        const qint64 infant = number(leg.offer, "infant_fare");
+        total += adult * journey->adults + infant * journey->infants;
+        pieces.append(zeros(QByteArray::number(adult), 6) + zeros(QByteArray::number(infant), 6) +
+                      "0000" + zeros(QByteArray::number(adult * journey->adults), 7) +
+                      zeros(QByteArray::number(infant * journey->infants), 7) +
+                      QByteArray(13, '0'));
+    }
+    SimReply reply = approved(Context.world(), Request);
+    reply.fields[4] = zeros(QByteArray::number(total), 12);
+    reply.fields[62] = pieces.join('|');
+    return reply;
+}
+
+// One passenger of the booking data.
+struct BookedPerson {
+    QByteArray name;
+    QByteArray identity;
+};
+
+QByteArray classCodeOf(const QJsonObject &Offer)
+{
+    const QByteArray letter = text(Offer, "class", "E").left(1);
+    return letter == "E" ? "EKS" : letter == "B" ? "BIS" : "EKO";
+}
+
+// The wagons of a train, from the world's "train_wagons" by train number: a list of wagons
+// {"number", "code", "seats": ["1A", ...]}; without one, wagon 1.
+QJsonArray wagonsOf(const SimWorld &World, const QByteArray &TrainNumber)
+{
+    const QJsonObject all = World.json().value(QLatin1String("train_wagons")).toObject();
+    return all.value(QString::fromLatin1(TrainNumber.trimmed()))
+        .toObject()
+        .value(QLatin1String("wagons"))
+        .toArray();
+}
+
+// Every adult in one wagon: the first wagon with room, the first seats of its list.
+QByteArray legText(const SimWorld &World, const ChosenOffer &Leg, const QList<BookedPerson> &Adults,
+                   int Sequence, QByteArray *Code, QByteArray *Order)
+{
+    *Code = "KB" + QByteArray::number(Sequence).rightJustified(4, '0');
+    *Order = "ORD" + QByteArray::number(Sequence).rightJustified(12, '0');
+    QByteArray wagonNumber = "1";
+    QByteArray wagonCode = classCodeOf(Leg.offer) + "-1";
+    QByteArrayList seats;
+    for (const QJsonValue &w : wagonsOf(World, Leg.trainNumber)) {
+        const QJsonObject wagon = w.toObject();
+        const QJsonArray list = wagon.value(QLatin1String("seats")).toArray();
+        if (list.size() < Adults.size())
+            continue;
+        wagonNumber = text(wagon, "number", "1");
+        wagonCode = text(wagon, "code");
+        for (int i = 0; i < Adults.size(); ++i)
+            seats.append(list.at(i).toString().toLatin1());
+        break;
+    }
+    for (int i = seats.size(); i < Adults.size(); ++i)
+        seats.append(QByteArray::number(i + 1) + "A");
+    QByteArray out = *Code + Order->leftJustified(OrderWidth, ' ', true);
+    for (int i = 0; i < Adults.size(); ++i) {
+        const QByteArray seat = seats.at(i);
+        out += Adults.at(i).identity.leftJustified(IdNumberWidth, ' ', true) +
+               Adults.at(i).name.leftJustified(PersonNameWidth, ' ', true) + classCodeOf(Leg.offer) +
+               zeros(wagonNumber, 3) + zeros(seat.chopped(1), 2) + seat.right(1) +
+               wagonCode.leftJustified(OrderWidth, ' ', true) + '|';
+    }
+    return out;
+}
+
+SimReply bookingAnswer(SimContext &Context, const SimRequest &Request, const SimCaller &Caller)
+{
+    SimWorld &world = Context.world();
+    const SimReply badFormat = simRefusal(Request, "30", "FORMAT SALAH");
+    const QList<QByteArray> parts = Request.field(120).split('#');
+    if (!payloadOf(Request, Caller.point->id) || parts.size() != 4 ||
+        parts.at(0).size() != 3 + 2 * KeyWidth || parts.at(1).size() != OrdererWidth)
+        return badFormat;
+    const QByteArray &head = parts.at(0);
+    const std::optional<Journey> journey = journeyOf(head.at(0), head.at(1), head.at(2));
+    if (!journey)
+        return badFormat;
+    const auto legs = legOffers(world, head.mid(3, KeyWidth), head.mid(3 + KeyWidth, KeyWidth),
+                                journey->roundTrip);
+    if (!legs)
+        return badFormat;
+    QList<QByteArray> adults = parts.at(2).split('|');
+    QList<QByteArray> infants = parts.at(3).split('|');
+    if (adults.takeLast() != "" || infants.takeLast() != "" ||
+        adults.size() != journey->adults || infants.size() != journey->infants)
+        return badFormat;
+    QList<BookedPerson> seated;
+    for (const QByteArray &adult : std::as_const(adults)) {
+        const QByteArray name = adult.mid(TitleWidth, PersonNameWidth).trimmed();
+        const QByteArray identity = adult.mid(TitleWidth + PersonNameWidth + 8, IdNumberWidth);
+        if (adult.size() != AdultWidth || name.isEmpty() || identity.trimmed().isEmpty() ||
+            !dateOf(adult.mid(TitleWidth + PersonNameWidth, 8)).isValid())
+            return badFormat;
+        seated.append({name, identity.trimmed()});
+    }
+    for (const QByteArray &infant : std::as_const(infants)) {
+        if (infant.size() != InfantWidth || infant.mid(TitleWidth, PersonNameWidth).trimmed().isEmpty())
+            return badFormat;
+    }
+    const QByteArray orderer = parts.at(1).mid(TitleWidth, PersonNameWidth).trimmed();
+    const QJsonObject refusal = world.json().value(QLatin1String("train_booking_refusal")).toObject();
+    if (!refusal.isEmpty() &&
+        text(refusal, "name").compare(orderer, Qt::CaseInsensitive) == 0)
+        return simRefusal(Request, text(refusal, "code", "05"), text(refusal, "text"));
+
+    const int made = world.json().value(QLatin1String("train_bookings_made")).toInt() + 1;
+    world.json().insert(QLatin1String("train_bookings_made"), made);
+    const QByteArray id = "KAI" + simNow(world).toString(QStringLiteral("yyMMdd")).toLatin1() +
+                          QByteArray::number(made).rightJustified(BookingIdWidth - 9, '0');
+    QByteArray field62 = id;
+    QJsonArray legList;
+    qint64 fares = 0;
+    for (const ChosenOffer &leg : *legs) {
+        QByteArray code, order;
+        field62 += '#' + legText(world, leg, seated, made * 2 - 1 + int(legList.size()), &code,
+                                 &order);
+        fares += number(leg.offer, "adult_fare") * journey->adults +
+                 number(leg.offer, "infant_fare") * journey->infants;
+        legList.append(QJsonObject{{"code", QString::fromLatin1(code)},
+                                   {"order", QString::fromLatin1(order)},
+                                   {"train", QString::fromLatin1(leg.trainName)},
+                                   {"number", QString::fromLatin1(leg.trainNumber)}});
+    }
+    QJsonArray bills = world.json().value(QLatin1String("bills")).toArray();
+    bills.append(QJsonObject{
+        {"product", TrainProduct},
+        {"unique_numbers", QJsonArray{QString::fromLatin1(id)}},
+        {"name", QString::fromLatin1(orderer)},
+        {"amount", double(fares)},
+        {"train_booking", QJsonObject{{"round_trip", journey->roundTrip},
+                                      {"adults", journey->adults},
+                                      {"infants", journey->infants},
+                                      {"legs", legList}}}});
+    world.json().insert(QLatin1String("bills"), bills);
+    SimReply reply = approved(world, Request);
+    reply.fields[62] = field62;
+    return reply;
+}
+
+// "05": the booking the payload names, with the order numbers of field 120, is cancelled.
+SimReply cancelAnswer(SimContext &Context, const SimRequest &Request)
+{
+    SimWorld &world = Context.world();
+    const QByteArray id = Request.field(48).mid(7, PointWidth).trimmed();
+    const std::optional<SimBill> bill = simFindBill(world, TrainProduct, {id});
+    if (!bill)
+        return simRefusal(Request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    QJsonObject object = simBillJson(world, *bill);
+    QJsonObject booking = object.value(QLatin1String("train_booking")).toObject();
+    QByteArray orders;
+    for (const QJsonValue &leg : booking.value(QLatin1String("legs")).toArray())
+        orders += text(leg.toObject(), "order").leftJustified(OrderWidth, ' ', true);
+    const QByteArray trip = booking.value(QLatin1String("round_trip")).toBool() ? "2" : "1";
+    if (Request.field(120) != trip + orders)
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    if (bill->paid)
+        return simRefusal(Request, "88", "TIKET SUDAH DIBAYAR");
+    booking.insert(QLatin1String("cancelled"), true);
+    object.insert(QLatin1String("train_booking"), booking);
+    simSetBillJson(world, *bill, object);
+    SimReply reply = approved(world, Request);
+    reply.fields[62] = "BOOKING " + id + " DIBATALKAN";
+    return reply;
+}
+
 } // namespace
 
 SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", TrainProduct}))
@@ -234,5 +530,11 @@ SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", Train
     const QByteArray step = request.field(48).right(2);
     if (step == "00")
         return scheduleAnswer(context, request, *caller);
+    if (step == "01")
+        return fareAnswer(context, request, *caller);
+    if (step == "02")
+        return bookingAnswer(context, request, *caller);
+    if (step == "05")
+        return cancelAnswer(context, request);
     return simRefusal(request, "12");
 }

@@ -8,6 +8,8 @@
 
 #include "travel/trainSchedule.h"
 
+#include "products/trainBooking.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -24,8 +26,6 @@ class QTimer;
 class TComboBox;
 class TUpDown;
 class TvkRupiahEdit;
-
-inline constexpr char TrainProduct[] = "307331";
 
 // The grids' columns.
 enum TrainGridColumn {
@@ -84,6 +84,9 @@ public:
     // A schedule file's offers into the grids, behind the rows already there.
     void ShowSchedule(const QByteArray &Text);
     void ChooseTrain(QPushButton *Button);
+    // The fare step "01", the booking form and, when it was left towards the payment, the
+    // hand-over; the deferred clearing starts whatever happened.
+    void RequestFares();
     // After the fare step, whatever its outcome: the grids are cleared three quarters of a
     // second later, once the click that started it has been handled.
     void startDeferredClearing();
@@ -109,6 +112,7 @@ private:
     void appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows,
                     const QList<TScheduleTrain> &Trains, bool Outbound);
     void searchFailed();
+    void handOverToPayment();
 
     QList<Row> m_outboundRows;
     QList<Row> m_returnRows;
