@@ -7,34 +7,40 @@
 
 TWorkForm::TWorkForm(QWidget *parent, const QString &title)
     : QWidget(parent, Qt::Widget | Qt::FramelessWindowHint), m_header(new TWorkFormHeader(this)),
-      m_close(new QPushButton(QStringLiteral("&TUTUP"), this))
+      m_close(new QPushButton(QStringLiteral("&TUTUP"), this)), m_guard(this)
 {
     m_header->setTitle(title);
     connect(m_close, &QPushButton::clicked, this, [this] { dxButton1Click(); });
 }
 
-TWorkForm::HandlerScope::HandlerScope(TWorkForm &Form) : m_form(&Form)
+HandlerGuard::Scope::Scope(HandlerGuard &Guard) : m_guard(&Guard), m_window(Guard.m_window)
 {
-    if (Form.m_running)
+    if (Guard.m_running)
         return;
-    Form.m_running = true;
+    Guard.m_running = true;
     m_entered = true;
-    m_repaints.emplace(Form.window());
+    if (m_window)
+        m_repaints.emplace(m_window->window());
 }
 
-TWorkForm::HandlerScope::~HandlerScope()
+HandlerGuard::Scope::~Scope()
 {
-    if (m_entered && m_form)
-        m_form->m_running = false;
+    if (m_entered && m_window)
+        m_guard->m_running = false;
+}
+
+std::function<void()> HandlerGuard::guarded(std::function<void()> Handler)
+{
+    return [this, Handler = std::move(Handler)] {
+        const Scope scope(*this);
+        if (scope.entered())
+            Handler();
+    };
 }
 
 std::function<void()> TWorkForm::guarded(std::function<void()> Handler)
 {
-    return [this, Handler = std::move(Handler)] {
-        const HandlerScope scope(*this);
-        if (scope.entered())
-            Handler();
-    };
+    return m_guard.guarded(std::move(Handler));
 }
 
 void TWorkForm::setFooterVisible(bool Visible)

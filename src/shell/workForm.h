@@ -19,6 +19,40 @@ class QPushButton;
 // The header strip is the one every borderless window paints.
 using TWorkFormHeader = THeaderStrip;
 
+// One handler of a window at a time: a handler that starts while another runs returns at once.
+// While one runs the window paints at most every RepaintThrottle::DefaultIntervalMs. Work forms
+// hold one; a flow's modal dialog holds its own.
+class HandlerGuard
+{
+public:
+    explicit HandlerGuard(QWidget *Window) : m_window(Window) {}
+
+    bool running() const { return m_running; }
+
+    class Scope
+    {
+    public:
+        explicit Scope(HandlerGuard &Guard);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        HandlerGuard *m_guard;
+        QPointer<QWidget> m_window; // the guard lives with it
+        bool m_entered = false;
+        std::optional<RepaintThrottle> m_repaints;
+    };
+
+    // Handler run inside a Scope.
+    std::function<void()> guarded(std::function<void()> Handler);
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_running = false;
+};
+
 class TWorkForm : public QWidget
 {
     Q_OBJECT
@@ -31,7 +65,7 @@ public:
     void setTitle(const QString &title);
 
     // True while one of the form's handlers runs.
-    bool handlerRunning() const { return m_running; }
+    bool handlerRunning() const { return m_guard.running(); }
 
     // The main window's footer strip, when a main window exists.
     static void setFooterVisible(bool Visible);
@@ -45,19 +79,10 @@ protected:
     // RepaintThrottle::DefaultIntervalMs meanwhile. A handler that finds another one
     // running returns at once. Clicks and keys that arrive while an exchange waits are held
     // back by the exchange and reach the form after it, when this scope has ended.
-    class HandlerScope
+    class HandlerScope : public HandlerGuard::Scope
     {
     public:
-        explicit HandlerScope(TWorkForm &Form);
-        ~HandlerScope();
-        HandlerScope(const HandlerScope &) = delete;
-        HandlerScope &operator=(const HandlerScope &) = delete;
-        bool entered() const { return m_entered; }
-
-    private:
-        QPointer<TWorkForm> m_form;
-        bool m_entered = false;
-        std::optional<RepaintThrottle> m_repaints; // the window's, while the handler runs
+        explicit HandlerScope(TWorkForm &Form) : Scope(Form.m_guard) {}
     };
 
     // Handler run inside a HandlerScope: it returns at once while another handler runs.
@@ -72,5 +97,5 @@ protected:
 private:
     TWorkFormHeader *m_header;
     QPushButton *m_close;
-    bool m_running = false;
+    HandlerGuard m_guard;
 };

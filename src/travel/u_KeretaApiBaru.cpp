@@ -1,6 +1,8 @@
 #include "travel/u_KeretaApiBaru.h"
 
 #include "travel/trainStations.h"
+#include "travel/u_KeretaAPIBooking.h"
+#include "travel/u_asuransiConfirm.h"
 #include "travel/uKeretaApi.h"
 #include "travel/upDown.h"
 
@@ -12,10 +14,13 @@
 
 #include "common/U_TComboBox.h"
 #include "common/uLoginState.h"
+#include "common/uStatusState.h"
 #include "common/uTravelState.h"
 #include "common/u_EMessage.h"
 
 #include "platform/uProgramClock.h"
+
+#include "products/travelInsurance.h"
 
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkStrings.h"
@@ -40,6 +45,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,6 +62,8 @@ constexpr int OrderColumnWidth = 130;
 
 constexpr char SearchFailedText[] =
     "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN, SILAHKAN COBA KEMBALI.";
+constexpr char FaresFailedText[] =
+    "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN,\rSILAHKAN COBA KEMBALI.";
 constexpr char ReturnTooEarlyText[] =
     "WAKTU BERANGKAT KERETA PULANG LIBIH AWAL DARI KERETA PERGI TIBA.";
 
@@ -346,6 +354,11 @@ void Tf_kaiBaru::buildControls()
     UpDown2 = named(new TUpDown(this), "UpDown2");
     UpDown2->setAssociate(txtBayi);
     UpDown2->setRange(0, 4);
+    // The arrows by name, as a walk clicks them.
+    for (TUpDown *upDown : {UpDown1, UpDown2}) {
+        upDown->upButton()->setObjectName(upDown->objectName() + QStringLiteral("Up"));
+        upDown->downButton()->setObjectName(upDown->objectName() + QStringLiteral("Down"));
+    }
     for (TvkRupiahEdit *edit : {txtDewasa, txtBayi}) {
         edit->setMaximumWidth(50);
         edit->installEventFilter(new DigitKeys(edit));
@@ -723,6 +736,63 @@ void Tf_kaiBaru::ChooseTrain(QPushButton *Button)
             return;
         }
     }
-    // The fare step comes here; whatever its outcome, the grids are cleared afterwards.
-    startDeferredClearing();
+    RequestFares();
+}
+
+// --- Fares and the hand-over ---------------------------------------------------------------------
+
+void Tf_kaiBaru::RequestFares()
+{
+    const QPointer<Tf_kaiBaru> self(this);
+    // Whatever happens below, the grids are cleared afterwards.
+    const struct Clearing {
+        QPointer<Tf_kaiBaru> form;
+        ~Clearing()
+        {
+            if (form)
+                form->startDeferredClearing();
+        }
+    } clearing{self};
+
+    TransactionCore core(dmPorts());
+    const TStepResult result = TrainBookingSteps(core).fares(PaymentPointId, KeretaApi);
+    if (!self)
+        return;
+    if (result.refused()) {
+        showInfo(ReplaceAll(result.text, "|", "\r"));
+        return;
+    }
+    if (!result.accepted()) {
+        showInfo(FaresFailedText);
+        return;
+    }
+    {
+        Tf_KeretaApi_Booking booking(this);
+        booking.showPage(
+            farePageHtml(KeretaApi, result.answer.field(4), result.answer.field(62)));
+        booking.exec();
+    }
+    if (self && KeretaApi.GoToPayment)
+        handOverToPayment();
+}
+
+void Tf_kaiBaru::handOverToPayment()
+{
+    InsuredPassengers.clear();
+    const QDate departs = KeretaApi.DepartDate.date();
+    if (insuranceEnabled(InsuranceMask, InsuranceMaskPosition::NewerTrain) &&
+        departsAfterOneDay(departs, KeretaApi.OutboundDeparture, ProgramNow())) {
+        const int people = std::clamp(KeretaApi.Adults + KeretaApi.Infants, 0, TrainPersonCount - 1);
+        for (int i = 1; i <= people; ++i) {
+            const TKeretaPenumpang &p = KeretaApi.Passengers[i];
+            if (!insurable(p.BirthDate.date(), departs))
+                continue;
+            InsuredPassengers += insuranceEntry({p.Name, p.IdNumber, p.BirthDate.date(), departs,
+                                                 p.Phone, KeretaApi.Destination,
+                                                 KeretaApi.OutboundDeparture});
+        }
+    }
+    if (!InsuredPassengers.trimmed().isEmpty())
+        showInsuranceOffer(KeretaApi.BookingId.text().trimmed(), OfferLabelNewerTrain, this);
+    // The payment form Tf_KeretaAPI_inquiry follows here once it is built.
 }

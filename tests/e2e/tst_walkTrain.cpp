@@ -1,7 +1,7 @@
 // The train search walked through the built program on the demo world: one way from GAMBIR to
 // BANDUNG with a train chosen, and a round trip with a train chosen each way. The train host got
 // one search, for the dates, stations and passengers on screen, and the grids showed its
-// schedule.
+// schedule; the choice asked for the fares once.
 
 #include "demoRun.h"
 
@@ -59,10 +59,21 @@ private slots:
                   << "click " + Screen + "BTN_PLG_001";
         else
             steps << "click " + Screen + "BTN_PRG_004";
+        // The choice asks for the fares and opens the booking form, left here by "&BATAL".
+        steps << "click Tf_KeretaApi_Booking/btnCancel";
         QVERIFY2(run.walk(steps), qPrintable(run.errorString()));
-        // One search on the train host for the dates, stations, trip and passengers on screen.
-        const QList<QJsonObject> searches = run.transactions("380000");
+        // One search on the train host for the dates, stations, trip and passengers on screen,
+        // then one fare step.
+        QList<QJsonObject> searches;
+        int fareSteps = 0;
+        for (const QJsonObject &request : run.transactions("380000")) {
+            const QByteArray step = SimFixture::field(request, 48).right(2);
+            if (step == "00")
+                searches.append(request);
+            fareSteps += step == "01";
+        }
         QCOMPARE(searches.size(), 1);
+        QCOMPARE(fareSteps, 1);
         QCOMPARE(searches[0].value("entry").toInt(), 13);
         QCOMPARE(SimFixture::field(searches[0], 48),
                  QByteArray("3073310") + "LKT00001" + QByteArray(12, ' ') + "00");

@@ -88,6 +88,14 @@ ModalWindow &ModalWindow::click(const QString &child)
     });
 }
 
+ModalWindow &ModalWindow::act(std::function<void(QWidget *window)> step)
+{
+    return add([step = std::move(step)](QWidget *window, QString *) {
+        step(window);
+        return true;
+    });
+}
+
 void ModalWindow::giveUp(const QString &why)
 {
     m_timer.stop();

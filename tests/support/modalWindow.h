@@ -40,6 +40,8 @@ public:
     // A check box or radio button brought to the state by a click, when it is not in it.
     ModalWindow &tick(const QString &child, bool checked = true);
     ModalWindow &click(const QString &child);
+    // The test's own step on the window: reads its state, drives what the steps above do not.
+    ModalWindow &act(std::function<void(QWidget *window)> step);
 
     // Runs the event loop until the window has been acted on, at most until the time is over.
     bool wait();

@@ -3,6 +3,7 @@
 // record and the clearing afterwards, the failures of the search and long or hostile schedules.
 
 #include "cashierFixture.h"
+#include "modalWindow.h"
 
 #include "travel/travelScreens.h"
 #include "travel/uKeretaApi.h"
@@ -144,6 +145,15 @@ private:
         for (int i = 0; i < boxes; ++i)
             MessageScript::queue(MessageButton::OK);
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The last choice: the fare step opens the booking form, which "&BATAL" leaves.
+    void chooseLast(const char *name)
+    {
+        testsupport::ModalWindow booking("Tf_KeretaApi_Booking");
+        booking.click("btnCancel");
+        choose(name);
+        QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
     }
 
 private slots:
@@ -404,7 +414,7 @@ void TestKaiBaru::oneWaySearch()
     QCOMPARE(form->gridPulang->rowCount(), 1);
 
     // A one-way choice ends the search: the record holds it, the grids empty soon after.
-    choose("BTN_PRG_004");
+    chooseLast("BTN_PRG_004");
     QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-20240316-GMRBD-127-E-A"));
     QCOMPARE(KeretaApi.OutboundTrain.text(), QByteArray("MALABAR"));
     QCOMPARE(KeretaApi.OutboundTrainNo.text(), QByteArray("127"));
@@ -521,7 +531,7 @@ void TestKaiBaru::roundTripChoice()
     const QPointer<QPushButton> chosen = button("BTN_PLG_002");
     QElapsedTimer clock;
     clock.start();
-    choose("BTN_PLG_002");
+    chooseLast("BTN_PLG_002");
     QCOMPARE(KeretaApi.OutboundClass.text(), QByteArray("EKSEKUTIF"));
     QCOMPARE(KeretaApi.OutboundSubclass.text(), QByteArray("A"));
     QCOMPARE(KeretaApi.OutboundTrainNo.text(), QByteArray("021"));
@@ -566,7 +576,7 @@ void TestKaiBaru::sameDayReturnRefused()
     QVERIFY(!form->tmrRemove->isActive());
     QVERIFY(form->gridPulang->isVisible());
 
-    choose("BTN_PLG_000"); // leaves 15:00
+    chooseLast("BTN_PLG_000"); // leaves 15:00
     QCOMPARE(MessageScript::shown().size(), 1);
     QCOMPARE(KeretaApi.ReturnDeparture.text(), QByteArray("15:00"));
     QVERIFY(form->tmrRemove->isActive());
@@ -707,7 +717,7 @@ void TestKaiBaru::longSchedule()
     QPushButton *last = button("BTN_PRG_069");
     QVERIFY(last);
     QCOMPARE(form->gridPergi->cellWidget(69, 7), last);
-    choose("BTN_PRG_069");
+    chooseLast("BTN_PRG_069");
     QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-N69-X-700-E-A"));
 }
 
