@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "benchReporter.h"
+#include "journalRecord.h"
 #include "rawReplay.h"
 #include "cashierFixture.h"
 
@@ -174,23 +175,7 @@ BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 // to the disk) or any later state (into the file only).
 void BM_JournalRecord(benchmark::State &state, UnitState what)
 {
-    QTemporaryDir dir;
-    PaymentJournal journal(dir.path(), [] { return QDateTime::currentDateTime(); });
-    PaymentUnit unit{1, {"100301", customer(0)}, {}, {}, {0}, 100000, {}};
-    if (!journal.begin("KASIR01", "LKT00001", "LKT00101", 100000, {unit})) {
-        state.SkipWithError("no journal");
-        return;
-    }
-    UnitResult result;
-    result.state = what;
-    result.reference = "700000000001";
-    for (auto _ : state) {
-        if (!journal.record(1, result)) {
-            state.SkipWithError("the journal line was not written");
-            break;
-        }
-    }
-    journal.finish();
+    benchJournalRecord(state, PaymentUnit{1, {"100301", customer(0)}, {}, {}, {0}, 100000, {}}, what);
 }
 BENCHMARK_CAPTURE(BM_JournalRecord, Sent, UnitState::Sent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::kMillisecond);
