@@ -64,7 +64,7 @@ inline constexpr TravelInsuranceFlow NewerTrainInsurance{"KERETA API II", false,
 inline constexpr TravelInsuranceFlow PlaneInsurance{"PESAWAT TERBANG", false,
                                                     AcceptanceRule::Field39Only, "U02:I-TR"};
 
-// The box of a purchase without an answer, or whose answer gives no outcome.
+// The box of a purchase that was not sent.
 inline constexpr char InsurancePurchaseFailedText[] = "TERJADI KENDALA SAAT PEMBELIAN ASURANSI";
 
 // A purchase's customer: the booking code, "/" and the entry's number from 1.

@@ -203,10 +203,12 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     rules.endText = false;
     const QByteArray code = Flow.messageCode;
     rules.show = [code](const QByteArray &Text) { ShowMessageCode(code, PlainNumber, Text); };
-    rules.notPaid = [code](const TPaymentRequest &, const PaymentOutcome &Outcome) {
-        const QByteArray text = Outcome.kind() == PaymentOutcome::Kind::Refused
-                                    ? Outcome.answer().field(62)
-                                    : QByteArray(InsurancePurchaseFailedText);
+    rules.notPaid = [code](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
+        // A purchase without a usable answer may have been made: never called a failure.
+        const QByteArray text = Outcome.refused()   ? Outcome.answer().field(62)
+                                : Outcome.unknown() ? unknownOutcomeText(Request.customer,
+                                                                         "KODE BOOKING")
+                                                    : QByteArray(InsurancePurchaseFailedText);
         ShowMessageCode(code, PlainNumber, text);
         return text;
     };

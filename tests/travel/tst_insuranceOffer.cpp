@@ -231,8 +231,10 @@ private slots:
         form.show();
         buyTravelInsurance(&form, flows[flow]);
         QCOMPARE(fx.printedJobs().size(), full ? 0 : 1);
+        // Another field 3 says nothing of the purchase: its outcome is unknown.
         QCOMPARE(testsupport::shownTexts(),
-                 full ? QByteArrayList{InsurancePurchaseFailedText} : QByteArrayList{});
+                 full ? QByteArrayList{unknownOutcomeText(Booking + "/1", "KODE BOOKING")}
+                      : QByteArrayList{});
         if (full)
             QCOMPARE(MessageScript::shown().first().code, QByteArray("F21:I-TR"));
     }
@@ -247,7 +249,8 @@ private slots:
         PayingForm form;
         form.show();
         buyTravelInsurance(&form, NewerTrainInsurance);
-        QCOMPARE(testsupport::shownTexts(), QByteArrayList{InsurancePurchaseFailedText});
+        QCOMPARE(testsupport::shownTexts(),
+                 QByteArrayList{unknownOutcomeText(Booking + "/2", "KODE BOOKING")});
         QCOMPARE(purchases(mark).size(), 3);
         QCOMPARE(fx.printedJobs().size(), 2);
         QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
