@@ -198,7 +198,6 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     PaymentRules rules;
     rules.rule = Flow.rule;
     rules.receipt = {ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
-    rules.copyName = "ASLI";
     rules.refreshBalance = false; // the caller refreshes once, after the last purchase
     rules.endText = false;
     const QByteArray code = Flow.messageCode;
@@ -218,7 +217,6 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
         request.product = InsuranceProduct;
         request.customer = Unit.key.customerId;
         request.route = Route{ServiceEntry::Insurance};
-        request.rule = Flow.rule;
         const QByteArray number = QByteArray::number(Unit.number);
         request.logBefore = "Payment id." + booking + " pc." + InsuranceProduct + ' ' + number;
         request.logAfter = [booking, number](const THostAnswer &Answer) {
