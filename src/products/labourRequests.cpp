@@ -7,6 +7,8 @@
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
 
+#include "vkunit/vkStrings.h"
+
 namespace labour
 {
 
@@ -22,11 +24,6 @@ constexpr int CodeWidth = 10;
 QByteArray zeros(int n)
 {
     return QByteArray(n, '0');
-}
-
-QByteArray fitted(const QByteArray &Text, int Width)
-{
-    return Text.leftJustified(Width, ' ', true);
 }
 
 QByteArray zeroPadded(const QByteArray &Digits, int Width)
@@ -235,7 +232,7 @@ QByteArray programmeList(bool Jht, bool Jkk, const QByteArray &Period)
 {
     const QByteArray list = "JHT=" + QByteArray(Jht ? "Y" : "N") + ":" + Period + "#JKK=" +
                             QByteArray(Jkk ? "Y" : "N") + ":" + Period + "#JKM=Y:" + Period;
-    return fitted(list, ProgrammeWidth);
+    return PadRight(list, ProgrammeWidth);
 }
 
 QByteArray programmeTokens(bool Jht, bool Jkk, bool Jkm, const QTime &Now)
@@ -269,12 +266,12 @@ std::optional<qint64> plainNumber(const QByteArray &Text)
 
 QByteArray stepKey(const QByteArray &Key)
 {
-    return fitted(Key, KeyWidth);
+    return PadRight(Key, KeyWidth);
 }
 
 QByteArray memberKey(const QByteArray &Nik)
 {
-    return fitted(Nik.left(17), KeyWidth);
+    return PadRight(Nik.left(17), KeyWidth);
 }
 
 bool detailItemAllowed(const QByteArray &Item)
@@ -292,8 +289,8 @@ QByteArray listPayload(const QByteArray &Key, const QByteArray &Step)
 QByteArray identityPayload(const QByteArray &Ktp, const QDateTime &Birth, const QByteArray &Name,
                            const QByteArray &Mobile)
 {
-    return stepKey(Ktp) + StepIdentity + stamp(Birth) + fitted(Name, NameWidth) + zeros(24) +
-           fitted(Mobile, 64) + zeros(10);
+    return stepKey(Ktp) + StepIdentity + stamp(Birth) + PadRight(Name, NameWidth) + zeros(24) +
+           PadRight(Mobile, 64) + zeros(10);
 }
 
 QByteArray calculationProduct(CalculationForm Form)
@@ -311,7 +308,7 @@ QByteArray calculationPayload(const CalculationEntries &Entries, const QDateTime
     switch (Entries.form) {
     case CalculationForm::Registration:
         head = stepKey(Entries.key) + StepCalculation + stamp(Entries.birth) +
-               fitted(Entries.name, NameWidth);
+               PadRight(Entries.name, NameWidth);
         break;
     case CalculationForm::Member:
         head = memberKey(Entries.key) + StepCalculation + stamp(Now) + QByteArray(NameWidth, ' ');
@@ -322,7 +319,7 @@ QByteArray calculationPayload(const CalculationEntries &Entries, const QDateTime
     }
     return head + zeroPadded(income, AmountWidth) + zeros(AmountWidth) +
            programmeList(Entries.jht, Entries.jkk, Entries.period) +
-           fitted(itemCode(Entries.jobLocationItem), CodeWidth);
+           PadRight(itemCode(Entries.jobLocationItem), CodeWidth);
 }
 
 QByteArray officeField(const QByteArray &OfficeItem)
@@ -358,9 +355,9 @@ QByteArray registrationPaymentData48(const RegistrationEntries &E, const Amounts
                                      const QDateTime &Now)
 {
     return QByteArray(RegistrationProduct) + "0" + stepKey(E.ktp) + StepRegistrationPayment +
-           stamp(Now) + fitted(E.name, NameWidth) +
+           stamp(Now) + PadRight(E.name, NameWidth) +
            zeroPadded(digits(A.contribution()), AmountWidth) +
-           zeroPadded(digits(A.adminFee + A.registrationFee), AmountWidth) + fitted(E.mobile, 32) +
+           zeroPadded(digits(A.adminFee + A.registrationFee), AmountWidth) + PadRight(E.mobile, 32) +
            zeroPadded(digits(A.adminFee), 16) + zeroPadded(digits(A.registrationFee), 16) +
            zeros(10);
 }
@@ -371,7 +368,7 @@ QByteArray contributionPaymentData48(const ContributionEntries &E, const Amounts
     const QByteArray month = billingMonth(Record);
     return QByteArray(MemberProduct) + "0" + memberKey(E.nik) + StepContributionPayment +
            stamp(Now) + QByteArray(NameWidth, ' ') + zeros(AmountWidth) +
-           zeroPadded(digits(A.adminFee), AmountWidth) + fitted(month, 32) +
+           zeroPadded(digits(A.adminFee), AmountWidth) + PadRight(month, 32) +
            month.rightJustified(42, '0', true);
 }
 

@@ -1,5 +1,6 @@
 #include "products/trainBooking.h"
 
+#include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
 #include <QString>
@@ -16,11 +17,6 @@ constexpr int PhoneWidth = 15;
 constexpr int IdNumberWidth = 20;
 constexpr int OrderNumberWidth = 15;
 constexpr int BookingIdLength = 15;
-
-QByteArray fitted(const QByteArray &Text, int Width)
-{
-    return Text.leftJustified(Width, ' ', true);
-}
 
 // Positions From to To, 1-based and inclusive; whatever of them the text holds.
 QByteArray slice(const QByteArray &Text, int From, int To)
@@ -63,12 +59,12 @@ QByteArray tripWord(bool RoundTrip)
 
 QByteArray trainStepPayload(const QByteArray &Id, const char *Step)
 {
-    return fitted(Id, IdWidth) + Step;
+    return PadRight(Id, IdWidth) + Step;
 }
 
 QByteArray fareRequest120(const TKeretaApi &Booking)
 {
-    return fitted(Booking.OutboundKey, KeyWidth) + fitted(Booking.ReturnKey, KeyWidth) +
+    return PadRight(Booking.OutboundKey, KeyWidth) + PadRight(Booking.ReturnKey, KeyWidth) +
            tripWord(Booking.RoundTrip) + QByteArray::number(Booking.Adults) +
            QByteArray::number(Booking.Infants);
 }
@@ -77,22 +73,22 @@ QByteArray bookingRequest120(const TKeretaApi &Booking)
 {
     const TKeretaPenumpang &orderer = Booking.Passengers[0];
     QByteArray out = tripWord(Booking.RoundTrip) + QByteArray::number(Booking.Adults) +
-                     QByteArray::number(Booking.Infants) + fitted(Booking.OutboundKey, KeyWidth) +
-                     fitted(Booking.ReturnKey, KeyWidth) + '#';
-    out += fitted(orderer.Title, TitleWidth) + fitted(orderer.Name, NameWidth) +
-           fitted(orderer.Email, EmailWidth) + fitted(orderer.Phone, PhoneWidth) +
+                     QByteArray::number(Booking.Infants) + PadRight(Booking.OutboundKey, KeyWidth) +
+                     PadRight(Booking.ReturnKey, KeyWidth) + '#';
+    out += PadRight(orderer.Title, TitleWidth) + PadRight(orderer.Name, NameWidth) +
+           PadRight(orderer.Email, EmailWidth) + PadRight(orderer.Phone, PhoneWidth) +
            birth(orderer.BirthDate) + '#';
     const int adults = std::clamp(Booking.Adults, 0, TrainPersonCount - 1);
     const int people = std::clamp(Booking.Adults + Booking.Infants, 0, TrainPersonCount - 1);
     for (int i = 1; i <= adults; ++i) {
         const TKeretaPenumpang &p = Booking.Passengers[i];
-        out += fitted(p.Title, TitleWidth) + fitted(p.Name, NameWidth) + birth(p.BirthDate) +
-               fitted(p.IdNumber, IdNumberWidth) + fitted(p.Phone, PhoneWidth) + '|';
+        out += PadRight(p.Title, TitleWidth) + PadRight(p.Name, NameWidth) + birth(p.BirthDate) +
+               PadRight(p.IdNumber, IdNumberWidth) + PadRight(p.Phone, PhoneWidth) + '|';
     }
     out += '#';
     for (int i = adults + 1; i <= people; ++i) {
         const TKeretaPenumpang &p = Booking.Passengers[i];
-        out += fitted(p.Title, TitleWidth) + fitted(p.Name, NameWidth) + birth(p.BirthDate) + '|';
+        out += PadRight(p.Title, TitleWidth) + PadRight(p.Name, NameWidth) + birth(p.BirthDate) + '|';
     }
     return out;
 }
@@ -100,9 +96,9 @@ QByteArray bookingRequest120(const TKeretaApi &Booking)
 QByteArray cancelRequest120(const TKeretaApi &Booking)
 {
     QByteArray out = tripWord(Booking.RoundTrip) +
-                     fitted(Booking.OutboundOrderNumber, OrderNumberWidth);
+                     PadRight(Booking.OutboundOrderNumber, OrderNumberWidth);
     if (Booking.RoundTrip)
-        out += fitted(Booking.ReturnOrderNumber, OrderNumberWidth);
+        out += PadRight(Booking.ReturnOrderNumber, OrderNumberWidth);
     return out;
 }
 
@@ -343,6 +339,11 @@ TStepResult TrainBookingSteps::send(const QByteArray &Payload, const QByteArray 
     step.inquiry.logAfter = std::move(LogAfter);
     step.rule = AcceptanceRule::Field39Only;
     return m_core.step(step);
+}
+
+TStepResult TrainBookingSteps::schedule(const QByteArray &PointId, const QByteArray &Data120)
+{
+    return send(trainStepPayload(PointId, ScheduleStep), Data120);
 }
 
 TStepResult TrainBookingSteps::fares(const QByteArray &PointId, const TKeretaApi &Booking)
