@@ -18,6 +18,7 @@
 inline constexpr char TrainProduct[] = "307331";
 
 // The steps' codes at the end of a payload.
+inline constexpr char ScheduleStep[] = "00";
 inline constexpr char FareStep[] = "01";
 inline constexpr char BookingStep[] = "02";
 inline constexpr char CancelStep[] = "05";
@@ -189,13 +190,14 @@ QByteArray longTravelDate(const QDate &Date);
 // --- Steps -------------------------------------------------------------------------------------
 
 // The booking's exchanges on the train host, each one step (accepted, refused, no answer):
-// "01" the fares, "02" the booking, "05" the cancellation, which logs its request and its
-// answer's codes.
+// "00" the schedule search (Data120 the search's criteria), "01" the fares, "02" the booking,
+// "05" the cancellation, which logs its request and its answer's codes.
 class TrainBookingSteps
 {
 public:
     explicit TrainBookingSteps(TransactionCore &Core) : m_core(Core) {}
 
+    TStepResult schedule(const QByteArray &PointId, const QByteArray &Data120);
     TStepResult fares(const QByteArray &PointId, const TKeretaApi &Booking);
     TStepResult book(const QByteArray &PointId, const TKeretaApi &Booking);
     // Sends nothing while Booking has no id.

@@ -55,8 +55,6 @@ namespace
 
 constexpr char InfoCode[] = "U02:I-TR";
 constexpr quint8 PlainNumber = 100;
-constexpr char ScheduleStep[] = "00";
-constexpr int PayloadIdWidth = 20;
 constexpr int RowHeight = 45;
 constexpr int OrderColumnWidth = 130;
 
@@ -575,14 +573,8 @@ void Tf_kaiBaru::btncekJadwalClick()
         KeretaApi.DepartDate.date(), KeretaApi.ReturnDate.date(), StationCode(KeretaApi.Origin),
         StationCode(KeretaApi.Destination), KeretaApi.RoundTrip, KeretaApi.Adults,
         KeretaApi.Infants, cbxKelas->currentIndex());
-    const QByteArray payload = PadRight(PaymentPointId, PayloadIdWidth) + ScheduleStep;
-    TStepRequest step;
-    step.inquiry.product = TrainProduct;
-    step.inquiry.payload = payload;
-    step.inquiry.data120 = data120;
-    step.rule = AcceptanceRule::Field39Only;
     TransactionCore core(dmPorts());
-    const TStepResult result = core.step(step);
+    const TStepResult result = TrainBookingSteps(core).schedule(PaymentPointId, data120);
     if (!self)
         return;
     if (result.refused()) {
