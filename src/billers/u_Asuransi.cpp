@@ -119,7 +119,7 @@ Tf_Asuransi::Tf_Asuransi(QWidget *parent) : TContributionForm(parent, billFlow()
 
 void Tf_Asuransi::FormCreate()
 {
-    const QByteArrayList items = DM ? DM->LoadInsuranceList() : QByteArrayList();
+    const QByteArrayList items = dataModule().LoadInsuranceList();
     for (const QByteArray &item : items) {
         cbxProduct->addItem(QString::fromLatin1(item));
         m_codes.append(item.right(6));

@@ -57,7 +57,7 @@ Tf_VoucherGame::Tf_VoucherGame(QWidget *parent) : TOpenAmountForm(GameTwin, pare
 
     setEntry(GameEntry);
     QByteArrayList names;
-    for (const QByteArray &row : DM ? DM->LoadGameVoucherList() : QByteArrayList()) {
+    for (const QByteArray &row : dataModule().LoadGameVoucherList()) {
         m_games.append(pricelist::readEntry(row));
         names.append(m_games.last().name);
     }

@@ -173,10 +173,9 @@ void Tf_praindosat::loadPriceList()
         const QSignalBlocker quiet(CBDenom);
         CBDenom->clear();
     }
-    if (!DM)
-        return;
+    TDM &dm = dataModule();
     QByteArray answer;
-    DM->SendAdminRequest("615", "615", true, answer);
+    dm.SendAdminRequest("615", "615", true, answer);
     if (answer.isEmpty())
         return;
     TIsoZUV reply;

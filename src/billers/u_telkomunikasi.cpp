@@ -142,7 +142,7 @@ void Tf_Telkomunikasi::FormCreate()
 {
     setFooterVisible(false);
     sgPerorangan->setColumnHidden(ColTemplate, true);
-    const QByteArrayList items = DM ? DM->LoadTelecomList() : QByteArrayList();
+    const QByteArrayList items = dataModule().LoadTelecomList();
     for (const QByteArray &item : items) {
         const QByteArray shown = ReplaceAll(item, "|", QByteArray(CodeGapBlanks, ' '));
         cbxProduk->addItem(QString::fromLatin1(shown));
