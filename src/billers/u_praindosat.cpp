@@ -185,7 +185,7 @@ void Tf_praindosat::loadPriceList()
         return;
     }
     QByteArray file;
-    const bool fetched = DM->DownloadReportFile(reply.GetBit(62), file);
+    const bool fetched = dm.DownloadReportFile(reply.GetBit(62), file);
     const pricelist::ListText list = pricelist::checkListText(fetched ? file : QByteArray());
     if (list.state == pricelist::ListState::Empty) {
         showInfo("GAGAL MENGAMBIL DAFTAR HARGA PULSA PRABAYAR,\r\nCOBA ULANGI KEMBALI.");
@@ -388,6 +388,7 @@ void Tf_praindosat::dxButton3Click()
     PaymentRules rules = paymentRules(style);
     if (wifi()) {
         rules.showEnd = [this] { showInfo("TRANSAKSI SUKSES"); };
+        rules.openCodes = {"16"};
     } else {
         // Another provider's purchase prints nothing: the host's text is shown instead.
         rules.printReceipt = false;

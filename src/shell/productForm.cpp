@@ -408,7 +408,7 @@ PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
         return journal->record(1, sent);
     };
     const PaymentOutcome outcome = payment.pay(m_template, request);
-    journal->record(1, unitResultOf(outcome, false));
+    journal->record(1, unitResultOf(outcome, Rules, false));
     if (outcome.accepted())
         m_journal = std::move(journal); // its receipts are still to come
     return outcome;

@@ -30,6 +30,9 @@ struct PaymentRules {
     bool refreshBalanceEachUnit = false;
     // False where the host's text is shown instead of a receipt: nothing is printed.
     bool printReceipt = true;
+    // Refusal codes by which the host says it is still processing the payment: the outcome stays
+    // open, journaled as unknown, so the same-day rule holds a second sale until it is known.
+    QByteArrayList openCodes;
     // For screens that change amounts or fields of the inquiry answer: the template packed anew
     // just before it leaves. Empty: it cannot be packed, and nothing is sent.
     std::function<QByteArray(const QByteArray &Template)> repack;

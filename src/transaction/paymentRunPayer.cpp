@@ -37,7 +37,7 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
     templ.keep(Unit.paymentTemplate);
     const PaymentOutcome outcome = m_payment.pay(templ, request(Unit));
     m_outcomes.insert(Unit.number, outcome);
-    return unitResultOf(outcome, m_payment.rules().sheets);
+    return unitResultOf(outcome, m_payment.rules(), m_payment.rules().sheets);
 }
 
 UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
@@ -101,4 +101,12 @@ void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
 void CoreUnitPayer::finish(const PaymentRunReport &Report)
 {
     m_payment.afterRun(everyUnitPaid(Report.units));
+}
+
+UnitResult unitResultOf(const PaymentOutcome &Outcome, const PaymentRules &Rules, bool WithSheets)
+{
+    UnitResult r = unitResultOf(Outcome, WithSheets);
+    if (Outcome.refused() && Rules.openCodes.contains(Outcome.code()))
+        r.state = UnitState::Unknown;
+    return r;
 }

@@ -23,6 +23,8 @@ QByteArray unknownReasonText(UnknownReason Reason);
 // field 120 announces), refused with the host's code and text, unknown with why, or not sent
 // with why. Every payer of a run reads outcomes through this one mapping.
 UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets);
+// The same under Rules: a refusal with one of its open codes is journaled as unknown.
+UnitResult unitResultOf(const PaymentOutcome &Outcome, const PaymentRules &Rules, bool WithSheets);
 
 class CoreUnitPayer : public UnitPayer
 {

@@ -115,6 +115,7 @@ private slots:
     void purchase();
     void noPriceNoPurchase();
     void statusCheck();
+    void inProcessHoldsASecondSale();
 };
 
 void TestAirtime::listLoadedOnce()
@@ -355,6 +356,33 @@ void TestAirtime::statusCheck()
     testsupport::pay(form->dxButton6, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts(), (QByteArrayList{Check, "TRANSAKSI TIDAK DITEMUKAN"}));
     QCOMPARE(fx.printedJobs().size(), 2);
+}
+
+// A WIFI ID purchase still in process may yet be paid: the same sale is not sent again that day
+// until its outcome is known, and the cashier is told to check first.
+void TestAirtime::inProcessHoldsASecondSale()
+{
+    QVERIFY(start());
+    QVERIFY(open());
+    QVERIFY(choose("WIFI ID"));
+    const QString denomination = form->CBDenom->currentText();
+    checkPrice(Pending);
+    testsupport::pay(form->dxButton3, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(shownTexts().value(1), QByteArray("TRANSAKSI SEDANG DI PROSES"));
+
+    MessageScript::clear();
+    QVERIFY(choose("WIFI ID"));
+    form->CBDenom->setCurrentIndex(form->CBDenom->findText(denomination));
+    checkPrice(Pending);
+    QVERIFY(form->dxButton3->isEnabled());
+    const int mark = fx.mark();
+    testsupport::pay(form->dxButton3, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(fx.transactions("180000", mark).size(), 0);
+    const QByteArrayList texts = shownTexts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[1].contains("STATUSNYA BELUM DIKETAHUI") && texts[1].contains(Pending),
+             texts[1].constData());
+    QCOMPARE(fx.printedJobs().size(), 1);
 }
 
 QTEST_MAIN(TestAirtime)
