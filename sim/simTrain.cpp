@@ -2,8 +2,9 @@
 // ends in its two-character step code. Step "00" writes the schedule of the asked route and
 // dates from the world's "train_schedules" to the report FTP server and names the file in
 // field 62; "01" prices the chosen offers; "02" books them, seats the adults in one wagon per
-// leg and keeps the booking as a bill of product 307331; "05" cancels a booking. Steps not built
-// yet get "12".
+// leg and keeps the booking as a bill of product 307331; "03" writes a train's wagons and seats as
+// a seat file, the booking's own seats marked; "04" moves a leg's seats; "05" cancels a booking.
+// Steps not built yet get "12".
 
 #include "simAnswer.h"
 #include "simDispatch.h"
@@ -23,7 +24,8 @@ namespace
 [[maybe_unused]] const bool worldKeysDeclared =
     registerSimWorldKeys(SimWorldScope::World,
                          {"train_schedules", "train_schedule_answer", "train_schedule_files",
-                          "train_wagons", "train_booking_refusal", "train_bookings_made"}) &&
+                          "train_wagons", "train_booking_refusal", "train_bookings_made",
+                          "train_seat_answer", "train_seat_files", "train_admin_fee"}) &&
     registerSimWorldKeys(SimWorldScope::Bill, {"train_booking"});
 
 constexpr char TrainProduct[] = "307331";
@@ -259,6 +261,7 @@ struct ChosenOffer {
     QJsonObject offer;
     QByteArray trainName;
     QByteArray trainNumber;
+    QByteArray key;
 };
 
 std::optional<ChosenOffer> offerOfKey(const SimWorld &World, const QByteArray &Key)
@@ -272,7 +275,7 @@ std::optional<ChosenOffer> offerOfKey(const SimWorld &World, const QByteArray &K
                 const QJsonObject offer = o.toObject();
                 if (offerKey(offer, text(train, "number"), date, text(route, "origin"),
                              text(route, "destination")) == Key)
-                    return ChosenOffer{offer, text(train, "name"), text(train, "number")};
+                    return ChosenOffer{offer, text(train, "name"), text(train, "number"), Key};
             }
         }
     }
@@ -386,24 +389,112 @@ QJsonArray wagonsOf(const SimWorld &World, const QByteArray &TrainNumber)
         .toArray();
 }
 
-// Every adult in one wagon: the first wagon with room, the first seats of its list.
-QByteArray legText(const SimWorld &World, const ChosenOffer &Leg, const QList<BookedPerson> &Adults,
-                   int Sequence, QByteArray *Code, QByteArray *Order)
+// "12A" as row 12 and column 1 (A to E); nothing for a label of another shape.
+std::optional<std::pair<int, int>> seatPlace(const QByteArray &Seat)
+{
+    if (Seat.size() < 2 || !digitsOnly(Seat.chopped(1)))
+        return std::nullopt;
+    const char letter = Seat.back();
+    if (letter < 'A' || letter > 'E')
+        return std::nullopt;
+    return std::make_pair(Seat.chopped(1).toInt(), letter - 'A' + 1);
+}
+
+QByteArrayList textList(const QJsonArray &List)
+{
+    QByteArrayList out;
+    for (const QJsonValue &v : List)
+        out.append(v.toString().toLatin1());
+    return out;
+}
+
+// A leg's seats as a booking keeps them: {"identity", "wagon", "seat"} per adult.
+struct HeldSeat {
+    QByteArray identity;
+    QByteArray wagon;
+    QByteArray seat;
+};
+
+QList<HeldSeat> heldSeats(const QJsonObject &Leg)
+{
+    QList<HeldSeat> seats;
+    for (const QJsonValue &v : Leg.value(QLatin1String("seats")).toArray()) {
+        const QJsonObject o = v.toObject();
+        seats.append({text(o, "identity"), text(o, "wagon"), text(o, "seat")});
+    }
+    return seats;
+}
+
+// The bookings of the world that hold seats: not cancelled (a paid one keeps its seats).
+struct LiveLeg {
+    int bill = -1; // index in "bills"
+    int leg = 0;
+    QByteArray point;
+    QJsonObject object;
+};
+
+QList<LiveLeg> liveLegs(const SimWorld &World, const QByteArray &TrainNumber, const QByteArray &Date)
+{
+    QList<LiveLeg> legs;
+    const QJsonArray bills = World.json().value(QLatin1String("bills")).toArray();
+    for (int i = 0; i < bills.size(); ++i) {
+        const QJsonObject bill = bills.at(i).toObject();
+        if (text(bill, "product") != TrainProduct)
+            continue;
+        const QJsonObject booking = bill.value(QLatin1String("train_booking")).toObject();
+        if (booking.value(QLatin1String("cancelled")).toBool())
+            continue;
+        const QJsonArray list = booking.value(QLatin1String("legs")).toArray();
+        for (int l = 0; l < list.size(); ++l) {
+            const QJsonObject leg = list.at(l).toObject();
+            if (text(leg, "number") == TrainNumber.trimmed() && text(leg, "date") == Date)
+                legs.append({i, l, text(booking, "point"), leg});
+        }
+    }
+    return legs;
+}
+
+// Seats no one may take in a wagon: its "taken" list and the seats of live bookings but Skip.
+QByteArrayList takenSeats(const SimWorld &World, const QByteArray &TrainNumber,
+                          const QByteArray &Date, const QJsonObject &Wagon, int SkipBill = -1)
+{
+    QByteArrayList taken = textList(Wagon.value(QLatin1String("taken")).toArray());
+    const QByteArray number = text(Wagon, "number", "1");
+    for (const LiveLeg &live : liveLegs(World, TrainNumber, Date)) {
+        if (live.bill == SkipBill)
+            continue;
+        for (const HeldSeat &held : heldSeats(live.object)) {
+            if (held.wagon == number)
+                taken.append(held.seat);
+        }
+    }
+    return taken;
+}
+
+// Every adult in one wagon: the first wagon with room, its first seats no one holds.
+QByteArray legText(const SimWorld &World, const ChosenOffer &Leg, const QDate &Date,
+                   const QList<BookedPerson> &Adults, int Sequence, QByteArray *Code,
+                   QByteArray *Order, QJsonArray *Held)
 {
     *Code = "KB" + QByteArray::number(Sequence).rightJustified(4, '0');
     *Order = "ORD" + QByteArray::number(Sequence).rightJustified(12, '0');
+    const QByteArray date = Date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
     QByteArray wagonNumber = "1";
     QByteArray wagonCode = classCodeOf(Leg.offer) + "-1";
     QByteArrayList seats;
     for (const QJsonValue &w : wagonsOf(World, Leg.trainNumber)) {
         const QJsonObject wagon = w.toObject();
-        const QJsonArray list = wagon.value(QLatin1String("seats")).toArray();
-        if (list.size() < Adults.size())
+        const QByteArrayList taken = takenSeats(World, Leg.trainNumber, date, wagon);
+        QByteArrayList free;
+        for (const QByteArray &seat : textList(wagon.value(QLatin1String("seats")).toArray())) {
+            if (!taken.contains(seat))
+                free.append(seat);
+        }
+        if (free.size() < Adults.size())
             continue;
         wagonNumber = text(wagon, "number", "1");
         wagonCode = text(wagon, "code");
-        for (int i = 0; i < Adults.size(); ++i)
-            seats.append(list.at(i).toString().toLatin1());
+        seats = free.mid(0, Adults.size());
         break;
     }
     for (int i = seats.size(); i < Adults.size(); ++i)
@@ -415,6 +506,9 @@ QByteArray legText(const SimWorld &World, const ChosenOffer &Leg, const QList<Bo
                Adults.at(i).name.leftJustified(PersonNameWidth, ' ', true) + classCodeOf(Leg.offer) +
                zeros(wagonNumber, 3) + zeros(seat.chopped(1), 2) + seat.right(1) +
                wagonCode.leftJustified(OrderWidth, ' ', true) + '|';
+        Held->append(QJsonObject{{"identity", QString::fromLatin1(Adults.at(i).identity)},
+                                 {"wagon", QString::fromLatin1(wagonNumber)},
+                                 {"seat", QString::fromLatin1(seat)}});
     }
     return out;
 }
@@ -468,14 +562,19 @@ SimReply bookingAnswer(SimContext &Context, const SimRequest &Request, const Sim
     qint64 fares = 0;
     for (const ChosenOffer &leg : *legs) {
         QByteArray code, order;
-        field62 += '#' + legText(world, leg, seated, made * 2 - 1 + int(legList.size()), &code,
-                                 &order);
+        QJsonArray held;
+        const QDate date = dateOf(leg.key.split('-').value(1));
+        field62 += '#' + legText(world, leg, date, seated, made * 2 - 1 + int(legList.size()),
+                                 &code, &order, &held);
         fares += number(leg.offer, "adult_fare") * journey->adults +
                  number(leg.offer, "infant_fare") * journey->infants;
         legList.append(QJsonObject{{"code", QString::fromLatin1(code)},
                                    {"order", QString::fromLatin1(order)},
                                    {"train", QString::fromLatin1(leg.trainName)},
-                                   {"number", QString::fromLatin1(leg.trainNumber)}});
+                                   {"number", QString::fromLatin1(leg.trainNumber)},
+                                   {"class", QString::fromLatin1(classCodeOf(leg.offer))},
+                                   {"date", date.toString(QStringLiteral("yyyyMMdd"))},
+                                   {"seats", held}});
     }
     QJsonArray bills = world.json().value(QLatin1String("bills")).toArray();
     bills.append(QJsonObject{
@@ -484,6 +583,7 @@ SimReply bookingAnswer(SimContext &Context, const SimRequest &Request, const Sim
         {"name", QString::fromLatin1(orderer)},
         {"amount", double(fares)},
         {"train_booking", QJsonObject{{"round_trip", journey->roundTrip},
+                                      {"point", QString::fromLatin1(Caller.point->id)},
                                       {"adults", journey->adults},
                                       {"infants", journey->infants},
                                       {"legs", legList}}}});
@@ -519,6 +619,183 @@ SimReply cancelAnswer(SimContext &Context, const SimRequest &Request)
     return reply;
 }
 
+// --- Seats ----------------------------------------------------------------------------------------
+
+constexpr int SeatQueryWidth = 21;
+constexpr int SeatSlots = 4;
+constexpr int SeatWidth = 3;
+constexpr int WagonCodeWidth = 30;
+constexpr int SeatSaveWidth = 1 + 6 + OrderWidth + 3 + 2 + SeatSlots * (SeatWidth + WagonCodeWidth);
+
+// The wagon of a train whose number is Number, or nothing.
+std::optional<QJsonObject> wagonOf(const SimWorld &World, const QByteArray &Train, const QByteArray &Number)
+{
+    for (const QJsonValue &w : wagonsOf(World, Train)) {
+        if (text(w.toObject(), "number", "1") == Number)
+            return w.toObject();
+    }
+    return std::nullopt;
+}
+
+// The caller's latest booking on the train and date, not paid: its seats are the file's "1".
+std::optional<LiveLeg> ownLeg(const SimWorld &World, const QByteArray &Point, const QByteArray &Train,
+                              const QByteArray &Date)
+{
+    std::optional<LiveLeg> own;
+    const QJsonArray bills = World.json().value(QLatin1String("bills")).toArray();
+    for (const LiveLeg &live : liveLegs(World, Train, Date)) {
+        if (live.point.trimmed().toUpper() == Point.trimmed().toUpper() &&
+            !bills.at(live.bill).toObject().value(QLatin1String("paid")).toBool())
+            own = live;
+    }
+    return own;
+}
+
+// "03": the train's wagons as a seat file. Wagon w of the file is the wagon numbered w (a number
+// the train lacks goes out as a wagon without seats); it opens at the wagon of the caller's
+// booking.
+SimReply seatFileAnswer(SimContext &Context, const SimRequest &Request, const SimCaller &Caller)
+{
+    SimWorld &world = Context.world();
+    const QByteArray data = Request.field(120);
+    if (!payloadOf(Request, Caller.point->id) || data.size() != SeatQueryWidth ||
+        !dateOf(data.left(8)).isValid())
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    const QByteArray date = data.left(8);
+    const QByteArray train = data.mid(16, 4).trimmed();
+    const QJsonObject scripted = world.json()
+                                     .value(QLatin1String("train_seat_answer"))
+                                     .toObject()
+                                     .value(QString::fromLatin1(train))
+                                     .toObject();
+    if (scripted.contains(QLatin1String("code")))
+        return simRefusal(Request, text(scripted, "code"), text(scripted, "text"));
+    const QJsonArray wagons = wagonsOf(world, train);
+    if (wagons.isEmpty() && !scripted.contains(QLatin1String("file")))
+        return simRefusal(Request, "14", "KERETA TIDAK DITEMUKAN");
+
+    const std::optional<LiveLeg> own = ownLeg(world, Caller.point->id, train, date);
+    const QList<HeldSeat> mine = own ? heldSeats(own->object) : QList<HeldSeat>();
+    int count = 0;
+    for (const QJsonValue &w : wagons)
+        count = std::max(count, text(w.toObject(), "number", "1").toInt());
+    const int first = mine.isEmpty() ? 1 : std::max(1, mine.first().wagon.toInt());
+    QByteArray file = QByteArray::number(count) + "<#>" + QByteArray::number(first);
+    for (int w = 1; w <= count; ++w) {
+        const QByteArray number = QByteArray::number(w);
+        const std::optional<QJsonObject> wagon = wagonOf(world, train, number);
+        file += "<#>" + (wagon ? text(*wagon, "code") : QByteArray()).leftJustified(WagonCodeWidth, ' ', true);
+        if (!wagon)
+            continue;
+        const QByteArrayList taken = takenSeats(world, train, date, *wagon, own ? own->bill : -1);
+        for (const QByteArray &seat : textList(wagon->value(QLatin1String("seats")).toArray())) {
+            const auto place = seatPlace(seat);
+            if (!place)
+                continue;
+            bool held = false;
+            for (const HeldSeat &h : mine)
+                held = held || (h.wagon == number && h.seat == seat);
+            const char *state = held ? "1" : taken.contains(seat) ? "2" : "0";
+            file += QByteArray::number(place->first) + '|' + QByteArray::number(place->second) + '|' +
+                    seat.chopped(1) + '|' + seat.right(1) + '|' + state + '*';
+        }
+        file += "\r\n";
+    }
+
+    const QLatin1String counterKey("train_seat_files");
+    const int next = world.json().value(counterKey).toInt() + 1;
+    world.json().insert(counterKey, next);
+    SimReportFile report{"KURSI" + QByteArray::number(next).rightJustified(6, '0') + ".txt", file};
+    if (scripted.contains(QLatin1String("file"))) {
+        const QByteArray data = report.data;
+        report = *simReportFileEntry(scripted, report.name);
+        if (!scripted.contains(QLatin1String("text")) && !scripted.contains(QLatin1String("base64")))
+            report.data = data;
+    }
+    SimReply reply = simReportFileAnswer(Request, report);
+    simEchoFields(reply, Request, {2, 12, 13, 14, 15, 18, 32, 35, 41, 42});
+    reply.fields[37] = simNextReference(world);
+    return reply;
+}
+
+// "04": the seats of one leg of a booking moved to the ones chosen, all in one wagon.
+SimReply seatSaveAnswer(SimContext &Context, const SimRequest &Request)
+{
+    SimWorld &world = Context.world();
+    const SimReply badFormat = simRefusal(Request, "30", "FORMAT SALAH");
+    const QByteArray payload = Request.field(48).mid(7);
+    const QByteArray data = Request.field(120);
+    if (payload.size() != PointWidth + 2 || data.size() != SeatSaveWidth)
+        return badFormat;
+    const std::optional<SimBill> bill =
+        simFindBill(world, TrainProduct, {payload.left(PointWidth).trimmed()});
+    if (!bill)
+        return simRefusal(Request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    QJsonObject object = simBillJson(world, *bill);
+    QJsonObject booking = object.value(QLatin1String("train_booking")).toObject();
+    if (booking.value(QLatin1String("cancelled")).toBool())
+        return simRefusal(Request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    if (bill->paid)
+        return simRefusal(Request, "88", "TIKET SUDAH DIBAYAR");
+
+    const QByteArray code = data.mid(1, 6).trimmed();
+    const QByteArray order = data.mid(7, OrderWidth).trimmed();
+    QJsonArray legs = booking.value(QLatin1String("legs")).toArray();
+    int l = 0;
+    while (l < legs.size() && (text(legs.at(l).toObject(), "code") != code ||
+                               text(legs.at(l).toObject(), "order") != order))
+        ++l;
+    if (l == legs.size())
+        return badFormat;
+    const bool roundTrip = booking.value(QLatin1String("round_trip")).toBool();
+    QJsonObject leg = legs.at(l).toObject();
+    const int adults = booking.value(QLatin1String("adults")).toInt();
+    const QByteArray marker = roundTrip && l == 0 ? "2" : "1";
+    const QByteArray wagonNumber = data.mid(25, 2).trimmed();
+    const std::optional<QJsonObject> wagon =
+        wagonOf(world, text(leg, "number"), wagonNumber);
+    if (data.left(1) != marker || data.mid(22, 3) != text(leg, "class") || !wagon)
+        return badFormat;
+
+    QList<HeldSeat> seats = heldSeats(leg);
+    const QByteArrayList known = textList(wagon->value(QLatin1String("seats")).toArray());
+    const QByteArrayList taken =
+        takenSeats(world, text(leg, "number"), text(leg, "date"), *wagon, bill->index);
+    QByteArrayList chosen;
+    for (int i = 0; i < SeatSlots; ++i) {
+        const QByteArray seat = data.mid(27 + SeatWidth * i, SeatWidth).trimmed();
+        const QByteArray wagonCode = data.mid(27 + SeatWidth * SeatSlots + WagonCodeWidth * i,
+                                              WagonCodeWidth).trimmed();
+        if (i >= adults) {
+            if (!seat.isEmpty() || !wagonCode.isEmpty())
+                return badFormat;
+            continue;
+        }
+        // Every adult in the one wagon, on a seat it has, each seat once.
+        if (wagonCode != text(*wagon, "code") || !known.contains(seat) || chosen.contains(seat))
+            return badFormat;
+        if (taken.contains(seat))
+            return simRefusal(Request, "05", "KURSI " + seat + " SUDAH TERISI, SILAHKAN PILIH KURSI LAIN");
+        chosen.append(seat);
+    }
+    if (seats.size() != adults)
+        return badFormat;
+    QJsonArray held;
+    for (int i = 0; i < adults; ++i) {
+        held.append(QJsonObject{{"identity", QString::fromLatin1(seats.at(i).identity)},
+                                {"wagon", QString::fromLatin1(wagonNumber)},
+                                {"seat", QString::fromLatin1(chosen.at(i))}});
+    }
+    leg.insert(QLatin1String("seats"), held);
+    legs.replace(l, leg);
+    booking.insert(QLatin1String("legs"), legs);
+    object.insert(QLatin1String("train_booking"), booking);
+    simSetBillJson(world, *bill, object);
+    SimReply reply = approved(world, Request);
+    reply.fields[62] = "KURSI BERHASIL DISIMPAN|GERBONG " + wagonNumber + " KURSI " + chosen.join(' ');
+    return reply;
+}
+
 } // namespace
 
 SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", TrainProduct}))
@@ -534,6 +811,10 @@ SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", Train
         return fareAnswer(context, request, *caller);
     if (step == "02")
         return bookingAnswer(context, request, *caller);
+    if (step == "03")
+        return seatFileAnswer(context, request, *caller);
+    if (step == "04")
+        return seatSaveAnswer(context, request);
     if (step == "05")
         return cancelAnswer(context, request);
     return simRefusal(request, "12");

@@ -17,6 +17,17 @@ constexpr int PhoneWidth = 15;
 constexpr int IdNumberWidth = 20;
 constexpr int OrderNumberWidth = 15;
 constexpr int BookingIdLength = 15;
+constexpr int StationWidth = 4;
+constexpr int TrainNoWidth = 4;
+constexpr int BookingCodeWidth = 6;
+constexpr int ClassWidth = 3;
+constexpr int WagonWidth = 2;
+constexpr int SeatSlots = 4;
+constexpr int SeatLabelWidth = 3;
+constexpr int WagonCodeWidth = 30;
+constexpr int OrdererNameWidth = 30;
+constexpr int AmountWidth = 12;
+constexpr int TrainNameWidth = 32;
 
 // Positions From to To, 1-based and inclusive; whatever of them the text holds.
 QByteArray slice(const QByteArray &Text, int From, int To)
@@ -99,6 +110,65 @@ QByteArray cancelRequest120(const TKeretaApi &Booking)
                      PadRight(Booking.OutboundOrderNumber, OrderNumberWidth);
     if (Booking.RoundTrip)
         out += PadRight(Booking.ReturnOrderNumber, OrderNumberWidth);
+    return out;
+}
+
+QByteArray seatFileRequest120(const TKeretaApi &Booking, bool Outbound,
+                              const QByteArray &FromCode, const QByteArray &ToCode)
+{
+    const QDateTime &date = Outbound ? Booking.DepartDate : Booking.ReturnDate;
+    return birth(date) + PadRight(FromCode, StationWidth) + PadRight(ToCode, StationWidth) +
+           PadRight(Outbound ? Booking.OutboundTrainNo : Booking.ReturnTrainNo, TrainNoWidth) +
+           PadRight(Outbound ? Booking.OutboundSubclass : Booking.ReturnSubclass, 1);
+}
+
+QByteArray seatSaveRequest120(const TKeretaApi &Booking, bool Outbound)
+{
+    const auto seat = [&](int I) -> const TPasenger & {
+        const TKeretaPenumpang &p = Booking.Passengers[I];
+        return Outbound ? p.OutboundSeat : p.ReturnSeat;
+    };
+    QByteArray out = tripWord(Outbound && Booking.RoundTrip);
+    out += PadRight(Outbound ? Booking.OutboundBookingCode : Booking.ReturnBookingCode,
+                    BookingCodeWidth);
+    out += PadRight(Outbound ? Booking.OutboundOrderNumber : Booking.ReturnOrderNumber,
+                    OrderNumberWidth);
+    out += PadRight(Outbound ? Booking.OutboundClass : Booking.ReturnClass, ClassWidth);
+    out += PadRight(QByteArray::number(seat(1).Wagon), WagonWidth);
+    for (int i = 1; i <= SeatSlots; ++i)
+        out += PadRight(QByteArray(seat(i).SeatLabel).replace(' ', QByteArray()), SeatLabelWidth);
+    for (int i = 1; i <= SeatSlots; ++i)
+        out += PadRight(seat(i).WagonCode, WagonCodeWidth);
+    return out;
+}
+
+QByteArray paymentInquiry120(const TKeretaApi &Booking, qint64 PremiumRupiah)
+{
+    return PadRight(Booking.Passengers[0].Name, OrdererNameWidth) +
+           QByteArray::number(std::max<qint64>(PremiumRupiah, 0)).rightJustified(AmountWidth, '0');
+}
+
+QByteArray trainPayment48(const TKeretaApi &Booking, qint64 Total, qint64 Fee, const QDateTime &Now)
+{
+    const qint64 fare = Total - Fee;
+    const QByteArray fareText = QByteArray::number(fare).rightJustified(AmountWidth, '0');
+    const QByteArray feeText = QByteArray::number(Fee).rightJustified(AmountWidth, '0');
+    if (fare < 0 || Fee < 0 || fareText.size() > AmountWidth || feeText.size() > AmountWidth)
+        return QByteArray();
+    return QByteArray(TrainProduct) + "0" + PadRight(Booking.BookingId, IdWidth) + "00" +
+           Now.toString(QStringLiteral("ddMMyyyyHHmmss")).toLatin1() +
+           PadRight(Booking.Passengers[0].Name, OrdererNameWidth) + fareText + feeText +
+           PadRight(Booking.OutboundTrain, TrainNameWidth) +
+           PadRight(Booking.ReturnTrain, TrainNameWidth) + QByteArray(10, '0');
+}
+
+QByteArray trainPayment120(const TKeretaApi &Booking)
+{
+    QByteArray out;
+    for (int i = 1; i <= SeatSlots; ++i) {
+        const TKeretaPenumpang &p = Booking.Passengers[i];
+        out += PadRight(p.Name, NameWidth) + birth(p.BirthDate) + PadRight(p.IdNumber, IdNumberWidth);
+    }
     return out;
 }
 
@@ -354,6 +424,17 @@ TStepResult TrainBookingSteps::fares(const QByteArray &PointId, const TKeretaApi
 TStepResult TrainBookingSteps::book(const QByteArray &PointId, const TKeretaApi &Booking)
 {
     return send(trainStepPayload(PointId, BookingStep), bookingRequest120(Booking));
+}
+
+TStepResult TrainBookingSteps::seatFile(const QByteArray &PointId, const QByteArray &Data120)
+{
+    return send(trainStepPayload(PointId, SeatFileStep), Data120);
+}
+
+TStepResult TrainBookingSteps::saveSeats(const TKeretaApi &Booking, bool Outbound)
+{
+    return send(trainStepPayload(Booking.BookingId, SeatSaveStep),
+                seatSaveRequest120(Booking, Outbound));
 }
 
 std::optional<TStepResult> TrainBookingSteps::cancel(const TKeretaApi &Booking)

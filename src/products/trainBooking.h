@@ -21,7 +21,10 @@ inline constexpr char TrainProduct[] = "307331";
 inline constexpr char ScheduleStep[] = "00";
 inline constexpr char FareStep[] = "01";
 inline constexpr char BookingStep[] = "02";
+inline constexpr char SeatFileStep[] = "03";
+inline constexpr char SeatSaveStep[] = "04";
 inline constexpr char CancelStep[] = "05";
+inline constexpr char PaymentInquiryStep[] = "06";
 
 // --- The booking record ------------------------------------------------------------------------
 
@@ -108,6 +111,31 @@ QByteArray bookingRequest120(const TKeretaApi &Booking);
 
 // Field 120 of "05": "2" + both order numbers padded to 15, or "1" + the outbound one.
 QByteArray cancelRequest120(const TKeretaApi &Booking);
+
+// Field 120 of "03" for a leg: its date "yyyyMMdd", the codes of its stations of departure and
+// arrival padded to 4, its train number padded to 4 and its subclass (21 characters).
+QByteArray seatFileRequest120(const TKeretaApi &Booking, bool Outbound,
+                              const QByteArray &FromCode, const QByteArray &ToCode);
+
+// Field 120 of "04" for a leg (159 characters): "2" on a round trip's outbound leg, else "1";
+// the leg's booking code (6), order number (15), class (its first 3 letters), the wagon of person
+// entry 1's seat (2), then for entries 1 to 4 the seat label without blanks (3 each) and the
+// wagon code (30 each). Every part is blank-padded or cut to its width.
+QByteArray seatSaveRequest120(const TKeretaApi &Booking, bool Outbound);
+
+// Field 120 of "06": the orderer's name padded to 30, then the premium (0 for no insured
+// passenger) as digits padded on the left with "0" to 12.
+QByteArray paymentInquiry120(const TKeretaApi &Booking, qint64 PremiumRupiah);
+
+// Field 48 of the ticket payment (171 characters, the private-data layout of 307331): "3073310",
+// the booking id padded to 20, "00", Now as "ddMMyyyyHHmmss", the orderer's name (30), the fare
+// part Total - Fee and the fee (12 digits each), both trains (32 each), ten zeros. Empty when
+// the amounts cannot be carried (a negative fare part or a total beyond 12 digits).
+QByteArray trainPayment48(const TKeretaApi &Booking, qint64 Total, qint64 Fee, const QDateTime &Now);
+
+// Field 120 of the ticket payment: person entries 1 to 4, always four, each the name padded to
+// 50, the birth date "yyyyMMdd" and the identity number padded to 20 (312 characters).
+QByteArray trainPayment120(const TKeretaApi &Booking);
 
 // --- Fare answer -------------------------------------------------------------------------------
 
@@ -200,6 +228,10 @@ public:
     TStepResult schedule(const QByteArray &PointId, const QByteArray &Data120);
     TStepResult fares(const QByteArray &PointId, const TKeretaApi &Booking);
     TStepResult book(const QByteArray &PointId, const TKeretaApi &Booking);
+    // "03": the seat file of a leg (Data120 from seatFileRequest120).
+    TStepResult seatFile(const QByteArray &PointId, const QByteArray &Data120);
+    // "04": the seats of a leg chosen on the map.
+    TStepResult saveSeats(const TKeretaApi &Booking, bool Outbound);
     // Sends nothing while Booking has no id.
     std::optional<TStepResult> cancel(const TKeretaApi &Booking);
 

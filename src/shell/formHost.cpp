@@ -158,12 +158,24 @@ void TWorkArea::resizeEvent(QResizeEvent *event)
 
 // --- Form host ------------------------------------------------------------------------------
 
+TFormHost *TFormHost::s_current = nullptr;
+
 TFormHost::TFormHost(TWorkArea *workArea, QWidget *centrePanel)
     : m_workArea(workArea), m_centre(centrePanel)
 {
+    s_current = this;
 }
 
-TFormHost::~TFormHost() = default;
+TFormHost::~TFormHost()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+TFormHost *TFormHost::current()
+{
+    return s_current;
+}
 
 QPointer<QWidget> &TFormHost::formVariable(const QByteArray &formClass)
 {
@@ -230,4 +242,16 @@ void TFormHost::place(QWidget *form, bool fit)
     form->show();
     form->raise();
     m_workArea->realign();
+}
+
+void placeFollowUpForm(QWidget *Form)
+{
+    if (!Form)
+        return;
+    if (TFormHost *host = TFormHost::current()) {
+        host->place(Form, false);
+        return;
+    }
+    Form->show();
+    Form->raise();
 }

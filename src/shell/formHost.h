@@ -93,11 +93,21 @@ public:
     // Instances waiting to be freed once no exchange runs.
     int pendingFrees() const { return int(m_pendingFree.size()); }
 
+    // The host of the live main window, or null.
+    static TFormHost *current();
+
 private:
     void freePending();
+
+    static TFormHost *s_current;
 
     TWorkArea *m_workArea;
     QWidget *m_centre;
     QHash<QByteArray, QPointer<QWidget>> m_forms;
     QList<QPointer<QWidget>> m_pendingFree;
 };
+
+// A form that follows another in the work area (a payment form after its search or booking):
+// placed as TFormHost::place places a screen, not fitted. Without a main window (in tests) it is
+// shown by itself.
+void placeFollowUpForm(QWidget *Form);

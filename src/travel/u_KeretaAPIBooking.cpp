@@ -1,6 +1,8 @@
 #include "travel/u_KeretaAPIBooking.h"
 
 #include "travel/uKeretaApi.h"
+#include "travel/u_KeretaAPISeatMap.h"
+#include "travel/u_Seat.h"
 
 #include "shell/dmPorts.h"
 #include "shell/widgetKit.h"
@@ -194,6 +196,8 @@ void Tf_KeretaApi_Booking::buildControls()
     connect(cbbTitel, &QComboBox::currentIndexChanged, this, [this] { cbbTitelChange(); });
     connect(btnBooking, &QPushButton::clicked, this, guarded([this] { btnBookingClick(); }));
     connect(btnBayar, &QPushButton::clicked, this, guarded([this] { btnBayarClick(); }));
+    connect(btnPilihKursi, &QPushButton::clicked, this,
+            guarded([this] { btnPilihKursiClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
 
     txtNamaP->installEventFilter(new KeyRule(txtNamaP, KeyRule::Letters, true));
@@ -433,6 +437,28 @@ void Tf_KeretaApi_Booking::btnBookingClick()
     m_booked = answer;
     m_page = bookingResultHtml(KeretaApi, *answer);
     refresh();
+}
+
+void Tf_KeretaApi_Booking::btnPilihKursiClick()
+{
+    KeretaApi.SeatsSaved = false;
+    QByteArray text;
+    if (!FetchSeatFile(true, text))
+        return;
+    {
+        Tf_KeretaApiSeatMap map(this);
+        map.setLeg(text, SeatJourneyText(true));
+        try {
+            map.exec();
+        } catch (...) {
+            // Seats the host has saved go on to the payment however the map ended.
+            if (KeretaApi.SeatsSaved)
+                btnBayarClick();
+            throw;
+        }
+    }
+    if (KeretaApi.SeatsSaved)
+        btnBayarClick();
 }
 
 void Tf_KeretaApi_Booking::btnBayarClick()

@@ -81,6 +81,8 @@ public:
     void dtpTanggalLahirChange();
     void cbbTitelChange();
     void btnBookingClick();
+    // "&PILIH KURSI": the seat map of the booked train; once the seats are saved, the payment.
+    void btnPilihKursiClick();
     void btnBayarClick();
     void btnCancelClick();
 
