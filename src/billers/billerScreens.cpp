@@ -4,6 +4,7 @@
 #include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
 #include "billers/u_VoucherGame.h"
+#include "billers/u_pdam.h"
 #include "billers/u_praindosat.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
@@ -19,4 +20,5 @@ void RegisterBillerScreens()
     RegisterInsuranceForms();
     RegisterGameVoucherForms();
     RegisterAirtimeForms();
+    RegisterWaterForm();
 }

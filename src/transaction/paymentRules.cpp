@@ -73,15 +73,21 @@ PrintedReceipts PaymentByRules::receipts(const PaymentOutcome &Payment,
     printed.receipt = m_rules.printReceipt &&
                       m_core.printReceipt(Payment.answer(), m_rules.receipt, m_rules.copyName);
     printed.sheetsPrinted = printed.receipt ? 1 : 0;
+    if (printed.receipt && m_rules.refreshBalanceEachSheet)
+        m_core.ports().refreshBalance();
     if (Progress)
         Progress(printed);
     if (printed.sheets <= 1)
         return printed;
     SheetPlan plan = followUpSheetPlan(m_rules, Request);
+    if (m_rules.sheetPlanFor)
+        plan = m_rules.sheetPlanFor(std::move(plan), Request, printed.sheets);
     const auto box = plan.onSheet;
     plan.onSheet = [&](int Sheet, const PaymentOutcome &Outcome, bool Printed) {
         if (Printed)
             ++printed.sheetsPrinted;
+        if (Printed && m_rules.refreshBalanceEachSheet)
+            m_core.ports().refreshBalance();
         // On the disk before the cashier reads a box.
         if (Progress)
             Progress(printed);

@@ -28,6 +28,8 @@ struct PaymentRules {
     bool endText = true;
     // A run refreshes the balance after each paid unit's receipts instead of once at its end.
     bool refreshBalanceEachUnit = false;
+    // The balance refreshed after every printed receipt sheet, the payment's own included.
+    bool refreshBalanceEachSheet = false;
     // False where the host's text is shown instead of a receipt: nothing is printed.
     bool printReceipt = true;
     // Refusal codes by which the host says it is still processing the payment: the outcome stays
@@ -36,6 +38,8 @@ struct PaymentRules {
     // For screens that change amounts or fields of the inquiry answer: the template packed anew
     // just before it leaves. Empty: it cannot be packed, and nothing is sent.
     std::function<QByteArray(const QByteArray &Template)> repack;
+    // A screen's own sheet lines and boxes: the standard plan changed, for Sheets announced.
+    std::function<SheetPlan(SheetPlan Standard, const TPaymentRequest &, int Sheets)> sheetPlanFor;
 
     // What the screen shows: a box (a sheet that did not come), the end text, and a payment that
     // was not accepted (its box or result line; gives the text shown). Unset: nothing shown.

@@ -1,0 +1,477 @@
+#include "billers/u_pdam.h"
+
+#include "billers/u_plnPostpaidVX.h"
+
+#include "products/pagedInquiry.h"
+
+#include "shell/formHost.h"
+#include "shell/registrySettings.h"
+#include "shell/runCashGate.h"
+#include "shell/widgetKit.h"
+
+#include "host/adminCodes.h"
+#include "host/u_DM.h"
+
+#include "platform/registry.h"
+
+#include "common/u_EMessage.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace widgetkit;
+
+namespace
+{
+
+constexpr int IdpelLength = 20;
+constexpr int CodeGapBlanks = 150;
+
+QByteArray grouped(qint64 Rupiah)
+{
+    return GroupThousands(QByteArray::number(Rupiah));
+}
+
+QByteArray groupedCurr(qint64 Rupiah)
+{
+    return GroupThousandsCurr(currencyFromRupiah(Rupiah));
+}
+
+bool isEnter(const QKeyEvent *Key)
+{
+    return Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+}
+
+// The combo index the default-company value names: a text that is no number gives the first
+// company, an index outside the list none.
+int defaultIndex(const QByteArray &Value, int Count)
+{
+    bool ok = false;
+    const int index = Value.trimmed().toInt(&ok);
+    if (!ok)
+        return Count > 0 ? 0 : -1;
+    return index >= 0 && index < Count ? index : -1;
+}
+
+} // namespace
+
+void RegisterWaterForm()
+{
+    RegisterWorkForm("actPDAM", [](QWidget *parent) -> QWidget * { return new Tf_pdam(parent); });
+}
+
+Tf_pdam::Tf_pdam(QWidget *parent)
+    : TProductForm(parent, QString::fromLatin1(WaterTitle)), m_runs(new TPaymentRunScreen(this))
+{
+    setObjectName(QStringLiteral("Tf_pdam"));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    resize(860, 520);
+    m_inquiryAction = guarded([this] { btnProsesClick(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
+
+    auto *entry = new QGridLayout;
+    cbxProduk = named(new QComboBox(this), "cbxProduk");
+    // The items carry their code behind 150 blanks; the field shows the name.
+    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxProduk->setMinimumContentsLength(30);
+    connect(cbxProduk, &QComboBox::activated, this,
+            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
+    btnSetDefault = named(new QPushButton(QStringLiteral("&SET DEFAULT"), this), "btnSetDefault");
+    connect(btnSetDefault, &QPushButton::clicked, this, guarded([this] { btnSetDefaultClick(); }));
+    btnSetDefault->installEventFilter(this);
+    txtIdpel = named(new QLineEdit(this), "txtIdpel");
+    txtIdpel->setMaxLength(IdpelLength);
+    guardTypedText(txtIdpel, QStringLiteral("CUSTOMER ID"), infoReport());
+    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
+    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
+    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
+    btnProses->installEventFilter(this);
+    entry->addWidget(new QLabel(QStringLiteral("PDAM"), this), 0, 0);
+    entry->addWidget(cbxProduk, 0, 1);
+    entry->addWidget(btnSetDefault, 0, 2);
+    entry->addWidget(new QLabel(QStringLiteral("CUSTOMER ID"), this), 1, 0);
+    entry->addWidget(txtIdpel, 1, 1);
+    entry->addWidget(btnProses, 1, 2);
+    entry->setColumnStretch(3, 1);
+    layout->addLayout(entry);
+
+    layout->addWidget(new QLabel(QStringLiteral("DAFTAR TRANSAKSI"), this));
+    sgPerorangan = listGrid(this, "sgPerorangan",
+                            {"NO", "CUSTOMER ID", "NAMA", "BL/TH", "TAGIHAN", "DENDA", "ADMIN BANK",
+                             "TOT.TAGIHAN", "Resp Msg (hidden)", "Group (hidden)"});
+    sgPerorangan->viewport()->installEventFilter(this);
+    layout->addWidget(sgPerorangan, 1);
+
+    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
+    noPaste(txtBayar);
+    layout->addLayout(amounts);
+    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
+    m_gate->checkAtSecondEnter([this] { return sumMatches(); });
+
+    auto *buttons = new QHBoxLayout;
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
+    enterRuns(buClear, guarded([this] { buClearClick(); }));
+    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
+    buttons->addStretch(1);
+    buttons->addWidget(buClear);
+    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
+    layout->addLayout(buttons);
+
+    // Nothing that changes the list or starts a run takes input while a run runs.
+    m_runs->lockDuring({cbxProduk, txtIdpel, btnProses, btnSetDefault, sgPerorangan, txtBayar,
+                        buClear, BitBtn2});
+    FormCreate();
+}
+
+void Tf_pdam::FormCreate()
+{
+    setFooterVisible(false);
+    sgPerorangan->setColumnHidden(ColAnswer, true);
+    sgPerorangan->setColumnHidden(ColUnit, true);
+    const QByteArrayList items = DM ? DM->LoadPdamList() : QByteArrayList();
+    for (const QByteArray &item : items) {
+        const QByteArray shown = ReplaceAll(item, "|", QByteArray(CodeGapBlanks, ' '));
+        cbxProduk->addItem(QString::fromLatin1(shown));
+        m_codes.append(shown.right(6).trimmed());
+    }
+    cbxProduk->setCurrentIndex(m_codes.isEmpty() ? -1 : 0);
+    buClearClick();
+}
+
+void Tf_pdam::showEvent(QShowEvent *event)
+{
+    TProductForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+QByteArray Tf_pdam::product() const
+{
+    return m_codes.value(cbxProduk->currentIndex());
+}
+
+void Tf_pdam::FormShow()
+{
+    const QByteArray value = readRegistryString(RegistryPath::DefaultWaterCompany);
+    if (!value.isEmpty())
+        cbxProduk->setCurrentIndex(defaultIndex(value, int(m_codes.size())));
+    const int entry = water::entryForProduct(product());
+    if (entry != 0) {
+        core().ports().selectEntry(entry);
+        PdamSecondHost = entry == water::SecondEntry;
+    }
+    sendOpeningEcho();
+    txtIdpel->setFocus();
+}
+
+void Tf_pdam::cbxProdukChange(int)
+{
+    txtIdpel->setFocus();
+    const int entry = water::entryForProduct(product());
+    if (entry == water::SecondEntry && !PdamSecondHost) {
+        core().ports().selectEntry(entry);
+        PdamSecondHost = true;
+    } else if (entry == water::FirstEntry && PdamSecondHost) {
+        core().ports().selectEntry(entry);
+        PdamSecondHost = false;
+    }
+}
+
+void Tf_pdam::btnSetDefaultClick()
+{
+    const QByteArray text = cbxProduk->currentText().toLatin1();
+    if (!text.trimmed().isEmpty()) {
+        writeRegistryString(RegistryPath::DefaultWaterCompany,
+                            QByteArray::number(cbxProduk->currentIndex()));
+        ShowMessageCode("U02:I-TR", 98,
+                        "\"" + text.left(100).trimmed() + "\" DISIMPAN SEBAGAI DEFAULT");
+    }
+    txtIdpel->setFocus();
+}
+
+bool Tf_pdam::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A key on "&PROSES" or "&SET DEFAULT": Enter with an id inquires; Enter without one, or a
+    // typed key, goes on to the cash.
+    if ((Watched == btnProses || Watched == btnSetDefault) && Event->type() == QEvent::KeyPress &&
+        static_cast<QWidget *>(Watched)->isEnabled()) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (isEnter(key)) {
+            if (latin1(txtIdpel).trimmed().isEmpty())
+                txtBayar->setFocus();
+            else
+                m_inquiryAction();
+            return true;
+        }
+        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
+            txtBayar->setFocus();
+            return true;
+        }
+    }
+    if (Watched == sgPerorangan->viewport() && Event->type() == QEvent::ToolTip) {
+        const QString hint = sgPeroranganGridHint();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(Event)->globalPos(), hint, sgPerorangan);
+        return true;
+    }
+    return TProductForm::eventFilter(Watched, Event);
+}
+
+QString Tf_pdam::sgPeroranganGridHint() const
+{
+    const int r = sgPerorangan->currentRow();
+    if (r < 0 || r >= m_list.size())
+        return {};
+    return QString::fromLatin1(water::hintText(m_list.rows().at(r).answer));
+}
+
+void Tf_pdam::buClearClick()
+{
+    m_list.clear();
+    m_rows.clear();
+    m_answersTotal = 0;
+    PdamGroupCounter = 0;
+    m_gate->reset();
+    refresh();
+    setRupiah(txtBayar, 0);
+    setRupiah(txtKembali, 0);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+bool Tf_pdam::listed(const QByteArray &Id) const
+{
+    for (const PaymentRow &row : m_list.rows()) {
+        if (row.customerId == Id)
+            return true;
+    }
+    return false;
+}
+
+void Tf_pdam::showDuplicate(const QByteArray &Id)
+{
+    showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
+}
+
+void Tf_pdam::btnProsesClick()
+{
+    const QByteArray id = latin1(txtIdpel);
+    if (id.trimmed().isEmpty()) {
+        txtBayar->setFocus();
+        return;
+    }
+    if (listed(id.trimmed())) {
+        showDuplicate(id);
+        txtIdpel->clear();
+        txtIdpel->setFocus();
+        return;
+    }
+    const QByteArray code = product();
+    if (water::entryForProduct(code) == 0) {
+        showInfo(NoProductText);
+        return;
+    }
+    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
+        return;
+    InquireCustomer(id, code);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+void Tf_pdam::InquireCustomer(const QByteArray &Id, const QByteArray &Code)
+{
+    water::PagedInquiry request;
+    request.first.product = Code;
+    request.first.payload = water::inquiryPayload(Id);
+    request.first.route = Route{water::entryForProduct(Code)};
+    logInquiry(request.first, Id);
+    const QByteArray head = "Next Inquiry id." + Id + " pc." + Code;
+    request.nextLogBefore = head;
+    request.nextLogAfter = [Id, Code](const THostAnswer &Answer) {
+        return "Next Inquiry Resp id." + Id + " pc." + Code + " 0." + Answer.mti() + " 3." +
+               Answer.field(3) + " 39." + Answer.field(39);
+    };
+    const water::PagedResult result = water::inquirePages(
+        core(), request, [this, &Id, &Code](const THostAnswer &Answer, bool First) {
+            return AddBillRows(Answer, Id, Code, First);
+        });
+
+    const THostAnswer &last = result.last;
+    switch (result.end) {
+    case water::PagedEnd::NoAnswer:
+    case water::PagedEnd::PageNoAnswer:
+        ShowMessageCode("U02:W-TR", 99, WaterInquiryTroubleText);
+        break;
+    case water::PagedEnd::Refused:
+    case water::PagedEnd::PageRefused: {
+        dropConnection();
+        const QByteArray text = last.field(62);
+        showInfo(text.isEmpty() ? QByteArray(InquiryTroubleText) : text);
+        break;
+    }
+    case water::PagedEnd::PageUnusable:
+        showInfo(water::billRows({}, Id).refusal);
+        break;
+    case water::PagedEnd::Dropped:
+    case water::PagedEnd::PageDropped:
+    case water::PagedEnd::Complete:
+        break;
+    }
+    // A bill is never listed in part.
+    if (water::pageFailed(result.end))
+        buClearClick();
+}
+
+bool Tf_pdam::AddBillRows(const THostAnswer &Answer, const QByteArray &Id, const QByteArray &Code,
+                          bool First)
+{
+    const water::AnswerRows answer = water::billRows(Answer.body(), Id);
+    if (!answer.ok()) {
+        showInfo(answer.refusal);
+        return false;
+    }
+    // The host may name the customer otherwise than typed: one customer, one inquiry all the same.
+    if (First && listed(answer.customerId)) {
+        showDuplicate(answer.customerId);
+        return false;
+    }
+    const QList<QByteArray> repeated = water::repeatedPeriods(answer, m_rows);
+    if (!repeated.isEmpty()) {
+        for (const QByteArray &text : repeated)
+            showInfo(text);
+        return false;
+    }
+    for (const water::BillRow &bill : answer.rows) {
+        PaymentRow row;
+        row.product = Code;
+        row.customerId = bill.customerId;
+        row.customerName = bill.name;
+        row.amount = bill.total();
+        row.answer = Answer.body();
+        row.label = bill.period;
+        m_list.addRow(row);
+        m_rows.append(bill);
+    }
+    m_answersTotal += answer.total;
+    m_penaltyShown = answer.penaltyShown;
+    if (First)
+        ++PdamGroupCounter;
+    refresh();
+    return true;
+}
+
+void Tf_pdam::refresh()
+{
+    const QList<PaymentRow> &rows = m_list.rows();
+    sgPerorangan->clearContents();
+    sgPerorangan->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const water::BillRow &bill = m_rows.at(r);
+        setGridRow(sgPerorangan, r,
+                   {QByteArray::number(r + 1), rows[r].customerId, rows[r].customerName,
+                    bill.period, grouped(bill.bill), grouped(bill.penalty),
+                    groupedCurr(bill.adminShare), groupedCurr(rows[r].amount), rows[r].answer,
+                    QByteArray::number(rows[r].unit)},
+                   ColBill, ColTotal);
+    }
+    sgPerorangan->setColumnHidden(ColPenalty, !m_penaltyShown);
+    if (!rows.isEmpty())
+        sgPerorangan->resizeColumnsToContents();
+    setRupiah(txtTotal, m_answersTotal);
+}
+
+// The rows must add up to the answers' totals before anything is paid.
+bool Tf_pdam::sumMatches()
+{
+    const qint64 sum = m_list.total();
+    if (sum == m_answersTotal)
+        return true;
+    showInfo("Jumlah pembayaran tidak sesuai,\r mohon ulangi sekali lagi [" + groupedCurr(sum) +
+             " / " + txtTotal->text().toLatin1() + "].");
+    return false;
+}
+
+PaymentRules Tf_pdam::runRules()
+{
+    PaymentRules rules = paymentRules({ReceiptForm::With121, ReceiptFlagRule::One});
+    rules.sheets = true;
+    rules.refreshBalance = false;
+    rules.refreshBalanceEachSheet = true;
+    rules.notPaid = [this](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
+        const QByteArray text = ReplaceAll(
+            rowFailureText(Request.customer, Outcome, ReceiptForm::With121), "|", "\r\n");
+        showInfo(text);
+        return text;
+    };
+    rules.sheetPlanFor = [this](SheetPlan Plan, const TPaymentRequest &Request, int Sheets) {
+        const QByteArray id = Request.customer;
+        Plan.logBefore = [id](int Sheet) {
+            return "Payment L id." + id + " 3." + ProcessingCode::FollowUp + " L." +
+                   QByteArray::number(Sheet);
+        };
+        Plan.logAfter = [id](int, const THostAnswer &Answer) {
+            return "Payment Resp L id." + id + " 0." + Answer.mti() + " 3." + Answer.field(3) +
+                   " 39." + Answer.field(39);
+        };
+        // The payment stands: the cashier reprints, never pays again.
+        Plan.onSheet = [this, id, Sheets](int Sheet, const PaymentOutcome &Outcome, bool) {
+            if (Outcome.accepted())
+                return;
+            showInfo("PEMBAYARAN IDPEL " + id + " BERHASIL, LEMBAR STRUK " +
+                     QByteArray::number(Sheet + 1) + "/" + QByteArray::number(Sheets) +
+                     " TIDAK DITERIMA.\r\nJANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK "
+                     "ULANG.");
+        };
+        return Plan;
+    };
+    return rules;
+}
+
+TPaymentRequest Tf_pdam::unitRequest(const PaymentUnit &Unit)
+{
+    TPaymentRequest request;
+    const QByteArray id = Unit.key.customerId;
+    request.customer = id;
+    request.fields.amount = QByteArray::number(Unit.amount);
+    request.route = Route{water::entryForProduct(Unit.key.product)};
+    request.logBefore = "Payment id." + id + " 4." + request.fields.amount;
+    request.logAfter = [id](const THostAnswer &Answer) {
+        if (!Answer.received())
+            return QByteArray();
+        return "Payment Resp id." + id + " 0." + Answer.mti() + " 3." + Answer.field(3) + " 120." +
+               QByteArray::number(sheetCount(Answer.field(120)));
+    };
+    return request;
+}
+
+void Tf_pdam::payList()
+{
+    CoreUnitPayer payer(core(), runRules(), unitRequest);
+    m_lastRun = m_runs->pay(m_list, payer, rupiahOf(txtBayar));
+    if (!m_lastRun)
+        return;
+    payer.finish(*m_lastRun);
+    buClearClick();
+}
