@@ -5,6 +5,7 @@
 #include "products/pagedInquiry.h"
 
 #include "shell/formHost.h"
+#include "shell/inquiryKeys.h"
 #include "shell/registrySettings.h"
 #include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
@@ -52,11 +53,6 @@ QByteArray groupedCurr(qint64 Rupiah)
     return GroupThousandsCurr(currencyFromRupiah(Rupiah));
 }
 
-bool isEnter(const QKeyEvent *Key)
-{
-    return Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
-}
-
 // The combo index the default-company value names: a text that is no number gives the first
 // company, an index outside the list none.
 int defaultIndex(const QByteArray &Value, int Count)
@@ -97,14 +93,12 @@ Tf_pdam::Tf_pdam(QWidget *parent)
             [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
     btnSetDefault = named(new QPushButton(QStringLiteral("&SET DEFAULT"), this), "btnSetDefault");
     connect(btnSetDefault, &QPushButton::clicked, this, guarded([this] { btnSetDefaultClick(); }));
-    btnSetDefault->installEventFilter(this);
     txtIdpel = named(new QLineEdit(this), "txtIdpel");
     txtIdpel->setMaxLength(IdpelLength);
     guardTypedText(txtIdpel, QStringLiteral("CUSTOMER ID"), infoReport());
     enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
     btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
     connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
-    btnProses->installEventFilter(this);
     entry->addWidget(new QLabel(QStringLiteral("PDAM"), this), 0, 0);
     entry->addWidget(cbxProduk, 0, 1);
     entry->addWidget(btnSetDefault, 0, 2);
@@ -126,6 +120,8 @@ Tf_pdam::Tf_pdam(QWidget *parent)
     layout->addLayout(amounts);
     m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
     m_gate->checkAtSecondEnter([this] { return sumMatches(); });
+    for (QPushButton *button : {btnProses, btnSetDefault})
+        inquiryButtonKeys(button, txtIdpel, txtBayar, m_inquiryAction);
 
     auto *buttons = new QHBoxLayout;
     buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
@@ -211,23 +207,7 @@ void Tf_pdam::btnSetDefaultClick()
 
 bool Tf_pdam::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // A key on "&PROSES" or "&SET DEFAULT": Enter with an id inquires; Enter without one, or a
-    // typed key, goes on to the cash.
-    if ((Watched == btnProses || Watched == btnSetDefault) && Event->type() == QEvent::KeyPress &&
-        static_cast<QWidget *>(Watched)->isEnabled()) {
-        auto *key = static_cast<QKeyEvent *>(Event);
-        if (isEnter(key)) {
-            if (latin1(txtIdpel).trimmed().isEmpty())
-                txtBayar->setFocus();
-            else
-                m_inquiryAction();
-            return true;
-        }
-        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-            txtBayar->setFocus();
-            return true;
-        }
-    }
+    // The grid's hint is the selected row's answer, wherever the pointer stands.
     if (Watched == sgPerorangan->viewport() && Event->type() == QEvent::ToolTip) {
         const QString hint = sgPeroranganGridHint();
         if (hint.isEmpty())

@@ -3,6 +3,7 @@
 #include "products/telecomProducts.h"
 
 #include "shell/formHost.h"
+#include "shell/inquiryKeys.h"
 #include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
@@ -43,11 +44,6 @@ QByteArray grouped(qint64 Rupiah)
     return GroupThousands(QByteArray::number(Rupiah));
 }
 
-bool isEnter(const QKeyEvent *Key)
-{
-    return Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 void RegisterTelecomForm()
@@ -82,7 +78,6 @@ Tf_Telkomunikasi::Tf_Telkomunikasi(QWidget *parent)
     enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
     btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
     connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
-    btnProses->installEventFilter(this);
     entry->addWidget(new QLabel(QStringLiteral("PRODUK"), this), 0, 0);
     entry->addWidget(cbxProduk, 0, 1, 1, 2);
     entry->addWidget(new QLabel(QStringLiteral("CUSTOMER ID"), this), 1, 0);
@@ -122,6 +117,7 @@ Tf_Telkomunikasi::Tf_Telkomunikasi(QWidget *parent)
     noPaste(txtBayar);
     layout->addLayout(amounts);
     m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
+    inquiryButtonKeys(btnProses, txtIdpel, txtBayar, m_inquiryAction);
 
     auto *buttons = new QHBoxLayout;
     buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
@@ -202,27 +198,6 @@ void Tf_Telkomunikasi::cbxProdukChange(int Index)
     const Route route = Route::forProduct(m_product);
     if (!route.unroutable)
         core().ports().selectEntry(route.entry);
-}
-
-bool Tf_Telkomunikasi::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // A key on "&PROSES": Enter with a number inquires; Enter without one, or a typed key,
-    // goes on to the cash.
-    if (Watched == btnProses && Event->type() == QEvent::KeyPress && btnProses->isEnabled()) {
-        auto *key = static_cast<QKeyEvent *>(Event);
-        if (isEnter(key)) {
-            if (latin1(txtIdpel).trimmed().isEmpty())
-                txtBayar->setFocus();
-            else
-                m_inquiryAction();
-            return true;
-        }
-        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-            txtBayar->setFocus();
-            return true;
-        }
-    }
-    return TProductForm::eventFilter(Watched, Event);
 }
 
 void Tf_Telkomunikasi::buClearClick()

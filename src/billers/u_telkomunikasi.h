@@ -80,7 +80,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void inquire(const QByteArray &Number);

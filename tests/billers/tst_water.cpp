@@ -189,6 +189,9 @@ private slots:
     void paymentFaults_data();
     void paymentFaults();
     void hint();
+    void keys_data();
+    void keys();
+    void separatorRefusedInTheId();
 };
 
 // A penalty customer of the first host and the three-page customer of the second, paid in one
@@ -709,6 +712,52 @@ void TestWater::hint()
     QVERIFY(!hint.contains("<b>x"));
     QVERIFY(!hint.contains("F123"));
     QCOMPARE(hint.count("<BR>"), 3);
+}
+
+void TestWater::keys_data()
+{
+    QTest::addColumn<QByteArray>("id");     // typed first
+    QTest::addColumn<QString>("enterOn");   // where Enter is pressed
+    QTest::addColumn<QString>("focus");     // where the focus ends
+    QTest::addColumn<int>("inquiries");
+    QTest::newRow("Enter in the id field goes to PROSES")
+        << QByteArray(Hadi) << "txtIdpel" << "btnProses" << 0;
+    QTest::newRow("Enter on PROSES inquires") << QByteArray(Hadi) << "btnProses" << "txtIdpel" << 1;
+    QTest::newRow("Enter on SET DEFAULT inquires")
+        << QByteArray(Hadi) << "btnSetDefault" << "txtIdpel" << 1;
+    QTest::newRow("Enter on PROSES without an id goes to the cash")
+        << QByteArray() << "btnProses" << "txtBayar" << 0;
+    QTest::newRow("Enter on BATAL clears") << QByteArray(Hadi) << "buClear" << "txtIdpel" << 0;
+}
+
+void TestWater::keys()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QString, enterOn);
+    QVERIFY(open());
+    const int mark = fx.mark();
+    type(form->txtIdpel, QString::fromLatin1(id));
+    key(form->findChild<QWidget *>(enterOn), Qt::Key_Return);
+    QWidget *focused = form->focusWidget();
+    QTEST(focused ? focused->objectName() : QString("<none>"), "focus");
+    QTEST(int(fx.transactions("380000", mark).size()), "inquiries");
+    QVERIFY(enterOn == "txtIdpel" || form->txtIdpel->text().isEmpty());
+}
+
+// A layout separator never reaches the request.
+void TestWater::separatorRefusedInTheId()
+{
+    QVERIFY(open());
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::OK);
+    type(form->txtIdpel, "1100|54321");
+    QVERIFY(!form->txtIdpel->text().contains('|'));
+    QTRY_COMPARE(MessageScript::shown().size(), 1);
+    form->txtIdpel->setText("1100#54321"); // set, not typed
+    MessageScript::queue(MessageButton::OK);
+    QTest::mouseClick(form->btnProses, Qt::LeftButton);
+    QCOMPARE(fx.requests(mark).size(), 0);
+    QCOMPARE(form->sgPerorangan->rowCount(), 0);
 }
 
 QTEST_MAIN(TestWater)
