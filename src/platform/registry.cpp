@@ -12,6 +12,12 @@ namespace
 // The unnamed value of a key; escaping never yields a lone "%".
 const char DefaultValueName[] = "%";
 
+bool &writesFail()
+{
+    static bool fail = false;
+    return fail;
+}
+
 QSettings openStore()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("loket"),
@@ -88,8 +94,15 @@ QByteArray readRegistryString(const QByteArray &valuePath)
     return readRegistryValue(path.keyPath, path.name);
 }
 
+void setRegistryWritesFail(bool Fail)
+{
+    writesFail() = Fail;
+}
+
 bool writeRegistryValue(const QByteArray &keyPath, const QByteArray &name, const QByteArray &text)
 {
+    if (writesFail())
+        return false;
     const QString key = registrySettingsKey(keyPath, name);
     const QString value = QString::fromLatin1(text);
     // Start-up writes the same servers back at every start; each rewrite syncs the disk twice.
@@ -114,7 +127,7 @@ bool writeRegistryString(const QByteArray &valuePath, const QByteArray &text)
 bool deleteRegistryKey(const QByteArray &keyPath)
 {
     const QString group = groupOf(keyPath);
-    if (group.isEmpty())
+    if (group.isEmpty() || writesFail())
         return false;
     QSettings store = openStore();
     if (!store.isWritable())

@@ -31,6 +31,10 @@ QByteArray readRegistryString(const QByteArray &valuePath);
 bool writeRegistryValue(const QByteArray &keyPath, const QByteArray &name, const QByteArray &text);
 bool writeRegistryString(const QByteArray &valuePath, const QByteArray &text);
 
+// Tests: while set, every write and delete changes nothing and reports failure (tests run as
+// root, where file permissions cannot stop a write).
+void setRegistryWritesFail(bool Fail);
+
 // Removes the key with all its values and subkeys; a value of the same name in the parent key
 // stays. A missing key is no failure; an empty key path (the whole root) is refused.
 bool deleteRegistryKey(const QByteArray &keyPath);

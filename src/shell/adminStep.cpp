@@ -1,6 +1,7 @@
 #include "shell/adminStep.h"
 
 #include "host/uHostAuth.h"
+#include "host/u_DM.h"
 
 TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QByteArray &SubCode)
 {
@@ -12,4 +13,17 @@ TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QB
     TIsoZUV message;
     message.Unpack(result.answer.body());
     return checkAdminReply(message) ? result : checkFailedStep(result.answer);
+}
+
+HostReply DmAdminLink::send(const QByteArray &Data48, const QByteArray &Code)
+{
+    HostReply reply;
+    reply.failure = dataModule().SendAdminRequest(Data48, Code, true, reply.answer);
+    return reply;
+}
+
+DmAdminLink &dmAdminLink()
+{
+    static DmAdminLink link;
+    return link;
 }

@@ -4,6 +4,7 @@
 // ReplyCheckFailedText), any other code refused; a cut answer counts as none.
 #pragma once
 
+#include "products/registration.h"
 #include "transaction/stepResult.h"
 
 #include <QByteArray>
@@ -12,3 +13,11 @@
 // codes that have one, SubCode.
 TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code,
                       const QByteArray &SubCode = QByteArray());
+
+// The administration server through the data module (TDM::SendAdminRequest, busy window up).
+class DmAdminLink : public AdminLink
+{
+public:
+    HostReply send(const QByteArray &Data48, const QByteArray &Code) override;
+};
+DmAdminLink &dmAdminLink();

@@ -4,10 +4,13 @@
 #include "shell/u_MenuUtama.h"
 #include "shell/u_update.h"
 #include "shell/paymentRunScreen.h"
+#include "shell/adminStep.h"
+#include "shell/registrySettings.h"
 
 #include "common/uFormatSettings.h"
 #include "common/typedText.h"
 #include "common/uSharedState.h"
+#include "common/uTerminalIdentity.h"
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
 #include "host/adminCodes.h"
@@ -15,8 +18,10 @@
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 #include "platform/localAddress.h"
+#include "platform/registry.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
+#include "products/registration.h"
 #include "vkunit/vkUtility.h"
 
 #include <QAbstractButton>
@@ -331,6 +336,12 @@ TF_LoginUSER::TF_LoginUSER(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     txtNoHp = lowerEdit("txtNoHp", 20);
     txtEmail = lowerEdit("txtEmail", 37);
     txtIDMitra = lowerEdit("txtIDMitra", 10);
+    // The fixed-width registration and reset layouts have no separators to refuse.
+    for (const auto &[edit, field] :
+         {std::pair{txtNama, "Nama"}, std::pair{txtNoHp, "No Handphone"},
+          std::pair{txtEmail, "E-mail"}, std::pair{txtIDMitra, "ID Mitra"}})
+        guardTypedText(edit, QString::fromLatin1(field), messageBoxReport(MessageCode),
+                       {.refused = u""});
     Label9 = named(new QLabel(QStringLiteral("Nama"), this), "Label9");
     Label10 = named(new QLabel(QStringLiteral("No Handphone"), this), "Label10");
     Label11 = named(new QLabel(QStringLiteral("E-mail*"), this), "Label11");
@@ -368,6 +379,17 @@ TF_LoginUSER::TF_LoginUSER(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     connect(Label1, &TLinkLabel::clicked, this, &TF_LoginUSER::Label1Click);
     connect(txtUserID, &QLineEdit::returnPressed, this, &TF_LoginUSER::txtUserIDKeyPress);
     connect(txtPasswordID, &QLineEdit::returnPressed, this, &TF_LoginUSER::txtPasswordIDKeyPress);
+    connect(btndaftar, &QPushButton::clicked, this, &TF_LoginUSER::btndaftarClick);
+    connect(lblLupaPasswd, &TLinkLabel::clicked, this, &TF_LoginUSER::lblLupaPasswdClick);
+    connect(txtNama, &QLineEdit::returnPressed, this, [this] { txtNoHp->setFocus(); });
+    connect(txtNoHp, &QLineEdit::returnPressed, this, [this] {
+        if (daftarStep == DaftarStep::Reset)
+            btndaftar->setFocus();
+        else
+            txtEmail->setFocus();
+    });
+    connect(txtEmail, &QLineEdit::returnPressed, this, [this] { txtIDMitra->setFocus(); });
+    connect(txtIDMitra, &QLineEdit::returnPressed, this, [this] { btndaftar->setFocus(); });
     // Only the cashier's choice loads the lower lists, not the filling of a list.
     connect(cbxProvinsi, &QComboBox::activated, this, &TF_LoginUSER::cbxProvinsiChange);
     connect(cbxkabupaten, &QComboBox::activated, this, &TF_LoginUSER::cbxkabupatenChange);
@@ -722,6 +744,169 @@ void TF_LoginUSER::bukeluarClick()
 void TF_LoginUSER::Label1Click()
 {
     ShowUpdater();
+}
+
+namespace
+{
+
+// Holds the form's one-handler flag for a handler's life, also when it ends by an exception.
+class ClickScope
+{
+public:
+    explicit ClickScope(bool &Running) : m_running(Running), m_entered(!Running)
+    {
+        m_running = true;
+    }
+    ~ClickScope()
+    {
+        if (m_entered)
+            m_running = false;
+    }
+    ClickScope(const ClickScope &) = delete;
+    ClickScope &operator=(const ClickScope &) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    bool &m_running;
+    bool m_entered;
+};
+
+void showText(const QByteArray &text)
+{
+    ShowMessageCode(MessageCode, 100, text);
+}
+
+} // namespace
+
+void TF_LoginUSER::btndaftarClick()
+{
+    // Exchanges keep the message loop running; a second press must not send again.
+    const ClickScope scope(clickRunning);
+    if (!scope.entered())
+        return;
+    switch (daftarStep) {
+    case DaftarStep::Offer:
+        showRegistrationLayout();
+        break;
+    case DaftarStep::Register:
+        registerPaymentPoint();
+        break;
+    case DaftarStep::Reset:
+        resetPassword();
+        break;
+    }
+}
+
+void TF_LoginUSER::showRegistrationLayout()
+{
+    for (QWidget *w : {static_cast<QWidget *>(lblPetugas), static_cast<QWidget *>(lblPassword),
+                       static_cast<QWidget *>(txtUserID), static_cast<QWidget *>(txtPasswordID),
+                       static_cast<QWidget *>(buSeting), static_cast<QWidget *>(buOK)})
+        w->hide();
+    daftarStep = DaftarStep::Register;
+    btndaftar->move(203, btndaftar->y());
+    btndaftar->setText(QStringLiteral("Simpan"));
+    int top = 100;
+    for (const auto &[label, edit] : {std::pair{Label9, txtNama}, std::pair{Label10, txtNoHp},
+                                      std::pair{Label11, txtEmail}, std::pair{Label12, txtIDMitra}}) {
+        place(label, 38, top + 5, 110, 20);
+        place(edit, 150, top, 200, 24);
+        label->show();
+        edit->show();
+        top += 30;
+    }
+    txtNama->setFocus();
+}
+
+void TF_LoginUSER::lblLupaPasswdClick()
+{
+    if (clickRunning || daftarStep != DaftarStep::Offer)
+        return;
+    lblLupaPasswd->hide();
+    daftarStep = DaftarStep::Reset;
+    btndaftar->setText(QStringLiteral("GANTI PASSWORD"));
+    const int width = btndaftar->width();
+    place(btndaftar, buOK->x() - width, buOK->y(), width * 2, btndaftar->height());
+    btndaftar->show();
+    for (QWidget *w : {static_cast<QWidget *>(lblPassword), static_cast<QWidget *>(txtPasswordID),
+                       static_cast<QWidget *>(buSeting), static_cast<QWidget *>(buOK)})
+        w->hide();
+    Label10->setGeometry(lblPassword->geometry());
+    txtNoHp->setGeometry(txtPasswordID->geometry());
+    txtUserID->setFocus();
+}
+
+void TF_LoginUSER::registerPaymentPoint()
+{
+    using namespace registration;
+    const TRegistrationFields fields{latin1(txtNama->text()), latin1(txtNoHp->text()),
+                                     latin1(txtEmail->text()), latin1(txtIDMitra->text())};
+    if (fields.name.trimmed().size() < MinimumNameLength) {
+        showText("NAMA MINIMAL 3 KARAKTER");
+        txtNama->setFocus();
+        return;
+    }
+    if (fields.phone.trimmed().size() < MinimumPhoneLength) {
+        showText("NO HP MINIMAL 9 KARAKTER");
+        txtNoHp->setFocus();
+        return;
+    }
+    if (!checkTypedText({{txtNama, QStringLiteral("Nama"), u""},
+                         {txtNoHp, QStringLiteral("No Handphone"), u""},
+                         {txtEmail, QStringLiteral("E-mail"), u""},
+                         {txtIDMitra, QStringLiteral("ID Mitra"), u""}},
+                        messageBoxReport(MessageCode)))
+        return;
+
+    const TRegistration answer = readRegistration(adminExchangeStep(
+        dmAdminLink(), registrationData48(fields, DefaultPartnerId), AdminCode::Registration));
+    if (answer.badId)
+        LogActivity("REGISTRASI DITOLAK: ID PAYMENT POINT TIDAK VALID [" + answer.field42 + "]");
+    if (!answer.registered) {
+        showText(answer.text);
+        return;
+    }
+    // Every later start reads the point from there; without it the restart would come back
+    // as the unregistered point.
+    if (!writeRegistryString(RegistryPath::PaymentPointId, answer.pointId)) {
+        const QByteArray text = "ID PAYMENT POINT " + answer.pointId + " TIDAK DAPAT DISIMPAN.";
+        LogActivity(text);
+        showText(text);
+        return;
+    }
+    PaymentPointId = answer.field42;
+    TerminalIdentityCode = TerminalIdentity(PartnerCode + answer.pointId.toUpper());
+    enrolAfterRegistration(dmAdminLink(), TerminalIdentityCode);
+    showText(answer.text);
+    RestartProgram();
+}
+
+void TF_LoginUSER::resetPassword()
+{
+    using namespace registration;
+    const QByteArray phone = latin1(txtNoHp->text());
+    if (phone.trimmed().size() < MinimumPhoneLength) {
+        showText("NO HP MINIMAL 9 KARAKTER");
+        txtNoHp->setFocus();
+        return;
+    }
+    if (!checkTypedText({{txtUserID, QStringLiteral("Kode Petugas"), u"|"},
+                         {txtNoHp, QStringLiteral("No Handphone"), u""}},
+                        messageBoxReport(MessageCode)))
+        return;
+    const TPasswordReset answer = readPasswordReset(
+        adminExchangeStep(dmAdminLink(), resetData48(phone, latin1(txtUserID->text())),
+                          AdminCode::Registration));
+    switch (answer.kind) {
+    case TPasswordReset::Kind::Silent:
+        return;
+    case TPasswordReset::Kind::Refused:
+        showText(answer.text);
+        return;
+    case TPasswordReset::Kind::Done:
+        showText(answer.text);
+        RestartProgram();
+    }
 }
 
 void TF_LoginUSER::txtUserIDKeyPress()

@@ -123,6 +123,10 @@ public slots:
     void cbxProvinsiChange();
     void cbxkabupatenChange();
     void cbxKecamatanChange();
+    // "&Daftar" shows the registration fields, "Simpan" registers the payment point, "GANTI
+    // PASSWORD" asks for a new password; "Lupa Password ?" shows the reset fields.
+    void btndaftarClick();
+    void lblLupaPasswdClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -137,8 +141,15 @@ private:
     void showAddressStep();
     void sendLocation();
     void openMainWindow(bool AfterLocationSend);
+    void showRegistrationLayout();
+    void registerPaymentPoint();
+    void resetPassword();
 
-    bool clickRunning = false; // guards "&OK" against a second run while one is under way
+    // What btndaftar does; its caption follows. A layout stays until the program restarts.
+    enum class DaftarStep { Offer, Register, Reset };
+    DaftarStep daftarStep = DaftarStep::Offer;
+
+    bool clickRunning = false; // guards "&OK" and btndaftar against a second run meanwhile
     QByteArray locationInfo;   // field 63 of the last accepted "611"
     QPointer<QDialog> mainWindow;
 };

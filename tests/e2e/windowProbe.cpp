@@ -34,6 +34,7 @@
 //   file PATH                the next file chooser: PATH chosen
 //   wait TARGET TEXT         until TARGET's text (a combo: one of its items) holds TEXT
 //   enabled TARGET           until TARGET is enabled
+//   hidden TARGET            until TARGET's window shows, with that control in it hidden
 //   write TARGET             TARGET's text (label, field, memo, combo, grid) to the probe file
 //   grab WINDOW PATH         a picture of the window (or screen) to PATH
 //
@@ -422,6 +423,12 @@ bool takeStep(const QString &step)
             return false;
         window->grab().save(rest);
         return true;
+    }
+
+    if (verb == QLatin1String("hidden")) {
+        QWidget *window = shownNamed(first.section(u'/', 0, 0));
+        const QString control = first.section(u'/', 1);
+        return window && window->findChild<QWidget *>(control) && !shownChild(window, control);
     }
 
     QWidget *widget = target(first);

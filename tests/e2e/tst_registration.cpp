@@ -1,0 +1,114 @@
+// A new payment point's first steps walked through the built program on the demo world: a
+// cashier who forgot the password asks for a new one from the login form; the new point
+// BARU0001 registers from "&Daftar", enrols its terminal and comes back, restarted, as the
+// point the host named, whose login form offers no registration any more.
+
+#include "demoRun.h"
+
+#include "simFixture.h"
+
+#include <QSettings>
+#include <QTest>
+
+namespace
+{
+
+QList<QJsonObject> admin(const testsupport::DemoRun &run, const QByteArray &code)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : run.requests()) {
+        if (request.value("role").toString() == "admin" && SimFixture::field(request, 70) == code)
+            found.append(request);
+    }
+    return found;
+}
+
+QList<QJsonObject> configRequests(const testsupport::DemoRun &run)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : run.requests()) {
+        if (request.value("role").toString() == "config")
+            found.append(request);
+    }
+    return found;
+}
+
+QString setting(const testsupport::DemoRun &run, const QString &key)
+{
+    QSettings ini(run.path("config/loket/loket.ini"), QSettings::IniFormat);
+    return ini.value(key).toString();
+}
+
+} // namespace
+
+class TestWalkRegistration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passwordReset()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QVERIFY2(run.launch({"click F_LoginUSER/lblLupaPasswd",
+                             "type F_LoginUSER/txtUserID kasir01",
+                             "type F_LoginUSER/txtNoHp 081311112222",
+                             "click F_LoginUSER/btndaftar",
+                             "answer OK",
+                             // The restarted copy.
+                             "enabled F_LoginUSER/buOK"}),
+                 qPrintable(run.errorString()));
+        QVERIFY2(run.followRestart(), qPrintable(run.errorString()));
+        QVERIFY2(run.waitForSteps(), qPrintable(run.errorString()));
+
+        const QList<QJsonObject> resets = admin(run, "618");
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(SimFixture::field(resets.first(), 48),
+                 QByteArray("002081311112222        kasir01             "));
+        QVERIFY2(run.boxes().contains("F01:I-TR:10 PASSWORD BARU TELAH DIKIRIM KE NO HP ANDA"),
+                 run.boxes().join('\n').constData());
+    }
+
+    void newPointRegisters()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.point = "BARU0001"}), qPrintable(run.errorString()));
+        QVERIFY2(run.launch({"click F_LoginUSER/btndaftar",
+                             "type F_LoginUSER/txtNama toko baru sejahtera",
+                             "type F_LoginUSER/txtNoHp 081299990000",
+                             "type F_LoginUSER/txtEmail baru@toko.id",
+                             "click F_LoginUSER/btndaftar",
+                             "answer OK",
+                             // The restarted copy, now the point HXL00001.
+                             "enabled F_LoginUSER/buOK",
+                             "hidden F_LoginUSER/btndaftar"}),
+                 qPrintable(run.errorString()));
+        QVERIFY2(run.followRestart(), qPrintable(run.errorString()));
+        QVERIFY2(run.waitForSteps(), qPrintable(run.errorString()));
+
+        const QList<QJsonObject> registrations = admin(run, "618");
+        QCOMPARE(registrations.size(), 1);
+        QCOMPARE(SimFixture::field(registrations.first(), 48),
+                 QByteArray("001toko baru sejahtera           081299990000        "
+                            "baru@toko.id                            atg7002   ATG7002   "));
+        const QList<QJsonObject> enrolments = admin(run, "613");
+        QCOMPARE(enrolments.size(), 1);
+        const QByteArray enrolment = SimFixture::field(enrolments.first(), 48);
+        QCOMPARE(enrolment.size(), 35);
+        QCOMPARE(SimFixture::field(enrolments.first(), 42).trimmed(), QByteArray("HXL00001"));
+        QCOMPARE(run.control({{"cmd", "enrolments"}}).value("enrolments").toObject(),
+                 (QJsonObject{{"HXL00001", QJsonArray{QString(enrolment.mid(3))}}}));
+        QVERIFY2(run.boxes().contains("F01:I-TR:10 REGISTRASI BERHASIL, ID PP HXL00001"),
+                 run.boxes().join('\n').constData());
+
+        // The restarted copy asked for its connection profile as the new point.
+        const QList<QJsonObject> profiles = configRequests(run);
+        QVERIFY(profiles.size() >= 2);
+        QCOMPARE(SimFixture::field(profiles.first(), 42).trimmed(), QByteArray("BARU0001"));
+        QCOMPARE(SimFixture::field(profiles.last(), 42).trimmed(), QByteArray("HXL00001"));
+        QCOMPARE(setting(run, "Software/Microsoft/CTF/ppv2"), QString("HXL00001"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWalkRegistration)
+#include "tst_registration.moc"
