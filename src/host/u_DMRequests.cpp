@@ -5,6 +5,7 @@
 #include "host/adminCodes.h"
 #include "host/classIsoZUV.h"
 #include "host/hostChannel.h"
+#include "host/trainRequests.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 
@@ -156,6 +157,38 @@ ExchangeFailure TDM::SendInquiry(const QByteArray &Payload, const QByteArray &Pr
     const QByteArray request = PackRequest(m, mti);
     return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
         return SendToHost(r, true, false, a);
+    });
+}
+
+ExchangeFailure SendTrainRequest(const QByteArray &Mti, const QByteArray &ProcessingCode,
+                                 const QMap<int, QByteArray> &Fields, bool TimeoutBox,
+                                 QByteArray &Answer, bool *NotSent)
+{
+    const QDateTime now = ProgramNow();
+    TIsoZUV m;
+    m.SetBit(2, PanValue);
+    m.SetBit(3, ProcessingCode);
+    m.SetBit(7, transmissionTime(now));
+    m.SetBit(11, traceNumber(now));
+    m.SetBit(12, stamp(now, "HHmmss"));
+    m.SetBit(13, stamp(now, "MMdd"));
+    m.SetBit(14, stamp(now, "yyMM"));
+    m.SetBit(15, stamp(now, "MMdd"));
+    m.SetBit(35, UserId);
+    m.SetBit(37, NoReference);
+    m.SetBit(41, TerminalId);
+    m.SetBit(42, PaymentPointId);
+    for (auto field = Fields.begin(); field != Fields.end(); ++field)
+        m.SetBit(field.key(), field.value());
+    sign(m, m.GetBit(7));
+    m.SetBit(61, SessionText);
+    m.SetBit(127, AuthenticationTag);
+
+    const QByteArray request = TDM::PackRequest(m, Mti);
+    if (NotSent)
+        *NotSent = request.isEmpty();
+    return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {
+        return dataModule().SendToHost(r, true, TimeoutBox, a);
     });
 }
 
