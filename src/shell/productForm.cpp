@@ -155,6 +155,11 @@ TProductForm::TProductForm(QWidget *parent, const QString &title)
 {
 }
 
+TProductForm::TProductForm(QWidget *parent, const QString &title, TransactionPorts &Ports)
+    : TWorkForm(parent, title), m_core(Ports)
+{
+}
+
 TProductForm::~TProductForm() = default;
 
 qint64 TProductForm::answerAmount(const QByteArray &Text)

@@ -49,6 +49,8 @@ class TProductForm : public TWorkForm
     Q_OBJECT
 public:
     explicit TProductForm(QWidget *parent = nullptr, const QString &title = QString());
+    // A screen whose exchanges go out through ports of its own.
+    TProductForm(QWidget *parent, const QString &title, TransactionPorts &Ports);
     ~TProductForm() override;
 
     // The accepted inquiry answer the next payment is built on; empty when no bill is shown.

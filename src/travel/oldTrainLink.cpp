@@ -1,0 +1,30 @@
+#include "travel/oldTrainLink.h"
+
+#include "shell/dmPorts.h"
+
+#include "host/trainRequests.h"
+
+HostReply DmOldTrainLink::send(const TrainRequest &Request)
+{
+    HostReply reply;
+    reply.failure = SendTrainRequest(Request.mti, Request.processingCode, Request.fields,
+                                     Request.timeoutBox, reply.answer, &reply.notSent);
+    return reply;
+}
+
+OldTrainLink &dmOldTrainLink()
+{
+    static DmOldTrainLink link;
+    return link;
+}
+
+OldTrainPaymentPorts &oldTrainPaymentPorts()
+{
+    static OldTrainPaymentPorts ports(dmPorts(), dmOldTrainLink());
+    return ports;
+}
+
+OldTrainSteps oldTrainSteps()
+{
+    return OldTrainSteps(dmPorts(), dmOldTrainLink());
+}
