@@ -59,6 +59,19 @@ QByteArray location()
     return PadRight(LocationName, LocationWidth);
 }
 
+// Fields 2, 3, 7 and 11 to 15 of the inquiries and the train requests.
+void transactionStamp(TIsoZUV &m, const QByteArray &processingCode, const QDateTime &now)
+{
+    m.SetBit(2, PanValue);
+    m.SetBit(3, processingCode);
+    m.SetBit(7, transmissionTime(now));
+    m.SetBit(11, traceNumber(now));
+    m.SetBit(12, stamp(now, "HHmmss"));
+    m.SetBit(13, stamp(now, "MMdd"));
+    m.SetBit(14, stamp(now, "yyMM"));
+    m.SetBit(15, stamp(now, "MMdd"));
+}
+
 // Fields 55 and 56 of a request whose fields 7 and 48 are final.
 void sign(TIsoZUV &m, const QByteArray &dateTime)
 {
@@ -121,16 +134,8 @@ ExchangeFailure TDM::SendInquiry(const QByteArray &Payload, const QByteArray &Pr
                                  const QByteArray &Data120, const QByteArray &Data121,
                                  QByteArray &Answer)
 {
-    const QDateTime now = ProgramNow();
     TIsoZUV m;
-    m.SetBit(2, PanValue);
-    m.SetBit(3, ProcessingCode::Inquiry);
-    m.SetBit(7, transmissionTime(now));
-    m.SetBit(11, traceNumber(now));
-    m.SetBit(12, stamp(now, "HHmmss"));
-    m.SetBit(13, stamp(now, "MMdd"));
-    m.SetBit(14, stamp(now, "yyMM"));
-    m.SetBit(15, stamp(now, "MMdd"));
+    transactionStamp(m, ProcessingCode::Inquiry, ProgramNow());
     m.SetBit(18, MerchantType);
     m.SetBit(32, PartnerCode.toUpper());
     m.SetBit(35, UserId);
@@ -164,16 +169,8 @@ ExchangeFailure SendTrainRequest(const QByteArray &Mti, const QByteArray &Proces
                                  const QMap<int, QByteArray> &Fields, bool TimeoutBox,
                                  QByteArray &Answer, bool *NotSent)
 {
-    const QDateTime now = ProgramNow();
     TIsoZUV m;
-    m.SetBit(2, PanValue);
-    m.SetBit(3, ProcessingCode);
-    m.SetBit(7, transmissionTime(now));
-    m.SetBit(11, traceNumber(now));
-    m.SetBit(12, stamp(now, "HHmmss"));
-    m.SetBit(13, stamp(now, "MMdd"));
-    m.SetBit(14, stamp(now, "yyMM"));
-    m.SetBit(15, stamp(now, "MMdd"));
+    transactionStamp(m, ProcessingCode, ProgramNow());
     m.SetBit(35, UserId);
     m.SetBit(37, NoReference);
     m.SetBit(41, TerminalId);

@@ -34,18 +34,7 @@ QByteArray fixed(const QByteArray &Text, int From, int To)
 
 bool allDigits(const QByteArray &Text)
 {
-    return !Text.isEmpty() &&
-           std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-QByteArray digitsOf(const QByteArray &Text)
-{
-    QByteArray digits;
-    for (char c : Text) {
-        if (c >= '0' && c <= '9')
-            digits += c;
-    }
-    return digits;
+    return !Text.isEmpty() && IsAllDigits(Text);
 }
 
 qint64 rupiahOf(const QByteArray &Text)
@@ -288,7 +277,7 @@ QByteArray bookingPayload(const TBookingChoice &Choice)
            PadRight(Choice.departureCode, CodeWidth) + date + "0000000000" +
            countText(Choice.adults) + countText(Choice.children) + countText(Choice.infants) +
            PadRight(Choice.phone.trimmed(), PhoneWidth) +
-           ZeroPad(digitsOf(Choice.feeText), FeeWidth) + "000000000000" + fixed(raw, 108, 117) +
+           ZeroPad(DigitsOnly(Choice.feeText), FeeWidth) + "000000000000" + fixed(raw, 108, 117) +
            fixed(raw, 118, 127) + fixed(raw, 68, 71);
 }
 
@@ -568,37 +557,23 @@ namespace
 {
 
 // The core's ports for one step whose inquiry goes out as a train request.
-class TrainStepPorts : public TransactionPorts
+class TrainStepPorts : public ForwardingPorts
 {
 public:
     using Build = std::function<TrainRequest(const QByteArray &, const QByteArray &,
                                              const QByteArray &)>;
     TrainStepPorts(TransactionPorts &Base, OldTrainLink &Link, Build Make)
-        : m_base(Base), m_link(Link), m_make(std::move(Make))
+        : ForwardingPorts(Base), m_link(Link), m_make(std::move(Make))
     {
     }
 
-    void selectEntry(int entry) override { m_base.selectEntry(entry); }
     HostReply sendInquiry(const QByteArray &payload, const QByteArray &product,
                           const QByteArray &data120, const QByteArray &) override
     {
         return m_link.send(m_make(payload, product, data120));
     }
-    HostReply sendPayment(const QByteArray &templ, const PaymentFields &fields) override
-    {
-        return m_base.sendPayment(templ, fields);
-    }
-    bool printReceipt(const QByteArray &text, const QByteArray &copyName, const QByteArray &stan,
-                      const QByteArray &rrn, bool flag) override
-    {
-        return m_base.printReceipt(text, copyName, stan, rrn, flag);
-    }
-    void logLine(const QByteArray &line) override { m_base.logLine(line); }
-    void refreshBalance() override { m_base.refreshBalance(); }
-    QDateTime now() override { return m_base.now(); }
 
 private:
-    TransactionPorts &m_base;
     OldTrainLink &m_link;
     Build m_make;
 };

@@ -356,15 +356,11 @@ private:
     OldTrainLink &m_link;
 };
 
-// The payment screen's ports: everything goes to Base, but a payment goes out as
-// SendTrainPayment, built from the template (the second booking answer) and the payment's amount
-// and field 46.
-class OldTrainPaymentPorts : public TransactionPorts
+// Ports that hand everything to Base; the flow's ports override what goes out otherwise.
+class ForwardingPorts : public TransactionPorts
 {
 public:
-    OldTrainPaymentPorts(TransactionPorts &Base, OldTrainLink &Link) : m_base(Base), m_link(Link)
-    {
-    }
+    explicit ForwardingPorts(TransactionPorts &Base) : m_base(Base) {}
 
     void selectEntry(int entry) override { m_base.selectEntry(entry); }
     HostReply sendInquiry(const QByteArray &payload, const QByteArray &product,
@@ -372,7 +368,10 @@ public:
     {
         return m_base.sendInquiry(payload, product, data120, data121);
     }
-    HostReply sendPayment(const QByteArray &templ, const PaymentFields &fields) override;
+    HostReply sendPayment(const QByteArray &templ, const PaymentFields &fields) override
+    {
+        return m_base.sendPayment(templ, fields);
+    }
     bool printReceipt(const QByteArray &text, const QByteArray &copyName, const QByteArray &stan,
                       const QByteArray &rrn, bool flag) override
     {
@@ -384,5 +383,21 @@ public:
 
 private:
     TransactionPorts &m_base;
+};
+
+// The payment screen's ports: everything goes to Base, but a payment goes out as
+// SendTrainPayment, built from the template (the second booking answer) and the payment's amount
+// and field 46.
+class OldTrainPaymentPorts : public ForwardingPorts
+{
+public:
+    OldTrainPaymentPorts(TransactionPorts &Base, OldTrainLink &Link)
+        : ForwardingPorts(Base), m_link(Link)
+    {
+    }
+
+    HostReply sendPayment(const QByteArray &templ, const PaymentFields &fields) override;
+
+private:
     OldTrainLink &m_link;
 };

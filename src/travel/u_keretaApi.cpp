@@ -10,6 +10,8 @@
 #include "host/u_DM.h"
 #include "host/u_ProsesThread.h"
 
+#include "shell/widgetKit.h"
+
 #include "common/uTravelState.h"
 #include "common/u_EMessage.h"
 
@@ -32,6 +34,8 @@
 
 #include <memory>
 
+using widgetkit::named;
+
 namespace
 {
 
@@ -43,12 +47,6 @@ constexpr char StopCaption[] = "STOP";
 const QStringList ColumnTitles{"NO",         "KERETA",   "KELAS",    "BERANGKAT",
                                "TIBA",       "KURSI",    "HRG DEWASA", "HRG ANAK",
                                "HRG BAYI",   "msg",      "time1",    "time2"};
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 void showInfo(const QByteArray &Text)
 {
@@ -142,7 +140,10 @@ void Tf_kai::buildControls()
     AdvStringGrid1->setHorizontalHeaderLabels(ColumnTitles);
     AdvStringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     AdvStringGrid1->verticalHeader()->setVisible(false);
-    AdvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows as high as one line of the grid's font: the cells hold one line each, and sizing
+    // every row to its contents again at each new row would cost more than the rows.
+    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(
+        AdvStringGrid1->fontMetrics().height() + 6);
     AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -366,7 +367,6 @@ void Tf_kai::nextPage()
         oldTrainSteps().page(schedulePagePayload(m_route, m_date, page, m_paging.countText()));
     if (!self)
         return;
-    Memo1->setPlainText(QString::fromLatin1(result.answer.body()));
     const TSchedulePaging::Turn turn = m_paging.take(result);
     if (turn.kind == TSchedulePaging::Turn::Kind::Row)
         setRow(turn.row, turn.values);

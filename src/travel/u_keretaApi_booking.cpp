@@ -1,8 +1,11 @@
 #include "travel/u_keretaApi_booking.h"
 
+#include "travel/dropKeys.h"
 #include "travel/upDown.h"
 
 #include "products/oldTrain.h"
+
+#include "shell/widgetKit.h"
 
 #include "common/typedText.h"
 #include "common/uTravelState.h"
@@ -20,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using widgetkit::named;
+
 namespace
 {
 
@@ -27,27 +32,6 @@ constexpr char InfoCode[] = "U02:I-TR";
 constexpr char QuestionCode[] = "U02:C-DB";
 constexpr quint8 BookingQuestion = 40;
 constexpr int PhoneLength = 13;
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// The summary takes no key at all.
-class DropKeys : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 int countOf(const QLineEdit *Edit)
 {
@@ -64,7 +48,7 @@ Tf_kai_book::Tf_kai_book(QWidget *parent) : TTravelDialog(parent)
 
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
-    Memo1->installEventFilter(new DropKeys(Memo1));
+    new DropKeys(Memo1);
     Memo1->setFont(QFont(QStringLiteral("Courier New"), 9));
     Memo1->setMinimumSize(420, 170);
     layout->addWidget(Memo1);

@@ -1,5 +1,6 @@
 #include "travel/u_keretaapi_payment.h"
 
+#include "travel/dropKeys.h"
 #include "travel/oldTrainLink.h"
 #include "travel/u_asuransiConfirm.h"
 #include "travel/u_keretaApi.h"
@@ -36,21 +37,6 @@ constexpr quint8 LeaveQuestion = 42;
 constexpr char DoneText[] = "\r\nTRANSAKSI SELESAI";
 constexpr char BookingLabel[] = "KODE BOOKING";
 
-// The display takes no key.
-class DropKeys : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 Tf_kai_payment::Tf_kai_payment(QWidget *parent, const QByteArray &Answer)
@@ -81,7 +67,7 @@ void Tf_kai_payment::buildControls()
     lblJudul->setFont(titleFont);
     layout->addWidget(lblJudul);
     display_payment = widgetkit::infoMemo(this, "display_payment");
-    display_payment->installEventFilter(new DropKeys(display_payment));
+    new DropKeys(display_payment);
     layout->addWidget(display_payment, 1);
 
     auto *amounts = new QGridLayout;

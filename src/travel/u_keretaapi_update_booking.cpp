@@ -9,6 +9,8 @@
 
 #include "host/u_DM.h"
 
+#include "shell/widgetKit.h"
+
 #include "common/typedText.h"
 #include "common/uStatusState.h"
 #include "common/uTravelState.h"
@@ -34,6 +36,8 @@
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
+using widgetkit::named;
+
 namespace
 {
 
@@ -41,12 +45,6 @@ constexpr char InfoCode[] = "U03:I-TR";
 constexpr char QuestionCode[] = "U03:C-DB";
 constexpr quint8 PlainNumber = 100;
 constexpr quint8 CancelQuestion = 41;
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 void showInfo(const QByteArray &Text)
 {
