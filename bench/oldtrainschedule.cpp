@@ -1,0 +1,168 @@
+// The older train flow's search of 100 pages against loket-sim: from "CEK JADWAL" to the last
+// row in the grid and one paint of it (the pages asked one per turn of the event loop, each row
+// put into the grid as it comes), beside the same 100 frames replayed raw to a fresh simulator.
+// The last lines give the client's own time (rows, paint, turns) against the round trips.
+
+#include "travel/oldTrainLink.h"
+#include "travel/u_keretaApi.h"
+
+#include "host/serviceEntries.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTableWidget>
+
+#include "benchReporter.h"
+#include "cashierFixture.h"
+#include "rawReplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int Pages = 100;
+
+testsupport::CashierFixture *cashier = nullptr;
+Tf_kai *screen = nullptr;
+
+QJsonObject world()
+{
+    QJsonObject w = testsupport::demoWorld();
+    QJsonArray trains;
+    for (int i = 1; i <= Pages; ++i)
+        trains.append(QJsonObject{{"number", QString::number(1000 + i)},
+                                  {"name", QString("KERETA JADWAL %1").arg(i)},
+                                  {"class", i % 3 == 0 ? "B" : "E"},
+                                  {"subclass", "A"},
+                                  {"seats", i % 7 == 0 ? 0 : 20 + i},
+                                  {"adult_fare", 150000 + 1000 * i},
+                                  {"child_fare", 0},
+                                  {"infant_fare", 75000},
+                                  {"departure", "0800"},
+                                  {"arrival", "1100"}});
+    w.insert("old_train_schedules",
+             QJsonArray{QJsonObject{{"origin", "GMR"}, {"destination", "BD"}, {"fee", 7500},
+                                    {"trains", trains}}});
+    return w;
+}
+
+// One search to the last page: the rows as the cashier sees them, then one paint of the grid.
+bool searchAll(QImage &Shown)
+{
+    screen->btncekJadwalClick();
+    while (screen->paging())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    screen->AdvStringGrid1->render(&Shown);
+    return screen->rows().size() == Pages && screen->rows().last().has_value();
+}
+
+void BM_Search100Pages(benchmark::State &state)
+{
+    QImage shown(screen->AdvStringGrid1->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        if (!searchAll(shown)) {
+            state.SkipWithError("the search did not fill 100 rows");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Search100Pages)->Unit(benchmark::kMillisecond);
+
+// Of which: the 100 pages' steps through the data module alone, without the screen.
+void BM_PageSteps(benchmark::State &state)
+{
+    const QByteArray route = routePart("BD", "GMR");
+    const QDate day = testsupport::FixedNow.date().addDays(2);
+    for (auto _ : state) {
+        for (int page = 1; page <= Pages; ++page) {
+            const TStepResult r = oldTrainSteps().page(
+                schedulePagePayload(route, day, page == 1 ? 0 : page, page == 1 ? "000" : "100"));
+            if (!r.accepted()) {
+                state.SkipWithError("a page was not answered");
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_PageSteps)->Unit(benchmark::kMillisecond);
+
+// The same 100 page frames, replayed raw to a fresh simulator.
+void BM_SimulatorRoundTrips(benchmark::State &state)
+{
+    QImage shown(screen->AdvStringGrid1->size(), QImage::Format_ARGB32_Premultiplied);
+    const int mark = cashier->mark();
+    if (!searchAll(shown)) {
+        state.SkipWithError("the search did not fill 100 rows");
+        return;
+    }
+    QList<QJsonObject> pages;
+    for (const QJsonObject &request : cashier->requests(mark)) {
+        if (request.value("mti").toString() == "0601")
+            pages.append(request);
+    }
+    QJsonObject relaxed = world();
+    relaxed.insert("check_auth", false);
+    SimFixture fresh;
+    if (pages.size() != Pages || !fresh.startWithWorld(relaxed)) {
+        state.SkipWithError("no 100 pages in the log or no second simulator");
+        return;
+    }
+    ReplayFrames frames;
+    for (const QJsonObject &request : std::as_const(pages))
+        frames.append({fresh.entryPort(ServiceEntry::OldTrain), SimFixture::rawBytes(request)});
+    for (auto _ : state) {
+        if (!replayAll(frames)) {
+            state.SkipWithError("a round trip failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    testsupport::CashierFixture fixture;
+    if (!fixture.setUp(&app) ||
+        !fixture.start({.world = world(), .entry = ServiceEntry::OldTrain})) {
+        std::fprintf(stderr, "bench_oldtrainschedule: %s\n", qPrintable(fixture.errorString()));
+        return 1;
+    }
+    cashier = &fixture;
+    Tf_kai form;
+    form.resize(1000, 560);
+    form.show();
+    form.Datepicker->setDate(testsupport::FixedNow.date().addDays(2));
+    form.cbxSTAwal->setCurrentText("GMR-GAMBIR");
+    form.cbxSTAkhir->setCurrentText("BD-BANDUNG");
+    screen = &form;
+
+    benchmark::Initialize(&argc, argv);
+    PerIterationReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto whole = reporter.perIteration.find("BM_Search100Pages");
+    const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
+    if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
+        trips->second > 0) {
+        const double own = whole->second - trips->second;
+        std::printf("search %.3f ms, round trips %.3f ms, client's own %.3f ms: %.1f%% of the "
+                    "round trips (goal <= 20%%)\n",
+                    whole->second, trips->second, own, 100.0 * own / trips->second);
+        std::printf("per page: client's own %.3f ms, round trip %.3f ms\n", own / Pages,
+                    trips->second / Pages);
+    }
+    return 0;
+}
