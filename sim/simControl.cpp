@@ -75,4 +75,19 @@ namespace
         return QJsonObject{{"bill", bill->index}};
     });
 
+// {"cmd": "deposit", "point": "LKT00001", "amount": 500000}: the point's balance rises, as after
+// a deposit the cashier made meanwhile.
+[[maybe_unused]] const bool depositRegistered =
+    registerSimControl("deposit", [](SimContext &context, const QJsonObject &command) {
+        const QByteArray id = command.value(QLatin1String("point")).toString().toLatin1();
+        const QJsonValue amount = command.value(QLatin1String("amount"));
+        if (!amount.isDouble() || amount.toInteger() <= 0)
+            return QJsonObject{{"ok", false}, {"error", "deposit needs a positive 'amount'"}};
+        SimPaymentPoint *point = simFindPoint(context.world(), id);
+        if (!point)
+            return QJsonObject{{"ok", false}, {"error", "no such point"}};
+        point->balance += amount.toInteger();
+        return QJsonObject{{"balance", double(point->balance)}};
+    });
+
 } // namespace

@@ -796,6 +796,170 @@ SimReply seatSaveAnswer(SimContext &Context, const SimRequest &Request)
     return reply;
 }
 
+// --- The bill, its payment and its second sheet --------------------------------------------------
+
+constexpr int OrdererNameWidth = 30;
+constexpr int AmountWidth = 12;
+constexpr int PaymentRecordWidth = 171;
+constexpr int PassengerSlotsWidth = 4 * (PersonNameWidth + 8 + IdNumberWidth);
+
+qint64 adminFeeOf(const SimWorld &World)
+{
+    return qint64(World.json().value(QLatin1String("train_admin_fee")).toDouble());
+}
+
+// The sheets a train's ticket comes on (its "sheets" in `train_wagons`, default 1).
+int sheetsOf(const SimWorld &World, const QByteArray &TrainNumber)
+{
+    const QJsonObject train = World.json()
+                                  .value(QLatin1String("train_wagons"))
+                                  .toObject()
+                                  .value(QString::fromLatin1(TrainNumber.trimmed()))
+                                  .toObject();
+    return std::max(1, train.value(QLatin1String("sheets")).toInt(1));
+}
+
+QByteArray legLine(const QJsonObject &Leg, const char *Direction)
+{
+    const QByteArray date = text(Leg, "date");
+    return QByteArray(Direction) + text(Leg, "train") + " " + text(Leg, "number") + " " +
+           date.mid(6, 2) + "-" + date.mid(4, 2) + "-" + date.left(4) + " ORDER " +
+           text(Leg, "order");
+}
+
+// The bill of a booking as the payment sees it: the fares and the remembered premium as its
+// amount, the world's fee as its admin fee, the outbound train's sheets.
+SimBill payableBill(const SimWorld &World, const SimBill &Bill)
+{
+    const QJsonObject booking = simBillJson(World, Bill).value(QLatin1String("train_booking")).toObject();
+    SimBill bill = Bill;
+    bill.amount += qint64(booking.value(QLatin1String("premium")).toDouble());
+    bill.adminFee = adminFeeOf(World);
+    const QJsonArray legs = booking.value(QLatin1String("legs")).toArray();
+    bill.sheets = sheetsOf(World, text(legs.at(0).toObject(), "number"));
+    return bill;
+}
+
+// "06": the booking's bill with the premium of field 120 (remembered for the payment).
+SimReply billAnswer(SimContext &Context, const SimRequest &Request)
+{
+    SimWorld &world = Context.world();
+    const QByteArray payload = Request.field(48).mid(7);
+    const QByteArray data = Request.field(120);
+    const QByteArray premiumText = data.mid(OrdererNameWidth);
+    if (payload.size() != PointWidth + 2 || data.size() != OrdererNameWidth + AmountWidth ||
+        !digitsOnly(premiumText))
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    const std::optional<SimBill> found =
+        simFindBill(world, TrainProduct, {payload.left(PointWidth).trimmed()});
+    QJsonObject object = found ? simBillJson(world, *found) : QJsonObject();
+    QJsonObject booking = object.value(QLatin1String("train_booking")).toObject();
+    if (!found || booking.value(QLatin1String("cancelled")).toBool())
+        return simRefusal(Request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    if (found->paid)
+        return simRefusal(Request, "88", "TIKET SUDAH DIBAYAR|SILAHKAN CETAK ULANG DI CEK PELUNASAN");
+    booking.insert(QLatin1String("premium"), double(premiumText.toLongLong()));
+    object.insert(QLatin1String("train_booking"), booking);
+    simSetBillJson(world, *found, object);
+
+    const SimBill bill = payableBill(world, *found);
+    QByteArrayList lines{"PEMBAYARAN TIKET KERETA API", "PEMESAN      : " + bill.name,
+                         bill.uniqueNumbers.value(0)};
+    const QJsonArray legs = booking.value(QLatin1String("legs")).toArray();
+    for (int l = 0; l < legs.size(); ++l)
+        lines.append(legLine(legs.at(l).toObject(), l == 0 ? "PERGI  : " : "PULANG : "));
+    lines << "HARGA TIKET  : " + simRupiahText(found->amount)
+          << "ASURANSI     : " + simRupiahText(premiumText.toLongLong())
+          << "BIAYA ADMIN  : " + simRupiahText(bill.adminFee)
+          << "TOTAL        : " + simRupiahText(bill.total());
+    SimReply reply = approved(world, Request);
+    reply.fields[4] = zeros(QByteArray::number(bill.total()), AmountWidth);
+    reply.fields[48] = simPrivateDataRecord(TrainProduct, bill.uniqueNumbers, bill, bill.amount,
+                                            simNow(world));
+    reply.fields[62] = lines.join('|');
+    return reply;
+}
+
+// The ticket's receipt (field 62).
+QByteArray ticketText(const SimWorld &World, const SimBill &Bill, const QByteArray &Reference,
+                      int Sheet)
+{
+    const QJsonObject booking = simBillJson(World, Bill).value(QLatin1String("train_booking")).toObject();
+    QByteArray out = "CNTIKET KERETA API LEMBAR " + QByteArray::number(Sheet) + "/" +
+                     QByteArray::number(Bill.sheets) + "|LFKODE BOOKING : " +
+                     Bill.uniqueNumbers.value(0) + "|LFPEMESAN      : " + Bill.name;
+    const QJsonArray legs = booking.value(QLatin1String("legs")).toArray();
+    for (int l = 0; l < legs.size(); ++l) {
+        const QJsonObject leg = legs.at(l).toObject();
+        out += "|LF" + legLine(leg, l == 0 ? "PERGI  : " : "PULANG : ");
+        for (const HeldSeat &seat : heldSeats(leg))
+            out += "|LF  GERBONG " + seat.wagon + " KURSI " + seat.seat;
+    }
+    return out + "|LFTOTAL        : " + simRupiahText(Bill.total()) + "|LFREF          : " +
+           Reference + "|";
+}
+
+} // namespace
+
+SIM_HANDLER(trainPayment, (SimRoute{SimRole::Host, TrainEntry, {}, "180000", TrainProduct}))
+{
+    SimWorld &world = context.world();
+    SimReply refusal;
+    const std::optional<SimPayment> payment = simPaymentPrologue(
+        context, request, TrainProduct, "KODE BOOKING TIDAK DITEMUKAN", &refusal);
+    if (!payment)
+        return refusal.fields.value(39) == "88"
+                   ? simRefusal(request, "88", "TIKET SUDAH DIBAYAR")
+                   : refusal;
+    const QJsonObject booking =
+        simBillJson(world, payment->bill).value(QLatin1String("train_booking")).toObject();
+    if (booking.value(QLatin1String("cancelled")).toBool())
+        return simRefusal(request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    if (request.field(48).size() != PaymentRecordWidth ||
+        request.field(120).size() != PassengerSlotsWidth)
+        return simRefusal(request, "30", "FORMAT SALAH");
+    bool ok = false;
+    const qint64 amount = request.field(4).toLongLong(&ok);
+    if (!ok)
+        return simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
+    const SimBill bill = payableBill(world, payment->bill);
+    const std::optional<SimBooking> booked =
+        simBook(context, request, payment->caller, bill, amount, &refusal);
+    if (!booked)
+        return refusal;
+    SimReply reply = simPaymentAnswer(request, booked->reference);
+    reply.fields[48] = request.field(48);
+    reply.fields[62] = ticketText(world, bill, booked->reference, 1);
+    return simSendBooking(world, *booked, bill, reply);
+}
+
+// The ticket's second sheet: "170000" with field 120 "0" on a paid booking.
+SIM_HANDLER(trainSheet, (SimRoute{SimRole::Host, TrainEntry, {}, "170000", TrainProduct}))
+{
+    SimWorld &world = context.world();
+    SimReply refusal;
+    if (!simCaller(context, request, &refusal))
+        return refusal;
+    const std::optional<SimBill> found = simFindBill(
+        world, TrainProduct, simPaymentRecord(TrainProduct, request.field(48)).uniqueNumbers);
+    const std::optional<SimBooking> booking =
+        found && found->paid ? simLastBooking(world, *found) : std::optional<SimBooking>();
+    if (!booking)
+        return simRefusal(request, "14", "TIKET BELUM DIBAYAR");
+    if (request.field(120) != "0")
+        return simRefusal(request, "30", "FORMAT SALAH");
+    const SimBill bill = payableBill(world, *found);
+    SimReply reply = simPaymentAnswer(request, booking->reference);
+    reply.fields[3] = "180000";
+    reply.fields[4] = "0";
+    reply.fields[48] = request.field(48);
+    reply.fields[62] = ticketText(world, bill, booking->reference, 2);
+    return reply;
+}
+
+namespace
+{
+
 } // namespace
 
 SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", TrainProduct}))
@@ -817,5 +981,7 @@ SIM_HANDLER(trainSteps, (SimRoute{SimRole::Host, TrainEntry, {}, "380000", Train
         return seatSaveAnswer(context, request);
     if (step == "05")
         return cancelAnswer(context, request);
+    if (step == "06")
+        return billAnswer(context, request);
     return simRefusal(request, "12");
 }

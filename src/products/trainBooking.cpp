@@ -449,6 +449,27 @@ std::optional<TStepResult> TrainBookingSteps::cancel(const TKeretaApi &Booking)
                 });
 }
 
+// --- Payment ----------------------------------------------------------------------------------
+
+PaymentOutcome trainSecondSheet(TransactionCore &Core, const PaymentOutcome &Payment)
+{
+    if (!Payment.accepted())
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill);
+    const QByteArray data48 = Payment.answer().field(48);
+    Core.ports().logLine("Payment L id." + data48 + " 3.170000 L.2");
+    PaymentFields fields;
+    fields.amount = "0";
+    fields.data48 = data48;
+    fields.processingCode = "170000";
+    fields.data120 = "0";
+    const HostReply reply = Core.ports().sendPayment(Payment.answer().body(), fields);
+    if (reply.notSent)
+        return PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked);
+    // The sheet's answer carries the payment's code.
+    return PaymentOutcome::judge(THostAnswer(reply.answer, reply.failure), "180000",
+                                 AcceptanceRule::Full);
+}
+
 // --- Texts -------------------------------------------------------------------------------------
 
 QByteArray htmlText(const QByteArray &Text)

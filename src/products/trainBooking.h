@@ -207,6 +207,14 @@ void applyBookingAnswer(TKeretaApi &Booking, const TBookingAnswer &Answer);
 // each seat piece in order. Round trip 500 pixels wide in two halves, one way 250.
 QByteArray bookingResultHtml(const TKeretaApi &Booking, const TBookingAnswer &Answer);
 
+// --- Payment ----------------------------------------------------------------------------------
+
+// The ticket's second sheet after an accepted payment: "170000" on the payment answer's body,
+// amount "0", that answer's field 48 and field 120 "0" (not the sheet number the other products
+// send), logged "Payment L id." + field 48 + " 3.170000 L.2" first; accepted when field 3 is
+// "180000".
+PaymentOutcome trainSecondSheet(TransactionCore &Core, const PaymentOutcome &Payment);
+
 // --- Texts -------------------------------------------------------------------------------------
 
 // Text for HTML: every markup character escaped.

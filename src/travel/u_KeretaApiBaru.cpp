@@ -3,6 +3,7 @@
 #include "travel/trainStations.h"
 #include "travel/u_KeretaAPIBooking.h"
 #include "travel/u_asuransiConfirm.h"
+#include "travel/u_keretaAPI_inquiry.h"
 #include "travel/uKeretaApi.h"
 #include "travel/upDown.h"
 
@@ -786,5 +787,12 @@ void Tf_kaiBaru::handOverToPayment()
     }
     if (!InsuredPassengers.trimmed().isEmpty())
         showInsuranceOffer(KeretaApi.BookingId.text().trimmed(), OfferLabelNewerTrain, this);
-    // The payment form Tf_KeretaAPI_inquiry follows here once it is built.
+    // One payment form per booking; the one of an earlier booking goes.
+    if (m_payment)
+        m_payment->deleteLater();
+    auto *payment =
+        new Tf_KeretaAPI_inquiry(parentWidget(), KeretaApi.BookingId.text().trimmed(), this);
+    m_payment = payment;
+    hide();
+    placeFollowUpForm(payment);
 }

@@ -118,4 +118,5 @@ private:
     QList<Row> m_returnRows;
     QDateTime m_outboundArrival; // of the chosen outbound offer
     QTimer *m_clearingWait;
+    QPointer<QWidget> m_payment; // the payment form of the last booking handed over
 };

@@ -4,6 +4,7 @@
 // wagon switch without stale buttons, a failing return file that closes the map with nothing
 // sent for the return leg, a file beyond the map's bounds, and a file that cannot be had.
 
+#include "bookedTrain.h"
 #include "cashierFixture.h"
 #include "modalWindow.h"
 
@@ -12,9 +13,6 @@
 #include "travel/u_KeretaAPISeatMap.h"
 #include "travel/u_Seat.h"
 
-#include "shell/dmPorts.h"
-
-#include "common/uLoginState.h"
 #include "common/uTravelState.h"
 
 #include "host/serviceEntries.h"
@@ -75,48 +73,10 @@ private:
         return found;
     }
 
-    // A booking as the search and the booking form leave it: GMR to BD on ARGO PARAHYANGAN,
-    // booked at the host, its seats read back.
     void book(bool RoundTrip, int Adults)
     {
-        ResetTrainBooking();
-        KeretaApi.Origin = QByteArray("GMR-GAMBIR");
-        KeretaApi.Destination = QByteArray("BD-BANDUNG");
-        KeretaApi.RoundTrip = RoundTrip;
-        KeretaApi.DepartDate = QDateTime(QDate(2024, 3, 17), QTime(0, 0));
-        KeretaApi.ReturnDate = QDateTime(QDate(2024, 3, 18), QTime(0, 0));
-        KeretaApi.Adults = Adults;
-        KeretaApi.OutboundKey = QByteArray("KA-20240317-GMRBD-021-E-A");
-        KeretaApi.OutboundTrainNo = QByteArray("021");
-        KeretaApi.OutboundSubclass = QByteArray("A");
-        KeretaApi.OutboundClass = QByteArray("EKSEKUTIF");
-        KeretaApi.OutboundTrain = QByteArray("ARGO PARAHYANGAN");
-        if (RoundTrip) {
-            KeretaApi.ReturnKey = QByteArray("KA-20240318-BDGMR-022-E-A");
-            KeretaApi.ReturnTrainNo = QByteArray("022");
-            KeretaApi.ReturnSubclass = QByteArray("A");
-            KeretaApi.ReturnClass = QByteArray("EKSEKUTIF");
-            KeretaApi.ReturnTrain = QByteArray("ARGO PARAHYANGAN");
-        }
-        KeretaApi.Passengers[0].Title = QByteArray("MR");
-        KeretaApi.Passengers[0].Name = QByteArray("BUDI SANTOSO");
-        KeretaApi.Passengers[0].Email = QByteArray("budi@contoh.id");
-        KeretaApi.Passengers[0].Phone = QByteArray("0812345678");
-        const QList<QByteArray> names{"BUDI SANTOSO", "SITI AMINAH", "DEDI", "RINA"};
-        for (int i = 1; i <= Adults; ++i) {
-            TKeretaPenumpang &p = KeretaApi.Passengers[i];
-            p.Title = QByteArray("MR");
-            p.Name = names.at(i - 1);
-            p.IdNumber = "32010101019000" + QByteArray::number(i).rightJustified(2, '0');
-            p.BirthDate = QDateTime(QDate(1990, 5, i), QTime(0, 0));
-            p.Kind = 1;
-        }
-        TransactionCore core(dmPorts());
-        const TStepResult result = TrainBookingSteps(core).book(PaymentPointId, KeretaApi);
-        QVERIFY(result.accepted());
-        const std::optional<TBookingAnswer> answer = readBookingAnswer(result.answer.field(62));
-        QVERIFY(answer);
-        applyBookingAnswer(KeretaApi, *answer);
+        QString why;
+        QVERIFY2(testsupport::bookTrainAtSimulator(RoundTrip, Adults, &why), qPrintable(why));
         QCOMPARE(KeretaApi.Passengers[1].OutboundSeat.Wagon, 1);
     }
 
