@@ -3,8 +3,9 @@
 // dates from the world's "train_schedules" to the report FTP server and names the file in
 // field 62; "01" prices the chosen offers; "02" books them, seats the adults in one wagon per
 // leg and keeps the booking as a bill of product 307331; "03" writes a train's wagons and seats as
-// a seat file, the booking's own seats marked; "04" moves a leg's seats; "05" cancels a booking.
-// Steps not built yet get "12".
+// a seat file, the booking's own seats marked; "04" moves a leg's seats; "05" cancels a booking;
+// "06" gives the booking's bill with the premium of its policies. The ticket is paid with
+// "180000" and its second sheet asked for with "170000". Steps not built yet get "12".
 
 #include "simAnswer.h"
 #include "simDispatch.h"

@@ -199,7 +199,7 @@ QByteArray seatSummaryHtml(const TKeretaApi &Booking, bool Outbound)
 {
     QByteArray html = "<table width=\"912\" style=\"font-family:Tahoma; font-size:12px\"><tr>";
     for (int i = 1; i <= SummaryPersons; ++i)
-        html += "<th align=\"left\">Penumpang " + QByteArray::number(i) + "</th>";
+        html += "<th align=\"left\" width=\"25%\">Penumpang " + QByteArray::number(i) + "</th>";
     html += "</tr><tr>";
     for (int i = 1; i <= SummaryPersons; ++i) {
         const TKeretaPenumpang &p = Booking.Passengers[i];

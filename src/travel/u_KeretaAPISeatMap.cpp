@@ -76,13 +76,14 @@ Tf_KeretaApiSeatMap::Tf_KeretaApiSeatMap(QWidget *parent) : TTravelDialog(parent
 
     sbGerbong = named(new QScrollArea(this), "sbGerbong");
     sbGerbong->setGeometry(0, 0, ClientWidth, StripHeight);
+    sbGerbong->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pnlGerbong = new QWidget;
     sbGerbong->setWidget(pnlGerbong);
 
     sbKursi = named(new QScrollArea(this), "sbKursi");
     sbKursi->setGeometry(0, StripHeight, ClientWidth, SeatAreaHeight);
     pnlKursi = new QWidget;
-    pnlKursi->resize(SeatMapRows * SeatSize + 20, SeatMapColumns * SeatSize + 10);
+    pnlKursi->resize(SeatMapRows * SeatSize + 20, SeatMapColumns * SeatSize + 44); // column 1 at 200
     sbKursi->setWidget(pnlKursi);
 
     wbKursi = named(new QTextBrowser(this), "wbKursi");
@@ -124,7 +125,8 @@ void Tf_KeretaApiSeatMap::FormCreate()
 void Tf_KeretaApiSeatMap::setLeg(const QByteArray &SeatFileText, const QByteArray &Journey)
 {
     memoKAI->setPlainText(QString::fromLatin1(SeatFileText));
-    lblPerjalanan->setText(QString::fromLatin1(Journey));
+    // The journey's carriage return as a line break of the label.
+    lblPerjalanan->setText(QString::fromLatin1(Journey).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void Tf_KeretaApiSeatMap::showEvent(QShowEvent *event)

@@ -91,7 +91,7 @@ void makeWagonStrip(Tf_KeretaApiSeatMap &Form)
         Form.wagonPictures.append(picture);
         Form.wagonLabels.append(label);
     }
-    Form.pnlGerbong->resize(std::max(200 * Form.Seats.wagonCount() + 10, 10), 72);
+    Form.pnlGerbong->resize(std::max(200 * Form.Seats.wagonCount() + 10, 10), 70);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // The newer train flow walked through the built program on the demo world, from the search to
-// the insurance offer: a round trip from GAMBIR to BANDUNG for 2 adults and 1 infant, the fares,
-// the orderer as the first adult, the booking with its order numbers and seats, and the offer
-// with one of its two rows unticked. The train host got one fare step and one booking, nothing
-// was cancelled or paid, nothing printed.
+// the printed ticket: a round trip from GAMBIR to BANDUNG for 2 adults and 1 infant, the fares,
+// the orderer as the first adult, the booking with its order numbers and seats, the seat map of
+// both legs (the first adult moved on the outbound one), the offer with one of its two rows
+// unticked, and the payment form: the ticket paid on two sheets, then the one policy. A second
+// walk leaves the payment form by "&TUTUP": the booking is cancelled, nothing paid.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QTest>
 
@@ -18,6 +21,8 @@ namespace
 const QString Search = QStringLiteral("Tf_kaiBaru/");
 const QString Booking = QStringLiteral("Tf_KeretaApi_Booking/");
 const QString Offer = QStringLiteral("Tf_asuransiConfirm/");
+const QString Map = QStringLiteral("Tf_KeretaApiSeatMap/");
+const QString Payment = QStringLiteral("Tf_KeretaAPI_inquiry/");
 
 QByteArray key(const QDate &date, const char *route, const char *train)
 {
@@ -28,6 +33,55 @@ QByteArray key(const QDate &date, const char *route, const char *train)
 QByteArray blanks(int n)
 {
     return QByteArray(n, ' ');
+}
+
+// The search, the booking form filled and booked, for the round trip of 2 adults and 1 infant.
+QStringList toBooking(const QDate &out, const QDate &back)
+{
+    return {"menu actKAISeat",
+            "choose " + Search + "cbxSTAwal GMR-GAMBIR",
+            "choose " + Search + "cbxSTAkhir BD-BANDUNG",
+            "tick " + Search + "rbPulangPergi",
+            "date " + Search + "dtpPergi " + out.toString(Qt::ISODate),
+            "date " + Search + "dtpPulang " + back.toString(Qt::ISODate),
+            "click " + Search + "UpDown1Up",
+            "click " + Search + "UpDown2Up",
+            "click " + Search + "btncekJadwal",
+            "wait " + Search + "gridPergi ARGO PARAHYANGAN",
+            "click " + Search + "BTN_PRG_000",
+            "wait " + Search + "gridPulang ARGO PARAHYANGAN",
+            "click " + Search + "BTN_PLG_000",
+            "type " + Booking + "txtNamaP BUDI SANTOSO",
+            "type " + Booking + "txtAlamat budi@contoh.id",
+            "type " + Booking + "txtTelepon 0812345678",
+            "date " + Booking + "dtpTanggalLahir 1990-05-01",
+            "tick " + Booking + "lbl_cbx1",
+            "type " + Booking + "txt_kd_000 3201010101900001",
+            "type " + Booking + "txt_nd_001 SITI AMINAH",
+            "type " + Booking + "txt_kd_001 3201010302980002",
+            "type " + Booking + "txt_nb_000 ANDI",
+            "click " + Booking + "btnBooking",
+            "wait " + Booking + "wbInfo NO PEMESANAN"};
+}
+
+QList<QJsonObject> steps(testsupport::DemoRun &run, const char *step)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : run.transactions("380000")) {
+        if (SimFixture::field(request, 48).right(2) == step)
+            found.append(request);
+    }
+    return found;
+}
+
+QList<QJsonObject> onEntry(const QList<QJsonObject> &Requests, int Entry)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : Requests) {
+        if (r.value("entry").toInt() == Entry)
+            found.append(r);
+    }
+    return found;
 }
 
 } // namespace
@@ -44,39 +98,31 @@ private slots:
         const QDate today = QDate::currentDate();
         const QDate out = today.addDays(2);
         const QDate back = today.addDays(3);
-        QVERIFY2(run.walk(run.loginSteps() + QStringList{
-                     "menu actKAISeat",
-                     "choose " + Search + "cbxSTAwal GMR-GAMBIR",
-                     "choose " + Search + "cbxSTAkhir BD-BANDUNG",
-                     "tick " + Search + "rbPulangPergi",
-                     "date " + Search + "dtpPergi " + out.toString(Qt::ISODate),
-                     "date " + Search + "dtpPulang " + back.toString(Qt::ISODate),
-                     "click " + Search + "UpDown1Up",
-                     "click " + Search + "UpDown2Up",
-                     "click " + Search + "btncekJadwal",
-                     "wait " + Search + "gridPergi ARGO PARAHYANGAN",
-                     "click " + Search + "BTN_PRG_000",
-                     "wait " + Search + "gridPulang ARGO PARAHYANGAN",
-                     "click " + Search + "BTN_PLG_000",
-                     "type " + Booking + "txtNamaP BUDI SANTOSO",
-                     "type " + Booking + "txtAlamat budi@contoh.id",
-                     "type " + Booking + "txtTelepon 0812345678",
-                     "date " + Booking + "dtpTanggalLahir 1990-05-01",
-                     "tick " + Booking + "lbl_cbx1",
-                     "type " + Booking + "txt_kd_000 3201010101900001",
-                     "type " + Booking + "txt_nd_001 SITI AMINAH",
-                     "type " + Booking + "txt_kd_001 3201010302980002",
-                     "type " + Booking + "txt_nb_000 ANDI",
-                     "click " + Booking + "btnBooking",
-                     "wait " + Booking + "wbInfo NO PEMESANAN",
+        const qint64 balanceBefore = 2500000; // the demo point's
+        QVERIFY2(run.walk(run.loginSteps() + toBooking(out, back) + QStringList{
                      "write " + Booking + "wbInfo",
-                     "click " + Booking + "btnBayar",
+                     "click " + Booking + "btnPilihKursi",
+                     "wait " + Map + "lblPerjalanan PERGI",
+                     "click " + Map + "K001",  // the first adult's "1 A" freed
+                     "click " + Map + "K008",  // "2 C" in the same wagon
+                     "click " + Map + "btnSimpan",
+                     "answer OK",
+                     "wait " + Map + "lblPerjalanan PULANG",
+                     "click " + Map + "btnSimpan",
+                     "answer OK",
                      "write " + Offer + "lblNama1",
                      "write " + Offer + "lblTujuan1",
                      "write " + Offer + "lblNama2",
                      "write " + Offer + "lblTujuan2",
                      "click " + Offer + "chkYa2",
-                     "click " + Offer + "btnBooking"}),
+                     "click " + Offer + "btnBooking",
+                     "wait " + Payment + "txtInfoDetail BUDI SANTOSO",
+                     "write " + Payment + "txtInfoDetail",
+                     "type " + Payment + "txtBayar 1000000",
+                     "click " + Payment + "buBayarSmart",
+                     "answer Ya",
+                     "answer OK",
+                     "wait " + Search + "btncekJadwal CEK"}),
                  qPrintable(run.errorString()));
 
         QList<QJsonObject> fares, bookings;
@@ -87,7 +133,7 @@ private slots:
                 fares.append(request);
             else if (step == "02")
                 bookings.append(request);
-            else if (step != "00")
+            else if (step == "05")
                 ++others;
         }
         QCOMPARE(fares.size(), 1);
@@ -107,7 +153,51 @@ private slots:
                      blanks(4) + blanks(15) + "|#" + "MR  ANDI" + blanks(46) +
                      today.toString("yyyyMMdd").toLatin1() + "|");
         QCOMPARE(others, 0); // no "05"
-        QVERIFY(run.transactions("180000").isEmpty());
+
+        // The seat files and the seats of both legs.
+        const QList<QJsonObject> files = steps(run, "03");
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(SimFixture::field(files[0], 120),
+                 out.toString("yyyyMMdd").toLatin1() + "GMR BD  021 A");
+        QCOMPARE(SimFixture::field(files[1], 120),
+                 back.toString("yyyyMMdd").toLatin1() + "BD  GMR 022 A");
+        const QList<QJsonObject> seats = steps(run, "04");
+        QCOMPARE(seats.size(), 2);
+        QCOMPARE(SimFixture::field(seats[0], 120),
+                 "2KB0001ORD000000000001EKS1 2C 1B       " + QByteArray("EKS-1").leftJustified(30) +
+                     QByteArray("EKS-1").leftJustified(30) + blanks(60));
+        QCOMPARE(SimFixture::field(seats[1], 120),
+                 "1KB0002ORD000000000002EKS3 5A 5B       " + QByteArray("EKS-3").leftJustified(30) +
+                     QByteArray("EKS-3").leftJustified(30) + blanks(60));
+
+        // The bill with one policy's premium, the ticket on two sheets, then the policy.
+        const QList<QJsonObject> bills = steps(run, "06");
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(SimFixture::field(bills[0], 120),
+                 "BUDI SANTOSO" + blanks(18) + QByteArray("000000010000"));
+        const QList<QJsonObject> paid = run.transactions("180000");
+        const QList<QJsonObject> tickets = onEntry(paid, 13);
+        const QList<QJsonObject> policies = onEntry(paid, 32);
+        QCOMPARE(tickets.size(), 1);
+        QCOMPARE(policies.size(), 1);
+        const qint64 total = 750000 + 7500 + 10000;
+        QCOMPARE(SimFixture::field(tickets[0], 4).toLongLong(), total);
+        const QList<QJsonObject> sheets = run.transactions("170000");
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(SimFixture::field(sheets[0], 120), QByteArray("0"));
+        const QList<testsupport::PrintedJob> jobs = run.printedJobs();
+        QCOMPARE(jobs.size(), 3);
+        QVERIFY(jobs[0].bytes.contains("TIKET KERETA API LEMBAR 1/2"));
+        QVERIFY(jobs[1].bytes.contains("TIKET KERETA API LEMBAR 2/2"));
+        QVERIFY(jobs[2].bytes.contains("POLIS ASURANSI PERJALANAN"));
+        const QJsonArray ledger = run.ledger();
+        QCOMPARE(ledger.size(), 2);
+        QCOMPARE(ledger[0].toObject().value("product").toString(), QString("307331"));
+        QCOMPARE(qint64(ledger[0].toObject().value("amount").toDouble()), total);
+        QCOMPARE(ledger[1].toObject().value("product").toString(), QString("900011"));
+        QCOMPARE(qint64(ledger[1].toObject().value("balance").toDouble()),
+                 balanceBefore - total - 10000);
+        QVERIFY(run.texts(Payment + "txtInfoDetail").value(0).contains("BUDI SANTOSO"));
 
         const QString result = run.texts(Booking + "wbInfo").value(0);
         QVERIFY2(result.contains("ORD000000000001") && result.contains("ORD000000000002"),
@@ -117,7 +207,25 @@ private slots:
         QCOMPARE(run.texts(Offer + "lblNama2"), QStringList{"SITI AMINAH "});
         QCOMPARE(run.texts(Offer + "lblTujuan1"), QStringList{" BD-BANDUNG "});
         QCOMPARE(run.texts(Offer + "lblTujuan2"), QStringList{" BD-BANDUNG "});
-        QVERIFY(run.boxes().isEmpty());
+    }
+
+    void leftUnpaid()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        const QDate out = QDate::currentDate().addDays(2);
+        QVERIFY2(run.walk(run.loginSteps() + toBooking(out, out.addDays(1)) + QStringList{
+                     "click " + Booking + "btnBayar",
+                     "click " + Offer + "btnBooking",
+                     "wait " + Payment + "txtInfoDetail BUDI SANTOSO",
+                     "click " + Payment + "BitBtn2",
+                     "wait " + Search + "btncekJadwal CEK"}),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> cancelled = steps(run, "05");
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(SimFixture::field(cancelled[0], 120),
+                 QByteArray("2ORD000000000001ORD000000000002"));
+        QVERIFY(run.transactions("180000").isEmpty());
         QVERIFY(run.printedJobs().isEmpty());
     }
 };

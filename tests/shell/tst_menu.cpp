@@ -6,6 +6,8 @@
 // LOKET_SCREENSHOT=PATH makes screenshotOfDemoLogin save the window after a demo-like login.
 
 #include "shell/formHost.h"
+
+#include "common/uColors.h"
 #include "shell/menuBar.h"
 #include "shell/menuTable.h"
 #include "shell/registrySettings.h"
@@ -456,6 +458,27 @@ private slots:
         row("multipayment bar", 9, -1, 0, "Tf_multipayment", false, true, 99);
         row("tabungan", 10, 0, 36, "Tf_SavingAccount", false, false, 99);
         row("transfer", 10, 1, 36, "Tf_TransferUang", false, false, 99);
+    }
+
+    void followUpFormsJoinTheWorkArea()
+    {
+        // A payment form after its search: placed as the screens are, never fitted.
+        TF_MenuUtama *w = makeWindow();
+        auto *form = new QWidget;
+        form->resize(400, 300);
+        placeFollowUpForm(form);
+        QCOMPARE(form->parentWidget(), static_cast<QWidget *>(w->pUtama));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->y(), 2);
+        QCOMPARE(form->width(), 400);
+        QCOMPARE(TWorkArea::align(form), TWorkArea::Align::None);
+        QCOMPARE(form->palette().color(QPalette::Window), workFormColor());
+        window.reset();
+        // Without a main window it shows by itself.
+        QWidget alone;
+        placeFollowUpForm(&alone);
+        QVERIFY(alone.isVisible());
+        QVERIFY(alone.isWindow());
     }
 
     void actionsSelectTheirEntry()

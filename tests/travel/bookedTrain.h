@@ -1,7 +1,9 @@
-// A booking of the newer train flow made at loket-sim as the search and the booking form leave
+// The train host's step requests, and a booking of the newer train flow made at loket-sim as the search and the booking form leave
 // it: GMR-GAMBIR to BD-BANDUNG on ARGO PARAHYANGAN (021, and 022 back), on 17 and 18 March
 // 2024, the orderer BUDI SANTOSO and 1 to 4 adults, its seats read back into KeretaApi.
 #pragma once
+
+#include "cashierFixture.h"
 
 #include "travel/uKeretaApi.h"
 
@@ -9,10 +11,24 @@
 
 #include "common/uLoginState.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 namespace testsupport
 {
+
+// The train host's step requests ("380000" of 307331 ending in Step) since a mark.
+inline QList<QJsonObject> trainSteps(const CashierFixture &Fx, int Since, const char *Step)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : Fx.transactions("380000", Since)) {
+        if (SimFixture::field(r, 48).startsWith("307331") &&
+            SimFixture::field(r, 48).endsWith(Step))
+            found.append(r);
+    }
+    return found;
+}
 
 // False with why when the host did not book it.
 inline bool bookTrainAtSimulator(bool RoundTrip, int Adults, QString *Why)

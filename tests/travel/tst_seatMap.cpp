@@ -64,13 +64,7 @@ private:
 
     QList<QJsonObject> steps(int since, const char *step) const
     {
-        QList<QJsonObject> found;
-        for (const QJsonObject &r : fx.transactions("380000", since)) {
-            if (SimFixture::field(r, 48).startsWith("307331") &&
-                SimFixture::field(r, 48).endsWith(step))
-                found.append(r);
-        }
-        return found;
+        return testsupport::trainSteps(fx, since, step);
     }
 
     void book(bool RoundTrip, int Adults)
@@ -136,7 +130,7 @@ private slots:
             boxes << QString::fromLatin1(MessageScript::last().text);
         });
         QVERIFY(opened);
-        QCOMPARE(journey, QString("PERJALANAN PERGI\rGMR-GAMBIR   KE   BD-BANDUNG"));
+        QCOMPARE(journey, QString("PERJALANAN PERGI\nGMR-GAMBIR   KE   BD-BANDUNG"));
         QCOMPARE(pictures, 2);
         QCOMPARE(boxes.value(0), QString("MASIH TERDAPAT 1 PENUMPANG YANG BELUM MEMILIH KURSI,\r"
                                          "SILAHKAN PILIH KURSI UNTUK SEMUA PENUMPANG."));
@@ -220,7 +214,7 @@ private slots:
             MessageScript::queue(MessageButton::OK);
             m->btnSimpan->click();
         }));
-        QCOMPARE(back, QString("PERJALANAN PULANG\rBD-BANDUNG   KE   GMR-GAMBIR"));
+        QCOMPARE(back, QString("PERJALANAN PULANG\nBD-BANDUNG   KE   GMR-GAMBIR"));
         const QList<QJsonObject> files = steps(mark, "03");
         QCOMPARE(files.size(), 2);
         QCOMPARE(SimFixture::field(files[1], 120), QByteArray("20240318BD  GMR 022 A"));

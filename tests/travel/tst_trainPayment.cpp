@@ -73,13 +73,7 @@ private:
 
     QList<QJsonObject> steps(int since, const char *step) const
     {
-        QList<QJsonObject> found;
-        for (const QJsonObject &r : fx.transactions("380000", since)) {
-            if (SimFixture::field(r, 48).startsWith("307331") &&
-                SimFixture::field(r, 48).endsWith(step))
-                found.append(r);
-        }
-        return found;
+        return testsupport::trainSteps(fx, since, step);
     }
     QList<QJsonObject> tickets(int since) const
     {
