@@ -1,39 +1,66 @@
 #include "products/seatFile.h"
 
-#include "vkunit/vkStrings.h"
+
+#include <QByteArrayView>
 
 namespace
 {
 
 constexpr int SeatFields = 5;
+constexpr QByteArrayView WagonSeparator("<#>");
 
 // A whole number of at most 4 digits (blanks around it allowed); -1 otherwise.
-int smallNumber(const QByteArray &Text)
+int smallNumber(QByteArrayView Text)
 {
-    const QByteArray t = Text.trimmed();
-    if (t.isEmpty() || t.size() > 4 || !IsAllDigits(t))
+    const QByteArrayView t = Text.trimmed();
+    if (t.isEmpty() || t.size() > 4)
         return -1;
-    return t.toInt();
+    int value = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
-QList<TSeatRecord> seatRecords(const QByteArray &List)
+// One record's five fields, or false when it has fewer, or its row or column is off the map.
+bool seatRecord(QByteArrayView Piece, TSeatRecord &Record)
+{
+    std::array<QByteArrayView, SeatFields> f;
+    qsizetype from = 0;
+    for (int i = 0; i < SeatFields; ++i) {
+        const qsizetype bar = i + 1 < SeatFields ? Piece.indexOf('|', from) : -1;
+        if (i + 1 < SeatFields && bar < 0)
+            return false;
+        f[i] = Piece.sliced(from, (bar < 0 ? Piece.size() : bar) - from);
+        from = bar + 1;
+    }
+    // A fifth "|" starts fields the map does not read: the state ends there.
+    if (const qsizetype bar = f[4].indexOf('|'); bar >= 0)
+        f[4] = f[4].first(bar);
+    Record.row = smallNumber(f[0]);
+    Record.column = smallNumber(f[1]);
+    if (Record.row < 1 || Record.row > SeatMapRows || Record.column < 1 ||
+        Record.column > SeatMapColumns)
+        return false;
+    Record.label.reserve(f[2].size() + 1 + f[3].size());
+    Record.label.append(f[2]).append(' ').append(f[3]);
+    Record.numberSize = f[2].size();
+    Record.state = f[4].size() == 1 && f[4][0] >= '0' && f[4][0] <= '2' ? f[4][0] : 0;
+    return true;
+}
+
+QList<TSeatRecord> seatRecords(QByteArrayView List)
 {
     QList<TSeatRecord> records;
-    QList<QByteArray> pieces = List.split('*');
-    pieces.removeLast(); // every piece but the last is a record
-    for (const QByteArray &piece : std::as_const(pieces)) {
-        const QList<QByteArray> f = piece.split('|');
-        if (f.size() < SeatFields)
-            continue;
+    records.reserve(List.count('*'));
+    qsizetype from = 0;
+    // Every piece but the last is a record.
+    for (qsizetype star; (star = List.indexOf('*', from)) >= 0; from = star + 1) {
         TSeatRecord r;
-        r.row = smallNumber(f.at(0));
-        r.column = smallNumber(f.at(1));
-        if (r.row < 1 || r.row > SeatMapRows || r.column < 1 || r.column > SeatMapColumns)
-            continue;
-        r.number = f.at(2);
-        r.letter = f.at(3);
-        r.state = f.at(4);
-        records.append(r);
+        if (seatRecord(List.sliced(from, star - from), r))
+            records.append(std::move(r));
     }
     return records;
 }
@@ -44,12 +71,19 @@ TSeatFile parseSeatFile(const QByteArray &Text)
 {
     QByteArray text = Text;
     text.replace('\r', QByteArray()).replace('\n', QByteArray());
-    const QList<QByteArray> parts = Explode("<#>", text);
+    QList<QByteArrayView> parts;
+    const QByteArrayView all(text);
+    qsizetype from = 0;
+    for (qsizetype at; (at = all.indexOf(WagonSeparator, from)) >= 0; from = at + WagonSeparator.size())
+        parts.append(all.sliced(from, at - from));
+    parts.append(all.sliced(from));
     TSeatFile file;
     const int count = std::min(smallNumber(parts.value(0)), SeatMapWagons);
     for (int w = 1; w <= count && 1 + w < parts.size(); ++w) {
-        const QByteArray &part = parts.at(1 + w);
-        file.wagons.append(TSeatWagon{part.left(WagonCodeWidth), seatRecords(part.mid(WagonCodeWidth))});
+        const QByteArrayView part = parts.at(1 + w);
+        file.wagons.append(TSeatWagon{part.first(std::min<qsizetype>(part.size(), WagonCodeWidth)).toByteArray(),
+                                      seatRecords(part.size() > WagonCodeWidth ? part.sliced(WagonCodeWidth)
+                                                                               : QByteArrayView())});
     }
     const int first = smallNumber(parts.value(1));
     file.firstWagon = first >= 1 && first <= file.wagons.size() ? first : 1;
@@ -123,8 +157,8 @@ TSeatButtons TSeatMap::buttons(const TKeretaApi &Booking) const
     for (const TSeatRecord &r : m_file.wagons.at(m_current - 1).seats) {
         TSeatButton &b = shown[seatButtonIndex(r.row, r.column)];
         b.visible = true;
-        b.caption = r.label();
-        b.colour = r.state == "0" || r.state == "1" ? SeatColour::Free : SeatColour::Taken;
+        b.caption = r.label;
+        b.colour = r.state == '0' || r.state == '1' ? SeatColour::Free : SeatColour::Taken;
         for (int i = 1; i <= SummaryPersons; ++i) {
             if (holds(legSeat(Booking.Passengers[i], m_outbound), m_current, b.caption))
                 b.colour = SeatColour::Held;
@@ -185,8 +219,8 @@ TSeatMap::Click TSeatMap::click(int Button, TKeretaApi &Booking) const
         }
         seat.Wagon = m_current;
         seat.SeatLabel = b.caption;
-        seat.SeatRow = record ? record->number : QByteArray();
-        seat.SeatLetter = record ? record->letter : QByteArray();
+        seat.SeatRow = record ? record->number() : QByteArray();
+        seat.SeatLetter = record ? record->letter() : QByteArray();
         seat.WagonCode = currentCode();
         return Click::Picked;
     }

@@ -21,11 +21,13 @@ inline constexpr int WagonCodeWidth = 30;
 struct TSeatRecord {
     int row = 0;    // 1-24
     int column = 0; // 1-5
-    QByteArray number;
-    QByteArray letter;
-    QByteArray state; // "0" free, "1" this booking's, "2" taken; anything else shows as taken
-    // The button's caption, and the seat as the booking names it: "12 A".
-    QByteArray label() const { return number + ' ' + letter; }
+    // The button's caption, and the seat as the booking names it: number, blank, letter ("12 A").
+    QByteArray label;
+    qsizetype numberSize = 0;
+    char state = 0; // '0' free, '1' this booking's, '2' taken; 0 for any other value (taken)
+
+    QByteArray number() const { return label.left(numberSize); }
+    QByteArray letter() const { return label.mid(numberSize + 1); }
 };
 
 struct TSeatWagon {

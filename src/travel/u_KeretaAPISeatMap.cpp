@@ -52,20 +52,39 @@ QPixmap wagonPicture(const QColor &Body)
     return picture;
 }
 
-QString colourStyle(SeatColour Colour)
+QColor colourOf(SeatColour Colour)
 {
     switch (Colour) {
     case SeatColour::Free:
-        return QStringLiteral("background-color:#78b878;");
+        return QColor(0x78, 0xb8, 0x78);
     case SeatColour::Held:
-        return QStringLiteral("background-color:#ff7676;");
+        return QColor(0xff, 0x76, 0x76);
     case SeatColour::Taken:
         break;
     }
-    return QStringLiteral("background-color:#4e4eb1;");
+    return QColor(0x4e, 0x4e, 0xb1);
 }
 
 } // namespace
+
+void TSeatKey::setColour(SeatColour Colour)
+{
+    if (Colour == m_colour)
+        return;
+    m_colour = Colour;
+    update();
+}
+
+void TSeatKey::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, isDown() ? colourOf(m_colour).darker(120) : colourOf(m_colour));
+    p.setPen(QColor(60, 60, 60));
+    p.drawRect(r);
+    p.setPen(m_colour == SeatColour::Taken ? Qt::white : Qt::black);
+    p.drawText(r, Qt::AlignCenter, text());
+}
 
 Tf_KeretaApiSeatMap::Tf_KeretaApiSeatMap(QWidget *parent) : TTravelDialog(parent)
 {
@@ -174,7 +193,7 @@ void Tf_KeretaApiSeatMap::refresh()
     const TSeatButtons shown = Seats.buttons(KeretaApi);
     const bool five = TSeatMap::fiveAcross(shown);
     for (int k = 0; k < SeatButtonCount; ++k) {
-        QPushButton *b = seatButtons[k];
+        TSeatKey *b = seatButtons[k];
         if (!b)
             continue;
         const TSeatButton &s = shown[k];
@@ -189,13 +208,20 @@ void Tf_KeretaApiSeatMap::refresh()
             top = five ? 120 : 80;
         b->move(SeatSize * (row - 1) + 9, top);
         b->setText(s.visible ? QString::fromLatin1(s.caption) : b->objectName());
-        b->setStyleSheet(colourStyle(s.colour) + QStringLiteral("color:black;"));
+        b->setColour(s.colour);
         b->setVisible(s.visible && (five || column != 5));
     }
     for (int w = 0; w < wagonPictures.size(); ++w) {
         const bool current = w + 1 == Seats.currentWagon();
+        if (wagonPictures[w]->isChecked() == current && !wagonPictures[w]->icon().isNull())
+            continue;
         wagonPictures[w]->setIcon((current ? imgMerah : imgPutih)->pixmap());
         wagonPictures[w]->setChecked(current);
     }
-    TDM::ShowHtml(wbKursi, seatSummaryHtml(KeretaApi, Seats.outbound()));
+    // A wagon switch leaves the summary as it is.
+    const QByteArray summary = seatSummaryHtml(KeretaApi, Seats.outbound());
+    if (summary != m_summary) {
+        m_summary = summary;
+        TDM::ShowHtml(wbKursi, summary);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "products/seatFile.h"
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QList>
 
@@ -21,6 +22,25 @@ class QPushButton;
 class QScrollArea;
 class QTextBrowser;
 class QWidget;
+
+// One seat of the map: a 40 x 40 key in the seat's colour with its caption. It paints itself:
+// a map holds 120 of them and shows a wagon at every switch.
+class TSeatKey : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit TSeatKey(QWidget *parent = nullptr) : QAbstractButton(parent) {}
+
+    SeatColour colour() const { return m_colour; }
+    void setColour(SeatColour Colour);
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    SeatColour m_colour = SeatColour::Taken;
+};
 
 class Tf_KeretaApiSeatMap : public TTravelDialog
 {
@@ -40,7 +60,7 @@ public:
     QLabel *imgMerah;
     QPlainTextEdit *memoKAI; // hidden: the leg's seat file
     // Made once, on the first load: "K001" to "K120".
-    std::array<QPushButton *, SeatButtonCount> seatButtons{};
+    std::array<TSeatKey *, SeatButtonCount> seatButtons{};
     // One picture ("IMG" + 3 digits) and label ("lbl" + w) per wagon of the current file.
     QList<QPushButton *> wagonPictures;
     QList<QLabel *> wagonLabels;
@@ -69,4 +89,5 @@ protected:
 
 private:
     bool m_shown = false;
+    QByteArray m_summary; // the page the summary shows
 };

@@ -43,21 +43,20 @@ QByteArray hostText(const QByteArray &Text)
 
 void makeSeatButtons(Tf_KeretaApiSeatMap &Form)
 {
-    QFont font(QStringLiteral("Tahoma"), 8);
+    Form.pnlKursi->setFont(QFont(QStringLiteral("Tahoma"), 8)); // the keys take it from there
     for (int k = 0; k < SeatButtonCount; ++k) {
         const int row = k / SeatMapColumns + 1;
         const int column = k % SeatMapColumns + 1;
         const QByteArray name = "K" + QByteArray::number(k + 1).rightJustified(3, '0');
-        auto *b = named(new QPushButton(QString::fromLatin1(name), Form.pnlKursi), name.constData());
-        b->setFont(font);
-        b->setAutoDefault(false);
+        auto *b = named(new TSeatKey(Form.pnlKursi), name.constData());
+        b->setText(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(QStringLiteral("C %1, L %2")
                           .arg(column, 3, 10, QLatin1Char('0'))
                           .arg(row, 3, 10, QLatin1Char('0')));
         b->setGeometry(SeatSize * (row - 1) + 9, 200 - SeatSize * (column - 1), SeatSize, SeatSize);
         b->hide();
-        QObject::connect(b, &QPushButton::clicked, &Form, [&Form, k] { Form.seatClick(k); });
+        QObject::connect(b, &QAbstractButton::clicked, &Form, [&Form, k] { Form.seatClick(k); });
         Form.seatButtons[k] = b;
     }
 }

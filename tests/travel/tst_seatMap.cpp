@@ -291,7 +291,7 @@ private slots:
         const bool opened = throughMap(
             [&](Tf_KeretaApiSeatMap *m) {
                 shown = int(m->wagonPictures.size());
-                for (QPushButton *b : m->seatButtons)
+                for (const TSeatKey *b : m->seatButtons)
                     visible += b->isVisible() ? 1 : 0;
                 m->btnBatal->click();
             },
