@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -128,8 +127,6 @@ Tf_KeretaApiSeatMap::Tf_KeretaApiSeatMap(QWidget *parent) : TTravelDialog(parent
     imgMerah = named(new QLabel(this), "imgMerah");
     imgMerah->setPixmap(wagonPicture(QColor(220, 40, 40)));
     imgMerah->hide();
-    memoKAI = named(new QPlainTextEdit(this), "memoKAI");
-    memoKAI->hide();
 
     connect(btnSimpan, &QPushButton::clicked, this, guarded([this] { btnSimpanClick(); }));
     connect(btnBatal, &QPushButton::clicked, this, guarded([this] { btnBatalClick(); }));
@@ -141,9 +138,9 @@ void Tf_KeretaApiSeatMap::FormCreate()
     Seats = TSeatMap();
 }
 
-void Tf_KeretaApiSeatMap::setLeg(const QByteArray &SeatFileText, const QByteArray &Journey)
+void Tf_KeretaApiSeatMap::setLeg(const QByteArray &Text, const QByteArray &Journey)
 {
-    memoKAI->setPlainText(QString::fromLatin1(SeatFileText));
+    SeatFileText = Text;
     // The journey's carriage return as a line break of the label.
     lblPerjalanan->setText(QString::fromLatin1(Journey).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }

@@ -17,7 +17,6 @@
 #include <array>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTextBrowser;
@@ -58,14 +57,15 @@ public:
     QPushButton *btnSimpan;
     QLabel *imgPutih;        // hidden: the wagon pictures
     QLabel *imgMerah;
-    QPlainTextEdit *memoKAI; // hidden: the leg's seat file
     // Made once, on the first load: "K001" to "K120".
     std::array<TSeatKey *, SeatButtonCount> seatButtons{};
     // One picture ("IMG" + 3 digits) and label ("lbl" + w) per wagon of the current file.
     QList<QPushButton *> wagonPictures;
     QList<QLabel *> wagonLabels;
 
-    // The leg shown, its file and wagon; the seats themselves are KeretaApi's.
+    // The leg's seat file as it came; the leg shown, its file read and its wagon. The seats
+    // themselves are KeretaApi's.
+    QByteArray SeatFileText;
     TSeatMap Seats;
 
     // The outbound leg's file and journey text, before the form is shown.

@@ -16,7 +16,6 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 using widgetkit::named;
@@ -128,7 +127,7 @@ bool FetchSeatFile(bool Outbound, QByteArray &Text)
 
 void LoadSeatMap(Tf_KeretaApiSeatMap &Form, bool Outbound)
 {
-    Form.Seats.load(Form.memoKAI->toPlainText().toLatin1(), Outbound);
+    Form.Seats.load(Form.SeatFileText, Outbound);
     if (!Form.seatButtons[0])
         makeSeatButtons(Form);
     makeWagonStrip(Form);
