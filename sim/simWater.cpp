@@ -5,7 +5,8 @@
 // penalty, the page's periods joined by "," across Reference1 and Reference2, field 62 the
 // "bill|penalty" items joined by "#", field 4 the page sum plus the admin fee, and field 120
 // "CCCLLL" when there is more than one page. A next-page request carries the latest answer's
-// field 120 (a mark of this bill's pages, else "30"). A payment must be the whole of every page
+// field 120 (a mark of this bill's pages, else "30"); a multipayment request (field 18 "0001")
+// gets nine-character marks, "CCC000LLL". A payment must be the whole of every page
 // ("13"); its answer carries the receipt in 62 and 121, the paid periods in Reference1 and the
 // sheet count in 120. A bill without "periods" is one period of the servers' month.
 
@@ -72,9 +73,10 @@ WaterBill waterBill(const SimWorld &world, const SimBill &bill)
     return water;
 }
 
-QByteArray pageMark(int current, int last)
+// "CCCLLL"; a multipayment request's (field 18 "0001") "CCC000LLL".
+QByteArray pageMark(int current, int last, bool multipayment)
 {
-    return QByteArray::number(current).rightJustified(3, '0') +
+    return QByteArray::number(current).rightJustified(3, '0') + (multipayment ? "000" : "") +
            QByteArray::number(last).rightJustified(3, '0');
 }
 
@@ -98,11 +100,12 @@ SimReply waterInquiry(SimContext &context, const SimRequest &request)
     SimWorld &world = context.world();
     const WaterBill water = waterBill(world, *found);
     int page = 1;
+    const bool multipayment = request.field(18) == "0001";
     const QByteArray asked = request.field(120).trimmed();
     if (!asked.isEmpty()) {
         bool ok = false;
         const int current = asked.left(3).toInt(&ok);
-        if (asked.size() != 6 || !ok || asked != pageMark(current, water.pages()) ||
+        if (!ok || asked != pageMark(current, water.pages(), multipayment) ||
             current >= water.pages())
             return simRefusal(request, "30", "HALAMAN TAGIHAN TIDAK DIKENAL");
         page = current + 1;
@@ -125,7 +128,7 @@ SimReply waterInquiry(SimContext &context, const SimRequest &request)
                                             simNow(world));
     reply.fields[62] = items.join('#');
     if (water.pages() > 1)
-        reply.fields[120] = pageMark(page, water.pages());
+        reply.fields[120] = pageMark(page, water.pages(), multipayment);
     return reply;
 }
 

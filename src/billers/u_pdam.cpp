@@ -22,17 +22,13 @@
 #include "vkunit/vkUtility.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace widgetkit;
@@ -112,7 +108,7 @@ Tf_pdam::Tf_pdam(QWidget *parent)
     sgPerorangan = listGrid(this, "sgPerorangan",
                             {"NO", "CUSTOMER ID", "NAMA", "BL/TH", "TAGIHAN", "DENDA", "ADMIN BANK",
                              "TOT.TAGIHAN", "Resp Msg (hidden)", "Group (hidden)"});
-    sgPerorangan->viewport()->installEventFilter(this);
+    gridHint(sgPerorangan, [this] { return sgPeroranganGridHint(); });
     layout->addWidget(sgPerorangan, 1);
 
     QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
@@ -205,20 +201,6 @@ void Tf_pdam::btnSetDefaultClick()
     txtIdpel->setFocus();
 }
 
-bool Tf_pdam::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // The grid's hint is the selected row's answer, wherever the pointer stands.
-    if (Watched == sgPerorangan->viewport() && Event->type() == QEvent::ToolTip) {
-        const QString hint = sgPeroranganGridHint();
-        if (hint.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(Event)->globalPos(), hint, sgPerorangan);
-        return true;
-    }
-    return TProductForm::eventFilter(Watched, Event);
-}
-
 QString Tf_pdam::sgPeroranganGridHint() const
 {
     const int r = sgPerorangan->currentRow();
@@ -287,40 +269,18 @@ void Tf_pdam::InquireCustomer(const QByteArray &Id, const QByteArray &Code)
     request.first.payload = water::inquiryPayload(Id);
     request.first.route = Route{water::entryForProduct(Code)};
     logInquiry(request.first, Id);
-    const QByteArray head = "Next Inquiry id." + Id + " pc." + Code;
-    request.nextLogBefore = head;
-    request.nextLogAfter = [Id, Code](const THostAnswer &Answer) {
-        return "Next Inquiry Resp id." + Id + " pc." + Code + " 0." + Answer.mti() + " 3." +
-               Answer.field(3) + " 39." + Answer.field(39);
-    };
+    water::nextPageLines(request, Id, Code);
     const water::PagedResult result = water::inquirePages(
         core(), request, [this, &Id, &Code](const THostAnswer &Answer, bool First) {
             return AddBillRows(Answer, Id, Code, First);
         });
-
-    const THostAnswer &last = result.last;
-    switch (result.end) {
-    case water::PagedEnd::NoAnswer:
-    case water::PagedEnd::PageNoAnswer:
-        ShowMessageCode("U02:W-TR", 99, WaterInquiryTroubleText);
-        break;
-    case water::PagedEnd::Refused:
-    case water::PagedEnd::PageRefused: {
+    const water::PagedNotice notice = water::pagedNotice(result, Id);
+    if (notice.dropConnection)
         dropConnection();
-        const QByteArray text = last.field(62);
-        showInfo(text.isEmpty() ? QByteArray(InquiryTroubleText) : text);
-        break;
-    }
-    case water::PagedEnd::PageUnusable:
-        showInfo(water::billRows({}, Id).refusal);
-        break;
-    case water::PagedEnd::Dropped:
-    case water::PagedEnd::PageDropped:
-    case water::PagedEnd::Complete:
-        break;
-    }
+    if (!notice.text.isEmpty())
+        ShowMessageCode(notice.code, notice.number, notice.text);
     // A bill is never listed in part.
-    if (water::pageFailed(result.end))
+    if (notice.clearList)
         buClearClick();
 }
 
@@ -385,12 +345,11 @@ void Tf_pdam::refresh()
 // The rows must add up to the answers' totals before anything is paid.
 bool Tf_pdam::sumMatches()
 {
-    const qint64 sum = m_list.total();
-    if (sum == m_answersTotal)
-        return true;
-    showInfo("Jumlah pembayaran tidak sesuai,\r mohon ulangi sekali lagi [" + groupedCurr(sum) +
-             " / " + txtTotal->text().toLatin1() + "].");
-    return false;
+    const QByteArray text =
+        water::sumMismatchText(m_list.total(), m_answersTotal, txtTotal->text().toLatin1());
+    if (!text.isEmpty())
+        showInfo(text);
+    return text.isEmpty();
 }
 
 PaymentRules Tf_pdam::runRules()
@@ -407,14 +366,7 @@ PaymentRules Tf_pdam::runRules()
     };
     rules.sheetPlanFor = [this](SheetPlan Plan, const TPaymentRequest &Request, int Sheets) {
         const QByteArray id = Request.customer;
-        Plan.logBefore = [id](int Sheet) {
-            return "Payment L id." + id + " 3." + ProcessingCode::FollowUp + " L." +
-                   QByteArray::number(Sheet);
-        };
-        Plan.logAfter = [id](int, const THostAnswer &Answer) {
-            return "Payment Resp L id." + id + " 0." + Answer.mti() + " 3." + Answer.field(3) +
-                   " 39." + Answer.field(39);
-        };
+        water::listSheetLines(Plan, id);
         // The payment stands: the cashier reprints, never pays again.
         Plan.onSheet = [this, id, Sheets](int Sheet, const PaymentOutcome &Outcome, bool) {
             if (Outcome.accepted())

@@ -27,8 +27,6 @@ class TRunCashGate;
 class TvkRupiahEdit;
 
 inline constexpr char WaterTitle[] = "PEMBAYARAN PDAM";
-inline constexpr char WaterInquiryTroubleText[] =
-    "Proses Inquiry mengalami gangguan.\r\rSilahkan ulangi lagi. !";
 
 // True while the second water host (codes from 400420) is the one this screen selected last;
 // outlives the form.
@@ -86,7 +84,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void InquireCustomer(const QByteArray &Id, const QByteArray &Code);

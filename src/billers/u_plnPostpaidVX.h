@@ -1,8 +1,10 @@
 // The electricity postpaid list screen (product 100301): customers inquired one by one into a
 // list, then paid in one run on the shared payment run (journal, run lock, summary), each with
-// its receipt and the follow-up sheets its answer announces. Also what the detail screen shares
-// with it: the bill read from an accepted inquiry answer.
+// its receipt and the follow-up sheets its answer announces. The bill of an answer is read by
+// readPostpaidBill (products/postpaidBill.h).
 #pragma once
+
+#include "products/postpaidBill.h"
 
 #include "shell/paymentRunScreen.h"
 #include "shell/productForm.h"
@@ -18,32 +20,10 @@ class QPushButton;
 class QTableWidget;
 class TvkRupiahEdit;
 
-inline constexpr char PostpaidProduct[] = "100301";
 inline constexpr char PostpaidTitle[] = "PEMBAYARAN REKENING LISTRIK";
 inline constexpr char IdpelWrongText[] = "IDPEL YANG ANDA MASUKKAN SALAH, MOHON TELITI KEMBALI.";
 inline constexpr char InquiryTroubleText[] =
     "Proses Inquiry mengalami gangguan.\r\rSilahkan ulangi lagi !";
-
-// One bill as an accepted inquiry answer gives it.
-struct PostpaidBill {
-    QByteArray id;
-    QByteArray name;
-    QByteArray periods; // field 62
-    QByteArray tariff;  // the pieces of Reference2; a missing piece stays empty
-    QByteArray power;
-    QByteArray sheets;
-    QByteArray marker; // the fourth piece of exactly four, trimmed ("JPA")
-    QByteArray reference1; // trimmed
-    qint64 adminFee = 0;
-    qint64 amount = 0; // field 4
-    qint64 bill() const { return amount - adminFee; }
-};
-
-// The bill of an accepted answer, or the text that tells why it cannot be used (a record
-// shorter than its layout, no customer in it, field 4 not a whole positive amount or below the
-// admin fee). Number: what the cashier typed, for the text.
-std::optional<PostpaidBill> readPostpaidBill(const THostAnswer &Answer, const QByteArray &Number,
-                                             QByteArray *Why);
 
 // The inquiry payload: the IDPEL left-aligned in 20, ReceiptGrouping, "0".
 QByteArray postpaidPayload(const QByteArray &Idpel);

@@ -58,11 +58,11 @@ int entryForProduct(const QByteArray &Code)
     return *code >= SecondHostFrom ? SecondEntry : FirstEntry;
 }
 
-std::optional<PageMark> pageMark(const QByteArray &Field120)
+std::optional<PageMark> pageMark(const QByteArray &Field120, int Width)
 {
-    if (Field120.size() != 6 || !wholeAmount(Field120))
+    if (Width < 6 || Field120.size() != Width || !wholeAmount(Field120))
         return std::nullopt;
-    return PageMark{Field120.left(3).toInt(), Field120.mid(3).toInt()};
+    return PageMark{Field120.left(3).toInt(), Field120.right(3).toInt()};
 }
 
 bool inquiryAccepted(const QByteArray &Body)
@@ -72,9 +72,10 @@ bool inquiryAccepted(const QByteArray &Body)
            message.GetBit(39) == "00" && message.GetBit(3) == InquiryCode;
 }
 
-Paging::Paging(bool FirstAccepted, const QByteArray &FirstField120)
+Paging::Paging(bool FirstAccepted, const QByteArray &FirstField120, int MarkWidth)
+    : m_width(MarkWidth)
 {
-    const std::optional<PageMark> mark = pageMark(FirstField120);
+    const std::optional<PageMark> mark = pageMark(FirstField120, m_width);
     if (!FirstAccepted || !mark || mark->current >= mark->last)
         return;
     m_state = Step::More;
@@ -94,7 +95,7 @@ Paging::Step Paging::pageAccepted(const QByteArray &Field120)
 {
     if (m_state != Step::More)
         return m_state;
-    const std::optional<PageMark> mark = pageMark(Field120);
+    const std::optional<PageMark> mark = pageMark(Field120, m_width);
     if (!mark || mark->current <= m_current || mark->current > m_last) {
         m_state = Step::Failed;
         return m_state;

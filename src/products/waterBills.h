@@ -22,13 +22,13 @@ QByteArray inquiryPayload(const QByteArray &Id);
 // 6 for a code of 400420 and above, 5 below; 0 for a code that is no number (no company).
 int entryForProduct(const QByteArray &Code);
 
-// Field 120 of a paged answer: "CCCLLL", the current page and the last. Nullopt for anything
-// but six digits.
+// Field 120 of a paged answer: "CCCLLL", the current page and the last (the batch multipayment's
+// "CCC000LLL" is nine wide). Nullopt for anything but Width digits.
 struct PageMark {
     int current = 0;
     int last = 0;
 };
-std::optional<PageMark> pageMark(const QByteArray &Field120);
+std::optional<PageMark> pageMark(const QByteArray &Field120, int Width = 6);
 
 // Whole, MTI "0210", field 39 "00" and field 3 "380000".
 bool inquiryAccepted(const QByteArray &Body);
@@ -41,12 +41,13 @@ class Paging
 public:
     enum class Step { More, Done, Failed };
 
-    Paging(bool FirstAccepted, const QByteArray &FirstField120);
+    Paging(bool FirstAccepted, const QByteArray &FirstField120, int MarkWidth = 6);
 
     // Field 120 of the next page request; nullopt when no page is due.
     std::optional<QByteArray> nextRequest() const;
     // An accepted page's field 120. A page that repeats or goes back, one that is not six
-    // digits, or one past the first answer's last page fails the bill, as a refused page does.
+    // digits of the mark's width, or one past the first answer's last page fails the bill, as a
+    // refused page does.
     Step pageAccepted(const QByteArray &Field120);
     // A refused or missing page.
     void pageFailed() { m_state = Step::Failed; }
@@ -57,6 +58,7 @@ private:
     QByteArray m_latest;
     int m_current = 0;
     int m_last = 0;
+    int m_width = 6;
 };
 
 // One billing period of a customer.

@@ -1,9 +1,12 @@
 #include "shell/inquiryKeys.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
+#include <QToolTip>
 
 namespace
 {
@@ -45,7 +48,39 @@ private:
     std::function<void()> m_inquire;
 };
 
+class GridHint : public QObject
+{
+public:
+    GridHint(QTableWidget *Grid, std::function<QString()> Hint)
+        : QObject(Grid), m_grid(Grid), m_hint(std::move(Hint))
+    {
+        Grid->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched != m_grid->viewport() || Event->type() != QEvent::ToolTip)
+            return false;
+        const QString hint = m_hint ? m_hint() : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(Event)->globalPos(), hint, m_grid);
+        return true;
+    }
+
+private:
+    QTableWidget *m_grid;
+    std::function<QString()> m_hint;
+};
+
 } // namespace
+
+void gridHint(QTableWidget *Grid, std::function<QString()> Hint)
+{
+    new GridHint(Grid, std::move(Hint));
+}
 
 void inquiryButtonKeys(QWidget *Button, QLineEdit *Id, QWidget *Cash,
                        std::function<void()> Inquire)

@@ -1,5 +1,7 @@
 #include "shell/productForm.h"
 
+#include "products/postpaidBill.h"
+
 #include "shell/dmPorts.h"
 #include "shell/paymentRunScreen.h"
 #include "shell/u_MenuUtama.h"
@@ -164,12 +166,7 @@ TProductForm::~TProductForm() = default;
 
 qint64 TProductForm::answerAmount(const QByteArray &Text)
 {
-    if (Text.isEmpty() || !IsAllDigits(Text))
-        return 0;
-    bool ok = false;
-    const qint64 value = Text.toLongLong(&ok);
-    // Past what a Currency holds counts as no amount.
-    return ok && value <= rupiahFromCurrency(std::numeric_limits<Currency>::max()) ? value : 0;
+    return digitsAmount(Text);
 }
 
 qint64 TProductForm::rupiahOf(const TvkRupiahEdit *Edit)

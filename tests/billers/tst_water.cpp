@@ -6,6 +6,8 @@
 
 #include "billers/u_pdam.h"
 
+#include "products/pagedInquiry.h"
+
 #include "common/uStatusState.h"
 #include "host/u_DM.h"
 #include "host/u_ProsesThread.h"
@@ -582,7 +584,7 @@ void TestWater::failedPageClearsTheScreen_data()
     QTest::addColumn<QByteArray>("code");
     QTest::addColumn<QByteArray>("box");
     QTest::newRow("silent page") << QJsonObject{{"no_answer", true}} << QByteArray("U02:W-TR")
-                                 << QByteArray(WaterInquiryTroubleText);
+                                 << QByteArray(water::NoAnswerText);
     QTest::newRow("refused page")
         << QJsonObject{{"set_fields", QJsonObject{{"39", "05"}, {"62", "HALAMAN GAGAL"}}}}
         << QByteArray("U02:I-TR") << QByteArray("HALAMAN GAGAL");

@@ -1,8 +1,9 @@
-// The water answers as the bill list reads them: one input is a first answer and its pages,
-// split at the byte 0x1e. Rows of an accepted answer add up to its field 4 with shares of at most
+// The water answers as the bill list reads them, and any answer as the batch multipayment's
+// rows read it: one input is a first answer and its pages, split at the byte 0x1e. Rows of an accepted answer add up to its field 4 with shares of at most
 // one rupiah apart but the first's remainder; a refused one gives no row. Paging asks only for
 // pages the host sent and never past the first answer's last page.
 
+#include "products/multipaymentRows.h"
 #include "products/waterBills.h"
 
 #include "host/classIsoZUV.h"
@@ -40,6 +41,31 @@ void checkRows(const QByteArray &Body)
     hintText(Body);
 }
 
+// Each product's rule: a refused answer gives no row and says why; an accepted one names its
+// customer in every row.
+void checkMultipaymentRows(const QByteArray &Body)
+{
+    const THostAnswer answer("XX" + Body);
+    for (const char *code : {"100301", "400411", "520011"}) {
+        const multipayment::AnswerRows rows = multipayment::answerRows(answer, code, "X");
+        if (!rows.ok()) {
+            if (!rows.rows.isEmpty())
+                std::abort();
+            continue;
+        }
+        if (rows.rows.isEmpty() || rows.customerId.isEmpty())
+            std::abort();
+        for (const multipayment::Row &row : rows.rows) {
+            if (row.customerId != rows.customerId)
+                std::abort();
+        }
+        multipayment::paymentPeriod(answer, "-");
+    }
+    QByteArray why;
+    if (multipayment::repackedTemplate(Body, &why).isEmpty() && why.isEmpty())
+        std::abort();
+}
+
 QByteArray field120(const QByteArray &Body)
 {
     TIsoZUV message;
@@ -53,22 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<QByteArray> bodies = input.split('\x1e');
-    for (const QByteArray &body : bodies)
+    for (const QByteArray &body : bodies) {
         checkRows(body);
+        checkMultipaymentRows(body);
+    }
 
     const QByteArray first = field120(bodies.first());
-    Paging paging(inquiryAccepted(bodies.first()), first);
-    const std::optional<PageMark> mark = pageMark(first);
-    int asked = 0;
-    while (paging.nextRequest()) {
-        ++asked;
-        if (!mark || asked > mark->last - mark->current)
-            std::abort();
-        if (asked >= bodies.size()) {
-            paging.pageFailed();
-            break;
+    for (const int width : {6, multipayment::PageMarkWidth}) {
+        Paging paging(inquiryAccepted(bodies.first()), first, width);
+        const std::optional<PageMark> mark = pageMark(first, width);
+        int asked = 0;
+        while (paging.nextRequest()) {
+            ++asked;
+            if (!mark || asked > mark->last - mark->current)
+                std::abort();
+            if (asked >= bodies.size()) {
+                paging.pageFailed();
+                break;
+            }
+            paging.pageAccepted(field120(bodies[asked]));
         }
-        paging.pageAccepted(field120(bodies[asked]));
     }
     return 0;
 }
