@@ -1,6 +1,7 @@
 #include "billers/billerScreens.h"
 
 #include "billers/u_BPJSKesehatan.h"
+#include "billers/u_Multipayment.h"
 #include "billers/u_Bpjs.h"
 #include "billers/u_Televisi.h"
 #include "billers/u_VoucherGame.h"
@@ -21,4 +22,5 @@ void RegisterBillerScreens()
     RegisterGameVoucherForms();
     RegisterAirtimeForms();
     RegisterWaterForm();
+    RegisterMultipaymentForm();
 }

@@ -1,0 +1,472 @@
+#include "billers/u_Multipayment.h"
+
+#include "billers/u_infoPayment.h"
+
+#include "products/pagedInquiry.h"
+
+#include "shell/formHost.h"
+#include "shell/inquiryKeys.h"
+#include "shell/runCashGate.h"
+#include "shell/widgetKit.h"
+
+#include "transaction/paymentRunPayer.h"
+
+#include "host/adminCodes.h"
+#include "host/u_DM.h"
+
+#include "common/uSettingsState.h"
+#include "common/uStatusState.h"
+#include "common/u_EMessage.h"
+
+#include "vkunit/vkRupiahEdit.h"
+#include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace widgetkit;
+
+namespace
+{
+
+constexpr int IdpelLength = 20;
+constexpr int CodeGapBlanks = 150;
+constexpr int NameWidth = 50;
+const char *const Categories[] = {"PLN", "MULTIFINANCE", "TELKOMUNIKASI", "TELEVISI", "PDAM"};
+
+QByteArray groupedCurr(qint64 Rupiah)
+{
+    return GroupThousandsCurr(currencyFromRupiah(Rupiah));
+}
+
+QByteArray unitKey(const QByteArray &Product, const QByteArray &Id)
+{
+    return Product + '|' + Id;
+}
+
+} // namespace
+
+void RegisterMultipaymentForm()
+{
+    RegisterWorkForm("mnMultiPayment",
+                     [](QWidget *parent) -> QWidget * { return new Tf_multipayment(parent); });
+}
+
+Tf_multipayment::Tf_multipayment(QWidget *parent)
+    : TProductForm(parent, QString::fromLatin1(MultipaymentTitle)),
+      m_runs(new TPaymentRunScreen(this))
+{
+    setObjectName(QStringLiteral("Tf_multipayment"));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    resize(900, 520);
+    m_inquiryAction = guarded([this] { btnProsesClick(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
+
+    auto *entry = new QGridLayout;
+    cbxkategori = named(new QComboBox(this), "cbxkategori");
+    for (const char *category : Categories)
+        cbxkategori->addItem(QString::fromLatin1(category));
+    connect(cbxkategori, &QComboBox::activated, this,
+            [this](int Index) { guarded([this, Index] { cbxkategoriChange(Index); })(); });
+    cbxProduk = named(new QComboBox(this), "cbxProduk");
+    // The items carry their code behind 150 blanks; the field shows the name.
+    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxProduk->setMinimumContentsLength(30);
+    connect(cbxProduk, &QComboBox::activated, this,
+            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
+    txtIdpel = named(new QLineEdit(this), "txtIdpel");
+    txtIdpel->setMaxLength(IdpelLength);
+    guardTypedText(txtIdpel, QStringLiteral("CUSTOMER ID"), infoReport());
+    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
+    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
+    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
+    entry->addWidget(new QLabel(QStringLiteral("KATEGORI"), this), 0, 0);
+    entry->addWidget(cbxkategori, 0, 1);
+    entry->addWidget(new QLabel(QStringLiteral("PRODUK"), this), 1, 0);
+    entry->addWidget(cbxProduk, 1, 1);
+    entry->addWidget(new QLabel(QStringLiteral("CUSTOMER ID"), this), 2, 0);
+    entry->addWidget(txtIdpel, 2, 1);
+    entry->addWidget(btnProses, 2, 2);
+    entry->setColumnStretch(3, 1);
+    layout->addLayout(entry);
+
+    layout->addWidget(new QLabel(QStringLiteral("DAFTAR TRANSAKSI"), this));
+    sgPerorangan = listGrid(this, "sgPerorangan",
+                            {"NO", "CUSTOMER ID", "PRODUK", "NAMA", "LEMBAR", "PERIODE", "TAGIHAN",
+                             "ADMIN BANK", "TOT.TAGIHAN", "PCODE(hidden)", "ID",
+                             "Resp Msg (hidden)"});
+    gridHint(sgPerorangan, [this] { return sgPeroranganGridHint(); });
+    layout->addWidget(sgPerorangan, 1);
+
+    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
+    noPaste(txtBayar);
+    layout->addLayout(amounts);
+    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
+    m_gate->checkAtSecondEnter([this] { return sumMatches(); });
+    inquiryButtonKeys(btnProses, txtIdpel, txtBayar, m_inquiryAction);
+
+    auto *buttons = new QHBoxLayout;
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
+    enterRuns(buClear, guarded([this] { buClearClick(); }));
+    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
+    buttons->addStretch(1);
+    buttons->addWidget(buClear);
+    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
+    layout->addLayout(buttons);
+
+    // Nothing that changes the list or starts a run takes input while a run runs.
+    m_runs->lockDuring({cbxkategori, cbxProduk, txtIdpel, btnProses, sgPerorangan, txtBayar,
+                        buClear, BitBtn2});
+    FormCreate();
+}
+
+void Tf_multipayment::FormCreate()
+{
+    setFooterVisible(false);
+    for (int column : {int(ColCode), int(ColUnit), int(ColAnswer)})
+        sgPerorangan->setColumnHidden(column, true);
+    buClearClick();
+}
+
+void Tf_multipayment::showEvent(QShowEvent *event)
+{
+    TProductForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tf_multipayment::FormShow()
+{
+    txtIdpel->setFocus();
+    // On the connection that is open: nothing is routed yet.
+    sendOpeningEcho();
+    fillProducts();
+}
+
+void Tf_multipayment::fillProducts()
+{
+    m_items.clear();
+    switch (cbxkategori->currentIndex()) {
+    case 0:
+        if (PlnMenuMask.size() > 0 && PlnMenuMask[0] == '1')
+            m_items.append("PLN POSTPAID|100301");
+        if (PlnMenuMask.size() > 2 && PlnMenuMask[2] == '1')
+            m_items.append("PLN NON TAGLIST|100311");
+        break;
+    case 1:
+        m_items = DM ? DM->LoadMultifinanceList() : QByteArrayList();
+        break;
+    case 2:
+        m_items = DM ? DM->LoadTelecomList() : QByteArrayList();
+        break;
+    case 3:
+        m_items = DM ? DM->LoadPayTvList(false) : QByteArrayList();
+        break;
+    case 4:
+        m_items = DM ? DM->LoadPdamList() : QByteArrayList();
+        break;
+    default:
+        break;
+    }
+    cbxProduk->clear();
+    for (QByteArray &item : m_items) {
+        item = ReplaceAll(item, "|", QByteArray(CodeGapBlanks, ' '));
+        cbxProduk->addItem(QString::fromLatin1(item));
+    }
+    cbxProduk->setCurrentIndex(m_items.isEmpty() ? -1 : 0);
+    route();
+}
+
+void Tf_multipayment::cbxkategoriChange(int)
+{
+    fillProducts();
+}
+
+void Tf_multipayment::cbxProdukChange(int)
+{
+    route();
+}
+
+QByteArray Tf_multipayment::product() const
+{
+    return m_items.value(cbxProduk->currentIndex()).right(6).trimmed();
+}
+
+QByteArray Tf_multipayment::productName() const
+{
+    return m_items.value(cbxProduk->currentIndex()).left(NameWidth).trimmed();
+}
+
+// A code no entry serves keeps the connection open.
+void Tf_multipayment::route()
+{
+    const Route to = Route::forProduct(product());
+    if (!product().isEmpty() && !to.unroutable)
+        core().ports().selectEntry(to.entry);
+}
+
+QString Tf_multipayment::sgPeroranganGridHint() const
+{
+    const int r = sgPerorangan->currentRow();
+    if (r < 0 || r >= m_list.size())
+        return {};
+    return QString::fromLatin1(water::hintText(m_list.rows().at(r).answer));
+}
+
+void Tf_multipayment::buClearClick()
+{
+    m_list.clear();
+    m_rows.clear();
+    m_names.clear();
+    m_answersTotal = 0;
+    m_gate->reset();
+    refresh();
+    setRupiah(txtBayar, 0);
+    setRupiah(txtKembali, 0);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+bool Tf_multipayment::listed(const QByteArray &Code, const QByteArray &Id) const
+{
+    for (const PaymentRow &row : m_list.rows()) {
+        if (row.product == Code && row.customerId == Id)
+            return true;
+    }
+    return false;
+}
+
+void Tf_multipayment::btnProsesClick()
+{
+    if (m_list.size() >= multipayment::MaximumRows) {
+        showInfo(multipayment::MaximumRowsText);
+        return;
+    }
+    const QByteArray id = latin1(txtIdpel);
+    if (id.trimmed().isEmpty()) {
+        txtBayar->setFocus();
+        return;
+    }
+    const QByteArray code = product();
+    if (code.isEmpty()) {
+        showInfo(NoProductText);
+        return;
+    }
+    if (Route::forProduct(code).unroutable) {
+        showInfo(NoRouteText);
+        return;
+    }
+    if (listed(code, id.trimmed())) {
+        showInfo("Customer ID : " + id + " untuk produk " + productName() +
+                 " sudah terdapat pada list !!!");
+        txtIdpel->clear();
+        txtIdpel->setFocus();
+        return;
+    }
+    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
+        return;
+    inquire(id, code);
+    txtIdpel->clear();
+    txtIdpel->setFocus();
+}
+
+void Tf_multipayment::inquire(const QByteArray &Id, const QByteArray &Code)
+{
+    water::PagedInquiry request;
+    request.first.product = Code;
+    request.first.payload = multipayment::inquiryPayload(Id);
+    // Every inquiry goes to its own product's host, whatever a run used last.
+    request.first.route = Route::forProduct(Code);
+    const QByteArray head = "id." + Id + " pc." + Code;
+    request.first.logBefore = "mp.Inquiry " + head;
+    request.first.logAfter = [head](const THostAnswer &Answer) {
+        return "mp.Inquiry Resp " + head + water::answerLogTail(Answer);
+    };
+    water::nextPageLines(request, Id, Code);
+    request.markWidth = multipayment::PageMarkWidth;
+    const water::PagedResult result = water::inquirePages(
+        core(), request, [this, &Id, &Code](const THostAnswer &Answer, bool First) {
+            return addRows(Answer, Id, Code, First);
+        });
+    const water::PagedNotice notice = water::pagedNotice(result, Id, "\r\n");
+    if (notice.dropConnection)
+        dropConnection();
+    if (!notice.text.isEmpty())
+        ShowMessageCode(notice.code, notice.number, notice.text);
+    if (notice.clearList)
+        buClearClick();
+}
+
+bool Tf_multipayment::addRows(const THostAnswer &Answer, const QByteArray &Id,
+                              const QByteArray &Code, bool First)
+{
+    const multipayment::AnswerRows answer = multipayment::answerRows(Answer, Code, Id);
+    if (!answer.ok()) {
+        showInfo(answer.refusal);
+        return false;
+    }
+    // The host may name the customer otherwise than typed: once per product all the same.
+    if (First && listed(Code, answer.customerId)) {
+        showInfo("Customer ID : " + answer.customerId + " untuk produk " + productName() +
+                 " sudah terdapat pada list !!!");
+        return false;
+    }
+    QList<multipayment::Row> ofProduct;
+    for (int r = 0; r < m_list.size(); ++r) {
+        if (m_list.rows().at(r).product == Code)
+            ofProduct.append(m_rows.at(r));
+    }
+    const QList<QByteArray> repeated = multipayment::repeatedPeriods(answer, ofProduct);
+    if (!repeated.isEmpty()) {
+        for (const QByteArray &text : repeated)
+            showInfo(text);
+        return false;
+    }
+    for (const multipayment::Row &bill : answer.rows) {
+        PaymentRow row;
+        row.product = Code;
+        row.customerId = bill.customerId;
+        row.customerName = bill.name;
+        row.amount = bill.total();
+        row.answer = Answer.body();
+        row.label = bill.period;
+        m_list.addRow(row);
+        m_rows.append(bill);
+        m_names.append(productName());
+    }
+    m_answersTotal += answer.total;
+    if (First)
+        ++PdamGroupCounter;
+    refresh();
+    return true;
+}
+
+void Tf_multipayment::refresh()
+{
+    const QList<PaymentRow> &rows = m_list.rows();
+    sgPerorangan->clearContents();
+    sgPerorangan->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const multipayment::Row &bill = m_rows.at(r);
+        setGridRow(sgPerorangan, r,
+                   {QByteArray::number(r + 1), rows[r].customerId, m_names.at(r),
+                    rows[r].customerName, bill.sheets, bill.period, groupedCurr(bill.bill),
+                    groupedCurr(bill.admin), groupedCurr(rows[r].amount), rows[r].product,
+                    QByteArray::number(rows[r].unit), rows[r].answer},
+                   ColBill, ColTotal);
+    }
+    if (!rows.isEmpty())
+        sgPerorangan->resizeColumnsToContents();
+    setRupiah(txtTotal, m_answersTotal);
+}
+
+bool Tf_multipayment::sumMatches()
+{
+    const QByteArray text =
+        water::sumMismatchText(m_list.total(), m_answersTotal, txtTotal->text().toLatin1());
+    if (!text.isEmpty())
+        showInfo(text);
+    return text.isEmpty();
+}
+
+PaymentRules Tf_multipayment::runRules()
+{
+    PaymentRules rules = paymentRules({ReceiptForm::MainOnly, ReceiptFlagRule::One});
+    rules.sheets = true;
+    rules.endText = false; // the result window tells every outcome
+    rules.notPaid = [](const TPaymentRequest &, const PaymentOutcome &) { return QByteArray(); };
+    // A template that cannot be packed anew goes as it was.
+    rules.repack = [this](const QByteArray &Template) {
+        QByteArray why;
+        const QByteArray packed = multipayment::repackedTemplate(Template, &why);
+        if (!packed.isEmpty())
+            return packed;
+        core().ports().logLine("mp.Payment repack failed: " + why);
+        return Template;
+    };
+    rules.sheetPlanFor = [this](SheetPlan Plan, const TPaymentRequest &Request, int Sheets) {
+        water::listSheetLines(Plan, Request.customer);
+        const QByteArray key = unitKey(Request.product, Request.customer);
+        Plan.onSheet = [this, key, Sheets](int Sheet, const PaymentOutcome &Outcome, bool) {
+            if (!Outcome.accepted())
+                m_missingSheets[key].append({Sheet, Sheets});
+        };
+        return Plan;
+    };
+    return rules;
+}
+
+TPaymentRequest Tf_multipayment::unitRequest(const PaymentUnit &Unit)
+{
+    TPaymentRequest request;
+    const QByteArray id = Unit.key.customerId;
+    const QByteArray code = Unit.key.product;
+    request.customer = id;
+    request.product = code;
+    request.fields.amount = QByteArray::number(Unit.amount);
+    request.route = Route::forProduct(code);
+    request.logBefore = "mp.Payment id." + id + " 4." + request.fields.amount;
+    request.logAfter = [this, id, code, label = Unit.label](const THostAnswer &Answer) {
+        if (!Answer.received())
+            return QByteArray();
+        m_paidPeriods.insert(unitKey(code, id), multipayment::paymentPeriod(Answer, label));
+        return "mp.Payment id." + id + " pc." + code + water::answerLogTail(Answer);
+    };
+    return request;
+}
+
+QByteArrayList Tf_multipayment::resultLines(const PaymentRunReport &Report) const
+{
+    QByteArrayList lines;
+    for (const UnitOutcome &u : Report.units) {
+        const QByteArray id = u.unit.key.customerId;
+        const QByteArray key = unitKey(u.unit.key.product, id);
+        const QByteArray period = m_paidPeriods.value(key, u.unit.label);
+        switch (u.result.state) {
+        case UnitState::Paid:
+            lines.append(multipayment::paidLine(id, period, m_missingSheets.value(key)));
+            break;
+        case UnitState::Sent:
+        case UnitState::Unknown:
+            lines.append(multipayment::unknownLine(id, period, u.result.text));
+            break;
+        case UnitState::Refused:
+        case UnitState::NotSent:
+            lines.append(multipayment::refusedLine(id, period, u.result.text));
+            break;
+        }
+    }
+    return lines;
+}
+
+void Tf_multipayment::payList()
+{
+    m_paidPeriods.clear();
+    m_missingSheets.clear();
+    CoreUnitPayer payer(core(), runRules(),
+                        [this](const PaymentUnit &Unit) { return unitRequest(Unit); });
+    const qint64 cash = rupiahOf(txtBayar);
+    m_lastRun = m_runs->pay(m_list, payer, cash, {.keepGoing = {}, .summaryWindow = false});
+    if (!m_lastRun)
+        return;
+    payer.finish(*m_lastRun);
+    m_lines = resultLines(*m_lastRun);
+    {
+        Tf_infoMultiPayment result(m_lines, runTotals(m_lastRun->units, cash), this);
+        result.exec();
+    }
+    buClearClick();
+}
