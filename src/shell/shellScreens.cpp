@@ -3,6 +3,7 @@
 #include "shell/formHost.h"
 #include "shell/u_InputBuktiSetorFtp.h"
 #include "shell/u_LapMultibillerFTP.h"
+#include "shell/u_konfigClient.h"
 #include "shell/u_update.h"
 
 void RegisterShellScreens()
@@ -12,5 +13,6 @@ void RegisterShellScreens()
                      [](QWidget *parent) { return new Tf_LapMultibillerFTP(parent); });
     RegisterWorkForm("actSetorUangFtp",
                      [](QWidget *parent) { return new TF_InputBuktiSetorFtp(parent); });
+    RegisterWorkForm("acKonfig", [](QWidget *parent) { return new Tf_konfigClient(parent); });
     RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }

@@ -1,12 +1,14 @@
 // A new payment point's first steps walked through the built program on the demo world: a
-// cashier who forgot the password asks for a new one from the login form; the new point
-// BARU0001 registers from "&Daftar", enrols its terminal and comes back, restarted, as the
-// point the host named, whose login form offers no registration any more.
+// cashier who forgot the password asks for a new one from the login form; the settings form of
+// the configuration mode shows the point, keeps a paper size chosen and checks for updates; the
+// new point BARU0001 registers from "&Daftar", enrols its terminal and comes back, restarted,
+// as the point the host named, whose login form offers no registration any more.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -67,6 +69,47 @@ private slots:
                  QByteArray("002081311112222        kasir01             "));
         QVERIFY2(run.boxes().contains("F01:I-TR:10 PASSWORD BARU TELAH DIKIRIM KE NO HP ANDA"),
                  run.boxes().join('\n').constData());
+    }
+
+    void settingsForm()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        const QString form = "Tf_konfigClient/";
+        QVERIFY2(run.launch({"click F_LoginUSER/buSeting",
+                             "menu acKonfig",
+                             "write " + form + "PP",
+                             "write " + form + "txtCAID",
+                             "write " + form + "cpu1",
+                             "click " + form + "rgKertas1",
+                             "click " + form + "buTutup",
+                             "menu acKonfig",
+                             "write " + form + "rgKertas1",
+                             "click " + form + "buCheckUpdates",
+                             "click f_update/buUpdate",
+                             "answer OK",
+                             "click f_update/buClose",
+                             "click F_MenuUtama/buKeluar",
+                             // The copy that leaving the configuration mode started.
+                             "enabled F_LoginUSER/buOK"}),
+                 qPrintable(run.errorString()));
+        QVERIFY2(run.followRestart(), qPrintable(run.errorString()));
+        QVERIFY2(run.waitForSteps(), qPrintable(run.errorString()));
+
+        QCOMPARE(run.texts(form + "PP"), QStringList{"LKT00001"});
+        QCOMPARE(run.texts(form + "txtCAID"), QStringList{"MITRA01"});
+        const QStringList cpu1 = run.texts(form + "cpu1");
+        QCOMPARE(cpu1.size(), 1);
+        QVERIFY2(QRegularExpression("^[0-9A-F]{8}$").match(cpu1.first()).hasMatch(),
+                 qPrintable(cpu1.first()));
+        // Chosen once, it stands when the form opens again.
+        QCOMPARE(run.texts(form + "rgKertas1"), QStringList{"[x] KERTAS  A4 / 3"});
+        QVERIFY(run.probeLines().contains("dialog Informasi Update Aplikasi tidak ada .. !"));
+        QCOMPARE(setting(run, "Software/Microsoft/Windows/CurrentVersion/Explorer/SearchPlatform/paper"),
+                 QString("1"));
+        QCOMPARE(setting(run, "Software/Microsoft/CTF/ppv2"), QString("LKT00001"));
+        QCOMPARE(setting(run, "Software/Microsoft/Windows Script/caidv2"), QString("MITRA01"));
+        QCOMPARE(admin(run, "613").size(), 0);
     }
 
     void newPointRegisters()

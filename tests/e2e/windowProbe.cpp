@@ -35,7 +35,8 @@
 //   wait TARGET TEXT         until TARGET's text (a combo: one of its items) holds TEXT
 //   enabled TARGET           until TARGET is enabled
 //   hidden TARGET            until TARGET's window shows, with that control in it hidden
-//   write TARGET             TARGET's text (label, field, memo, combo, grid) to the probe file
+//   write TARGET             TARGET's text (label, field, memo, combo, grid) to the probe file;
+//                            a check box or radio button's after "[x]" or "[ ]"
 //   grab WINDOW PATH         a picture of the window (or screen) to PATH
 //
 // For example the token purchase, after the login:
@@ -458,6 +459,10 @@ bool takeStep(const QString &step)
                 append("text " + first.toUtf8() + '[' + QByteArray::number(r) + "] " +
                        cells.join('|'));
             }
+        } else if (auto *choice = qobject_cast<QAbstractButton *>(widget);
+                   choice && choice->isCheckable()) {
+            append("text " + first.toUtf8() + (choice->isChecked() ? " [x] " : " [ ] ") +
+                   escaped(shownText(widget)));
         } else {
             append("text " + first.toUtf8() + ' ' + escaped(shownText(widget)));
         }
