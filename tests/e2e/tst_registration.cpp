@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(enrolments.size(), 1);
         const QByteArray enrolment = SimFixture::field(enrolments.first(), 48);
         QCOMPARE(enrolment.size(), 35);
+        QVERIFY2(QRegularExpression("^001[0-9A-F]{32}$").match(QString(enrolment)).hasMatch(),
+                 enrolment.constData());
         QCOMPARE(SimFixture::field(enrolments.first(), 42).trimmed(), QByteArray("HXL00001"));
         QCOMPARE(run.control({{"cmd", "enrolments"}}).value("enrolments").toObject(),
                  (QJsonObject{{"HXL00001", QJsonArray{QString(enrolment.mid(3))}}}));
