@@ -37,7 +37,7 @@ const QByteArray Code = "F28:I-TR";
 const QByteArray ExchangeBoxCode = "U03:W-TR";
 constexpr char StartPort[] = "7001";
 
-QJsonObject noFault(const char *code, const QJsonObject &what)
+QJsonObject faultOn(const char *code, const QJsonObject &what)
 {
     QJsonObject fault = what;
     fault.insert("role", "admin");
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("HXL00007"));
 
         // Without an answer the connection is said to be lost.
-        QVERIFY(sim.addFault(noFault("613", {{"no_answer", true}})));
+        QVERIFY(sim.addFault(faultOn("613", {{"no_answer", true}})));
         MessageScript::clear();
         MessageScript::queue(MessageButton::OK);
         MessageScript::queue(MessageButton::OK);
