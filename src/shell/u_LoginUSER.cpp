@@ -776,6 +776,14 @@ void showText(const QByteArray &text)
     ShowMessageCode(MessageCode, 100, text);
 }
 
+// These requests come before any login and speak for no cashier: a login tried with a wrong
+// password must not sign them.
+void forgetCashier()
+{
+    UserId.clear();
+    UserPassword.clear();
+}
+
 } // namespace
 
 void TF_LoginUSER::btndaftarClick()
@@ -858,6 +866,7 @@ void TF_LoginUSER::registerPaymentPoint()
                         messageBoxReport(MessageCode)))
         return;
 
+    forgetCashier();
     const TRegistration answer = readRegistration(adminExchangeStep(
         dmAdminLink(), registrationData48(fields, DefaultPartnerId), AdminCode::Registration));
     if (answer.badId)
@@ -894,6 +903,7 @@ void TF_LoginUSER::resetPassword()
                          {txtNoHp, QStringLiteral("No Handphone"), u""}},
                         messageBoxReport(MessageCode)))
         return;
+    forgetCashier();
     const TPasswordReset answer = readPasswordReset(
         adminExchangeStep(dmAdminLink(), resetData48(phone, latin1(txtUserID->text())),
                           AdminCode::Registration));

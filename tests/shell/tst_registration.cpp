@@ -518,6 +518,26 @@ private slots:
         QVERIFY(f.buOK->isHidden());
     }
 
+    // The cashier who forgot the password has often tried a wrong one first: the reset speaks
+    // for no cashier, so it is not signed as that cashier with the wrong password.
+    void resetAfterAWrongPassword()
+    {
+        TF_LoginUSER &f = openForm("LKT00001", "MITRA01");
+        QTest::keyClicks(f.txtUserID, "kasir01");
+        QTest::keyClicks(f.txtPasswordID, "salah99");
+        MessageScript::queue(MessageButton::OK);
+        QTest::mouseClick(f.buOK, Qt::LeftButton);
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QTest::mouseClick(f.lblLupaPasswd, Qt::LeftButton);
+        QTest::keyClicks(f.txtNoHp, Phone);
+        const int mark = sim.requests().size();
+        MessageScript::queue(MessageButton::OK);
+        QVERIFY(pressDaftar());
+        QCOMPARE(admin("618", mark).size(), 1);
+        QCOMPARE(MessageScript::last().text, QByteArray("PASSWORD BARU TELAH DIKIRIM KE NO HP ANDA"));
+        QCOMPARE(restarts, 1);
+    }
+
     void shortPhoneIsRefusedBeforeTheReset()
     {
         TF_LoginUSER &f = openForm("LKT00001", "MITRA01");
