@@ -117,6 +117,22 @@ private:
         return out;
     }
 
+    // Runs Act once the simulator holds page N of the search since Mark, while its answer is
+    // still on the way (the fault delays it): a click of the cashier during that page.
+    void whenPageAsked(int N, int Mark, std::function<void()> Act)
+    {
+        auto *poll = new QTimer(form.get());
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, poll, [this, poll, N, Mark, Act] {
+            if (pages(Mark).size() < N)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            Act();
+        });
+        poll->start();
+    }
+
     bool open()
     {
         form = std::make_unique<Tf_kai>();
@@ -388,13 +404,13 @@ void TestOldTrainFlow::stopDuringAPage()
 {
     QVERIFY(restart({.change = trains(5), .entry = ServiceEntry::OldTrain}));
     QVERIFY(fx.sim->addFault(
-        {{"mti", "0601"}, {"fields", QJsonObject{{"48", "*002005"}}}, {"delay_ms", 700}}));
+        {{"mti", "0601"}, {"fields", QJsonObject{{"48", "*002005"}}}, {"delay_ms", 800}}));
     QVERIFY(open());
     const int mark = fx.mark();
     // "STOP" clicked while page 2 waits for its answer.
     QPointer<QPushButton> button = form->btncekJadwal;
     bool sawStop = false;
-    QTimer::singleShot(300, [&] {
+    whenPageAsked(2, mark, [&] {
         sawStop = button && button->text() == "STOP";
         if (button)
             QTest::mouseClick(button, Qt::LeftButton);
@@ -452,22 +468,22 @@ void TestOldTrainFlow::hundredPagesAtMost()
 void TestOldTrainFlow::closingEndsThePaging()
 {
     QVERIFY(restart({.change = trains(5), .entry = ServiceEntry::OldTrain}));
-    QVERIFY(fx.sim->addFault({{"mti", "0601"}, {"skip", 1}, {"delay_ms", 300}}));
+    QVERIFY(fx.sim->addFault({{"mti", "0601"}, {"skip", 1}, {"delay_ms", 500}}));
     QVERIFY(open());
     const int mark = fx.mark();
-    QTimer::singleShot(150, [this] { form->close(); });
+    whenPageAsked(2, mark, [this] { form->close(); });
     search();
-    QTest::qWait(400);
+    QTest::qWait(600);
     QCOMPARE(pages(mark).size(), 2);
 }
 
 void TestOldTrainFlow::doubleClickStopsThePaging()
 {
     QVERIFY(restart({.change = trains(5), .entry = ServiceEntry::OldTrain}));
-    QVERIFY(fx.sim->addFault({{"mti", "0601"}, {"skip", 1}, {"delay_ms", 400}}));
+    QVERIFY(fx.sim->addFault({{"mti", "0601"}, {"skip", 1}, {"delay_ms", 500}}));
     QVERIFY(open());
     const int mark = fx.mark();
-    QTimer::singleShot(200, [this] { form->AdvStringGrid1DblClickCell(1); });
+    whenPageAsked(2, mark, [this] { form->AdvStringGrid1DblClickCell(1); });
     search();
     // The page in flight came; nothing was asked after it and no dialog opened over it.
     QCOMPARE(pages(mark).size(), 2);
