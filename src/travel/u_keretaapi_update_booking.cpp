@@ -225,11 +225,6 @@ void Tf_kai_update_book::closeEvent(QCloseEvent *event)
     setFooterVisible(true);
 }
 
-void Tf_kai_update_book::resizeEvent(QResizeEvent *event)
-{
-    TWorkForm::resizeEvent(event);
-}
-
 void Tf_kai_update_book::FormShow()
 {
     setFooterVisible(false);
