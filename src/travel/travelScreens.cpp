@@ -2,6 +2,7 @@
 
 #include "travel/u_KeretaApiBaru.h"
 #include "travel/u_keretaApi.h"
+#include "travel/u_pesawat.h"
 
 #include "shell/formHost.h"
 
@@ -11,5 +12,8 @@ void RegisterTravelScreens()
     RegisterWorkForm("actKAI", [](QWidget *parent) -> QWidget * { return new Tf_kai(parent); });
     RegisterWorkForm("actKAISeat", [](QWidget *parent) -> QWidget * {
         return new Tf_kaiBaru(parent);
+    });
+    RegisterWorkForm("actTiketPesawat", [](QWidget *parent) -> QWidget * {
+        return new Tf_pesawat(parent);
     });
 }

@@ -6,6 +6,7 @@
 #include "travel/u_keretaAPI_inquiry.h"
 #include "travel/uKeretaApi.h"
 #include "travel/upDown.h"
+#include "travel/workAreaFit.h"
 
 #include "shell/dmPorts.h"
 #include "shell/formHost.h"
@@ -458,13 +459,7 @@ void Tf_kaiBaru::FormShow()
 void Tf_kaiBaru::showEvent(QShowEvent *event)
 {
     TWorkForm::showEvent(event);
-    // Where the work area does not stretch the screen (an 800-pixel display) and is smaller
-    // than it, the screen keeps inside the area, from its left edge; the grids scroll.
-    if (const QWidget *area = parentWidget()) {
-        const int x = width() > area->width() ? 0 : this->x();
-        setGeometry(x, y(), std::min(width(), area->width()),
-                    std::min(height(), std::max(area->height() - y(), minimumSizeHint().height())));
-    }
+    keepInsideWorkArea(this);
     FormShow();
 }
 

@@ -1,0 +1,240 @@
+// The plane host's search (Tf_pesawat): product 307321 on entry 26, polled with "370000". Every
+// answer carries one offer of the world's "flights" for the asked route, dates, airline and
+// counts; the client sends the answer back as its next template, so the answer repeats the
+// fields the next poll needs, keeps the host's place in field 120 (positions 1-6 the next offer,
+// 7-9 "001" on the last one) and in field 48 the airline asked for and the polls answered so
+// far, by which the route's "poll_script" scripts the n-th answer.
+
+#include "simAnswer.h"
+#include "simDispatch.h"
+#include "simLedger.h"
+
+#include "products/planeOffer.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace
+{
+
+[[maybe_unused]] const bool worldKeysDeclared =
+    registerSimWorldKeys(SimWorldScope::World, {"flights", "poll_script"});
+
+constexpr int PlaneEntry = 26;
+constexpr int PayloadWidth = 25;
+constexpr int ProductHead = 7; // the product code and "0"
+
+struct PlaneQuery {
+    QByteArray payload;
+    QByteArray origin;
+    QByteArray destination;
+    int adults = 0;
+    int children = 0;
+    int infants = 0;
+    QDate departure;
+    std::optional<QDate> back;
+    QByteArray airline = "00";
+    int answered = 0; // polls answered before this one
+};
+
+QByteArray text(const QJsonObject &Object, const char *Key, const char *Default = "")
+{
+    const QJsonValue value = Object.value(QLatin1String(Key));
+    if (value.isDouble())
+        return QByteArray::number(qint64(value.toDouble()));
+    return value.isString() ? value.toString().toLatin1() : QByteArray(Default);
+}
+
+bool letters(const QByteArray &Text)
+{
+    for (char c : Text) {
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return !Text.isEmpty();
+}
+
+bool digits(const QByteArray &Text)
+{
+    for (char c : Text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return !Text.isEmpty();
+}
+
+QDate day(const QByteArray &Text)
+{
+    return QDate::fromString(QString::fromLatin1(Text), QStringLiteral("ddMMyyyy"));
+}
+
+// Field 48: the head, the 25-character payload and, from the second poll on, what the last
+// answer added (the airline and the count of answers). Nothing for a malformed request.
+std::optional<PlaneQuery> readQuery(const SimRequest &Request)
+{
+    const QByteArray data = Request.field(48).mid(ProductHead);
+    if (data.size() != PayloadWidth && data.size() != PayloadWidth + 5)
+        return std::nullopt;
+    PlaneQuery query;
+    query.payload = data.left(PayloadWidth);
+    query.origin = data.left(3);
+    query.destination = data.mid(3, 3);
+    const QByteArray counts = data.mid(6, 3);
+    query.departure = day(data.mid(9, 8));
+    const QByteArray back = data.mid(17, 8);
+    if (!letters(query.origin) || !letters(query.destination) || !digits(counts) ||
+        !query.departure.isValid())
+        return std::nullopt;
+    query.adults = counts.at(0) - '0';
+    query.children = counts.at(1) - '0';
+    query.infants = counts.at(2) - '0';
+    if (back != "00000000") {
+        query.back = day(back);
+        if (!query.back->isValid())
+            return std::nullopt;
+    }
+    const QByteArray field120 = Request.field(120);
+    if (data.size() > PayloadWidth) {
+        query.airline = data.mid(PayloadWidth, 2);
+        query.answered = data.mid(PayloadWidth + 2).toInt();
+    } else if (field120.startsWith("0000") && letters(field120.mid(4, 2))) {
+        query.airline = field120.mid(4, 2);
+    }
+    return query;
+}
+
+bool servesDate(const QJsonObject &Flight, const QDate &Date)
+{
+    const QJsonArray dates = Flight.value(QLatin1String("dates")).toArray();
+    if (dates.isEmpty())
+        return true;
+    for (const QJsonValue &date : dates) {
+        if (date.toString() == Date.toString(Qt::ISODate))
+            return true;
+    }
+    return false;
+}
+
+QByteArray airlineName(const QByteArray &Code)
+{
+    for (const TAirline &airline : planeAirlines()) {
+        if (airline.code == Code)
+            return airline.name;
+    }
+    return Code;
+}
+
+// One leg as 17 pieces, in the outbound orientation: a return leg keeps the search's codes and
+// says "1".
+QByteArray offerText(const QJsonObject &Flight, const PlaneQuery &Query, const QDate &Date,
+                     bool Return, int Index)
+{
+    const qint64 fare = text(Flight, "fare", "500000").toLongLong();
+    const qint64 infantFare = text(Flight, "infant_fare", QByteArray::number(fare / 10)).toLongLong();
+    const qint64 admin = text(Flight, "admin", "0").toLongLong();
+    const qint64 price = fare * (Query.adults + Query.children) + infantFare * Query.infants + admin;
+    const QDate arrivalDay = Date.addDays(text(Flight, "arrival_day", "0").toInt());
+    const QByteArray airline = text(Flight, "airline");
+    const QByteArrayList pieces{
+        Query.origin,
+        Query.destination,
+        QByteArray::number(Query.adults + Query.children + Query.infants),
+        QByteArray::number(Index + 1),
+        text(Flight, "pair"),
+        Return ? "1" : "0",
+        "0",
+        text(Flight, "flight"),
+        airline,
+        text(Flight, "airline_name", airlineName(airline).constData()),
+        Date.toString(Qt::ISODate).toLatin1() + ' ' + text(Flight, "departure", "06:00"),
+        arrivalDay.toString(Qt::ISODate).toLatin1() + ' ' + text(Flight, "arrival", "08:00"),
+        text(Flight, "class", "Y"),
+        text(Flight, "transit_kind", "0"),
+        text(Flight, "transits", "0"),
+        QByteArray::number(price),
+        QByteArray::number(admin)};
+    return pieces.join('|');
+}
+
+// The offers of a search in the order they are polled: the outbound ones, then the return ones.
+QByteArrayList offersOf(const SimWorld &World, const PlaneQuery &Query)
+{
+    QByteArrayList offers;
+    const int people = Query.adults + Query.children + Query.infants;
+    const auto collect = [&](const QByteArray &From, const QByteArray &To, const QDate &Date,
+                             bool Return) {
+        for (const QJsonValue &value : World.json().value(QLatin1String("flights")).toArray()) {
+            const QJsonObject flight = value.toObject();
+            if (text(flight, "origin") != From || text(flight, "destination") != To ||
+                !servesDate(flight, Date) || text(flight, "seats", "9").toInt() < people)
+                continue;
+            if (Query.airline != "00" && text(flight, "airline") != Query.airline)
+                continue;
+            offers.append(offerText(flight, Query, Date, Return, int(offers.size())));
+        }
+    };
+    collect(Query.origin, Query.destination, Query.departure, false);
+    if (Query.back)
+        collect(Query.destination, Query.origin, *Query.back, true);
+    return offers;
+}
+
+QByteArray zeros(int Value, int Width)
+{
+    return QByteArray::number(Value).rightJustified(Width, '0', true);
+}
+
+} // namespace
+
+SIM_HANDLER(planeSearch,
+            (SimRoute{SimRole::Host, PlaneEntry, {}, PlaneSearchCode, PlaneProductCode}))
+{
+    SimReply refusal;
+    if (!simCaller(context, request, &refusal))
+        return refusal;
+    const std::optional<PlaneQuery> query = readQuery(request);
+    if (!query)
+        return simRefusal(request, "30", "FORMAT SALAH");
+
+    SimReply reply = SimReply::answerTo(request);
+    simEchoFields(reply, request, {2, 7, 11, 12, 13, 14, 15, 18, 32, 35, 37, 41, 42, 92});
+    reply.fields[48] = QByteArray(PlaneProductCode) + '0' + query->payload + query->airline +
+                       zeros(query->answered + 1, 3);
+    const QByteArray field120 = request.field(120);
+    const QJsonArray script = context.world()
+                                  .json()
+                                  .value(QLatin1String("poll_script"))
+                                  .toObject()
+                                  .value(QString::fromLatin1(query->origin + query->destination))
+                                  .toArray();
+    const QJsonObject scripted = script.at(query->answered).toObject();
+    const QByteArray code = text(scripted, "code", "00");
+    const auto scripted120 = [&](const QByteArray &Default) {
+        return scripted.contains(QLatin1String("field_120")) ? text(scripted, "field_120")
+                                                              : Default;
+    };
+    if (code != "00") {
+        reply.fields[39] = code;
+        if (!text(scripted, "text").isEmpty())
+            reply.fields[62] = text(scripted, "text");
+        reply.fields[120] = scripted120(field120);
+        return reply;
+    }
+    reply.fields[39] = "00";
+    const QByteArray place = field120.left(6);
+    const int cursor = digits(place) ? place.toInt() : 0;
+    const QByteArrayList offers = offersOf(context.world(), *query);
+    if (scripted.value(QLatin1String("blank")).toBool() || cursor >= offers.size()) {
+        reply.fields[120] = scripted120(zeros(cursor, 6) + "001");
+        return reply;
+    }
+    const int next = cursor + 1;
+    const QByteArray marker =
+        text(scripted, "marker", next == offers.size() ? "001" : "000");
+    reply.fields[62] = offers.at(cursor);
+    reply.fields[120] = scripted120(zeros(next, 6) + marker);
+    return reply;
+}
