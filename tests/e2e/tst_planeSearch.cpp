@@ -1,0 +1,110 @@
+// The plane search walked through the built program on the demo world: CGK to DPS one way, then
+// the same with a return five days on. The plane host got one poll per demo offer, the first
+// with the search's payload, each later one with the answer before it; the grids showed every
+// offer and, for the round trip, the summary of the first pair with the summed price.
+
+#include "demoRun.h"
+
+#include "simFixture.h"
+
+#include <QDate>
+#include <QTest>
+
+namespace
+{
+
+const QString Screen = QStringLiteral("Tf_pesawat/");
+
+QByteArray day(const QDate &date)
+{
+    return date.toString("ddMMyyyy").toLatin1();
+}
+
+QString iso(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+} // namespace
+
+class TestWalkPlane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        const QDate out = QDate::currentDate().addDays(3);
+        const QDate back = QDate::currentDate().addDays(5);
+        const QStringList oneWay{"choose " + Screen + "cbbAsal Jakarta - Cengkareng - CGK",
+                                 "choose " + Screen + "cbbTujuan Bali,Denpasar - DPS",
+                                 "click " + Screen + "btnCekJadwal",
+                                 "answer OK",
+                                 "wait " + Screen + "btnCekJadwal CEK &JADWAL",
+                                 "write " + Screen + "grdData"};
+        const QStringList roundTrip{"tick " + Screen + "chkPulang",
+                                    "date " + Screen + "dtpTglPulang " + iso(back),
+                                    "click " + Screen + "btnCekJadwal",
+                                    "answer OK",
+                                    "wait " + Screen + "btnCekJadwal CEK &JADWAL",
+                                    "write " + Screen + "grdPergi",
+                                    "write " + Screen + "grdPulang",
+                                    "write " + Screen + "grdData"};
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWay +
+                          roundTrip),
+                 qPrintable(run.errorString()));
+
+        // Four offers one way, four out and three back: one poll each, on the plane host.
+        const QList<QJsonObject> polls = run.transactions("370000");
+        QCOMPARE(polls.size(), 4 + 7);
+        for (const QJsonObject &poll : polls)
+            QCOMPARE(poll.value("entry").toInt(), 26);
+        QCOMPARE(SimFixture::field(polls[0], 48),
+                 "3073210CGKDPS100" + day(out) + "00000000");
+        QCOMPARE(SimFixture::field(polls[0], 120), QByteArray("000000000"));
+        QCOMPARE(SimFixture::field(polls[4], 48), "3073210CGKDPS100" + day(out) + day(back));
+        QCOMPARE(SimFixture::field(polls[4], 120), QByteArray("000000000"));
+        for (int i : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
+            const int first = i < 4 ? 0 : 4;
+            QCOMPARE(SimFixture::field(polls[i], 120),
+                     QByteArray::number(i - first).rightJustified(6, '0') + "000");
+        }
+
+        const QString o = iso(out);
+        const QString b = iso(back);
+        const QString next = iso(out.addDays(1));
+        const QStringList texts = run.texts(Screen + "grdData");
+        QCOMPARE(texts.size(), 4 + 2);
+        QCOMPARE(texts[0], "1\tGaruda\tGA-402\t" + o + " 06:00\t" + o +
+                               " 08:55\t  0 hari, 2 jam, 55 mnt\tY\tLANGSUNG\t1.260.000");
+        QCOMPARE(texts[1], "2\tLion Air\tJT-34\t" + o + " 07:30\t" + o +
+                               " 10:20\t  0 hari, 2 jam, 50 mnt\tY\tLANGSUNG\t900.000");
+        QCOMPARE(texts[2], "3\tCitilink\tQG-680\t" + o + " 09:15\t" + o +
+                               " 12:05\t  0 hari, 2 jam, 50 mnt\tY\tLANGSUNG\t770.000");
+        QCOMPARE(texts[3], "4\tSriwijaya Air\tSJ-272\t" + o + " 21:40\t" + next +
+                               " 02:30\t  0 hari, 4 jam, 50 mnt\tY\t1 TRANSIT\t830.000");
+        // The summary: the first outbound offer and its pair, the prices summed.
+        QCOMPARE(texts[4], "PERGI\tGaruda \tGA-402\t" + o + " 06:00\t" + o +
+                               " 08:55\t  0 hari, 2 jam, 55 mnt\tY\tLANGSUNG\t2.420.000");
+        QCOMPARE(texts[5], "PULANG\tGaruda \tGA-403\t" + b + " 10:00\t" + b +
+                               " 10:50\t  0 hari, 0 jam, 50 mnt\tY\tLANGSUNG\t");
+        const QStringList outbound = run.texts(Screen + "grdPergi");
+        QCOMPARE(outbound.size(), 4);
+        QCOMPARE(outbound[1], "2\tLion Air [JT-34]\t" + o + " 07:30\t" + o +
+                                  " 10:20\tY\tLANGSUNG\t900.000");
+        // The return grid shows the pair of the first outbound offer.
+        const QStringList returns = run.texts(Screen + "grdPulang");
+        QCOMPARE(returns.size(), 1);
+        QCOMPARE(returns[0], "1\tGaruda [GA-403]\t" + b + " 10:00\t" + b +
+                                 " 10:50\tY\tLANGSUNG\t1.160.000");
+        const QByteArrayList boxes = run.boxes();
+        QCOMPARE(boxes.size(), 2);
+        for (const QByteArray &box : boxes)
+            QVERIFY2(box.endsWith("PENCARIAN SELESAI!"), box.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWalkPlane)
+#include "tst_planeSearch.moc"
