@@ -4,7 +4,7 @@
 
 #include "vkunit/vkUtility.h"
 
-#include <QTimeZone>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdlib>
@@ -328,11 +328,16 @@ const QList<TAirport> &planeAirports()
 
 QByteArray airportName(const QByteArray &Code)
 {
-    for (const TAirport &airport : planeAirports()) {
-        if (airport.code == Code)
-            return airport.name;
-    }
-    return Code;
+    // The first entry of a code wins: "ABU" is Atambua.
+    static const QHash<QByteArray, QByteArray> names = [] {
+        QHash<QByteArray, QByteArray> table;
+        for (const TAirport &airport : planeAirports()) {
+            if (!table.contains(airport.code))
+                table.insert(airport.code, airport.name);
+        }
+        return table;
+    }();
+    return names.value(Code, Code);
 }
 
 const QList<TAirline> &planeAirlines()
@@ -367,14 +372,25 @@ QByteArray OfferDuration(const QDateTime &Arrival, const QDateTime &Departure)
 
 QDateTime offerMoment(const QByteArray &Text)
 {
-    // The host's times are the airports' own: read as wall-clock times, with no zone that
-    // could move them.
-    const QString text = QString::fromLatin1(ReplaceAll(Text.trimmed(), "-", "/") + ":00");
-    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yyyy/M/d H:m:ss"));
-    if (!moment.isValid())
+    // "yyyy-m-d h:n": one to four digits of year, one or two of the others.
+    const QList<QByteArray> parts = Text.trimmed().split(' ');
+    if (parts.size() != 2)
         return {};
-    moment.setTimeSpec(Qt::UTC);
-    return moment;
+    const QList<QByteArray> date = parts.at(0).split('-');
+    const QList<QByteArray> time = parts.at(1).split(':');
+    if (date.size() != 3 || time.size() != 2)
+        return {};
+    const auto number = [](const QByteArray &Digits, int Width) {
+        return !Digits.isEmpty() && Digits.size() <= Width && IsAllDigits(Digits) ? Digits.toInt()
+                                                                                 : -1;
+    };
+    const QDate day(number(date.at(0), 4), number(date.at(1), 2), number(date.at(2), 2));
+    const QTime clock(number(time.at(0), 2), number(time.at(1), 2));
+    if (!day.isValid() || !clock.isValid() || day.year() < 1)
+        return {};
+    // The host's times are the airports' own: wall-clock times, with no zone that could move
+    // them.
+    return QDateTime(day, clock, Qt::UTC);
 }
 
 QByteArray transitText(const QByteArray &Kind, const QByteArray &Count)

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
@@ -81,6 +83,22 @@ QByteArray itemText(const QComboBox *Box)
 qint64 groupedNumber(const QString &Text)
 {
     return rupiahFromCurrency(DottedToInt(Text.toLatin1()));
+}
+
+// Widens the shown columns that the new row's cells would not fit; a column never narrows. The
+// rows already shown fitted before, so only the new cells are measured.
+void fitColumns(QTableView *View, const QByteArrayList &Cells)
+{
+    const QFontMetrics metrics(View->font());
+    QHeaderView *header = View->horizontalHeader();
+    const int margin = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 8;
+    for (int column = 0; column < Cells.size(); ++column) {
+        if (View->isColumnHidden(column))
+            continue;
+        const int wanted = metrics.horizontalAdvance(QString::fromLatin1(Cells.at(column))) + margin;
+        if (wanted > header->sectionSize(column))
+            header->resizeSection(column, wanted);
+    }
 }
 
 } // namespace
@@ -552,8 +570,9 @@ void Tf_pesawat::AddOfferRow(int Grid, const PlaneOffer &Offer)
     offers.append(Offer);
     QTableView *view = Grid == GridData ? grdData : Grid == GridPergi ? grdPergi : grdPulang;
     // The proxy puts the row in its sorted place; no row already shown is overwritten.
-    m_models[Grid]->append(offerCells(Offer.row, Offer.answer, int(offers.size()), Grid != GridData));
-    view->resizeColumnsToContents();
+    const QByteArrayList cells = offerCells(Offer.row, Offer.answer, int(offers.size()), Grid != GridData);
+    m_models[Grid]->append(cells);
+    fitColumns(view, cells);
 }
 
 void Tf_pesawat::AddOfferFromAnswer(const THostAnswer &Answer)

@@ -1,0 +1,23 @@
+// The plane host's offers: any bytes as field 62 of a poll's answer (the legs, their travel times
+// and transits, the grid cells and the booking summary of what was read) and as its field 120
+// (the end marker and the field of the next poll after no answer).
+
+#include "products/planeOffer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    const QByteArray text(reinterpret_cast<const char *>(Data), int(Size));
+    const TRows rows = ParseOffer(text);
+    for (const TRow &row : rows) {
+        (void)offerCells(row, text.left(16), int(Size), Size % 2 == 0);
+        (void)departureDigits(row.Departure);
+        (void)OfferDuration(offerMoment(row.Arrival), offerMoment(row.Departure));
+    }
+    (void)BookingSummaryHtml(rows, int(Size % 3) - 1, text.left(8), text.right(6), qint64(Size));
+    (void)endMarker(text);
+    (void)next120AfterNothing(text, Size % 2 ? QByteArray("GA") : QByteArray("00"));
+    return 0;
+}
