@@ -635,16 +635,24 @@ void TestPlaneSearch::closingMidSearch()
     QVERIFY(fx.sim->addFault({{"entry", 26}, {"delay_ms", 150}}));
     QVERIFY(open());
     const int mark = fx.mark();
+    // Closed while poll 2 waits: that poll is the last.
+    qsizetype atClose = -1;
     QTimer close;
-    close.setSingleShot(true);
-    connect(&close, &QTimer::timeout, this, [&] { form->closeButton()->click(); });
-    close.start(200);
+    connect(&close, &QTimer::timeout, this, [&] {
+        if (atClose >= 0 || polls(fx, mark).size() < 2)
+            return;
+        atClose = polls(fx, mark).size();
+        form->closeButton()->click();
+    });
+    close.start(10);
     choose("Jakarta - Cengkareng - CGK", "Bali,Denpasar - DPS");
     QTest::mouseClick(form->btnCekJadwal, Qt::LeftButton);
-    QTest::qWait(900);
+    QTRY_VERIFY(atClose >= 0);
+    QTest::qWait(700);
+    close.stop();
     QVERIFY(form->isHidden());
     QVERIFY(!form->searching());
-    QCOMPARE(polls(fx, mark).size(), 2);
+    QCOMPARE(polls(fx, mark).size(), atClose);
     QCOMPARE(form->btnCekJadwal->text(), QString("CEK &JADWAL"));
     QVERIFY(texts().isEmpty());
 
