@@ -160,6 +160,12 @@ SIM_HANDLER(tokenPayment, (SimRoute{SimRole::Host, SimAnyEntry, {}, "180000", Si
         return simSendBooking(world, booked, bill, reply);
     }
     SimReply reply = simPaymentAnswer(request, rrn);
+    // The host's record names the customer by both numbers, whichever one was typed.
+    QByteArray &data48 = reply.fields[48];
+    if (data48.size() >= 7 + 2 * IdWidth)
+        data48.replace(7, 2 * IdWidth,
+                       bill.uniqueNumbers.value(0).leftJustified(IdWidth, ' ', true) +
+                           meter.leftJustified(IdWidth, ' ', true));
     reply.fields[62] = receipt;
     reply.fields[63] = stub;
     return simSendBooking(world, booked, bill, reply);

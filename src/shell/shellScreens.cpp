@@ -2,6 +2,7 @@
 
 #include "shell/formHost.h"
 #include "shell/u_InputBuktiSetorFtp.h"
+#include "shell/u_cekpelunasan.h"
 #include "shell/u_LapMultibillerFTP.h"
 #include "shell/u_konfigClient.h"
 #include "shell/u_update.h"
@@ -14,5 +15,6 @@ void RegisterShellScreens()
     RegisterWorkForm("actSetorUangFtp",
                      [](QWidget *parent) { return new TF_InputBuktiSetorFtp(parent); });
     RegisterWorkForm("acKonfig", [](QWidget *parent) { return new Tf_konfigClient(parent); });
+    RegisterWorkForm("acCekPelunasan", [](QWidget *parent) { return new TF_cekpelunasan(parent); });
     RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }
