@@ -16,13 +16,7 @@ constexpr char LayoutHead[] = "400001";
 
 bool allDigits(const QByteArray &Text)
 {
-    if (Text.isEmpty())
-        return false;
-    for (char c : Text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return !Text.isEmpty() && IsAllDigits(Text);
 }
 
 QByteArray grouped(const QByteArray &Item)

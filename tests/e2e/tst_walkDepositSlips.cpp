@@ -3,6 +3,7 @@
 // month, deletes the slip just recorded and logs out.
 
 #include "demoRun.h"
+#include "walkSteps.h"
 
 #include "simFixture.h"
 
@@ -51,14 +52,8 @@ private slots:
                               "click F_Logout/buIstirahat",
                           }),
                  qPrintable(run.errorString()));
-        const auto loggedOut = [&run] {
-            for (const QJsonObject &request : run.requests()) {
-                if (SimFixture::field(request, 70) == "612")
-                    return true;
-            }
-            return false;
-        };
-        QVERIFY2(run.waitUntil(loggedOut, 30000, "the logout"), qPrintable(run.errorString()));
+        QVERIFY2(run.waitUntil([&run] { return walks::sentLogout(run); }, 30000, "the logout"),
+                 qPrintable(run.errorString()));
 
         // The slip asked its number, recorded, checked by the main window; then deleted.
         QByteArrayList asked;

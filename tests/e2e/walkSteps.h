@@ -2,6 +2,10 @@
 
 // Steps that several walks take on their way (the probe's syntax: windowProbe.cpp).
 
+#include "demoRun.h"
+
+#include "simFixture.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +28,16 @@ inline QStringList tokenPurchase(const QString &meter, const QString &nominal,
             "answer Ya",
             "answer Ya",
             "answer OK"};
+}
+
+// Whether the client has sent its logout ("612") to the run's simulator.
+inline bool sentLogout(const testsupport::DemoRun &run)
+{
+    for (const QJsonObject &request : run.requests()) {
+        if (SimFixture::field(request, 70) == "612")
+            return true;
+    }
+    return false;
 }
 
 } // namespace walks

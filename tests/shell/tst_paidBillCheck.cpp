@@ -275,6 +275,9 @@ void TestPaidBillCheck::customerIds_data()
     QTest::newRow("four parts") << QByteArray("1/2/3/4") << int(C::Ok) << QByteArray("1/2  /3/4");
     QTest::newRow("five parts") << QByteArray("1/2/3/4/5") << int(C::Ok)
                                 << QByteArray("1/2  /3/4");
+    QTest::newRow("longer than the query's 20")
+        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXY") << int(C::Ok)
+        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXY");
     QTest::newRow("long second part cut")
         << QByteArray("10/ABCDE/7/99") << int(C::Ok) << QByteArray("10/ABC/7/99");
 }
@@ -300,6 +303,8 @@ void TestPaidBillCheck::duplicates_data()
     QTest::newRow("blanks around column 1")
         << QByteArray("  990011223344      ") << QByteArray(Customer) << true;
     QTest::newRow("another case") << QByteArray("ab12") << QByteArray("ab12") << false;
+    QTest::newRow("an ID past 20 never matches its cut column 1")
+        << QByteArray("ABCDEFGHIJKLMNOPQRST") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXY") << false;
     QTest::newRow("typed as the rebuilt ID")
         << QByteArray("1/2  /3/4") << QByteArray("1/2/3/4") << true;
 }
@@ -320,7 +325,8 @@ void TestPaidBillCheck::duplicates()
         QCOMPARE(lookups(mark).size(), 0);
     } else {
         QCOMPARE(lookups(mark).size(), 1);
-        QCOMPARE(SimFixture::field(lookups(mark)[0], 48).mid(9, 20), sentId.leftJustified(20));
+        QCOMPARE(SimFixture::field(lookups(mark)[0], 48).mid(9, 20),
+                 sentId.leftJustified(20, ' ', true));
         QCOMPARE(shownTexts(), QByteArrayList({"DATA TIDAK DITEMUKAN"}));
     }
     QCOMPARE(form->rows().size(), 1);
@@ -541,8 +547,12 @@ void TestPaidBillCheck::lookupFailures()
 void TestPaidBillCheck::recordCutShort()
 {
     QVERIFY(start(threeRecords()));
-    QVERIFY(fx.sim->addFault(
-        {{"role", "admin"}, {"code", "502"}, {"product", "002"}, {"cut_bytes", 12}}));
+    // The count and record 1 pass; record 2 is cut.
+    QVERIFY(fx.sim->addFault({{"role", "admin"},
+                              {"code", "502"},
+                              {"customer", Customer},
+                              {"skip", 2},
+                              {"cut_bytes", 12}}));
     const int mark = fx.mark();
     MessageScript::queue(MessageButton::OK);
     MessageScript::queue(MessageButton::OK);
