@@ -151,7 +151,9 @@ void TF_cekpelunasan::refresh()
         widgetkit::setGridRow(sgMulti, r, rowCells(m_rows[r], r + 1), 3, 5);
         sgMulti->item(r, DateColumn)->setTextAlignment(Qt::AlignCenter);
     }
-    sgMulti->resizeColumnsToContents();
+    // The hidden columns are left out: column 7 holds every record's whole answer.
+    for (int column = NumberColumn; column < BodyColumn; ++column)
+        sgMulti->resizeColumnToContents(column);
 }
 
 void TF_cekpelunasan::dxProsesClick()

@@ -14,6 +14,8 @@
 
 #include "cashierFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -201,6 +203,9 @@ private slots:
     void printerFailureKeepsRows();
     void unreadableBodyKeepsItsRow();
     void twoQuickClicks();
+    void idField();
+    void simulatorAnswers_data();
+    void simulatorAnswers();
 };
 
 void TestPaidBillCheck::mainRoad()
@@ -633,6 +638,69 @@ void TestPaidBillCheck::twoQuickClicks()
         counts += SimFixture::field(r, 48).startsWith("000000000");
     QCOMPARE(counts, 1);
     QCOMPARE(form->rows().size(), 3);
+}
+
+void TestPaidBillCheck::idField()
+{
+    QVERIFY(start(threeRecords()));
+    QCOMPARE(form->txtKodePembayaran->maxLength(), IdMaxLength);
+    // Letters typed come out upper-case; "/" and digits pass.
+    form->txtKodePembayaran->setFocus();
+    QTest::keyClicks(form->txtKodePembayaran, "ab/1");
+    QCOMPARE(form->txtKodePembayaran->text(), QString("AB/1"));
+    // A control character pasted is refused, and nothing of the paste goes in.
+    QApplication::clipboard()->setText(QStringLiteral("99\t01"));
+    MessageScript::queue(MessageButton::OK);
+    form->txtKodePembayaran->paste();
+    QTRY_COMPARE(MessageScript::shown().size(), 1);
+    QCOMPARE(form->txtKodePembayaran->text(), QString("AB/1"));
+    MessageScript::clear();
+
+    // Enter runs Proses.
+    form->txtKodePembayaran->clear();
+    type(form->txtKodePembayaran, Customer);
+    QTest::keyClick(form->txtKodePembayaran, Qt::Key_Return);
+    QCOMPARE(shownTexts(), QByteArrayList());
+    QCOMPARE(form->rows().size(), 3);
+    QCOMPARE(form->txtKodePembayaran->text(), QString());
+}
+
+void TestPaidBillCheck::simulatorAnswers_data()
+{
+    const QByteArray tail = QByteArray(Customer).leftJustified(20) + "15032024";
+    QTest::addColumn<QByteArray>("data48");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QByteArray>("field48");
+    QTest::newRow("count") << "000000000" + tail << QByteArray("00")
+                           << "000003002" + tail; // the case's count was the first: token 002
+    QTest::newRow("record 3 of the first count") << "003003001" + tail << QByteArray("00")
+                                                 << privateData("400011", {Customer}, "SITI 3",
+                                                                300000, 2500);
+    QTest::newRow("record beyond the count") << "004003001" + tail << QByteArray("14")
+                                             << QByteArray();
+    QTest::newRow("token no count gave") << "001003777" + tail << QByteArray("14")
+                                         << QByteArray();
+    QTest::newRow("nobody paid") << "000000000" + QByteArray("123").leftJustified(20) + "15032024"
+                                 << QByteArray("14") << QByteArray("DATA TIDAK DITEMUKAN");
+    QTest::newRow("not 37 characters") << QByteArray("000") << QByteArray("30") << QByteArray();
+}
+
+void TestPaidBillCheck::simulatorAnswers()
+{
+    QFETCH(QByteArray, data48);
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, field48);
+    QVERIFY(start(threeRecords()));
+    QByteArray answer;
+    fx.dm->SendAdminRequest(countQuery(Customer, QDate(2024, 3, 15)), "502", false, answer);
+    QCOMPARE(testsupport::answerField(answer, 48).mid(3, 6), QByteArray("003001"));
+    answer.clear();
+    fx.dm->SendAdminRequest(data48, "502", false, answer);
+    QCOMPARE(testsupport::answerField(answer, 39), code);
+    if (!field48.isEmpty())
+        QCOMPARE(testsupport::answerField(answer, 48), field48);
+    // Only count answers are signed.
+    QCOMPARE(!testsupport::answerField(answer, 45).isEmpty(), data48.startsWith("000000000"));
 }
 
 QTEST_MAIN(TestPaidBillCheck)
