@@ -141,6 +141,21 @@ QJsonObject simPointJson(const SimWorld &world, const SimPaymentPoint &point)
     return QJsonObject();
 }
 
+void simUpdatePointJson(SimWorld &world, const SimPaymentPoint &point,
+                        const std::function<void(QJsonObject &)> &change)
+{
+    QJsonArray points = world.json().value(QLatin1String("payment_points")).toArray();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        QJsonObject o = points.at(i).toObject();
+        if (latin1(o.value(QLatin1String("id"))).trimmed() != point.id)
+            continue;
+        change(o);
+        points.replace(i, o);
+        world.json().insert(QLatin1String("payment_points"), points);
+        return;
+    }
+}
+
 qint64 simMinimumBalance(const SimWorld &world, const SimPaymentPoint &point)
 {
     return qint64(simPointJson(world, point).value(QLatin1String("minimum_balance")).toDouble());

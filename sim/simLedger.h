@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
 #include <optional>
 
 // The servers' "now": the world's "clock" (a fixed local time, "yyyy-MM-ddTHH:mm:ss") or the
@@ -24,6 +25,9 @@ QDateTime simNow(const SimWorld &world);
 SimPaymentPoint *simFindPoint(SimWorld &world, const QByteArray &id);
 // The point's own object of the world file (for keys the typed world does not read).
 QJsonObject simPointJson(const SimWorld &world, const SimPaymentPoint &point);
+// The point's object of the world file changed in place, so that the change lasts for the run.
+void simUpdatePointJson(SimWorld &world, const SimPaymentPoint &point,
+                        const std::function<void(QJsonObject &)> &change);
 // The point's "minimum_balance" in rupiah.
 qint64 simMinimumBalance(const SimWorld &world, const SimPaymentPoint &point);
 

@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QStringList>
 
-#include <functional>
 
 namespace
 {
@@ -54,22 +53,6 @@ QByteArray acceptedVersions(const QJsonObject &gate)
     return ProgramVersion();
 }
 
-// The point's object in the world file changed in place, so that the change lasts for the run.
-void updatePointJson(SimWorld &world, const SimPaymentPoint &point,
-                     const std::function<void(QJsonObject &)> &change)
-{
-    QJsonArray points = world.json().value(QLatin1String("payment_points")).toArray();
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        QJsonObject o = points.at(i).toObject();
-        if (o.value(QLatin1String("id")).toString().toLatin1().trimmed() != point.id)
-            continue;
-        change(o);
-        points.replace(i, o);
-        world.json().insert(QLatin1String("payment_points"), points);
-        return;
-    }
-}
-
 bool located(const QJsonObject &point)
 {
     return point.value(QLatin1String("located")).toBool(true) ||
@@ -91,7 +74,7 @@ SimReply registerLocation(SimContext &context, const SimRequest &request,
         location.insert(QLatin1String(names[i]), QString::fromLatin1(code));
     }
     location.insert(QLatin1String("address"), QString::fromLatin1(data.mid(RegistrationHeader)));
-    updatePointJson(context.world(), point, [&location](QJsonObject &o) {
+    simUpdatePointJson(context.world(), point, [&location](QJsonObject &o) {
         o.insert(QLatin1String("location"), location);
         o.insert(QLatin1String("located"), true);
     });
