@@ -3,10 +3,12 @@
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
 
-TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QByteArray &SubCode)
+TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QByteArray &SubCode,
+                      ExchangeFailure Failure)
 {
     HostReply reply;
     reply.answer = Answer;
+    reply.failure = Failure;
     const TStepResult result = judgeStep(reply, AcceptanceRule::Field39Only);
     if (!result.accepted() || !adminAnswerChecked(Code, SubCode))
         return result;

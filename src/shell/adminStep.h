@@ -4,15 +4,18 @@
 // ReplyCheckFailedText), any other code refused; a cut answer counts as none.
 #pragma once
 
+#include "host/exchangeFailure.h"
 #include "products/registration.h"
 #include "transaction/stepResult.h"
 
 #include <QByteArray>
 
 // Answer: "XX" + body, as the exchanges give it, of a request with field 70 Code and, for the
-// codes that have one, SubCode.
+// codes that have one, SubCode; Failure as the exchange gave it, so that a result without an
+// answer keeps why (TimedOut, Closed, ...).
 TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code,
-                      const QByteArray &SubCode = QByteArray());
+                      const QByteArray &SubCode = QByteArray(),
+                      ExchangeFailure Failure = ExchangeFailure::None);
 
 // The administration server through the data module (TDM::SendAdminRequest, busy window up).
 class DmAdminLink : public AdminLink

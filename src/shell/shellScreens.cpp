@@ -4,6 +4,8 @@
 #include "shell/u_InputBuktiSetorFtp.h"
 #include "shell/u_cekpelunasan.h"
 #include "shell/u_LapMultibillerFTP.h"
+#include "shell/u_RegistrasiMobile.h"
+#include "shell/u_TiketDeposit.h"
 #include "shell/u_konfigClient.h"
 #include "shell/u_update.h"
 
@@ -16,5 +18,8 @@ void RegisterShellScreens()
                      [](QWidget *parent) { return new TF_InputBuktiSetorFtp(parent); });
     RegisterWorkForm("acKonfig", [](QWidget *parent) { return new Tf_konfigClient(parent); });
     RegisterWorkForm("acCekPelunasan", [](QWidget *parent) { return new TF_cekpelunasan(parent); });
+    RegisterWorkForm("actRegisterMobile",
+                     [](QWidget *parent) { return new Tf_RegistrasiMobile(parent); });
+    RegisterWorkForm("actTiketDeposit", [](QWidget *parent) { return new Tf_TiketDeposit(parent); });
     RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }
