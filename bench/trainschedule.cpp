@@ -1,5 +1,5 @@
 // A round-trip train search with 60 class offers each way: the client's work from the "00"
-// answer's file to filled grids (parse, HTML cells, order buttons, rows, and one paint of the
+// answer's file to filled grids (parse, cells, order buttons, rows, and one paint of the
 // visible grid) against the simulator's round trip for the search and the FTP fetch of the same
 // file. The last line gives the client's share of the whole wait.
 

@@ -1,10 +1,10 @@
 #include "travel/u_KeretaApiBaru.h"
 
 #include "travel/trainStations.h"
+#include "travel/uKeretaApi.h"
 #include "travel/u_KeretaAPIBooking.h"
 #include "travel/u_asuransiConfirm.h"
 #include "travel/u_keretaAPI_inquiry.h"
-#include "travel/uKeretaApi.h"
 #include "travel/upDown.h"
 #include "travel/workAreaFit.h"
 
@@ -28,7 +28,6 @@
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,9 +42,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,6 +66,9 @@ constexpr char FaresFailedText[] =
     "PROSES PENCARIAN JADWAL MENGALAMI GANGGUAN,\rSILAHKAN COBA KEMBALI.";
 constexpr char ReturnTooEarlyText[] =
     "WAKTU BERANGKAT KERETA PULANG LIBIH AWAL DARI KERETA PERGI TIBA.";
+
+const QString OutboundCaption = QStringLiteral("PESAN TIKET PERGI");
+const QString ReturnCaption = QStringLiteral("PESAN TIKET PULANG");
 
 const QStringList ColumnTitles{"NO",         "KERETA",   "BERANGKAT", "TIBA",    "DURASI",
                                "HRG DEWASA", "HRG BAYI", "PESAN",     "TRAIN ID"};
@@ -90,6 +93,11 @@ struct CellLine {
     const char *colour = nullptr; // default: black for main lines, grey for the others
 };
 
+const char *colourOf(const CellLine &Line)
+{
+    return Line.colour ? Line.colour : (Line.main ? "#000000" : "#808080");
+}
+
 QString escaped(const QByteArray &Text)
 {
     return QString::fromLatin1(Text).toHtmlEscaped();
@@ -97,44 +105,112 @@ QString escaped(const QByteArray &Text)
 
 QString htmlLine(const CellLine &Line)
 {
-    const char *colour = Line.colour ? Line.colour : (Line.main ? "#000000" : "#808080");
     return QStringLiteral("<span style=\"font-family:'Tahoma'; font-size:%1pt; %2color:%3;\">%4"
                           "</span>")
         .arg(Line.main ? 8 : 7)
         .arg(Line.main ? QStringLiteral("font-weight:bold; ") : QString())
-        .arg(QLatin1String(colour))
+        .arg(QLatin1String(colourOf(Line)))
         .arg(escaped(Line.text));
 }
 
-// Host texts are escaped: a train name is the host's, not markup.
-QTableWidgetItem *cell(const QList<CellLine> &Lines, bool RightAligned = false)
+// The lines' fonts: Tahoma 8 bold for the main lines, 7 for the others.
+QFont lineFont(bool Main)
 {
-    QStringList html;
-    QStringList plain;
-    for (const CellLine &line : Lines) {
-        html.append(htmlLine(line));
-        plain.append(QString::fromLatin1(line.text));
-    }
-    QString text = html.join(QStringLiteral("<br>"));
-    if (RightAligned)
-        text = QStringLiteral("<div align=\"right\">") + text + QStringLiteral("</div>");
-    auto *item = new QTableWidgetItem(plain.join(u'\n'));
-    item->setData(TrainCellHtmlRole, text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(Main ? 8 : 7);
+    font.setBold(Main);
+    return font;
 }
 
-// Draws a cell's HTML where it has one.
-class HtmlCellDelegate : public QStyledItemDelegate
+constexpr int CellMargin = 2;
+constexpr int TrainCellType = QTableWidgetItem::UserType + 1;
+
+// A cell of lines. The grid paints them itself, each line laid out once for the cell's width;
+// its HTML (the same lines as markup, host texts escaped) is made only when asked for.
+class TrainCell : public QTableWidgetItem
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TrainCell(QList<CellLine> Lines, bool RightAligned)
+        : QTableWidgetItem(TrainCellType), m_lines(std::move(Lines)), m_right(RightAligned)
+    {
+        QStringList plain;
+        for (const CellLine &line : std::as_const(m_lines))
+            plain.append(QString::fromLatin1(line.text));
+        setText(plain.join(u'\n'));
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == TrainCellHtmlRole)
+            return html();
+        return QTableWidgetItem::data(role);
+    }
+
+    QString html() const
+    {
+        QStringList lines;
+        for (const CellLine &line : m_lines)
+            lines.append(htmlLine(line));
+        QString text = lines.join(QStringLiteral("<br>"));
+        if (m_right)
+            text = QStringLiteral("<div align=\"right\">") + text + QStringLiteral("</div>");
+        return text;
+    }
+
+    struct Laid {
+        QStaticText text;
+        QColor colour;
+        bool main;
+    };
+
+    // The lines laid out for a text width, kept until the width changes.
+    const QList<Laid> &layout(qreal Width, const QFont &Main, const QFont &Minor) const
+    {
+        if (m_laid.size() == m_lines.size() && m_laidWidth == Width)
+            return m_laid;
+        m_laid.clear();
+        m_laidWidth = Width;
+        for (const CellLine &line : m_lines) {
+            Laid laid{QStaticText(QString::fromLatin1(line.text)),
+                      QColor(QLatin1String(colourOf(line))), line.main};
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.setTextWidth(Width);
+            QTextOption option(m_right ? Qt::AlignRight : Qt::AlignLeft);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            laid.text.setTextOption(option);
+            laid.text.prepare(QTransform(), line.main ? Main : Minor);
+            m_laid.append(std::move(laid));
+        }
+        return m_laid;
+    }
+
+private:
+    QList<CellLine> m_lines;
+    bool m_right;
+    mutable QList<Laid> m_laid;
+    mutable qreal m_laidWidth = -1;
+};
+
+QTableWidgetItem *cell(QList<CellLine> Lines, bool RightAligned = false)
+{
+    return new TrainCell(std::move(Lines), RightAligned);
+}
+
+// Paints the grid's cells of lines from their kept layouts.
+class TrainCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TrainCellDelegate(QTableWidget *Grid)
+        : QStyledItemDelegate(Grid), m_grid(Grid), m_main(lineFont(true)), m_minor(lineFont(false))
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const QString html = index.data(TrainCellHtmlRole).toString();
-        if (html.isEmpty()) {
+        const TrainCell *item = trainCell(index);
+        if (!item) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -142,27 +218,43 @@ public:
         initStyleOption(&opt, index);
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        QTextDocument document;
-        document.setDocumentMargin(2);
-        document.setHtml(html);
-        document.setTextWidth(opt.rect.width());
+        const qreal width = std::max(0, opt.rect.width() - 2 * CellMargin);
         painter->save();
-        painter->translate(opt.rect.topLeft());
-        painter->setClipRect(QRect(QPoint(0, 0), opt.rect.size()));
-        document.drawContents(painter);
+        painter->setClipRect(opt.rect);
+        QPointF at(opt.rect.left() + CellMargin, opt.rect.top() + CellMargin);
+        for (const TrainCell::Laid &line : item->layout(width, m_main, m_minor)) {
+            painter->setFont(line.main ? m_main : m_minor);
+            painter->setPen(line.colour);
+            painter->drawStaticText(at, line.text);
+            at.ry() += line.text.size().height();
+        }
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QString html = index.data(TrainCellHtmlRole).toString();
-        if (html.isEmpty())
+        const TrainCell *item = trainCell(index);
+        if (!item)
             return QStyledItemDelegate::sizeHint(option, index);
-        QTextDocument document;
-        document.setDocumentMargin(2);
-        document.setHtml(html);
-        return document.size().toSize();
+        QSizeF size;
+        for (const TrainCell::Laid &line : item->layout(-1, m_main, m_minor)) {
+            size.setWidth(std::max(size.width(), line.text.size().width()));
+            size.rheight() += line.text.size().height();
+        }
+        return (size + QSizeF(2 * CellMargin, 2 * CellMargin)).toSize();
     }
+
+private:
+    const TrainCell *trainCell(const QModelIndex &index) const
+    {
+        const QTableWidgetItem *item = m_grid->itemFromIndex(index);
+        return item && item->type() == TrainCellType ? static_cast<const TrainCell *>(item)
+                                                     : nullptr;
+    }
+
+    QTableWidget *m_grid;
+    QFont m_main;
+    QFont m_minor;
 };
 
 // Only the digits reach a count edit; every other typed character, backspace included, is
@@ -216,7 +308,7 @@ QStringList boxItems(const QComboBox *Box)
 
 // Tahoma 8 bold, or smaller where the machine's Tahoma (or its stand-in) would not fit the
 // caption into the order column: a cut caption reads as another button.
-double captionPointSize(const QString &Caption)
+QFont captionFont(const QString &Caption)
 {
     constexpr double Designed = 8.0;
     constexpr double Smallest = 6.0;
@@ -229,20 +321,38 @@ double captionPointSize(const QString &Caption)
         if (QFontMetricsF(font).horizontalAdvance(Caption) <= room)
             break;
     }
-    return size;
+    font.setPointSizeF(size);
+    return font;
 }
 
-// The order buttons' look, set once on their grid (a style sheet on each of many buttons costs
-// more than everything else the grid does): green, and grey for a full offer's disabled button.
-QString orderButtonStyle(const QString &Caption)
+// An order button: green, grey when a full offer's button is disabled, its caption in the font
+// its grid chose. It paints itself: a grid holds one per offer, a style sheet on them costs more
+// than everything else the grid does.
+class OrderButton : public QPushButton
 {
-    return QStringLiteral("QPushButton { font-family: Tahoma; font-size: %1pt; font-weight: bold; "
-                          "color: black; background-color: #2eb82e; border: 1px solid #1f7a1f; "
-                          "border-radius: 4px; padding: 0px 2px; } "
-                          "QPushButton:disabled { color: #606060; background-color: #c0c0c0; "
-                          "border: 1px solid #909090; }")
-        .arg(captionPointSize(Caption));
-}
+public:
+    OrderButton(const QString &Caption, const QFont &Font) : QPushButton(Caption), m_font(Font)
+    {
+        setAutoDefault(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool enabled = isEnabled();
+        p.setPen(enabled ? QColor(0x1f, 0x7a, 0x1f) : QColor(0x90, 0x90, 0x90));
+        p.setBrush(enabled ? QColor(0x2e, 0xb8, 0x2e) : QColor(0xc0, 0xc0, 0xc0));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.setFont(m_font);
+        p.setPen(enabled ? QColor(Qt::black) : QColor(0x60, 0x60, 0x60));
+        p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignCenter, text());
+    }
+
+private:
+    QFont m_font;
+};
 
 } // namespace
 
@@ -274,7 +384,7 @@ QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setToolTip(QStringLiteral("Double Klik : untuk Pemesanan Tiket !! ..."));
-    grid->setItemDelegate(new HtmlCellDelegate(grid));
+    grid->setItemDelegate(new TrainCellDelegate(grid));
     grid->setColumnWidth(ColNo, 30);
     grid->setColumnWidth(ColTrain, 170);
     grid->setColumnWidth(ColDeparture, 130);
@@ -399,8 +509,8 @@ void Tf_kaiBaru::buildControls()
 
     gridPergi = makeGrid("gridPergi");
     gridPulang = makeGrid("gridPulang");
-    gridPergi->setStyleSheet(orderButtonStyle(QStringLiteral("PESAN TIKET PERGI")));
-    gridPulang->setStyleSheet(orderButtonStyle(QStringLiteral("PESAN TIKET PULANG")));
+    m_outboundFont = captionFont(OutboundCaption);
+    m_returnFont = captionFont(ReturnCaption);
     gridPulang->setVisible(false);
     layout->addWidget(gridPergi, 1);
     layout->addWidget(gridPulang, 1);
@@ -614,8 +724,8 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
     const QByteArray to = Outbound ? KeretaApi.Destination.text() : KeretaApi.Origin.text();
     const QDate travelDate = (Outbound ? KeretaApi.DepartDate : KeretaApi.ReturnDate).date();
     const char *prefix = Outbound ? "BTN_PRG_" : "BTN_PLG_";
-    const QString caption =
-        Outbound ? QStringLiteral("PESAN TIKET PERGI") : QStringLiteral("PESAN TIKET PULANG");
+    const QString caption = Outbound ? OutboundCaption : ReturnCaption;
+    const QFont &font = Outbound ? m_outboundFont : m_returnFont;
 
     Grid->setUpdatesEnabled(false);
     // The new rows take the place of the empty last row; one empty row stays behind them. The
@@ -645,15 +755,15 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
             id->setFlags(Qt::ItemIsEnabled);
             Grid->setItem(row, ColTrainId, id);
 
-            auto *button = new QPushButton(caption);
+            auto *button = new OrderButton(caption, font);
             button->setObjectName(QLatin1String(prefix) +
                                   QString::number(row).rightJustified(3, u'0'));
             button->setEnabled(!offer.full());
             const QPointer<QPushButton> shown(button);
             connect(button, &QPushButton::clicked, this, guarded([this, shown] {
-                if (shown)
-                    ChooseTrain(shown);
-            }));
+                        if (shown)
+                            ChooseTrain(shown);
+                    }));
             Grid->setCellWidget(row, ColOrder, button);
             while (Buttons.size() <= row)
                 Buttons.append(nullptr);
@@ -756,8 +866,7 @@ void Tf_kaiBaru::RequestFares()
     }
     {
         Tf_KeretaApi_Booking booking(this);
-        booking.showPage(
-            farePageHtml(KeretaApi, result.answer.field(4), result.answer.field(62)));
+        booking.showPage(farePageHtml(KeretaApi, result.answer.field(4), result.answer.field(62)));
         booking.exec();
     }
     if (self && KeretaApi.GoToPayment)
@@ -770,14 +879,15 @@ void Tf_kaiBaru::handOverToPayment()
     const QDate departs = KeretaApi.DepartDate.date();
     if (insuranceEnabled(InsuranceMask, InsuranceMaskPosition::NewerTrain) &&
         departsAfterOneDay(departs, KeretaApi.OutboundDeparture, ProgramNow())) {
-        const int people = std::clamp(KeretaApi.Adults + KeretaApi.Infants, 0, TrainPersonCount - 1);
+        const int people =
+            std::clamp(KeretaApi.Adults + KeretaApi.Infants, 0, TrainPersonCount - 1);
         for (int i = 1; i <= people; ++i) {
             const TKeretaPenumpang &p = KeretaApi.Passengers[i];
             if (!insurable(p.BirthDate.date(), departs))
                 continue;
-            InsuredPassengers += insuranceEntry({p.Name, p.IdNumber, p.BirthDate.date(), departs,
-                                                 p.Phone, KeretaApi.Destination,
-                                                 KeretaApi.OutboundDeparture});
+            InsuredPassengers +=
+                insuranceEntry({p.Name, p.IdNumber, p.BirthDate.date(), departs, p.Phone,
+                                KeretaApi.Destination, KeretaApi.OutboundDeparture});
         }
     }
     if (!InsuredPassengers.trimmed().isEmpty())

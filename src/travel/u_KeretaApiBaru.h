@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 
@@ -41,7 +42,8 @@ enum TrainGridColumn {
     TrainGridColumns
 };
 
-// A grid cell's HTML (what the grid renders); its DisplayRole holds the same lines as plain text.
+// A grid cell's lines as HTML (the grid paints the same lines); its DisplayRole holds them as plain
+// text.
 inline constexpr int TrainCellHtmlRole = Qt::UserRole + 1;
 
 class Tf_kaiBaru : public TWorkForm
@@ -119,4 +121,6 @@ private:
     QDateTime m_outboundArrival; // of the chosen outbound offer
     QTimer *m_clearingWait;
     QPointer<QWidget> m_payment; // the payment form of the last booking handed over
+    QFont m_outboundFont;        // the order buttons' captions, sized once to fit their column
+    QFont m_returnFont;
 };
