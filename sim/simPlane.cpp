@@ -1,4 +1,6 @@
-// The plane host's search (Tf_pesawat): product 307321 on entry 26, polled with "370000". Every
+// The plane host's search (Tf_pesawat) and booking (Tf_pesawat_order): product 307321 on entry
+// 26, polled with "370000". A booking is a "370000" whose field 62 carries the offer and the
+// booking's lines after "#" and whose field 120 ends in "2"; it becomes a bill of 307321. Every
 // answer carries one offer of the world's "flights" for the asked route, dates, airline and
 // counts; the client sends the answer back as its next template, so the answer repeats the
 // fields the next poll needs, keeps the host's place in field 120 (positions 1-6 the next offer,
@@ -21,7 +23,9 @@ namespace
 {
 
 [[maybe_unused]] const bool worldKeysDeclared =
-    registerSimWorldKeys(SimWorldScope::World, {"flights", "poll_script"});
+    registerSimWorldKeys(SimWorldScope::World,
+                         {"flights", "poll_script", "plane_booking_refusal", "plane_bookings_made"}) &&
+    registerSimWorldKeys(SimWorldScope::Bill, {"plane_booking"});
 
 constexpr int PlaneEntry = 26;
 constexpr int PayloadWidth = 25;
@@ -187,6 +191,102 @@ QByteArray zeros(int Value, int Width)
     return QByteArray::number(Value).rightJustified(Width, '0', true);
 }
 
+// A booking: field 62 the offer (one or two legs) + "#" + the orderer's line + "#" + one line a
+// passenger; field 120 ending in "2". Nothing for a malformed one.
+struct PlaneBooking {
+    QByteArrayList legs; // each of 17 pieces
+    QByteArrayList orderer;
+    QList<QByteArrayList> passengers;
+};
+
+std::optional<PlaneBooking> readBooking(const SimRequest &Request, const PlaneQuery &Query)
+{
+    const QByteArray field62 = Request.field(62);
+    if (field62.contains('"'))
+        return std::nullopt;
+    const QByteArrayList parts = field62.split('#');
+    if (parts.size() < 3)
+        return std::nullopt;
+    PlaneBooking booking;
+    const QByteArrayList offer = parts.at(0).split('|');
+    if (offer.size() != 17 && offer.size() != 34)
+        return std::nullopt;
+    booking.legs.append(offer.mid(0, 17).join('|'));
+    if (offer.size() == 34)
+        booking.legs.append(offer.mid(17).join('|'));
+    booking.orderer = parts.at(1).split('|');
+    if (booking.orderer.size() != 6 || !day(booking.orderer.at(4)).isValid() ||
+        booking.orderer.at(1).trimmed().isEmpty())
+        return std::nullopt;
+    int kinds[3] = {};
+    for (int i = 2; i < parts.size(); ++i) {
+        const QByteArrayList line = parts.at(i).split('|');
+        if (line.size() != 6 || !day(line.at(4)).isValid() || line.at(2).trimmed().isEmpty())
+            return std::nullopt;
+        const QByteArray kind = line.at(0);
+        if (kind == "D")
+            ++kinds[0];
+        else if (kind == "A")
+            ++kinds[1];
+        else if (kind == "B")
+            ++kinds[2];
+        else
+            return std::nullopt;
+        booking.passengers.append(line);
+    }
+    if (booking.orderer.at(5).toInt() != booking.passengers.size() || kinds[0] != Query.adults ||
+        kinds[1] != Query.children || kinds[2] != Query.infants)
+        return std::nullopt;
+    return booking;
+}
+
+SimReply bookingAnswer(SimContext &Context, const SimRequest &Request, const PlaneQuery &Query)
+{
+    SimWorld &world = Context.world();
+    const std::optional<PlaneBooking> booking = readBooking(Request, Query);
+    if (!booking)
+        return simRefusal(Request, "30", "FORMAT SALAH");
+    const QJsonObject refusal =
+        world.json().value(QLatin1String("plane_booking_refusal")).toObject();
+    if (!refusal.isEmpty() && text(refusal, "code", "05") == "00") {
+        SimReply reply = SimReply::answerTo(Request);
+        reply.fields[39] = "00";
+        reply.fields[48] = text(refusal, "field_48");
+        return reply;
+    }
+    if (!refusal.isEmpty()) {
+        SimReply reply = SimReply::answerTo(Request);
+        reply.fields[39] = text(refusal, "code", "05");
+        if (!text(refusal, "text").isEmpty())
+            reply.fields[62] = text(refusal, "text");
+        return reply;
+    }
+    const int made = world.json().value(QLatin1String("plane_bookings_made")).toInt() + 1;
+    world.json().insert(QLatin1String("plane_bookings_made"), made);
+    const QByteArray code = "PNR" + zeros(made, 12);
+    qint64 amount = 0;
+    for (const QByteArray &leg : booking->legs)
+        amount += leg.split('|').value(15).toLongLong();
+    QJsonArray people;
+    for (const QByteArrayList &line : booking->passengers)
+        people.append(QString::fromLatin1(line.join('|')));
+    QJsonArray bills = world.json().value(QLatin1String("bills")).toArray();
+    bills.append(QJsonObject{
+        {"product", PlaneProductCode},
+        {"unique_numbers", QJsonArray{QString::fromLatin1(code)}},
+        {"name", QString::fromLatin1(booking->orderer.at(1).trimmed())},
+        {"amount", double(amount)},
+        {"plane_booking", QJsonObject{{"offer", QString::fromLatin1(booking->legs.join('|'))},
+                                      {"passengers", people}}}});
+    world.json().insert(QLatin1String("bills"), bills);
+    SimReply reply = SimReply::answerTo(Request);
+    simEchoFields(reply, Request, {2, 7, 11, 12, 13, 14, 15, 18, 32, 35, 37, 41, 42, 92, 120});
+    reply.fields[39] = "00";
+    reply.fields[48] = Request.field(48) + code;
+    reply.fields[62] = booking->legs.join('|');
+    return reply;
+}
+
 } // namespace
 
 SIM_HANDLER(planeSearch,
@@ -198,6 +298,8 @@ SIM_HANDLER(planeSearch,
     const std::optional<PlaneQuery> query = readQuery(request);
     if (!query)
         return simRefusal(request, "30", "FORMAT SALAH");
+    if (request.field(62).contains('#') && request.field(120).endsWith('2'))
+        return bookingAnswer(context, request, *query);
 
     SimReply reply = SimReply::answerTo(request);
     simEchoFields(reply, request, {2, 7, 11, 12, 13, 14, 15, 18, 32, 35, 37, 41, 42, 92});

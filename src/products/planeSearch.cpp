@@ -126,8 +126,20 @@ TPlaneTurn TPlaneSearch::take(const TStepResult &Result)
     return turn;
 }
 
+TStepResult planeStep(TransactionPorts &Ports, const QByteArray &Template,
+                      const QByteArray &Data48, const QByteArray &Data120)
+{
+    PaymentFields fields;
+    fields.amount = "0";
+    fields.data48 = Data48;
+    fields.processingCode = PlaneSearchCode;
+    fields.data120 = Data120;
+    return judgeStep(Ports.sendPayment(Template, fields), AcceptanceRule::Field39Only,
+                     PlaneSearchCode);
+}
+
 TStepResult planePoll(TransactionPorts &Ports, const TPlaneSearch &Search)
 {
-    const HostReply reply = Ports.sendPayment(Search.templ(), Search.nextFields());
-    return judgeStep(reply, AcceptanceRule::Field39Only, PlaneSearchCode);
+    const PaymentFields fields = Search.nextFields();
+    return planeStep(Ports, Search.templ(), fields.data48, fields.data120);
 }

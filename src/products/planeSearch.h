@@ -91,5 +91,10 @@ private:
     int m_stop = 0;
 };
 
-// One poll of Search through Ports, judged on field 39 alone.
+// One "370000" step of the plane host on Template (amount "0"; an empty Data48 or Data120 leaves
+// the template's), judged on field 39 alone: the polls and the booking.
+TStepResult planeStep(TransactionPorts &Ports, const QByteArray &Template,
+                      const QByteArray &Data48 = {}, const QByteArray &Data120 = {});
+
+// One poll of Search through Ports.
 TStepResult planePoll(TransactionPorts &Ports, const TPlaneSearch &Search);

@@ -1,5 +1,7 @@
 #include "travel/u_pesawat.h"
 
+#include "travel/u_asuransiConfirm.h"
+#include "travel/u_pesawat_order.h"
 #include "travel/upDown.h"
 #include "travel/workAreaFit.h"
 
@@ -9,6 +11,7 @@
 
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
+#include "common/uStatusState.h"
 #include "common/uTravelState.h"
 #include "common/u_EMessage.h"
 
@@ -40,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -54,6 +58,7 @@ constexpr char NoTicketsText[] = "SILAHKAN ISI JUMLAH TIKET YANG AKAN DIPESAN";
 constexpr char TooManyText[] = "JUMLAH TIKET YANG DIPESAN TIDAK BOLEH MELEBIHI 4";
 constexpr char NothingFoundText[] = "JADWAL TIDAK TERSEDIA!";
 constexpr char SearchDoneText[] = "PENCARIAN SELESAI!";
+constexpr char EmptyListText[] = "DAFTAR SCHEDULE KOSONG !!!";
 constexpr char SearchCaption[] = "CEK &JADWAL";
 constexpr char StopCaption[] = "&SUDAHI PENCARIAN";
 constexpr int MaxTickets = 4;
@@ -337,7 +342,8 @@ void Tf_pesawat::buildControls()
     layout->addWidget(labelProses);
 
     grdData = makeGrid("grdData", GridData, "Double Klik : untuk Pemesanan Tiket !! ...");
-    connect(grdData, &QTableView::doubleClicked, this, [this] { grdDataDblClickCell(); });
+    connect(grdData, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { grdDataDblClickCell(index); });
     connect(grdData->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { grdDataSelectCell(); });
     layout->addWidget(grdData, 1);
@@ -491,7 +497,11 @@ void Tf_pesawat::cntHeaderDblClick()
 void Tf_pesawat::btnBayarClick()
 {
     // The payment form opens for the code a booking put in the button's hint; until a booking
-    // does, there is nothing to pay.
+    // does, there is nothing to pay. The payment form is not built yet: the code stays in the
+    // hint and the search is free again.
+    if (btnBayar->toolTip().trimmed().isEmpty())
+        return;
+    btnCekJadwal->setEnabled(!m_search);
 }
 
 void Tf_pesawat::chkPulangClick()
@@ -650,14 +660,69 @@ void Tf_pesawat::grdDataSelectCell()
     TravelDepartureTime = departureDigits(departure);
 }
 
-void Tf_pesawat::grdDataDblClickCell()
+void Tf_pesawat::grdDataDblClickCell(const QModelIndex &Index)
 {
-    // The booking never opens over a running search: the double click ends it first.
+    const int row = Index.isValid() ? Index.siblingAtColumn(0).data(Qt::UserRole).toInt() : -1;
+    // The booking never opens over a running search: the double click ends it first, and the
+    // booking opens once the poll in flight is back.
     if (m_search) {
+        m_bookingAfterSearch = row;
         stopPress();
         return;
     }
-    // The booking form opens here once it is built.
+    openBooking(row);
+}
+
+void Tf_pesawat::openBooking(int Row)
+{
+    const QPointer<Tf_pesawat> self(this);
+    const bool roundTrip = m_layout != 0;
+    const bool listed = roundTrip ? m_summary.size() == 2 && Row >= 0 && Row < 2
+                                  : Row >= 0 && Row < m_oneWay.size();
+    if (!listed) {
+        showInfo(EmptyListText);
+        return;
+    }
+    QByteArray offerText;
+    if (roundTrip) {
+        offerText = m_summary[0].row.OfferText + "|" + m_summary[1].row.OfferText;
+        SelectedOfferAnswer = roundTripOfferAnswer(m_summary[Row].answer,
+                                                   m_summary[0].row.OfferText,
+                                                   m_summary[1].row.OfferText);
+    } else {
+        offerText = m_oneWay[Row].row.OfferText;
+        SelectedOfferAnswer = m_oneWay[Row].answer;
+    }
+    const TRows legs = ParseOffer(offerText);
+    const std::optional<QByteArray> page =
+        BookingSummaryHtml(legs, int(legs.size()) - 1, {}, InsuredPassengers,
+                           rupiahFromCurrency(InsuranceValue));
+    // An offer whose price or admin fee is no amount cannot be booked.
+    if (!page) {
+        showInfo(PlaneFailedText);
+        return;
+    }
+    // The insurance rule reads the departure of the offer booked, whatever row is selected.
+    TravelDepartureTime = departureDigits(legs.first().Departure);
+    QByteArray code;
+    {
+        Tf_pesawat_order order(this, SelectedOfferAnswer, *page, PlaneDepartureDate.date(),
+                               AdultCount, ChildCount, InfantCount);
+        order.exec();
+        if (!self)
+            return;
+        code = order.bookingCode();
+        SelectedOfferAnswer = order.offerAnswer();
+    }
+    if (code.isEmpty())
+        return;
+    if (!InsuredPassengers.trimmed().isEmpty())
+        showInsuranceOffer(code, OfferLabelPlane, this);
+    if (!self)
+        return;
+    btnCekJadwal->setEnabled(false);
+    btnBayar->setToolTip(QString::fromLatin1(code));
+    btnBayarClick();
 }
 
 // --- Search --------------------------------------------------------------------------------------
@@ -813,6 +878,9 @@ void Tf_pesawat::finishSearch()
     }
     m_search.reset();
     resetButton(true);
+    // A double click that ended the search opens its booking now.
+    if (const std::optional<int> row = std::exchange(m_bookingAfterSearch, std::nullopt))
+        openBooking(*row);
 }
 
 void Tf_pesawat::abandonSearch()
@@ -821,6 +889,7 @@ void Tf_pesawat::abandonSearch()
         return;
     tmrPoll->stop();
     m_search.reset();
+    m_bookingAfterSearch.reset();
     ++m_generation;
     m_busy.reset();
     resetButton(true);

@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QModelIndex;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -110,7 +111,11 @@ public:
     void dtpTglPergiChange();
     void cntHeaderDblClick();
     void grdDataSelectCell();
-    void grdDataDblClickCell();
+    // Row: the row's offer (or summary row); -1 for none. During a search it ends the search
+    // and the booking opens after it.
+    void grdDataDblClickCell(const QModelIndex &Index);
+    // The booking form for the offer of Row, then the insurance offer and the payment.
+    void openBooking(int Row);
     void grdPergiMouseUp();
     void grdPulangMouseUp();
     void btnBayarClick();
@@ -160,4 +165,5 @@ private:
     std::optional<BusyWindowScope> m_busy;
     bool m_pollInFlight = false;
     quint64 m_generation = 0; // of the search a poll in flight belongs to
+    std::optional<int> m_bookingAfterSearch; // the row a double click during a search chose
 };

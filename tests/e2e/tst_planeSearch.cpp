@@ -1,5 +1,5 @@
-// The plane search walked through the built program on the demo world: CGK to DPS one way, then
-// the same with a return five days on. The plane host got one poll per demo offer, the first
+// The plane search walked through the built program on the demo world: CGK to DPS one way, the
+// second offer booked for one adult, then the same search with a return five days on. The plane host got one poll per demo offer, the first
 // with the search's payload, each later one with the answer before it; the grids showed every
 // offer and, for the round trip, the summary of the first pair with the summed price.
 
@@ -44,6 +44,19 @@ private slots:
                                  "answer OK",
                                  "wait " + Screen + "btnCekJadwal CEK &JADWAL",
                                  "write " + Screen + "grdData"};
+        // The second offer booked for one adult; the insurance offer follows.
+        const QString order = QStringLiteral("Tf_pesawat_order/");
+        const QStringList booking{"row " + Screen + "grdData 1",
+                                  "type " + order + "txtNama SITI AMINAH",
+                                  "type " + order + "txtAlamat siti@contoh.id",
+                                  "type " + order + "txtTelepon 0812345678",
+                                  "type " + order + "dwstxtNama1 BUDI SANTOSO",
+                                  "type " + order + "dwstxtId1 3201010101900001",
+                                  "type " + order + "dwstxtTelp1 0811111",
+                                  "click " + order + "btnBooking",
+                                  "answer Ya",
+                                  "answer OK",
+                                  "click Tf_asuransiConfirm/btnBooking"};
         const QStringList roundTrip{"tick " + Screen + "chkPulang",
                                     "date " + Screen + "dtpTglPulang " + iso(back),
                                     "click " + Screen + "btnCekJadwal",
@@ -53,11 +66,24 @@ private slots:
                                     "write " + Screen + "grdPulang",
                                     "write " + Screen + "grdData"};
         QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWay +
-                          roundTrip),
+                          booking + roundTrip),
                  qPrintable(run.errorString()));
 
-        // Four offers one way, four out and three back: one poll each, on the plane host.
-        const QList<QJsonObject> polls = run.transactions("370000");
+        // Four offers one way, four out and three back: one poll each, on the plane host; between
+        // the two searches one booking of the second offer.
+        QList<QJsonObject> polls;
+        QList<QJsonObject> bookings;
+        for (const QJsonObject &request : run.transactions("370000"))
+            (SimFixture::field(request, 62).contains('#') ? bookings : polls).append(request);
+        QCOMPARE(bookings.size(), 1);
+        const QByteArray booked = SimFixture::field(bookings[0], 62);
+        QVERIFY2(booked.startsWith("CGK|DPS|1|2|JT1|0|0|JT-34|JT|Lion Air|"), booked.constData());
+        QVERIFY2(booked.endsWith("#MR|SITI AMINAH|siti@contoh.id|0812345678|" +
+                                 day(QDate::currentDate().addYears(-30)) +
+                                 "|1#D|MR|BUDI SANTOSO|3201010101900001|" +
+                                 day(out.addMonths(-660)) + "|0811111"),
+                 booked.constData());
+        QCOMPARE(SimFixture::field(bookings[0], 120), QByteArray("000002002"));
         QCOMPARE(polls.size(), 4 + 7);
         for (const QJsonObject &poll : polls)
             QCOMPARE(poll.value("entry").toInt(), 26);
@@ -100,9 +126,10 @@ private slots:
         QCOMPARE(returns[0], "1\tGaruda [GA-403]\t" + b + " 10:00\t" + b +
                                  " 10:50\tY\tLANGSUNG\t1.160.000");
         const QByteArrayList boxes = run.boxes();
-        QCOMPARE(boxes.size(), 2);
-        for (const QByteArray &box : boxes)
-            QVERIFY2(box.endsWith("PENCARIAN SELESAI!"), box.constData());
+        QCOMPARE(boxes.size(), 4);
+        for (int i : {0, 3})
+            QVERIFY2(boxes[i].endsWith("PENCARIAN SELESAI!"), boxes[i].constData());
+        QVERIFY2(boxes[2].endsWith("PROSES BOOKING BERHASIL"), boxes[2].constData());
     }
 };
 

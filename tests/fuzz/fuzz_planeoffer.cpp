@@ -1,7 +1,9 @@
 // The plane host's offers: any bytes as field 62 of a poll's answer (the legs, their travel times
 // and transits, the grid cells and the booking summary of what was read) and as its field 120
-// (the end marker and the field of the next poll after no answer).
+// (the end marker and the field of the next poll after no answer), as a booking answer's field 48
+// (its code), and as an offer's answer that a booking is built on.
 
+#include "products/planeBooking.h"
 #include "products/planeOffer.h"
 
 #include <cstddef>
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     (void)BookingSummaryHtml(rows, int(Size % 3) - 1, text.left(8), text.right(6), qint64(Size));
     (void)endMarker(text);
+    (void)planeBookingCode(text);
+    (void)planeBookingRequest(text, {text.left(8)});
     (void)next120AfterNothing(text, Size % 2 ? QByteArray("GA") : QByteArray("00"));
     return 0;
 }

@@ -4,6 +4,7 @@
 // stopping it, selecting and sorting rows meanwhile, closing the screen in the middle.
 
 #include "cashierFixture.h"
+#include "modalWindow.h"
 
 #include "travel/travelScreens.h"
 #include "travel/u_pesawat.h"
@@ -674,7 +675,8 @@ void TestPlaneSearch::closingMidSearch()
     QCOMPARE(polls(fx, again).size(), sent);
 }
 
-// A double click during a search ends it as the stop press does.
+// A double click during a search ends it as the stop press does; its booking opens once the poll
+// in flight is back, and no poll goes out while it is open.
 void TestPlaneSearch::doubleClickEndsTheSearch()
 {
     QVERIFY(restart(cgkDps(10)));
@@ -692,10 +694,22 @@ void TestPlaneSearch::doubleClickEndsTheSearch()
         QTest::mouseDClick(form->grdData->viewport(), Qt::LeftButton, {}, cellRect.center());
     });
     dbl.start(10);
+    testsupport::ModalWindow booking("Tf_pesawat_order", 10000);
+    qsizetype whileOpen = -1;
+    bool searchOver = false;
+    booking.act([&](QWidget *) {
+        searchOver = !form->searching();
+        QTest::qWait(300);
+        whileOpen = polls(fx, mark).size();
+        MessageScript::queue(MessageButton::Ya);
+    });
+    booking.click("btnCancel");
     QVERIFY(search());
-    QTest::qWait(300);
+    QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
+    QVERIFY(searchOver);
     const qsizetype sent = polls(fx, mark).size();
     QVERIFY2(sent >= 2 && sent <= 4, qPrintable(QString::number(sent)));
+    QCOMPARE(whileOpen, sent);
     QCOMPARE(form->oneWayOffers().size(), sent);
     QVERIFY(form->btnCekJadwal->isEnabled());
 }
