@@ -342,12 +342,12 @@ std::optional<SimBooking> simBook(SimContext &context, const SimRequest &request
         *refusal = simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
         return std::nullopt;
     }
-    if (caller.point->balance < amount) {
+    if (!bill.credit && caller.point->balance < amount) {
         *refusal = simRefusal(request, "51", "SALDO DEPOSIT TIDAK MENCUKUPI");
         return std::nullopt;
     }
 
-    caller.point->balance -= amount;
+    caller.point->balance += bill.credit ? amount : -amount;
     SimBooking booking;
     booking.seq = int(world.json().value(LedgerKey).toArray().size()) + 1;
     booking.product = bill.product;

@@ -78,6 +78,8 @@ struct SimBill {
     QByteArray paymentOutcome; // "no_answer": booked, never answered; products add their own
     // An open bill: any amount from the minimum to the total is booked as it is.
     std::optional<qint64> minimum;
+    // A credit (a cash withdrawal the point paid out): the point's balance rises by the amount.
+    bool credit = false;
 
     qint64 total() const { return amount + adminFee; }
 };
@@ -120,12 +122,12 @@ struct SimBooking {
     static SimBooking fromJson(const QJsonObject &json);
 };
 
-// Books a payment of amount for the bill: the point's balance falls, a bill that is not
-// repeatable becomes paid, and the ledger keeps the booking. Refused (the answer in *refusal):
-// "88" a bill paid already; "13" an amount that is not positive or, for a bill that is not
-// repeatable, not its total (for an open bill: outside its minimum and total); "51" more than
-// the balance. The reference is the request's field 37 when it carries one (not blank, not all
-// zeros), otherwise a new one.
+// Books a payment of amount for the bill: the point's balance falls (rises for a credit), a bill
+// that is not repeatable becomes paid, and the ledger keeps the booking. Refused (the answer in
+// *refusal): "88" a bill paid already; "13" an amount that is not positive or, for a bill that
+// is not repeatable, not its total (for an open bill: outside its minimum and total); "51" more
+// than the balance (a debit). The reference is the request's field 37 when it carries one (not
+// blank, not all zeros), otherwise a new one.
 std::optional<SimBooking> simBook(SimContext &context, const SimRequest &request,
                                   const SimCaller &caller, const SimBill &bill, qint64 amount,
                                   SimReply *refusal);
