@@ -6,6 +6,7 @@
 #include "billers/u_Televisi.h"
 #include "billers/u_VoucherGame.h"
 #include "billers/u_pdam.h"
+#include "billers/u_WKETransfer.h"
 #include "billers/u_praindosat.h"
 #include "billers/u_plnPostpaidVX.h"
 #include "billers/u_plnprepaidvx.h"
@@ -23,4 +24,5 @@ void RegisterBillerScreens()
     RegisterAirtimeForms();
     RegisterWaterForm();
     RegisterMultipaymentForm();
+    RegisterBranchlessForms();
 }
