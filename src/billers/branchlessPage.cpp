@@ -10,10 +10,12 @@
 #include "vkunit/vkUtility.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 using namespace widgetkit;
@@ -40,9 +42,24 @@ QByteArray refusedWithoutText(const QByteArray &Code)
     return "TRANSAKSI DITOLAK (RC " + Code + ")";
 }
 
-TBranchlessForm::TBranchlessForm(QWidget *parent, const QString &title)
+TBranchlessForm::TBranchlessForm(QWidget *parent, const QString &title, const char *objectName)
     : TProductForm(parent, title)
 {
+    setObjectName(QString::fromLatin1(objectName));
+    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
+    BitBtn2 = closeButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
+    m_body = new QVBoxLayout;
+    frame->addLayout(m_body, 1);
+    auto *buttons = new QHBoxLayout;
+    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
+    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
+    buttons->addStretch(1);
+    buttons->addWidget(buClear);
+    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
+    frame->addLayout(buttons);
 }
 
 PaymentRules TBranchlessForm::branchlessRules(const QByteArray &NoAnswerText,
@@ -76,7 +93,6 @@ PaymentOutcome TBranchlessForm::payOn(const QByteArray &Template, const TPayment
     keepTemplate(Template);
     const PaymentOutcome outcome = pay(Request, Button, Rules);
     clearTemplate();
-    finishPayment(outcome, Request, Rules);
     return outcome;
 }
 
@@ -251,6 +267,6 @@ void BranchlessPage::payClick()
     request.fields.data120 = pin;
     request.fields.data46 = otp;
     const PaymentRules rules = m_form.branchlessRules(m_words.noAnswerText, "\r");
-    m_form.payOn(m_template.take(), request, btnBayar, rules);
+    m_form.finishPayment(m_form.payOn(m_template.take(), request, btnBayar, rules), request, rules);
     clear();
 }

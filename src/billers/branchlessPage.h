@@ -22,6 +22,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class TvkRupiahEdit;
 
@@ -41,19 +42,31 @@ class TBranchlessForm : public TProductForm
 {
     Q_OBJECT
 public:
-    explicit TBranchlessForm(QWidget *parent, const QString &title);
+    // The frame: the header strip titled Title, the screen's own rows (body()) and under them
+    // "&BATAL" (buClear, running buClearClick()); "&TUTUP" (BitBtn2) in the corner.
+    TBranchlessForm(QWidget *parent, const QString &title, const char *objectName);
+
+    QPushButton *buClear;
+    QPushButton *BitBtn2;
+
+    virtual void buClearClick() = 0;
 
 protected:
     friend class BranchlessPage;
+
+    QVBoxLayout *body() const { return m_body; }
 
     // A payment's rules on these screens: accepted on field 39 alone, the receipt field 62 with
     // the flag false; no usable answer shows NoAnswerText; a refusal its field 62 with every "|"
     // as LineBreak (refusedWithoutText when it has none).
     PaymentRules branchlessRules(const QByteArray &NoAnswerText, const QByteArray &LineBreak);
-    // Pays Request on Template (spent by it) under Rules through the form's core, and ends it
-    // (receipt, balance and "TRANSAKSI SELESAI", or the rules' box).
+    // Pays Request on Template (spent by it) under Rules through the form's core; the caller
+    // ends it with finishPayment (receipt, balance and "TRANSAKSI SELESAI", or the rules' box).
     PaymentOutcome payOn(const QByteArray &Template, const TPaymentRequest &Request,
                          QPushButton *Button, const PaymentRules &Rules);
+
+private:
+    QVBoxLayout *m_body;
 };
 
 // What one page calls its controls and says.

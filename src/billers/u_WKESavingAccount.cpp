@@ -38,6 +38,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace widgetkit;
 
 namespace
@@ -98,18 +100,11 @@ QByteArray chosenCode(const QComboBox *List, int Length)
 } // namespace
 
 Tf_SavingAccount::Tf_SavingAccount(QWidget *parent)
-    : TBranchlessForm(parent, QStringLiteral("TABUNGAN"))
+    : TBranchlessForm(parent, QStringLiteral("TABUNGAN"), "Tf_SavingAccount")
 {
-    setObjectName(QStringLiteral("Tf_SavingAccount"));
-    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
-    BitBtn2 = closeButton();
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     resize(1000, 600);
-
-    auto *body = new QVBoxLayout(this);
-    body->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
     PageControl1 = named(new QTabWidget(this), "PageControl1");
-    body->addWidget(PageControl1, 1);
+    body()->addWidget(PageControl1, 1);
 
     // --- Opening page ---------------------------------------------------------------------
     auto *opening = new QWidget(PageControl1);
@@ -255,13 +250,6 @@ Tf_SavingAccount::Tf_SavingAccount(QWidget *parent)
     connect(PageControl1, &QTabWidget::currentChanged, this,
             guarded([this] { PageControl1Change(); }));
 
-    auto *buttons = new QHBoxLayout;
-    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
-    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
-    buttons->addStretch(1);
-    buttons->addWidget(buClear);
-    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
-    body->addLayout(buttons);
     FormCreate();
 }
 
@@ -457,20 +445,10 @@ void Tf_SavingAccount::btnBukaRekClick()
              " ?"))
         return;
 
-    // The cashier waits through both uploads and the payment.
-    BusyWindowScope busy;
-    if (!dataModule().UploadBranchlessFile(m_id.upload, customer.idPhotoName)) {
-        showInfo(IdPhotoNotSentText);
-        return;
-    }
-    if (!dataModule().UploadBranchlessFile(m_face.upload, customer.facePhotoName)) {
-        showInfo(FacePhotoNotSentText);
-        return;
-    }
     const QByteArray amount = ZeroPad(QByteArray::number(deposit), 12);
-    const QByteArray request48 = openingData48(ktp, now, name, deposit);
     const QByteArray body =
-        TDM::BuildIsoRequest("0200", "180000", amount, request48, fields->data119, fields->data120);
+        TDM::BuildIsoRequest("0200", "180000", amount, openingData48(ktp, now, name, deposit),
+                             fields->data119, fields->data120);
     if (body.isEmpty()) {
         showInfo(NotPackedText);
         return;
@@ -482,9 +460,25 @@ void Tf_SavingAccount::btnBukaRekClick()
     request.rule = AcceptanceRule::Field39Only;
     request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(deposit);
-    const PaymentOutcome outcome =
-        payOn(body, request, btnBukaRek, branchlessRules(OpeningNoAnswerText, "\r\n"));
-    if (outcome.accepted())
+    const PaymentRules rules = branchlessRules(OpeningNoAnswerText, "\r\n");
+    std::optional<PaymentOutcome> outcome;
+    QByteArray notSent;
+    {
+        // The cashier waits through both uploads and the payment as one; the boxes come after.
+        BusyWindowScope busy;
+        if (!dataModule().UploadBranchlessFile(m_id.upload, customer.idPhotoName))
+            notSent = IdPhotoNotSentText;
+        else if (!dataModule().UploadBranchlessFile(m_face.upload, customer.facePhotoName))
+            notSent = FacePhotoNotSentText;
+        else
+            outcome = payOn(body, request, btnBukaRek, rules);
+    }
+    if (!outcome) {
+        showInfo(notSent);
+        return;
+    }
+    finishPayment(*outcome, request, rules);
+    if (outcome->accepted())
         clearOpening();
 }
 

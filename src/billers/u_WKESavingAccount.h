@@ -96,8 +96,6 @@ public:
     // Deposit and withdrawal pages.
     BranchlessPage *setor;
     BranchlessPage *tarik;
-    QPushButton *buClear;
-    QPushButton *BitBtn2;
 
     void FormCreate();
     void FormShow();
@@ -111,7 +109,7 @@ public:
     void pilihPasFotoClick();
     void pilihFotoKtpClick();
     void btnBukaRekClick();
-    void buClearClick();
+    void buClearClick() override;
     void PageControl1Change();
 
     const ChosenPhoto &facePhoto() const { return m_face; }

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace widgetkit;
@@ -24,16 +23,9 @@ void RegisterBranchlessForms()
 }
 
 Tf_TransferUang::Tf_TransferUang(QWidget *parent)
-    : TBranchlessForm(parent, QStringLiteral("TRANSFER"))
+    : TBranchlessForm(parent, QStringLiteral("TRANSFER"), "Tf_TransferUang")
 {
-    setObjectName(QStringLiteral("Tf_TransferUang"));
-    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
-    BitBtn2 = closeButton();
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     resize(760, 560);
-
-    auto *body = new QVBoxLayout(this);
-    body->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
     auto *bank = new QHBoxLayout;
     cbxbankTransfer = named(new QComboBox(this), "cbxbankTransfer");
     for (const BranchlessBank &b : branchlessBanks())
@@ -42,7 +34,7 @@ Tf_TransferUang::Tf_TransferUang(QWidget *parent)
     cbxbankTransfer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     bank->addWidget(new QLabel(QStringLiteral("BANK TUJUAN TRANSFER"), this));
     bank->addWidget(cbxbankTransfer, 1);
-    body->addLayout(bank);
+    body()->addLayout(bank);
 
     BranchlessPageWords words{"txtNorekTransfer",
                               "txtNominalTransfer",
@@ -62,17 +54,10 @@ Tf_TransferUang::Tf_TransferUang(QWidget *parent)
     page = new BranchlessPage(
         *this, this, words, [this] { return transferProduct(cbxbankTransfer->currentIndex()); },
         [this] { return bankCode(); });
-    body->addWidget(page->box(), 1);
+    body()->addWidget(page->box(), 1);
     // The check named the bank: another one shown may not be paid on it.
     dropsQuote(cbxbankTransfer, [this] { page->dropCheck(); });
 
-    auto *buttons = new QHBoxLayout;
-    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
-    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
-    buttons->addStretch(1);
-    buttons->addWidget(buClear);
-    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
-    body->addLayout(buttons);
     FormCreate();
 }
 

@@ -7,7 +7,6 @@
 #include "billers/branchlessPage.h"
 
 class QComboBox;
-class QPushButton;
 
 inline constexpr char TransferNoAnswerText[] =
     "PROSES TRANSFER MENGALAMI GANGGUAN,\rUNTUK INFORMASI LEBIH LANJUT MOHON HUBUNGI HELPDESK";
@@ -22,11 +21,9 @@ public:
 
     QComboBox *cbxbankTransfer;
     BranchlessPage *page;
-    QPushButton *buClear;
-    QPushButton *BitBtn2;
 
     void FormCreate();
-    void buClearClick();
+    void buClearClick() override;
     // The chosen bank's code (the item's last three characters).
     QByteArray bankCode() const;
 };

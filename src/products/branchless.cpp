@@ -3,12 +3,12 @@
 #include "host/classColZuv.h"
 #include "host/hostChannel.h"
 
+#include "products/payTvProducts.h"
+
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
 #include <QFileInfo>
-
-#include <limits>
 
 namespace
 {
@@ -19,18 +19,6 @@ constexpr int NameWidth = 30;
 constexpr int AmountWidth = 12;
 constexpr int OpeningTailZeros = 86;
 constexpr int OccupationNameWidth = 100;
-
-// A rupiah amount of an answer: digits only, within what a Currency holds.
-std::optional<qint64> amountOf(const QByteArray &Text)
-{
-    if (Text.isEmpty() || !IsAllDigits(Text))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = Text.toLongLong(&ok);
-    if (!ok || value > rupiahFromCurrency(std::numeric_limits<Currency>::max()))
-        return std::nullopt;
-    return value;
-}
 
 QByteArray dayText(const QDate &Day)
 {
@@ -51,10 +39,10 @@ QByteArray checkPayload(const QByteArray &Account)
 
 std::optional<CheckAnswer> readCheckAnswer(const THostAnswer &Answer)
 {
-    const std::optional<qint64> total = amountOf(Answer.field(4));
+    const std::optional<qint64> total = paytv::wholeAmount(Answer.field(4));
     TColZUV record(1);
     record.ParsePrivateData(Answer.field(48));
-    const std::optional<qint64> fee = amountOf(record.AdminFee);
+    const std::optional<qint64> fee = paytv::wholeAmount(record.AdminFee);
     if (!total || !fee)
         return std::nullopt;
     CheckAnswer check;

@@ -14,6 +14,7 @@
 #include "common/vkLogging.h"
 #include "vkunit/vkRupiahEdit.h"
 
+#include "branchlessDriving.h"
 #include "cashierFixture.h"
 #include "simFixture.h"
 
@@ -21,7 +22,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDirIterator>
 #include <QGroupBox>
 #include <QImage>
 #include <QImageReader>
@@ -146,6 +146,20 @@ private:
         QFAIL(qPrintable("no region " + name));
     }
 
+    // The page shown, its check of the demo account for Amount; the PIN (and code) typed.
+    BranchlessPage *checked(int Page, const QString &Amount, bool WithCode = true)
+    {
+        form->PageControl1->setCurrentIndex(Page);
+        BranchlessPage *p = Page == 1 ? form->setor : form->tarik;
+        type(p->txtNorek, "1234567890");
+        type(p->txtNominal, Amount);
+        QTest::mouseClick(p->btnCekRek, Qt::LeftButton);
+        type(p->txtPin, "975310");
+        if (p->txtPinOTP && WithCode)
+            type(p->txtPinOTP, "654321");
+        return p;
+    }
+
     QJsonObject stored(const QByteArray &name)
     {
         return fx.sim->control(
@@ -155,28 +169,6 @@ private:
     bool storedNothing()
     {
         return !stored(IdName)["exists"].toBool() && !stored(FaceName)["exists"].toBool();
-    }
-
-    qint64 accountBalance(const QByteArray &number)
-    {
-        const QJsonObject answer = fx.sim->control({{"cmd", "branchless_accounts"}});
-        for (const QJsonValue &v : answer.value("accounts").toArray()) {
-            if (v.toObject().value("number").toString().toLatin1() == number)
-                return qint64(v.toObject().value("balance").toDouble());
-        }
-        return -1;
-    }
-
-    QStringList filesHolding(const QByteArray &Text) const
-    {
-        QStringList found;
-        QDirIterator it(fx.home.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(Text))
-                found.append(file.fileName());
-        }
-        return found;
     }
 
 private slots:
@@ -328,7 +320,7 @@ void TestSavingAccount::openingGolden()
     QCOMPARE(fx.printedJobs().size(), 1);
     QVERIFY(fx.printed().contains("9000000001"));
     QCOMPARE(fx.simBalance(), pointBefore - 250000);
-    QCOMPARE(accountBalance("9000000001"), 250000);
+    QCOMPARE(testsupport::branchlessBalance(*fx.sim, "9000000001"), 250000);
     // BATAL: the entries emptied, the address group back, the choices kept.
     QVERIFY(form->txtNama->text().isEmpty());
     QVERIFY(form->txtPinTransaksi->text().isEmpty());
@@ -337,7 +329,7 @@ void TestSavingAccount::openingGolden()
     QCOMPARE(form->kelamin->checkedId(), 1);
     QCOMPARE(form->cbxProvinsi->currentIndex(), -1);
     QCOMPARE(form->cbxKabupaten->count(), 0);
-    QCOMPARE(filesHolding(Pin), QStringList());
+    QCOMPARE(testsupport::filesHolding(fx.home.path(), Pin), QStringList());
 }
 
 void TestSavingAccount::openingRefusedWhenIncomplete_data()
@@ -465,23 +457,16 @@ void TestSavingAccount::depositAndWithdrawal()
     QFETCH(qint64, pointMove);
     QFETCH(qint64, accountMove);
     QVERIFY(open());
-    form->PageControl1->setCurrentIndex(page);
-    BranchlessPage *p = page == 1 ? form->setor : form->tarik;
     const qint64 pointBefore = fx.simBalance();
-    const qint64 accountBefore = accountBalance("1234567890");
+    const qint64 accountBefore = testsupport::branchlessBalance(*fx.sim, "1234567890");
     const int mark = fx.mark();
-    type(p->txtNorek, "1234567890");
-    type(p->txtNominal, "100000");
-    QTest::mouseClick(p->btnCekRek, Qt::LeftButton);
+    BranchlessPage *p = checked(page, "100000");
     const QList<QJsonObject> asked = fx.transactions("380000", mark);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(SimFixture::field(asked[0], 48), product + "0" + "1234567890          A4");
     QCOMPARE(SimFixture::field(asked[0], 120), QByteArray("100000"));
     QVERIFY(!asked[0].value("fields").toObject().contains("121"));
     QCOMPARE(p->txtTotal->text(), QString("102.500"));
-    type(p->txtPin, "975310");
-    if (p->txtPinOTP)
-        type(p->txtPinOTP, "654321");
     testsupport::pay(p->btnBayar, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts().last(), Done);
     const QList<QJsonObject> paid = fx.transactions("180000", mark);
@@ -489,10 +474,10 @@ void TestSavingAccount::depositAndWithdrawal()
     QCOMPARE(SimFixture::field(paid[0], 120), QByteArray("975310"));
     QCOMPARE(SimFixture::field(paid[0], 46), page == 2 ? QByteArray("654321") : QByteArray());
     QCOMPARE(fx.simBalance(), pointBefore + pointMove);
-    QCOMPARE(accountBalance("1234567890"), accountBefore + accountMove);
+    QCOMPARE(testsupport::branchlessBalance(*fx.sim, "1234567890"), accountBefore + accountMove);
     QCOMPARE(fx.printedJobs().size(), 1);
     for (const QByteArray &secret : {QByteArray("975310"), QByteArray("654321")}) {
-        QCOMPARE(filesHolding(secret), QStringList());
+        QCOMPARE(testsupport::filesHolding(fx.home.path(), secret), QStringList());
         for (const QByteArray &text : shownTexts())
             QVERIFY(!text.contains(secret));
     }
@@ -503,51 +488,39 @@ void TestSavingAccount::depositAndWithdrawal()
 void TestSavingAccount::withdrawalNeedsTheCode()
 {
     QVERIFY(open());
-    form->PageControl1->setCurrentIndex(2);
-    type(form->tarik->txtNorek, "1234567890");
-    type(form->tarik->txtNominal, "50000");
-    QTest::mouseClick(form->tarik->btnCekRek, Qt::LeftButton);
-    type(form->tarik->txtPin, "975310");
+    BranchlessPage *p = checked(2, "50000", false);
     const int mark = fx.mark();
-    testsupport::pay(form->tarik->btnBayar, {MessageButton::OK});
+    testsupport::pay(p->btnBayar, {MessageButton::OK});
     QCOMPARE(shownTexts(), QByteArrayList{EmptyOtpText});
     QCOMPARE(fx.transactions("180000", mark).size(), 0);
-    QVERIFY(form->tarik->templateKept());
-    QCOMPARE(form->tarik->txtPinOTP->echoMode(), QLineEdit::Password);
+    QVERIFY(p->templateKept());
+    QCOMPARE(p->txtPinOTP->echoMode(), QLineEdit::Password);
 }
 
 // Another page clicks BATAL: the check is gone and the deposit needs a fresh one.
 void TestSavingAccount::pageChangeClears()
 {
     QVERIFY(open());
-    form->PageControl1->setCurrentIndex(1);
-    type(form->setor->txtNorek, "1234567890");
-    type(form->setor->txtNominal, "50000");
-    QTest::mouseClick(form->setor->btnCekRek, Qt::LeftButton);
-    QVERIFY(form->setor->templateKept());
+    BranchlessPage *p = checked(1, "50000");
+    QVERIFY(p->templateKept());
     form->PageControl1->setCurrentIndex(2);
     form->PageControl1->setCurrentIndex(1);
-    QVERIFY(!form->setor->templateKept());
-    QVERIFY(form->setor->txtInfo->toPlainText().isEmpty());
-    testsupport::pay(form->setor->btnBayar, {MessageButton::OK});
+    QVERIFY(!p->templateKept());
+    QVERIFY(p->txtInfo->toPlainText().isEmpty());
+    testsupport::pay(p->btnBayar, {MessageButton::OK});
     QCOMPARE(shownTexts(), QByteArrayList{NoCheckText});
 }
 
 void TestSavingAccount::withdrawalWithoutAnAnswer()
 {
     QVERIFY(open());
-    form->PageControl1->setCurrentIndex(2);
-    type(form->tarik->txtNorek, "1234567890");
-    type(form->tarik->txtNominal, "50000");
-    QTest::mouseClick(form->tarik->btnCekRek, Qt::LeftButton);
-    type(form->tarik->txtPin, "975310");
-    type(form->tarik->txtPinOTP, "654321");
+    BranchlessPage *p = checked(2, "50000");
     QVERIFY(fx.sim->addFault({{"code", "180000"}, {"no_answer", true}, {"count", 1}}));
     const int mark = fx.mark();
-    testsupport::pay(form->tarik->btnBayar, {MessageButton::Ya, MessageButton::OK});
+    testsupport::pay(p->btnBayar, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts().last(), QByteArray(WithdrawalNoAnswerText));
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
-    QVERIFY(!form->tarik->templateKept());
+    QVERIFY(!p->templateKept());
     QCOMPARE(fx.printedJobs().size(), 0);
 }
 

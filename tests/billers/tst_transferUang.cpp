@@ -10,12 +10,12 @@
 #include "common/u_EMessage.h"
 #include "vkunit/vkRupiahEdit.h"
 
+#include "branchlessDriving.h"
 #include "cashierFixture.h"
 #include "simFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,29 +68,6 @@ private:
 
     QList<QJsonObject> checks(int since) const { return fx.transactions("380000", since); }
     QList<QJsonObject> payments(int since) const { return fx.transactions("180000", since); }
-
-    qint64 accountBalance(const QByteArray &number)
-    {
-        const QJsonObject answer = fx.sim->control({{"cmd", "branchless_accounts"}});
-        for (const QJsonValue &v : answer.value("accounts").toArray()) {
-            if (v.toObject().value("number").toString().toLatin1() == number)
-                return qint64(v.toObject().value("balance").toDouble());
-        }
-        return -1;
-    }
-
-    // Every file the client wrote under its home that holds Text.
-    QStringList filesHolding(const QByteArray &Text) const
-    {
-        QStringList found;
-        QDirIterator it(fx.home.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(Text))
-                found.append(file.fileName());
-        }
-        return found;
-    }
 
     void pageIsCleared()
     {
@@ -158,7 +135,7 @@ void TestTransferUang::transferToEachBank()
     QCOMPARE(form->cbxbankTransfer->currentIndex(), 0);
     form->cbxbankTransfer->setCurrentIndex(bank);
     const qint64 pointBefore = fx.simBalance();
-    const qint64 accountBefore = accountBalance(account);
+    const qint64 accountBefore = testsupport::branchlessBalance(*fx.sim, account);
     const int mark = fx.mark();
     check(account, "100000");
     QCOMPARE(shownTexts(), QByteArrayList());
@@ -185,7 +162,7 @@ void TestTransferUang::transferToEachBank()
     QCOMPARE(fx.printedJobs().size(), 1);
     QVERIFY(fx.printed().contains("BUKTI TRANSFER"));
     QCOMPARE(fx.simBalance(), pointBefore - 102500);
-    QCOMPARE(accountBalance(account), accountBefore + 100000);
+    QCOMPARE(testsupport::branchlessBalance(*fx.sim, account), accountBefore + 100000);
     pageIsCleared();
     QCOMPARE(form->cbxbankTransfer->currentIndex(), bank);
 }
@@ -200,7 +177,7 @@ void TestTransferUang::pinInNoLogFileOrBox()
         QVERIFY2(!line.contains("975310"), line.constData());
     for (const QByteArray &text : shownTexts())
         QVERIFY(!text.contains("975310"));
-    QCOMPARE(filesHolding("975310"), QStringList());
+    QCOMPARE(testsupport::filesHolding(fx.home.path(), "975310"), QStringList());
     QCOMPARE(form->page->txtPin->echoMode(), QLineEdit::Password);
 }
 
