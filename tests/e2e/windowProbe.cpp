@@ -23,7 +23,8 @@
 //   type TARGET TEXT         keys into a line edit, memo or rupiah edit
 //   key TARGET Enter|Escape  that key in a field
 //   choose TARGET TEXT       the combo item whose trimmed text starts with TEXT
-//   tab TARGET CAPTION       the tab of that caption ("&" left out) in TARGET or inside it
+//   tab TARGET CAPTION       the tab of that caption ("&" and blanks around left out) in
+//                            TARGET or inside it
 //   tick TARGET              a check box or radio button, ticked
 //   date TARGET YYYY-MM-DD   a date field
 //   click TARGET             a button, or a label clicked like a link
@@ -407,7 +408,12 @@ bool takeStep(const QString &step)
             if (!chooser)
                 return false;
             act(chooser, [chooser, all] {
-                chooser->selectFile(all);
+                // selectFile() leaves the selection empty until the dialog's model has read
+                // the folder; the name typed into its field is what a cashier's typing gives.
+                if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(all);
+                else
+                    chooser->selectFile(all);
                 static_cast<QDialog *>(chooser)->accept();
             });
             return true;
@@ -507,7 +513,7 @@ bool takeStep(const QString &step)
             tabs.prepend(self);
         for (QTabWidget *tabWidget : tabs) {
             for (int i = 0; i < tabWidget->count(); ++i) {
-                if (withoutAmpersand(tabWidget->tabText(i)) == rest.trimmed()) {
+                if (withoutAmpersand(tabWidget->tabText(i)).trimmed() == rest.trimmed()) {
                     act(tabWidget, [tabWidget, i] { tabWidget->setCurrentIndex(i); });
                     return true;
                 }

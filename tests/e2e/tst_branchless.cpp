@@ -1,0 +1,166 @@
+// LAKU PANDAI walked through the built program on the demo world: KASIR01 opens a savings
+// account with the customer's data, the four region lists, a PNG ID photo and a 1700 x 1700 face
+// photo; deposits into and withdraws from the new account; sends a transfer to the demo account
+// at another bank; and logs out.
+
+#include "demoRun.h"
+
+#include "simFixture.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QString S = QStringLiteral("Tf_SavingAccount/");
+const QString T = QStringLiteral("Tf_TransferUang/");
+const QByteArray Ktp = "3273011503900001";
+const QByteArray NewAccount = "9000000001"; // next_account of the demo world
+const QByteArray Pin = "135790";
+const QByteArray Otp = "765432"; // new_account_otp
+const QByteArray OtherBank = "0081234567";
+const QByteArray OtherPin = "818181";
+
+QString picture(const QTemporaryDir &Dir, const QString &Name, int Side, const char *Format)
+{
+    QImage image(Side, Side * 3 / 4 + (Side > 1600 ? Side / 4 : 0), QImage::Format_RGB32);
+    image.fill(QColor(90, 160, 60));
+    const QString path = Dir.filePath(Name);
+    image.save(path, Format);
+    return path;
+}
+
+} // namespace
+
+class TestWalkBranchless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openDepositWithdrawTransfer()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTemporaryDir photos;
+        QVERIFY(photos.isValid());
+        const QString face = picture(photos, "wajah.jpg", 1700, "JPG");
+        const QString id = picture(photos, "ktp.png", 800, "PNG");
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QStringList steps = run.loginSteps();
+        steps << "menu actLPSavingAccount"
+              << "type " + S + "txtNama SITI NUR AMINAH"
+              << "type " + S + "txtTmpLahir BANDUNG"
+              << "date " + S + "dtpLahir 1990-03-15"
+              << "tick " + S + "rbWanita"
+              << "type " + S + "txtNoKTP " + QString::fromLatin1(Ktp)
+              << "tick " + S + "rbSudahMenikah"
+              << "type " + S + "txtNoHP 081234567890"
+              << "choose " + S + "cbxProvinsi JAWA BARAT"
+              << "choose " + S + "cbxKabupaten KOTA BANDUNG"
+              << "choose " + S + "cbxKecamatan SUKAJADI"
+              << "choose " + S + "cbxDesa SUKAWARNA"
+              << "type " + S + "txtAlamat JL. MAWAR NO. 1"
+              << "type " + S + "txtZipCode 40161"
+              << "click " + S + "btnNext"
+              << "choose " + S + "cbxPekerjaan Wiraswasta"
+              << "type " + S + "txtSetoranAwal 250000"
+              << "type " + S + "txtGaji 3500000"
+              << "click " + S + "dxButton3"
+              << "file " + id << "click " + S + "dxButton1"
+              << "file " + face << "type " + S + "txtPinTransaksi " + QString::fromLatin1(Pin)
+              << "grab Tf_SavingAccount " + run.folder() + "/opening.png"
+              << "click " + S + "btnBukaRek"
+              << "answer Ya"
+              << "answer OK";
+        steps << "tab " + S + "PageControl1 SETOR TUNAI"
+              << "type " + S + "txtNorekSetor " + QString::fromLatin1(NewAccount)
+              << "type " + S + "txtNominalSetor 100000"
+              << "click " + S + "btnCekRekSetor"
+              << "wait " + S + "txtInfoSetor " + QString::fromLatin1(NewAccount)
+              << "type " + S + "txtPinSetor " + QString::fromLatin1(Pin)
+              << "click " + S + "btnBayarSetor"
+              << "answer Ya"
+              << "answer OK";
+        steps << "tab " + S + "PageControl1 TARIK TUNAI"
+              << "type " + S + "txtNorekTarik " + QString::fromLatin1(NewAccount)
+              << "type " + S + "txtNominalTarik 50000"
+              << "click " + S + "btnCekRektarik"
+              << "wait " + S + "txtInfoTarik " + QString::fromLatin1(NewAccount)
+              << "type " + S + "txtPinTarik " + QString::fromLatin1(Pin)
+              << "type " + S + "txtPinOTP " + QString::fromLatin1(Otp)
+              << "click " + S + "btnBayarTarik"
+              << "answer Ya"
+              << "answer OK";
+        steps << "menu actLPTransfer"
+              << "choose " + T + "cbxbankTransfer BANK MANDIRI"
+              << "type " + T + "txtNorekTransfer " + QString::fromLatin1(OtherBank)
+              << "type " + T + "txtNominalTransfer 75000"
+              << "click " + T + "btnCekRekTransfer"
+              << "wait " + T + "txtInfoTransfer DEWI ANGGRAINI"
+              << "grab Tf_TransferUang " + run.folder() + "/transfer.png"
+              << "type " + T + "txtPinTransfer " + QString::fromLatin1(OtherPin)
+              << "click " + T + "btnBayarTransfer"
+              << "answer Ya"
+              << "answer OK"
+              << "click F_MenuUtama/buKeluar"
+              << "click F_Logout/buIstirahat";
+        QVERIFY2(run.walk(steps, 60000), qPrintable(run.errorString()));
+
+        // The opening with its fields, the checks and the payments on entry 36.
+        QList<QJsonObject> opening;
+        QMap<QByteArray, QList<QJsonObject>> byProduct; // "380000 770021", ...
+        for (const QJsonObject &r : run.requests()) {
+            if (r.value("entry").toInt() != 36 || r.value("mti").toString() == "0800")
+                continue;
+            const QByteArray product = SimFixture::field(r, 48).left(6);
+            byProduct[SimFixture::field(r, 3) + " " + product].append(r);
+        }
+        opening = byProduct.value("180000 770011");
+        QCOMPARE(opening.size(), 1);
+        const QByteArray items =
+            SimFixture::field(opening[0], 120) + SimFixture::field(opening[0], 119);
+        QVERIFY(SimFixture::field(opening[0], 48).startsWith("7700110" + Ktp));
+        QVERIFY(!SimFixture::field(opening[0], 119).isEmpty());
+        const QByteArrayList parts = items.split('|');
+        QCOMPARE(parts.size(), 29);
+        QCOMPARE(parts.last(), Pin);
+        for (const char *key : {"380000 770021", "180000 770021", "380000 770031", "180000 770031",
+                                "380000 770051", "180000 770051"})
+            QVERIFY2(byProduct.value(key).size() == 1, key);
+        QCOMPARE(SimFixture::field(byProduct.value("180000 770031")[0], 46), Otp);
+        QCOMPARE(SimFixture::field(byProduct.value("380000 770051")[0], 121), QByteArray("008"));
+        QCOMPARE(SimFixture::field(byProduct.value("180000 770051")[0], 120), OtherPin);
+
+        // Both photos on the bank's server, the face photo resized to 1024 pixels.
+        const QJsonObject idPhoto = run.control({{"cmd", "ftp_get"},
+                                                 {"account", "branchless"},
+                                                 {"name", QString::fromLatin1(parts[26])}});
+        const QJsonObject facePhoto = run.control({{"cmd", "ftp_get"},
+                                                   {"account", "branchless"},
+                                                   {"name", QString::fromLatin1(parts[27])}});
+        QVERIFY(idPhoto.value("exists").toBool());
+        QVERIFY(facePhoto.value("exists").toBool());
+        const QImage stored = QImage::fromData(
+            QByteArray::fromBase64(facePhoto.value("base64").toString().toLatin1()));
+        QCOMPARE(std::max(stored.width(), stored.height()), 1024);
+
+        QCOMPARE(run.printedJobs().size(), 4);
+        int done = 0;
+        for (const QByteArray &box : run.boxes())
+            done += box.contains("TRANSAKSI SELESAI") ? 1 : 0;
+        QCOMPARE(done, 4);
+        for (const QByteArray &line : run.activity()) {
+            for (const QByteArray &secret : {Pin, Otp, OtherPin})
+                QVERIFY2(!line.contains(secret), line.constData());
+        }
+        qInfo("walk took %lld ms", clock.elapsed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWalkBranchless)
+#include "tst_branchless.moc"
