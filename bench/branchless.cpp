@@ -94,18 +94,30 @@ void fill()
     screen->txtPinTransaksi->setText(QStringLiteral("135790"));
 }
 
-bool openOne()
+// The entries and both "PILIH", as the cashier fills the opening.
+void chooseAll()
 {
-    const int before = int(cashier->sim->transactions("180000").size());
     fill();
     answers->nextFile = idSource;
     screen->dxButton3->click();
     answers->nextFile = faceSource;
     screen->dxButton1->click();
     uploaded = {screen->idPhoto().upload, screen->facePhoto().upload};
+}
+
+// "BUKA REKENING": true when exactly one opening went out and was paid.
+bool openChosen()
+{
+    const int before = int(cashier->sim->transactions("180000").size());
     screen->btnBukaRek->click();
     return answers->failures == 0 && screen->txtNama->text().isEmpty() &&
            int(cashier->sim->transactions("180000").size()) - before == 1;
+}
+
+bool openOne()
+{
+    chooseAll();
+    return openChosen();
 }
 
 void BM_Opening(benchmark::State &state)
@@ -124,31 +136,22 @@ void BM_OpenChosen(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const int before = int(cashier->sim->transactions("180000").size());
-        fill();
-        answers->nextFile = idSource;
-        screen->dxButton3->click();
-        answers->nextFile = faceSource;
-        screen->dxButton1->click();
+        chooseAll();
         state.ResumeTiming();
-        screen->btnBukaRek->click();
-        if (answers->failures || !screen->txtNama->text().isEmpty() ||
-            int(cashier->sim->transactions("180000").size()) - before != 1) {
+        if (!openChosen()) {
             state.SkipWithError("the opening did not go through");
             break;
         }
     }
 }
-BENCHMARK(BM_OpenChosen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Each iteration chooses both photos outside the timing: a fixed count keeps the run short.
+BENCHMARK(BM_OpenChosen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The two "PILIH" alone: each photo checked, copied and resized.
 void BM_ChoosePhotos(benchmark::State &state)
 {
     for (auto _ : state) {
-        answers->nextFile = idSource;
-        screen->dxButton3->click();
-        answers->nextFile = faceSource;
-        screen->dxButton1->click();
+        chooseAll();
         if (screen->facePhoto().isEmpty() || answers->failures) {
             state.SkipWithError("no photo");
             break;
