@@ -1,8 +1,8 @@
 // The collective synchronisation's local work against the simulator's: a push of 500 added
-// members (500 "004" round trips and the status changes), the pull's parse and whole-table
-// replacement for 500 and for 5,000 members (with 500 labour members), next to one "510" round
-// trip and the "001" request with its file transfer. The last lines give the pull's growth from
-// 500 to 5,000 rows and its share of the whole pull.
+// members (500 "004" round trips and the status changes), the pull's parse and the tables'
+// replacement in one step for 500 and for 5,000 members (with 500 labour members), next to one
+// "510" round trip and the "001" request with its file transfer. The last lines give the pull's
+// growth from 500 to 5,000 rows and its share of the whole pull.
 
 #include "kolektif/collectiveLists.h"
 #include "kolektif/collectiveSync.h"
@@ -74,9 +74,13 @@ void pullApply(benchmark::State &state, int memberCount)
     const QByteArray labour = labourFile();
     DeleteLocalTables();
     for (auto _ : state) {
+        // As the synchronisation stores them: the three tables in one step.
         const CollectorMemberLists lists = parseCollectorMemberList(members);
-        if (!ReplaceCollectors(lists.collectors) || !ReplaceMembers(lists.members) ||
-            !ReplaceLabourMembers(parseLabourMemberList(labour))) {
+        CollectiveLists pulled;
+        pulled.collectors = lists.collectors;
+        pulled.members = lists.members;
+        pulled.labour = parseLabourMemberList(labour);
+        if (!ReplaceCollectiveTables(pulled)) {
             state.SkipWithError("the tables cannot be written");
             break;
         }
