@@ -5,12 +5,13 @@ namespace
 
 QByteArray withoutLineEnds(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
     for (char c : text) {
-        if (c != '\r' && c != '\n')
-            out.append(c);
+        *to = c;
+        to += c != '\r' && c != '\n';
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -19,12 +20,22 @@ QList<ListRow> rowsOf(const QByteArray &part, int fields)
     QList<ListRow> rows;
     qsizetype from = 0;
     for (qsizetype end = part.indexOf('#'); end >= 0; end = part.indexOf('#', from)) {
-        ListRow row = part.mid(from, end - from).split('|');
+        // The row's first Fields values, each copied once out of the text; more are dropped.
+        const QByteArrayView line = QByteArrayView(part).sliced(from, end - from);
         from = end + 1;
+        ListRow row;
+        row.reserve(fields);
+        for (qsizetype at = 0; row.size() < fields;) {
+            qsizetype bar = line.sliced(at).indexOf('|');
+            bar = bar < 0 ? line.size() : at + bar;
+            row.append(line.sliced(at, bar - at).toByteArray());
+            if (bar == line.size())
+                break;
+            at = bar + 1;
+        }
         if (row.size() < fields)
             continue;
-        row.resize(fields);
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

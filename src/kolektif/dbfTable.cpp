@@ -6,7 +6,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -51,7 +54,7 @@ void putDate(QByteArray &bytes, const QDate &date)
     bytes[3] = char(date.day());
 }
 
-bool isDecimalInteger(const QByteArray &text)
+bool isDecimalInteger(QByteArrayView text)
 {
     qsizetype i = (text.startsWith('-') || text.startsWith('+')) ? 1 : 0;
     if (i >= text.size())
@@ -63,51 +66,68 @@ bool isDecimalInteger(const QByteArray &text)
     return true;
 }
 
-bool encodeField(const DbfField &field, const QByteArray &value, QByteArray *out)
+// Text right-justified in Width bytes at Out; false when it does not fit.
+bool putRight(QByteArrayView text, int width, char *out)
+{
+    if (text.size() > width)
+        return false;
+    const qsizetype pad = width - text.size();
+    std::memset(out, ' ', size_t(pad));
+    std::memcpy(out + pad, text.data(), size_t(text.size()));
+    return true;
+}
+
+// Text left-justified in Width bytes at Out, cut to the width.
+void putLeft(QByteArrayView text, int width, char *out)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    std::memcpy(out, text.data(), size_t(n));
+    std::memset(out + n, ' ', size_t(width - n));
+}
+
+// One field's bytes written in place at Out (Field.width of them).
+bool encodeField(const DbfField &field, QByteArrayView value, char *out)
 {
     switch (field.type) {
     case 'N':
     case 'F': {
-        const QByteArray text = value.trimmed();
-        QByteArray digits;
-        if (text.isEmpty()) {
-            digits = text;
-        } else if (field.decimals == 0) {
+        const QByteArrayView text = value.trimmed();
+        if (text.isEmpty())
+            return putRight(text, field.width, out);
+        if (field.decimals == 0) {
             bool ok = false;
             const qint64 number = text.toLongLong(&ok);
             if (!ok || !isDecimalInteger(text))
                 return false;
-            digits = QByteArray::number(number);
-        } else {
-            // Digits with at most one decimal point, as dBASE stores them.
-            const qsizetype point = text.indexOf('.');
-            const QByteArray whole = point < 0 ? text : text.left(point);
-            const QByteArray fraction = point < 0 ? QByteArray() : text.mid(point + 1);
-            const bool digitsOnly = std::all_of(fraction.begin(), fraction.end(),
-                                                [](char c) { return c >= '0' && c <= '9'; });
-            if (!isDecimalInteger(whole) || !digitsOnly || fraction.size() > field.decimals)
-                return false;
-            digits = text;
+            // The number as dBASE writes it: no sign for positives, no leading zeros.
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+            // A number that does not fit is refused, never cut.
+            return putRight(QByteArrayView(digits, end - digits), field.width, out);
         }
-        // A number that does not fit is refused, never cut.
-        if (digits.size() > field.width)
+        // Digits with at most one decimal point, as dBASE stores them.
+        const qsizetype point = text.indexOf('.');
+        const QByteArrayView whole = point < 0 ? text : text.first(point);
+        const QByteArrayView fraction = point < 0 ? QByteArrayView() : text.sliced(point + 1);
+        const bool digitsOnly = std::all_of(fraction.begin(), fraction.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+        if (!isDecimalInteger(whole) || !digitsOnly || fraction.size() > field.decimals)
             return false;
-        *out = digits.rightJustified(field.width, ' ');
-        return true;
+        return putRight(text, field.width, out);
     }
     case 'L': {
-        const QByteArray text = value.trimmed().toUpper();
-        if (text == "T" || text == "Y")
-            *out = "T";
-        else if (text == "F" || text == "N")
-            *out = "F";
+        const QByteArrayView text = value.trimmed();
+        const char c = text.size() == 1 ? char(std::toupper(uchar(text[0]))) : '\0';
+        if (c == 'T' || c == 'Y')
+            putLeft("T", field.width, out);
+        else if (c == 'F' || c == 'N')
+            putLeft("F", field.width, out);
         else
             return false;
-        *out = out->leftJustified(field.width, ' ', true);
         return true;
     }
     default:
-        *out = value.leftJustified(field.width, ' ', true);
+        putLeft(value, field.width, out);
         return true;
     }
 }
@@ -332,38 +352,53 @@ QByteArray DbfTable::rawValue(int row, int field) const
     return m_records.mid(qsizetype(row) * m_recordLength + f.offset, f.width);
 }
 
+QByteArrayView DbfTable::fieldView(int row, int field) const
+{
+    if (row < 0 || row >= m_count || field < 0 || field >= m_fields.size())
+        return QByteArrayView();
+    const DbfField &f = m_fields[field];
+    return QByteArrayView(m_records).sliced(qsizetype(row) * m_recordLength + f.offset, f.width);
+}
+
 QByteArray DbfTable::value(int row, int field) const
 {
-    return rawValue(row, field).trimmed();
+    return fieldView(row, field).trimmed().toByteArray();
 }
 
 qint64 DbfTable::number(int row, int field) const
 {
     bool ok = false;
-    const qint64 n = value(row, field).toLongLong(&ok);
+    const qint64 n = fieldView(row, field).trimmed().toLongLong(&ok);
     return ok ? n : 0;
 }
 
 bool DbfTable::logical(int row, int field) const
 {
-    const QByteArray v = value(row, field);
+    const QByteArrayView v = fieldView(row, field).trimmed();
     return v == "T" || v == "t" || v == "Y" || v == "y";
+}
+
+bool DbfTable::encodeInto(const QList<QByteArray> &values, char *out)
+{
+    if (values.size() != m_fields.size())
+        return fail(DbfError::BadRow);
+    std::memset(out, ' ', size_t(m_recordLength));
+    out[0] = LiveFlag;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!encodeField(m_fields[i], values[i], out + m_fields[i].offset))
+            return fail(DbfError::BadValue);
+    }
+    return true;
 }
 
 bool DbfTable::encodeRecord(const QList<QByteArray> &values, QByteArray *record)
 {
-    if (values.size() != m_fields.size())
-        return fail(DbfError::BadRow);
-    QByteArray out(m_recordLength, ' ');
-    out[0] = LiveFlag;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        QByteArray bytes;
-        if (!encodeField(m_fields[i], values[i], &bytes))
-            return fail(DbfError::BadValue);
-        out.replace(m_fields[i].offset, m_fields[i].width, bytes);
-    }
-    *record = out;
-    return true;
+    // Into the caller's buffer when it is already a record's size: one per row otherwise.
+    QByteArray out = std::move(*record);
+    out.resize(m_recordLength);
+    const bool ok = encodeInto(values, out.data());
+    *record = std::move(out);
+    return ok;
 }
 
 QByteArray DbfTable::headerDatePrefix(int count) const
@@ -415,12 +450,10 @@ bool DbfTable::setValue(int row, int field, const QByteArray &value)
     if (row < 0 || row >= m_count || field < 0 || field >= m_fields.size())
         return fail(DbfError::BadRow);
     const DbfField &f = m_fields[field];
-    QByteArray bytes;
-    if (!encodeField(f, value, &bytes))
-        return fail(DbfError::BadValue);
     const qsizetype start = qsizetype(row) * m_recordLength;
     QByteArray record = m_records.mid(start, m_recordLength);
-    record.replace(f.offset, f.width, bytes);
+    if (!encodeField(f, value, record.data() + f.offset))
+        return fail(DbfError::BadValue);
     if (!writeInPlace(qint64(m_header.size()) + start, record))
         return false;
     m_records.replace(start, m_recordLength, record);
@@ -478,11 +511,19 @@ bool DbfTable::rewrite(const QByteArray &records, int count)
 bool DbfTable::encodeAppended(const QList<QList<QByteArray>> &rows, QByteArray *records)
 {
     *records = m_records;
+    return encodeBehind(rows, records);
+}
+
+// Rows encoded in place behind the records already in Records.
+bool DbfTable::encodeBehind(const QList<QList<QByteArray>> &rows, QByteArray *records)
+{
+    qsizetype at = records->size();
+    records->resize(at + rows.size() * m_recordLength);
+    char *out = records->data();
     for (const QList<QByteArray> &values : rows) {
-        QByteArray record;
-        if (!encodeRecord(values, &record))
+        if (!encodeInto(values, out + at))
             return false;
-        records->append(record);
+        at += m_recordLength;
     }
     return true;
 }
@@ -562,14 +603,7 @@ bool DbfTable::pack(int dropRow)
 bool DbfTable::encodeAll(const QList<QList<QByteArray>> &rows, QByteArray *records)
 {
     records->clear();
-    records->reserve(qsizetype(rows.size()) * m_recordLength);
-    for (const QList<QByteArray> &values : rows) {
-        QByteArray record;
-        if (!encodeRecord(values, &record))
-            return false;
-        records->append(record);
-    }
-    return true;
+    return encodeBehind(rows, records);
 }
 
 bool DbfTable::replaceAll(const QList<QList<QByteArray>> &rows)

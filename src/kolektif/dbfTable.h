@@ -94,7 +94,8 @@ public:
 
     // Encodes one record from one text per field: 'C' is blank-padded and cut to the width,
     // 'N' must be a decimal number that fits the width (else BadValue; never cut), 'L' takes
-    // "T"/"F" (also "Y"/"N", any case). Returns false and sets error() on a refusal.
+    // "T"/"F" (also "Y"/"N", any case). Returns false and sets error() on a refusal, when
+    // Record's bytes are no record. Written in place into Record's buffer when it has one.
     bool encodeRecord(const QList<QByteArray> &values, QByteArray *record);
 
     // In-place changes (table opened for write): one write of the whole record, then the
@@ -127,6 +128,10 @@ private:
     QByteArray imageOf(const QByteArray &records, int count) const;
     bool encodeAppended(const QList<QList<QByteArray>> &rows, QByteArray *records);
     bool encodeAll(const QList<QList<QByteArray>> &rows, QByteArray *records);
+    bool encodeBehind(const QList<QList<QByteArray>> &rows, QByteArray *records);
+    // One record's bytes in place at Out (recordLength() of them).
+    bool encodeInto(const QList<QByteArray> &values, char *out);
+    QByteArrayView fieldView(int row, int field) const;
     bool adopt(const QByteArray &image, int count);
     bool fail(DbfError error);
     QByteArray headerDatePrefix(int count) const;

@@ -127,7 +127,9 @@ public:
                 return;
             }
             m_columns.append(at);
+            m_inOrder = m_inOrder && at == m_columns.size() - 1;
         }
+        m_inOrder = m_inOrder && m_columns.size() == m_table.fields().size();
         m_ok = true;
     }
 
@@ -216,6 +218,9 @@ public:
 private:
     QList<QByteArray> inFileOrder(const QList<QByteArray> &values) const
     {
+        // A table of the definition's own columns in its order takes the values as they are.
+        if (m_inOrder && values.size() == m_columns.size())
+            return values;
         QList<QByteArray> out(m_table.fields().size());
         for (int i = 0; i < m_columns.size() && i < values.size(); ++i)
             out[m_columns[i]] = values[i];
@@ -229,6 +234,7 @@ private:
     const TableDef &m_def;
     DbfTable m_table;
     QList<int> m_columns;
+    bool m_inOrder = true; // m_columns are the file's columns one to one
     bool m_ok = false;
 };
 
@@ -390,7 +396,7 @@ QList<QList<QByteArray>> pulledRows(LocalTable &t, const PulledTable &pull)
     }
     QByteArray record;
     for (const QList<QByteArray> &values : pull.hostValues) {
-        if (pending.contains(keyOf(values, pull.keyColumns)))
+        if (!pending.isEmpty() && pending.contains(keyOf(values, pull.keyColumns)))
             continue;
         if (!t.encode(values, &record))
             continue; // a value that does not fit its field: as an append would refuse it
@@ -507,8 +513,7 @@ QString stagedImportPath(const TableDef &def, const QString &folder)
 // The import's one decisive step is the legacy file's deletion, made while the whole new
 // table waits beside the old one: a stop before it leaves the table as it was and the file to
 // import again; a stop after it leaves the new table to be put in place at the next start.
-void finishInterruptedImport(const TableDef &def, const QString &folder,
-                             const QString &legacyPath)
+void finishInterruptedImport(const TableDef &def, const QString &folder, const QString &legacyPath)
 {
     const QString staged = stagedImportPath(def, folder);
     if (!QFileInfo::exists(staged))

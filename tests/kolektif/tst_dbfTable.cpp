@@ -269,6 +269,9 @@ void TestDbfTable::numberFields_data()
     QTest::newRow("right-aligned") << QByteArray("7") << true << QByteArray("  7");
     QTest::newRow("negative") << QByteArray("-12") << true << QByteArray("-12");
     QTest::newRow("leading zeros dropped") << QByteArray("007") << true << QByteArray("  7");
+    QTest::newRow("plus sign dropped") << QByteArray("+5") << true << QByteArray("  5");
+    QTest::newRow("blanks around") << QByteArray(" 42 ") << true << QByteArray(" 42");
+    QTest::newRow("only a sign") << QByteArray("-") << false << QByteArray();
     QTest::newRow("blank") << QByteArray("") << true << QByteArray("   ");
     QTest::newRow("one digit too many") << QByteArray("1000") << false << QByteArray();
     QTest::newRow("sign makes it too wide") << QByteArray("-100") << false << QByteArray();
