@@ -202,6 +202,9 @@ void TestPaidBillReport::amount_data()
     QTest::newRow("whole") << QByteArray(" 22500 ") << 22500 * Rp;
     QTest::newRow("decimal") << QByteArray("2500.5") << 2500 * Rp + 5000;
     QTest::newRow("negative") << QByteArray("-7") << -7 * Rp;
+    QTest::newRow("plus sign") << QByteArray("+7") << 7 * Rp;
+    QTest::newRow("places beyond four dropped") << QByteArray("1.123456") << Rp + 1234;
+    QTest::newRow("two signs") << QByteArray("+-7") << Currency(0);
     QTest::newRow("empty") << QByteArray("") << Currency(0);
     QTest::newRow("grouped") << QByteArray("22.500.000") << Currency(0);
     QTest::newRow("comma") << QByteArray("22,5") << Currency(0);
