@@ -1,7 +1,9 @@
 // The agent's own administration on the administration server: the mobile-app registration
 // "614" (what the server knows of the point, "001", and the registration, "002"; both answers
-// signed) and the deposit ticket "619" (the total to transfer and the ticket's expiry; not
-// signed). Each asks for the caller's session.
+// signed), the deposit ticket "619" (the total to transfer and the ticket's expiry; not signed)
+// and the profile "620" (the location and contact, "001", not signed; a contact change in one
+// step or two, "002" and "003", signed, the second giving the cashier a new session). Each asks
+// for the caller's session.
 
 #include "simAuth.h"
 #include "simDispatch.h"
@@ -17,7 +19,8 @@ namespace
 
 // The world keys read here.
 [[maybe_unused]] const bool worldKeysDeclared =
-    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"mobile_app", "deposit_ticket"});
+    registerSimWorldKeys(SimWorldScope::PaymentPoint, {"mobile_app", "deposit_ticket", "contact",
+                                                       "contact_change", "confirm_code"});
 
 QString key(const char *Name)
 {
@@ -130,6 +133,106 @@ SimReply depositTicket(SimContext &Context, const SimRequest &Request,
     return reply;
 }
 
+// --- "620" ----------------------------------------------------------------------------------
+
+constexpr int PhoneWidth = 13;
+constexpr int EmailWidth = 50;
+constexpr int ConfirmCodeWidth = 10;
+constexpr int PhoneChangeLength = 3 + PhoneWidth + EmailWidth + 1 + PhoneWidth;
+constexpr int EmailChangeLength = 3 + PhoneWidth + EmailWidth + 1 + EmailWidth;
+
+QJsonObject contactOf(const QJsonObject &Point)
+{
+    return Point.value(key("contact")).toObject();
+}
+
+SimReply profile(SimContext &Context, const SimRequest &Request, const SimPaymentPoint &Point)
+{
+    const QJsonObject o = simPointJson(Context.world(), Point);
+    const QJsonObject location = o.value(key("location")).toObject();
+    const QJsonObject contact = contactOf(o);
+    QByteArrayList items;
+    for (const char *item : {"province", "regency", "district", "village", "address"})
+        items << text(location, item);
+    items << text(contact, "phone") << text(contact, "email");
+    SimReply reply = SimReply::answerTo(Request);
+    reply.fields[39] = "00";
+    reply.fields[62] = items.join('|');
+    return reply;
+}
+
+// A contact change's data after its sub-code (and after the code of a step 2): the stored number
+// and e-mail, then the change item. Nullopt when its length or the stored values are not the
+// point's.
+struct ContactChangeData {
+    bool email = false;
+    QByteArray value;
+};
+std::optional<ContactChangeData> contactChangeData(const QByteArray &Data, const QJsonObject &Point)
+{
+    if (Data.size() != PhoneChangeLength - 3 && Data.size() != EmailChangeLength - 3)
+        return std::nullopt;
+    const QJsonObject contact = contactOf(Point);
+    if (Data.left(PhoneWidth).trimmed() != text(contact, "phone").trimmed() ||
+        Data.mid(PhoneWidth, EmailWidth).trimmed() != text(contact, "email").trimmed())
+        return std::nullopt;
+    const QByteArray item = Data.mid(PhoneWidth + EmailWidth);
+    const bool email = Data.size() == EmailChangeLength - 3;
+    if (item.left(1) != (email ? "E" : "P"))
+        return std::nullopt;
+    return ContactChangeData{email, item.mid(1).trimmed()};
+}
+
+void applyContactChange(SimContext &Context, const SimPaymentPoint &Point,
+                        const ContactChangeData &Change)
+{
+    simUpdatePointJson(Context.world(), Point, [&Change](QJsonObject &o) {
+        QJsonObject contact = contactOf(o);
+        contact.insert(key(Change.email ? "email" : "phone"), QString::fromLatin1(Change.value));
+        o.insert(key("contact"), contact);
+    });
+}
+
+SimReply contactStep1(SimContext &Context, const SimRequest &Request, const SimPaymentPoint &Point)
+{
+    const QJsonObject o = simPointJson(Context.world(), Point);
+    const std::optional<ContactChangeData> change = contactChangeData(Request.field(48).mid(3), o);
+    if (!change)
+        return simRefusal(Request, "30", "DATA KONTAK TIDAK SESUAI");
+    SimReply reply = signedAnswer(Context, Request, "00");
+    if (o.value(key("contact_change")).toString() == QLatin1String("info")) {
+        applyContactChange(Context, Point, *change);
+        reply.fields[63] = "INFO";
+        reply.fields[62] = "PERUBAHAN DITERIMA|DATA AKAN DIPERBAHARUI";
+        return reply;
+    }
+    reply.fields[63] = "CONFIRM";
+    reply.fields[48] = "KODE VERIFIKASI";
+    reply.fields[62] = "MASUKKAN KODE VERIFIKASI";
+    return reply;
+}
+
+SimReply contactStep2(SimContext &Context, const SimRequest &Request, const SimCaller &Caller)
+{
+    const QJsonObject o = simPointJson(Context.world(), *Caller.point);
+    const QByteArray data = Request.field(48);
+    const std::optional<ContactChangeData> change =
+        contactChangeData(data.mid(3 + ConfirmCodeWidth), o);
+    if (!change)
+        return simRefusal(Request, "30", "DATA KONTAK TIDAK SESUAI");
+    const QByteArray expected =
+        o.contains(key("confirm_code")) ? text(o, "confirm_code") : QByteArray("123456");
+    if (data.mid(3, ConfirmCodeWidth).trimmed() != expected)
+        return simRefusal(Request, "55", "KODE VERIFIKASI SALAH");
+    applyContactChange(Context, *Caller.point, *change);
+    SimReply reply = signedAnswer(Context, Request, "00");
+    reply.fields[62] = "PERUBAHAN KONTAK BERHASIL";
+    reply.fields[35] = Request.field(35);
+    // A new session replaces the one the request carried.
+    reply.fields[61] = simIssueSession(Context.world(), *Caller.point, Request.field(35));
+    return reply;
+}
+
 } // namespace
 
 SIM_HANDLER(mobileAppRegistration, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "614", {}}))
@@ -153,4 +256,20 @@ SIM_HANDLER(depositTicket, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "619",
     if (!caller)
         return refusal;
     return depositTicket(context, request, *caller->point);
+}
+
+SIM_HANDLER(agentProfile, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "620", {}}))
+{
+    SimReply refusal;
+    const std::optional<SimCaller> caller = simCaller(context, request, &refusal);
+    if (!caller)
+        return refusal;
+    const QByteArray data = request.field(48);
+    if (data == "001")
+        return profile(context, request, *caller->point);
+    if (data.startsWith("002"))
+        return contactStep1(context, request, *caller->point);
+    if (data.startsWith("003"))
+        return contactStep2(context, request, *caller);
+    return simRefusal(request, "30", "FORMAT DATA SALAH");
 }

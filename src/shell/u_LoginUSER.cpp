@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
+#include "products/locationRequest.h"
 #include "products/registration.h"
 #include "vkunit/vkUtility.h"
 
@@ -48,7 +49,6 @@ constexpr char VersionRefusedText[] =
     "client terbaru.\r\nTerimakasih.";
 constexpr char NoResponseText[] = "TIDAK MENDAPATKAN RESPONSE DARI HOST";
 constexpr int AddressMaxLength = 300;
-constexpr int AddressMinLength = 10;
 // The largest whole rupiah a Currency holds.
 constexpr qint64 MaxRupiah = 922337203685477LL;
 
@@ -640,18 +640,15 @@ void TF_LoginUSER::showAddressStep()
 
 void TF_LoginUSER::sendLocation()
 {
-    // The memo's text with its lines ended by CR LF, as the host has always received it.
-    const QByteArray address = latin1(txtAlamat->toPlainText()).replace("\n", "\r\n");
-    if (address.size() <= AddressMinLength) {
+    const QByteArray address = latin1(txtAlamat->toPlainText());
+    if (!locationrequest::addressComplete(address)) {
         ShowMessageCode(MessageCode, 100, " LOKASI PAYMENT POINT HARUS DIISI DENGAN LENGKAP.");
         return;
     }
-    const auto code = [](const QComboBox *list, int length) {
-        return PadRight(latin1(list->currentText()).right(length), 10);
-    };
-    const QByteArray data48 = "002" + code(cbxProvinsi, 2) + code(cbxkabupaten, 4) +
-                              code(cbxKecamatan, 6) + code(cbxDesa, 8) +
-                              ReplaceAll(address, "\n", " ");
+    const QByteArray data48 = locationrequest::locationData48(
+        {latin1(cbxProvinsi->currentText()), latin1(cbxkabupaten->currentText()),
+         latin1(cbxKecamatan->currentText()), latin1(cbxDesa->currentText())},
+        address);
     QByteArray answer;
     dataModule().SendAdminRequest(data48, AdminCode::Location, true, answer);
     const AdminReply sent = readAdminReply(answer, AdminCode::Location);

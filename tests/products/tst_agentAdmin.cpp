@@ -1,7 +1,8 @@
 // The agent's administration without the screens: the registration's 88 characters (values as
 // they stand, cut to their widths), the nine items of the information answer (fewer, more, none),
 // the deposit amount rules, the ticket request, the ticket answer read only when its total is 1
-// to 12 digits, and the information memo's lines.
+// to 12 digits, the information memo's lines; the profile's seven items, the selection by code,
+// the change detection, the lengths that PadRight would cut, and the two contact steps.
 
 #include "products/agentAdmin.h"
 
@@ -10,6 +11,8 @@
 using namespace agentadmin;
 
 Q_DECLARE_METATYPE(agentadmin::DepositAmount)
+Q_DECLARE_METATYPE(agentadmin::ContactChange)
+Q_DECLARE_METATYPE(agentadmin::ContactFit)
 
 class TestAgentAdmin : public QObject
 {
@@ -152,6 +155,148 @@ private slots:
         QCOMPARE(lines[6], QByteArray());
         QCOMPARE(lines.mid(7), (QByteArrayList{"1. 111 (Rekening VNQ)", "2. 222 (Rekening BCA)",
                                                "3. 333 (Rekening WKE)"}));
+    }
+
+    // --- The payment point's profile ------------------------------------------------------------
+
+    void profile_data()
+    {
+        QTest::addColumn<QByteArray>("field62");
+        QTest::addColumn<QByteArrayList>("items");
+        QTest::newRow("seven") << QByteArray("32|3273|327301|32730101|JL. X\r\nRT 1| 0811 |a@b.c")
+                               << QByteArrayList{"32", "3273", "327301", "32730101",
+                                                 "JL. X\r\nRT 1", " 0811 ", "a@b.c"};
+        QTest::newRow("four: the rest empty")
+            << QByteArray("32|3273|327301|32730101")
+            << QByteArrayList{"32", "3273", "327301", "32730101", "", "", ""};
+        QTest::newRow("none") << QByteArray() << QByteArrayList(7, QByteArray());
+    }
+
+    void profile()
+    {
+        QFETCH(QByteArray, field62);
+        QFETCH(QByteArrayList, items);
+        const ProfileItems read = profileItems(field62);
+        QCOMPARE((QByteArrayList{read.province, read.regency, read.district, read.village,
+                                 read.address, read.phone, read.email}),
+                 items);
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("index");
+        QTest::newRow("the first entry ending with it") << QByteArray("3273") << 4 << 1;
+        QTest::newRow("a province by its last 2") << QByteArray("73") << 2 << 1;
+        QTest::newRow("no entry") << QByteArray("3299") << 4 << -1;
+        QTest::newRow("an empty code names none") << QByteArray() << 4 << -1;
+        QTest::newRow("a longer code matches nothing") << QByteArray("-3204") << 4 << -1;
+    }
+
+    void selection()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(int, length);
+        QFETCH(int, index);
+        const QByteArrayList entries{"KAB. BANDUNG     -3204", "KOTA BANDUNG     -3273",
+                                     "KOTA BANDUNG LAMA-3273"};
+        QCOMPARE(entryByCode(entries, code, length), index);
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QByteArray>("phone");
+        QTest::addColumn<QByteArray>("email");
+        QTest::addColumn<ContactChange>("change");
+        QTest::newRow("phone only") << QByteArray("0812") << QByteArray("a@b.c") << ContactChange::Phone;
+        QTest::newRow("e-mail only") << QByteArray("0811") << QByteArray("x@b.c") << ContactChange::Email;
+        QTest::newRow("both") << QByteArray("0812") << QByteArray("x@b.c") << ContactChange::Both;
+        QTest::newRow("neither") << QByteArray("0811") << QByteArray("a@b.c") << ContactChange::None;
+        QTest::newRow("blanks around unchanged values")
+            << QByteArray(" 0811  ") << QByteArray("\ta@b.c ") << ContactChange::None;
+        QTest::newRow("a change of case") << QByteArray("0811") << QByteArray("A@b.c")
+                                          << ContactChange::Email;
+        QTest::newRow("emptied") << QByteArray("") << QByteArray("a@b.c") << ContactChange::Phone;
+    }
+
+    void change()
+    {
+        QFETCH(QByteArray, phone);
+        QFETCH(QByteArray, email);
+        QFETCH(ContactChange, change);
+        QCOMPARE(contactChange(phone, email, "0811", "a@b.c"), change);
+    }
+
+    void fits_data()
+    {
+        QTest::addColumn<ContactChange>("change");
+        QTest::addColumn<QByteArray>("phone");
+        QTest::addColumn<QByteArray>("email");
+        QTest::addColumn<ContactFit>("fit");
+        QTest::newRow("13 digits") << ContactChange::Phone << QByteArray(13, '1') << QByteArray()
+                                   << ContactFit::Fits;
+        QTest::newRow("14 digits") << ContactChange::Phone << QByteArray(14, '1') << QByteArray()
+                                   << ContactFit::PhoneTooLong;
+        QTest::newRow("50 characters") << ContactChange::Email << QByteArray() << QByteArray(50, 'e')
+                                       << ContactFit::Fits;
+        QTest::newRow("51 characters") << ContactChange::Email << QByteArray() << QByteArray(51, 'e')
+                                       << ContactFit::EmailTooLong;
+        QTest::newRow("a long e-mail left as it was") << ContactChange::Phone << QByteArray("0812")
+                                                      << QByteArray(60, 'e') << ContactFit::Fits;
+    }
+
+    void fits()
+    {
+        QFETCH(ContactChange, change);
+        QFETCH(QByteArray, phone);
+        QFETCH(QByteArray, email);
+        QFETCH(ContactFit, fit);
+        QCOMPARE(contactFits(change, phone, email), fit);
+    }
+
+    void contactSteps_data()
+    {
+        QTest::addColumn<ContactChange>("change");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("step1");
+        QTest::addColumn<QByteArray>("step2");
+        const QByteArray stored = "0811" + QByteArray(9, ' ') + "a@b.c" + QByteArray(45, ' ');
+        QTest::newRow("a number change")
+            << ContactChange::Phone << QByteArray("123456")
+            << "002" + stored + "P0812" + QByteArray(9, ' ')
+            << "003123456    " + stored + "P0812" + QByteArray(9, ' ');
+        QTest::newRow("an e-mail change")
+            << ContactChange::Email << QByteArray("1")
+            << "002" + stored + "Ex@y.z" + QByteArray(45, ' ')
+            << "0031         " + stored + "Ex@y.z" + QByteArray(45, ' ');
+        QTest::newRow("a code over 10 characters is cut")
+            << ContactChange::Phone << QByteArray("12345678901234")
+            << "002" + stored + "P0812" + QByteArray(9, ' ')
+            << "0031234567890" + stored + "P0812" + QByteArray(9, ' ');
+    }
+
+    void contactSteps()
+    {
+        QFETCH(ContactChange, change);
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, step1);
+        QFETCH(QByteArray, step2);
+        const QByteArray first = contactStep1Data48(change, "0812", "x@y.z", "0811", "a@b.c");
+        QCOMPARE(first, step1);
+        QCOMPARE(first.size(), change == ContactChange::Email ? 117 : 80);
+        QCOMPARE(contactStep2Data48(code, first), step2);
+        QCOMPARE(step2.size(), first.size() + 10);
+    }
+
+    void contactTexts()
+    {
+        QCOMPARE(contactQuestion(ContactChange::Phone, " 0812", "x"),
+                 QByteArray("ANDA YAKIN AKAN MELAKUKAN PERUBAHAN NO HP MENJADI:\r\n\r\nNO HP :  0812"));
+        QCOMPARE(contactQuestion(ContactChange::Email, "0812", "x@y.z"),
+                 QByteArray("ANDA YAKIN AKAN MELAKUKAN PERUBAHAN EMAIL MENJADI:\r\n\r\nEMAIL : x@y.z"));
+        QCOMPARE(infoText("a|b"), QByteArray("a\rb"));
+        QCOMPARE(infoText("a||b|"), QByteArray("a\r\rb\r"));
     }
 };
 
