@@ -1,6 +1,7 @@
 #include "shell/shellScreens.h"
 
 #include "shell/formHost.h"
+#include "shell/u_EditProfile.h"
 #include "shell/u_InputBuktiSetorFtp.h"
 #include "shell/u_cekpelunasan.h"
 #include "shell/u_LapMultibillerFTP.h"
@@ -21,5 +22,6 @@ void RegisterShellScreens()
     RegisterWorkForm("actRegisterMobile",
                      [](QWidget *parent) { return new Tf_RegistrasiMobile(parent); });
     RegisterWorkForm("actTiketDeposit", [](QWidget *parent) { return new Tf_TiketDeposit(parent); });
+    RegisterWorkForm("actEditProfil", [](QWidget *parent) { return new Tf_EditProfile(parent); });
     RegisterMenuCommand("acUpdateSistem", [](TF_MenuUtama &) { ShowUpdater(); });
 }

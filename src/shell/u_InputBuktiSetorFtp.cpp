@@ -1,5 +1,6 @@
 #include "shell/u_InputBuktiSetorFtp.h"
 
+#include "shell/phoneKeys.h"
 #include "shell/u_MenuUtama.h"
 #include "shell/widgetKit.h"
 
@@ -124,16 +125,6 @@ void showShortfall(QLabel *Label, const TF_InputBuktiSetorFtp::MonthView &View)
         palette.setColor(QPalette::WindowText, Label->parentWidget()->palette().color(
                                                    QPalette::WindowText));
     Label->setPalette(palette);
-}
-
-// Digits, Backspace, Enter, Ctrl+V and Ctrl+X; keys that type nothing (arrows, Delete) pass.
-bool phoneKeyPasses(const QKeyEvent *Event)
-{
-    const QString text = Event->text();
-    if (text.isEmpty())
-        return true;
-    const char16_t ch = text.front().unicode();
-    return (ch >= u'0' && ch <= u'9') || ch == 8 || ch == 13 || ch == 22 || ch == 24;
 }
 
 } // namespace

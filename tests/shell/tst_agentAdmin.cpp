@@ -17,6 +17,7 @@
 #include "host/u_ProsesThread.h"
 #include "vkunit/vkRupiahEdit.h"
 
+#include "agentAdminCases.h"
 #include "cashierFixture.h"
 #include "testSupport.h"
 
@@ -48,19 +49,6 @@ QByteArray field(const QJsonObject &Request, int N)
     return SimFixture::field(Request, N);
 }
 
-// The demo world's first payment point with these keys changed.
-std::function<void(QJsonObject &)> pointKeys(const QJsonObject &Keys)
-{
-    return [Keys](QJsonObject &World) {
-        QJsonArray points = World.value("payment_points").toArray();
-        QJsonObject point = points.first().toObject();
-        for (auto it = Keys.begin(); it != Keys.end(); ++it)
-            point.insert(it.key(), it.value());
-        points[0] = point;
-        World.insert("payment_points", points);
-    };
-}
-
 QJsonObject registeredApp()
 {
     return {{"mobile_app", QJsonObject{{"village", "SUKAMAJU"}, {"district", "SUKAJADI"},
@@ -68,16 +56,6 @@ QJsonObject registeredApp()
                                        {"phone", "081234500001"}, {"contact", "BUDI SANTOSO"},
                                        {"maiden_name", MaidenName}, {"app_number", "081299990000"},
                                        {"card", "3273010101010001"}, {"registered", true}}}};
-}
-
-QJsonObject adminFault(const char *Code, const char *SubCode, const QJsonObject &Effect)
-{
-    QJsonObject fault{{"role", "admin"}, {"code", Code}};
-    if (SubCode)
-        fault.insert("product", SubCode);
-    for (auto it = Effect.begin(); it != Effect.end(); ++it)
-        fault.insert(it.key(), it.value());
-    return fault;
 }
 
 QByteArray homeFilesHolding(const QString &Folder, const QByteArray &Text)
@@ -93,6 +71,9 @@ QByteArray homeFilesHolding(const QString &Folder, const QByteArray &Text)
 }
 
 } // namespace
+
+using agentadmincases::adminFault;
+using agentadmincases::pointKeys;
 
 class TestAgentAdmin : public QObject
 {
