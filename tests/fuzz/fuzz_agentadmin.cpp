@@ -1,6 +1,7 @@
 // The agent's administration answers as the screens read them: any bytes as the nine items of a
-// mobile-app information answer, as a ticket's total and expiry, and cut into the three values
-// of a registration, which always goes out in 88 characters.
+// mobile-app information answer, as the seven items of a profile answer (whose codes select
+// region entries), as a ticket's total and expiry, and cut into the three values of a
+// registration, which always goes out in 88 characters.
 
 #include "products/agentAdmin.h"
 
@@ -21,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         if (item->contains('|') || item->size() > bytes.size())
             std::abort();
     }
+
+    const ProfileItems profile = profileItems(bytes);
+    const QByteArrayList entries{"KOTA BANDUNG" + QByteArray(120, ' ') + "-3273", bytes};
+    const int chosen = entryByCode(entries, profile.regency, 4);
+    if (profile.phone.contains('|') || chosen < -1 || chosen > 1 ||
+        (chosen >= 0 && entries[chosen].right(4) != profile.regency))
+        std::abort();
 
     const qsizetype cut = bytes.indexOf('\n');
     const QByteArray total = cut < 0 ? bytes : bytes.left(cut);
