@@ -35,6 +35,7 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
 #include "journalRecord.h"
 #include "rawReplay.h"
 
@@ -258,12 +259,7 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
     const QByteArray text = "CNSTRUK PEMBAYARAN|IDPEL       : 5600100000|NAMA        : "
                             "PELANGGAN 0|ADMIN       : Rp. 2.500|TOTAL BAYAR : Rp. 52.500|"
                             "REF         : 700000000001|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 
@@ -277,8 +273,7 @@ BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::
 
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,7 @@
 #include "benchReporter.h"
 #include "rawReplay.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,8 +177,7 @@ BENCHMARK(BM_SimulatorRoundTrips)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The parts of the client's own time per member.
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
@@ -186,12 +186,7 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
     const QByteArray text = "CNSTRUK PEMBAYARAN|IDPEL       : 550000000001|NAMA        : ANGGOTA 1"
                             "|ADMIN       : Rp 2.500|TOTAL BAYAR : Rp 102.501|REF         : "
                             "700000000001|[*-*]IDPEL : 550000000001|TOTAL : Rp 102.501|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 

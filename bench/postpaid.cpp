@@ -29,6 +29,7 @@
 #include "journalRecord.h"
 #include "rawReplay.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,12 +163,7 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
     const QByteArray text =
         "CNSTRUK PEMBAYARAN LEMBAR 2/3|IDPEL       : 530000010000|NAMA        : PELANGGAN 0|"
         "REF         : 700000000001|[*-*]IDPEL : 530000010000|LEMBAR : 2/3|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 
@@ -182,8 +178,7 @@ BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::
 
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 

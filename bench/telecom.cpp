@@ -34,6 +34,8 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
+#include "journalRecord.h"
 #include "rawReplay.h"
 
 #include <benchmark/benchmark.h>
@@ -210,12 +212,7 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
     const QByteArray text = "CNSTRUK PEMBAYARAN|IDPEL       : 0811010000|NAMA        : PELANGGAN 0|"
                             "ADMIN       : Rp. 2.500|TOTAL BAYAR : Rp. 100.000|"
                             "REF         : 700000000001|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 
@@ -223,31 +220,15 @@ BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 // to the disk) or any later state (into the file only).
 void BM_JournalRecord(benchmark::State &state, UnitState what)
 {
-    QTemporaryDir dir;
-    PaymentJournal journal(dir.path(), [] { return QDateTime::currentDateTime(); });
-    PaymentUnit unit{1, {"520011", customer(0)}, {}, {}, {0}, 100000, {}};
-    if (!journal.begin("KASIR01", "LKT00001", "LKT00101", 100000, {unit})) {
-        state.SkipWithError("no journal");
-        return;
-    }
-    UnitResult result;
-    result.state = what;
-    result.reference = "700000000001";
-    for (auto _ : state) {
-        if (!journal.record(1, result)) {
-            state.SkipWithError("the journal line was not written");
-            break;
-        }
-    }
-    journal.finish();
+    benchJournalRecord(state, PaymentUnit{1, {"520011", customer(0)}, {}, {}, {0}, 100000, {}},
+                       what);
 }
 BENCHMARK_CAPTURE(BM_JournalRecord, Sent, UnitState::Sent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::kMillisecond);
 
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 

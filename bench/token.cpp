@@ -25,6 +25,7 @@
 #include "benchReporter.h"
 #include "rawReplay.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,19 +125,13 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
         "532100000001|LFNAMA         : AGUS SETIAWAN|LFTARIF/DAYA   : R1M/1300 VA|LFNOMINAL      "
         ": Rp 50.000|LFADMIN BANK   : Rp 2.500|LFTOTAL BAYAR  : Rp 52.500|CBSTROOM/TOKEN : 1234 "
         "5678 9012 3456 7890|[*-*]LFNO METER : 14012345678|LFTOTAL    : Rp 52.500|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 

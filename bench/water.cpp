@@ -34,6 +34,7 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
+#include "clientParts.h"
 #include "journalRecord.h"
 #include "rawReplay.h"
 
@@ -242,12 +243,7 @@ void BM_ReceiptToFilePrinter(benchmark::State &state)
                             "PELANGGAN 0|BL/TH       : JAN24,FEB24,MAR24,APR24,MEI24,JUN24,JUL24,"
                             "AGU24,SEP24|ADMIN       : Rp. 7.500|TOTAL BAYAR : Rp. 380.000|"
                             "REF         : 700000000001|IDPEL : 330010000|TOTAL : Rp. 380.000|";
-    for (auto _ : state) {
-        if (!PrintReceipt(text, "ASLI", "151020", "700000000001", true)) {
-            state.SkipWithError("the receipt did not print");
-            break;
-        }
-    }
+    benchReceiptToFilePrinter(state, text);
 }
 BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
 
@@ -261,8 +257,7 @@ BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::
 
 void BM_TerminalFingerprint(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalFingerprint());
+    benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
