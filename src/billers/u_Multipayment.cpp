@@ -240,15 +240,6 @@ void Tf_multipayment::buClearClick()
     txtIdpel->setFocus();
 }
 
-bool Tf_multipayment::listed(const QByteArray &Code, const QByteArray &Id) const
-{
-    for (const PaymentRow &row : m_list.rows()) {
-        if (row.product == Code && row.customerId == Id)
-            return true;
-    }
-    return false;
-}
-
 void Tf_multipayment::btnProsesClick()
 {
     if (m_list.size() >= multipayment::MaximumRows) {
@@ -269,7 +260,7 @@ void Tf_multipayment::btnProsesClick()
         showInfo(NoRouteText);
         return;
     }
-    if (listed(code, id.trimmed())) {
+    if (m_list.hasCustomer(id.trimmed(), code)) {
         showInfo("Customer ID : " + id + " untuk produk " + productName() +
                  " sudah terdapat pada list !!!");
         txtIdpel->clear();
@@ -319,7 +310,7 @@ bool Tf_multipayment::addRows(const THostAnswer &Answer, const QByteArray &Id,
         return false;
     }
     // The host may name the customer otherwise than typed: once per product all the same.
-    if (First && listed(Code, answer.customerId)) {
+    if (First && m_list.hasCustomer(answer.customerId, Code)) {
         showInfo("Customer ID : " + answer.customerId + " untuk produk " + productName() +
                  " sudah terdapat pada list !!!");
         return false;

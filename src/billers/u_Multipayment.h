@@ -89,7 +89,6 @@ private:
     void inquire(const QByteArray &Id, const QByteArray &Code);
     bool addRows(const THostAnswer &Answer, const QByteArray &Id, const QByteArray &Code,
                  bool First);
-    bool listed(const QByteArray &Code, const QByteArray &Id) const;
     void refresh();
     bool sumMatches();
     void payList();

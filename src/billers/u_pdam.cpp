@@ -223,15 +223,6 @@ void Tf_pdam::buClearClick()
     txtIdpel->setFocus();
 }
 
-bool Tf_pdam::listed(const QByteArray &Id) const
-{
-    for (const PaymentRow &row : m_list.rows()) {
-        if (row.customerId == Id)
-            return true;
-    }
-    return false;
-}
-
 void Tf_pdam::showDuplicate(const QByteArray &Id)
 {
     showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
@@ -244,7 +235,7 @@ void Tf_pdam::btnProsesClick()
         txtBayar->setFocus();
         return;
     }
-    if (listed(id.trimmed())) {
+    if (m_list.hasCustomer(id.trimmed())) {
         showDuplicate(id);
         txtIdpel->clear();
         txtIdpel->setFocus();
@@ -293,7 +284,7 @@ bool Tf_pdam::AddBillRows(const THostAnswer &Answer, const QByteArray &Id, const
         return false;
     }
     // The host may name the customer otherwise than typed: one customer, one inquiry all the same.
-    if (First && listed(answer.customerId)) {
+    if (First && m_list.hasCustomer(answer.customerId)) {
         showDuplicate(answer.customerId);
         return false;
     }

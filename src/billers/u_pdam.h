@@ -90,7 +90,6 @@ private:
     // One accepted answer's rows into the list; false (after its box) when none may be added.
     bool AddBillRows(const THostAnswer &Answer, const QByteArray &Id, const QByteArray &Code,
                      bool First);
-    bool listed(const QByteArray &Id) const;
     void showDuplicate(const QByteArray &Id);
     // The grid, the DENDA column and the total as the list holds them.
     void refresh();

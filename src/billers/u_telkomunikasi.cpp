@@ -212,15 +212,6 @@ void Tf_Telkomunikasi::buClearClick()
     txtIdpel->setFocus();
 }
 
-bool Tf_Telkomunikasi::listed(const QByteArray &Id) const
-{
-    for (const PaymentRow &row : m_list.rows()) {
-        if (row.customerId == Id)
-            return true;
-    }
-    return false;
-}
-
 void Tf_Telkomunikasi::showDuplicate(const QByteArray &Id)
 {
     showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
@@ -237,7 +228,7 @@ void Tf_Telkomunikasi::btnProsesClick()
         showInfo("Customer ID yang anda masukan terlalu pendek.");
         return;
     }
-    if (listed(number.trimmed())) {
+    if (m_list.hasCustomer(number.trimmed())) {
         showDuplicate(number);
         txtIdpel->clear();
         txtIdpel->setFocus();
@@ -288,7 +279,7 @@ void Tf_Telkomunikasi::addRow(const THostAnswer &Answer, const QByteArray &Numbe
         return;
     }
     // The host may name the customer otherwise than typed: one bill, one row all the same.
-    if (listed(bill->id)) {
+    if (m_list.hasCustomer(bill->id)) {
         showDuplicate(bill->id);
         return;
     }

@@ -84,7 +84,6 @@ protected:
 private:
     void inquire(const QByteArray &Number);
     void addRow(const THostAnswer &Answer, const QByteArray &Number);
-    bool listed(const QByteArray &Id) const;
     void showDuplicate(const QByteArray &Id);
     // The grid and the total as the list holds them.
     void refresh();

@@ -34,6 +34,15 @@ void PaymentList::clear()
     m_results.clear();
 }
 
+bool PaymentList::hasCustomer(const QByteArray &CustomerId, const QByteArray &Product) const
+{
+    for (const PaymentRow &row : m_rows) {
+        if (row.customerId == CustomerId && (Product.isEmpty() || row.product == Product))
+            return true;
+    }
+    return false;
+}
+
 qint64 PaymentList::total() const
 {
     qint64 sum = 0;

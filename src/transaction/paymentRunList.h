@@ -77,6 +77,8 @@ public:
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     qint64 total() const;
+    // Whether a row of this customer is listed; with a product, only that product's rows count.
+    bool hasCustomer(const QByteArray &CustomerId, const QByteArray &Product = {}) const;
 
     // The units in list order (the order of each unit's first row).
     QList<PaymentUnit> units() const;
