@@ -1,6 +1,10 @@
-// The plane host's search (Tf_pesawat) and booking (Tf_pesawat_order): product 307321 on entry
-// 26, polled with "370000". A booking is a "370000" whose field 62 carries the offer and the
-// booking's lines after "#" and whose field 120 ends in "2"; it becomes a bill of 307321. Every
+// The plane host's search (Tf_pesawat), booking (Tf_pesawat_order) and payment
+// (Tf_pesawat_payment): product 307321 on entry 26, polled with "370000". A booking is a
+// "370000" whose field 62 carries the offer and the booking's lines after "#" and whose field
+// 120 ends in "2"; it becomes a bill of 307321, the code its unique number. The payment form asks
+// for it with "380000" (the total, the offer and the passengers), pays it with "180000" (field 4
+// less the premiums of field 46 must be the bill's total) and cancels it with a "370000" whose
+// field 120 is "000999999". Every
 // answer carries one offer of the world's "flights" for the asked route, dates, airline and
 // counts; the client sends the answer back as its next template, so the answer repeats the
 // fields the next poll needs, keeps the host's place in field 120 (positions 1-6 the next offer,
@@ -240,6 +244,60 @@ std::optional<PlaneBooking> readBooking(const SimRequest &Request, const PlaneQu
     return booking;
 }
 
+// The booking code of a payment inquiry or cancellation: field 48 after the product's head.
+QByteArray bookingCodeOf(const SimRequest &Request)
+{
+    return Request.field(48).mid(ProductHead, 20).trimmed();
+}
+
+QJsonObject planeBookingOf(const SimWorld &World, const SimBill &Bill)
+{
+    return simBillJson(World, Bill).value(QLatin1String("plane_booking")).toObject();
+}
+
+bool cancelled(const SimWorld &World, const SimBill &Bill)
+{
+    return planeBookingOf(World, Bill).value(QLatin1String("cancelled")).toBool();
+}
+
+// The passengers as the inquiry lists them: number, kind ("0" adult, "1" child, "2" infant),
+// title, name and identity number, joined by "|", the passengers by "#".
+QByteArray passengerList(const QJsonObject &Booking)
+{
+    QByteArrayList out;
+    const QJsonArray people = Booking.value(QLatin1String("passengers")).toArray();
+    for (int i = 0; i < people.size(); ++i) {
+        const QByteArrayList line = people.at(i).toString().toLatin1().split('|');
+        const QByteArray kind = line.value(0) == "A" ? "1" : line.value(0) == "B" ? "2" : "0";
+        out.append(QByteArrayList{QByteArray::number(i + 1), kind, line.value(1), line.value(2),
+                                  line.value(3)}
+                       .join('|'));
+    }
+    return out.join('#');
+}
+
+// "370000" with field 120 "000999999": an unpaid booking is cancelled.
+SimReply cancelAnswer(SimContext &Context, const SimRequest &Request)
+{
+    SimWorld &world = Context.world();
+    const QByteArray code = bookingCodeOf(Request);
+    const std::optional<SimBill> found = simFindBill(world, PlaneProductCode, {code});
+    if (!found || cancelled(world, *found))
+        return simRefusal(Request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    if (found->paid)
+        return simRefusal(Request, "05", "TIKET SUDAH DIBAYAR, BOOKING TIDAK DAPAT DIBATALKAN");
+    QJsonObject object = simBillJson(world, *found);
+    QJsonObject booking = object.value(QLatin1String("plane_booking")).toObject();
+    booking.insert(QLatin1String("cancelled"), true);
+    object.insert(QLatin1String("plane_booking"), booking);
+    simSetBillJson(world, *found, object);
+    SimReply reply = SimReply::answerTo(Request);
+    simEchoFields(reply, Request, {2, 7, 11, 12, 13, 14, 15, 18, 32, 35, 37, 41, 42, 48});
+    reply.fields[39] = "00";
+    reply.fields[62] = "PEMBATALAN BOOKING " + code + " BERHASIL";
+    return reply;
+}
+
 SimReply bookingAnswer(SimContext &Context, const SimRequest &Request, const PlaneQuery &Query)
 {
     SimWorld &world = Context.world();
@@ -295,6 +353,8 @@ SIM_HANDLER(planeSearch,
     SimReply refusal;
     if (!simCaller(context, request, &refusal))
         return refusal;
+    if (request.field(120) == "000999999")
+        return cancelAnswer(context, request);
     const std::optional<PlaneQuery> query = readQuery(request);
     if (!query)
         return simRefusal(request, "30", "FORMAT SALAH");
@@ -339,4 +399,82 @@ SIM_HANDLER(planeSearch,
     reply.fields[62] = offers.at(cursor);
     reply.fields[120] = scripted120(zeros(next, 6) + marker);
     return reply;
+}
+
+// "380000": what a booking costs, its offer and its passengers; "14" unknown or cancelled, "88"
+// paid.
+SIM_HANDLER(planeBill, (SimRoute{SimRole::Host, PlaneEntry, {}, "380000", PlaneProductCode}))
+{
+    SimWorld &world = context.world();
+    SimReply refusal;
+    if (!simCaller(context, request, &refusal))
+        return refusal;
+    const std::optional<SimBill> found =
+        simFindBill(world, PlaneProductCode, {bookingCodeOf(request)});
+    if (!found || cancelled(world, *found))
+        return simRefusal(request, "14", "KODE BOOKING TIDAK DITEMUKAN");
+    if (found->paid)
+        return simRefusal(request, "88", "TIKET SUDAH DIBAYAR");
+    const QJsonObject booking = planeBookingOf(world, *found);
+    SimReply reply = simInquiryAnswer(world, request, found->total());
+    simEchoFields(reply, request, {7, 11, 48, 92});
+    reply.fields[4] = QByteArray::number(found->total()).rightJustified(12, '0');
+    reply.fields[62] = booking.value(QLatin1String("offer")).toString().toLatin1() + "#" +
+                       passengerList(booking);
+    return reply;
+}
+
+namespace
+{
+
+// A refused payment's answer carries what the client's next try (or cancellation) goes on.
+SimReply paymentRefusal(SimReply Reply, const SimRequest &Request)
+{
+    simEchoFields(Reply, Request, {2, 12, 13, 14, 15, 18, 32, 35, 37, 41, 42, 48, 92});
+    return Reply;
+}
+
+} // namespace
+
+// "180000": the ticket, field 4 less the premiums of field 46 its price; the receipt in fields
+// 62 and 121.
+SIM_HANDLER(planePayment, (SimRoute{SimRole::Host, PlaneEntry, {}, "180000", PlaneProductCode}))
+{
+    SimWorld &world = context.world();
+    SimReply refusal;
+    const std::optional<SimPayment> payment = simPaymentPrologue(
+        context, request, PlaneProductCode, "KODE BOOKING TIDAK DITEMUKAN", &refusal);
+    if (!payment)
+        return paymentRefusal(refusal.fields.value(39) == "88"
+                                  ? simRefusal(request, "88", "TIKET SUDAH DIBAYAR")
+                                  : refusal,
+                              request);
+    if (cancelled(world, payment->bill))
+        return paymentRefusal(simRefusal(request, "14", "KODE BOOKING TIDAK DITEMUKAN"), request);
+    const QByteArray premiums = request.field(46).isEmpty() ? QByteArray("0") : request.field(46);
+    if (!digits(request.field(4)) || !digits(premiums))
+        return paymentRefusal(simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI"), request);
+    const qint64 amount = request.field(4).toLongLong() - premiums.toLongLong();
+    const std::optional<SimBooking> booked =
+        simBook(context, request, payment->caller, payment->bill, amount, &refusal);
+    if (!booked)
+        return paymentRefusal(refusal, request);
+    const SimBill &bill = payment->bill;
+    const QJsonObject booking = planeBookingOf(world, bill);
+    SimReply reply = simPaymentAnswer(request, booked->reference);
+    reply.fields[62] = "CETIKET PESAWAT|LFKODE BOOKING : " + bill.uniqueNumbers.value(0) +
+                       "|LFPEMESAN      : " + bill.name + "|";
+    QByteArray details;
+    const QByteArrayList offer = booking.value(QLatin1String("offer")).toString().toLatin1().split('|');
+    for (int at = 0; at + 17 <= offer.size(); at += 17)
+        details += "LF" + offer.at(at + 7) + " " + offer.at(at) + "-" + offer.at(at + 1) + " " +
+                   offer.at(at + 10) + "|";
+    const QJsonArray people = booking.value(QLatin1String("passengers")).toArray();
+    for (int i = 0; i < people.size(); ++i)
+        details += "LFPENUMPANG " + QByteArray::number(i + 1) + "  : " +
+                   people.at(i).toString().toLatin1().split('|').value(2) + "|";
+    reply.fields[121] = details + "LFTOTAL        : " + simRupiahText(bill.total()) +
+                        "|LFREF          : " + booked->reference + "|";
+    reply.fields[102] = "1";
+    return simSendBooking(world, *booked, bill, reply);
 }

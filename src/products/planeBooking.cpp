@@ -1,7 +1,11 @@
 #include "products/planeBooking.h"
 
+#include "products/planeOffer.h"
+#include "products/trainBooking.h"
+
 #include "host/classIsoZUV.h"
 
+#include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
 namespace
@@ -119,4 +123,66 @@ QByteArray roundTripOfferAnswer(const QByteArray &OfferAnswer, const QByteArray 
     m.Unpack(OfferAnswer);
     m.SetBit(62, Outbound + "|" + Back);
     return repacked(m);
+}
+
+TArrayPenumpang ParsePassengers(const QByteArray &Text)
+{
+    TArrayPenumpang passengers;
+    for (const QByteArray &part : Text.split('#')) {
+        if (part.isEmpty())
+            continue;
+        // A short record is read as far as it goes.
+        const QByteArrayList fields = part.split('|');
+        passengers.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3),
+                           fields.value(4)});
+    }
+    return passengers;
+}
+
+QByteArray passengerTableHtml(const TArrayPenumpang &Passengers)
+{
+    QByteArray html = "<table cellspacing=\"0\">"
+                      "<colgroup><col style=\"width:1%\">"
+                      "<col style=\"width:50%\">"
+                      "<col style=\"width:50%\"></colgroup>"
+                      "<thead>"
+                      "<tr><td class=\"text-center\" colspan=\"5\">.: DAFTAR PENUMPANG :.</td></tr>"
+                      "</thead>"
+                      "<tbody>"
+                      "<tr class=\"last-child highlight\"><td style=\"border-right:1px solid "
+                      "#666;\">NO.</td><td>NAMA</td>"
+                      "<td>NO KTP/SIM/PASPOR</td></tr>";
+    for (const TPenumpang &p : Passengers)
+        html += "<tr class=\"last-child\"><td style=\"border-right:1px solid #666;\">" +
+                htmlText(p.PaxNo) + ".</td><td>" + htmlText(p.PaxTitle) + " " +
+                htmlText(p.PaxName) + "</td><td>" + htmlText(p.PaxId) + "&nbsp;</td></tr>";
+    return html + "</tbody></table>";
+}
+
+TPlaneBill planeBill(const QByteArray &Field62)
+{
+    const qsizetype cut = Field62.indexOf('#');
+    if (cut < 0)
+        return {Field62, {}};
+    return {Field62.left(cut), ParsePassengers(Field62.mid(cut + 1))};
+}
+
+QByteArray planePayment48(const QByteArray &Code)
+{
+    return QByteArray(PlaneProductCode) + "0" + PadRight(Code, 20) + "00";
+}
+
+QByteArray planeTotal(const QByteArray &Field4, qint64 Premiums)
+{
+    const QByteArray amount = Field4.trimmed();
+    // More than 15 digits is no amount a point pays.
+    if (amount.isEmpty() || !IsAllDigits(amount) || amount.size() > 15)
+        return {};
+    return QByteArray::number(amount.toLongLong() + Premiums);
+}
+
+bool planePaymentRetryable(const QByteArray &Field39)
+{
+    static const QByteArrayList codes{"07", "13", "18", "19", "26", "58", "61", "73", "88"};
+    return codes.contains(Field39);
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDate>
+#include <QList>
 
 #include <optional>
 
@@ -49,3 +50,42 @@ std::optional<QByteArray> planeBookingCode(const QByteArray &Field48);
 // repacked as MTI "0200" without its length header.
 QByteArray roundTripOfferAnswer(const QByteArray &OfferAnswer, const QByteArray &Outbound,
                                 const QByteArray &Back);
+
+// --- Payment ---------------------------------------------------------------------------------
+
+// One passenger of the payment inquiry's answer. PaxKind "1" is a child, "2" an infant, anything
+// else an adult.
+struct TPenumpang {
+    QByteArray PaxNo;
+    QByteArray PaxKind;
+    QByteArray PaxTitle;
+    QByteArray PaxName;
+    QByteArray PaxId;
+};
+using TArrayPenumpang = QList<TPenumpang>;
+
+// Text split at "#", each part at "|" into the five fields in order. A part of fewer fields
+// leaves the rest empty; an empty part is no passenger.
+TArrayPenumpang ParsePassengers(const QByteArray &Text);
+
+// The payment page's passenger table: number, title and name, identity number; every host text
+// escaped.
+QByteArray passengerTableHtml(const TArrayPenumpang &Passengers);
+
+// Field 62 of an accepted payment inquiry: the offer before the first "#", the passengers after.
+struct TPlaneBill {
+    QByteArray offer;
+    TArrayPenumpang passengers;
+};
+TPlaneBill planeBill(const QByteArray &Field62);
+
+// Field 48 of the payment inquiry and of the cancellation: the product code, "0", the code
+// padded right with blanks to 20, "00".
+QByteArray planePayment48(const QByteArray &Code);
+
+// The amount due: field 4 plus Premiums (the insured passengers' premiums) as a plain decimal;
+// empty when field 4 is no amount, so nothing can be paid on it.
+QByteArray planeTotal(const QByteArray &Field4, qint64 Premiums);
+
+// A refused ticket payment that keeps the booking payable: the cashier may try again.
+bool planePaymentRetryable(const QByteArray &Field39);

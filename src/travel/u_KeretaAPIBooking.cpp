@@ -1,5 +1,6 @@
 #include "travel/u_KeretaAPIBooking.h"
 
+#include "travel/bookingColumn.h"
 #include "travel/uKeretaApi.h"
 #include "travel/u_KeretaAPISeatMap.h"
 #include "travel/u_Seat.h"
@@ -134,22 +135,14 @@ void Tf_KeretaApi_Booking::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scrollBox = named(new QScrollArea(this), "scrollBox");
-    scrollBox->setWidgetResizable(true);
-    layout->addWidget(scrollBox, 1);
-    auto *inside = new QWidget;
-    auto *column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    scrollBox->setWidget(inside);
-
-    wbInfo = named(new QTextBrowser(inside), "wbInfo");
-    wbInfo->setOpenLinks(false);
-    wbInfo->setFixedHeight(PageHeight);
-    column->addWidget(wbInfo);
+    const BookingColumn body = addBookingColumn(this, layout, PageHeight, 0);
+    scrollBox = body.box;
+    wbInfo = body.page;
+    QWidget *inside = body.inside;
+    QVBoxLayout *column = body.column;
 
     grpKontak = named(new QGroupBox(QStringLiteral("INFORMASI PEMESAN"), inside), "grpKontak");
     auto *contact = new QGridLayout(grpKontak);
-    const auto label = [this](const char *Text) { return new QLabel(QString::fromLatin1(Text), grpKontak); };
     cbbTitel = named(new QComboBox(grpKontak), "cbbTitel");
     cbbTitel->addItems({"MR", "MRS", "MS"});
     cbbTitel->setCurrentIndex(0);
@@ -159,16 +152,12 @@ void Tf_KeretaApi_Booking::buildControls()
     dtpTanggalLahir = named(new QDateEdit(grpKontak), "dtpTanggalLahir");
     dtpTanggalLahir->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     dtpTanggalLahir->setCalendarPopup(true);
-    contact->addWidget(label("TITLE"), 0, 0);
-    contact->addWidget(cbbTitel, 0, 1);
-    contact->addWidget(label("NAMA LENGKAP"), 1, 0);
-    contact->addWidget(txtNamaP, 1, 1);
-    contact->addWidget(label("EMAIL"), 2, 0);
-    contact->addWidget(txtAlamat, 2, 1);
-    contact->addWidget(label("NOMOR TELP/HP"), 3, 0);
-    contact->addWidget(txtTelepon, 3, 1);
-    contact->addWidget(label("TANGGAL LAHIR"), 4, 0);
-    contact->addWidget(dtpTanggalLahir, 4, 1);
+    addCaptionRows(contact, grpKontak,
+                   {{"TITLE", cbbTitel},
+                    {"NAMA LENGKAP", txtNamaP},
+                    {"EMAIL", txtAlamat},
+                    {"NOMOR TELP/HP", txtTelepon},
+                    {"TANGGAL LAHIR", dtpTanggalLahir}});
     column->addWidget(grpKontak);
 
     container = named(new QWidget(inside), "container");

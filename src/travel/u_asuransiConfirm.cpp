@@ -166,6 +166,11 @@ void showInsuranceOffer(const QByteArray &TicketCode, const QByteArray &ProductL
 
 // --- The add-on ----------------------------------------------------------------------------------
 
+qint64 insuredPremiums()
+{
+    return rupiahFromCurrency(InsuranceValue) * qint64(insuredEntries(InsuredPassengers).size());
+}
+
 void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
 {
     const QList<QByteArray> entries = insuredEntries(InsuredPassengers);

@@ -72,3 +72,7 @@ void showInsuranceOffer(const QByteArray &TicketCode, const QByteArray &ProductL
 // calling payment form: its run lock, journal and busy window carry the purchases. The caller
 // selects its own entry again and refreshes the balance afterwards.
 void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow);
+
+// The premiums of the passengers InsuredPassengers holds at InsuranceValue each, in rupiah: what
+// a ticket payment adds for the purchases that follow it.
+qint64 insuredPremiums();

@@ -36,12 +36,6 @@ constexpr int NumberWidth = 20;
 constexpr int BillShown = 10; // details of more than this many characters hold a bill
 const ReceiptStyle TicketReceipt{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
 
-// The premium of the passengers ticked in the offer, in rupiah.
-qint64 premiumRupiah()
-{
-    return rupiahFromCurrency(InsuranceValue) * qint64(insuredEntries(InsuredPassengers).size());
-}
-
 } // namespace
 
 Tf_KeretaAPI_inquiry::Tf_KeretaAPI_inquiry(QWidget *parent, const QByteArray &BookingId,
@@ -163,7 +157,7 @@ void Tf_KeretaAPI_inquiry::inquireBooking()
     TInquiryRequest request;
     request.product = TrainProduct;
     request.payload = PadRight(number, NumberWidth) + PaymentInquiryStep;
-    request.data120 = paymentInquiry120(KeretaApi, premiumRupiah());
+    request.data120 = paymentInquiry120(KeretaApi, insuredPremiums());
     request.logBefore = "Inquiry " + number + ":" + TrainProduct;
     request.logAfter = [number](const THostAnswer &Answer) {
         return "Inquiry Resp id." + number + " 0." + Answer.mti() + " 3." + Answer.field(3) +

@@ -2,10 +2,12 @@
 
 #include "travel/u_asuransiConfirm.h"
 #include "travel/u_pesawat_order.h"
+#include "travel/u_pesawat_payment.h"
 #include "travel/upDown.h"
 #include "travel/workAreaFit.h"
 
 #include "shell/dmPorts.h"
+#include "shell/formHost.h"
 
 #include "host/u_DM.h"
 
@@ -233,7 +235,12 @@ Tf_pesawat::Tf_pesawat(QWidget *parent) : TWorkForm(parent)
     FormCreate();
 }
 
-Tf_pesawat::~Tf_pesawat() = default;
+Tf_pesawat::~Tf_pesawat()
+{
+    // The payment forms live in the work area, but as long as the search that made them.
+    for (const QPointer<QWidget> &payment : std::as_const(m_payments))
+        delete payment.data();
+}
 
 QTableView *Tf_pesawat::makeGrid(const char *name, int Grid, const char *hint)
 {
@@ -497,10 +504,21 @@ void Tf_pesawat::cntHeaderDblClick()
 void Tf_pesawat::btnBayarClick()
 {
     // The payment form opens for the code a booking put in the button's hint; until a booking
-    // does, there is nothing to pay. The payment form is not built yet: the code stays in the
-    // hint and the search is free again.
-    if (btnBayar->toolTip().trimmed().isEmpty())
+    // does, there is nothing to pay.
+    const QByteArray code = btnBayar->toolTip().trimmed().toLatin1();
+    if (code.isEmpty())
         return;
+    // One form per booking; those of earlier bookings have closed.
+    for (const QPointer<QWidget> &old : std::as_const(m_payments)) {
+        if (old && old->isHidden())
+            old->deleteLater();
+    }
+    m_payments.removeIf([](const QPointer<QWidget> &Form) { return !Form || Form->isHidden(); });
+    auto *payment = new Tf_pesawat_payment(parentWidget(), code, SelectedOfferAnswer, this);
+    m_payments.append(payment);
+    placeFollowUpForm(payment);
+    btnBayar->setToolTip(QString());
+    btnClearClick();
     btnCekJadwal->setEnabled(!m_search);
 }
 

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -166,4 +167,5 @@ private:
     bool m_pollInFlight = false;
     quint64 m_generation = 0; // of the search a poll in flight belongs to
     std::optional<int> m_bookingAfterSearch; // the row a double click during a search chose
+    QList<QPointer<QWidget>> m_payments;     // the payment forms this search opened
 };

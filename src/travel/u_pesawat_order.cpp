@@ -1,5 +1,6 @@
 #include "travel/u_pesawat_order.h"
 
+#include "travel/bookingColumn.h"
 #include "travel/u_pesawat.h"
 
 #include "shell/dmPorts.h"
@@ -197,17 +198,11 @@ void Tf_pesawat_order::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scrollBox = named(new QScrollArea(this), "scrollBox");
-    scrollBox->setWidgetResizable(true);
-    layout->addWidget(scrollBox, 1);
-    auto *inside = new QWidget;
-    auto *column = new QVBoxLayout(inside);
-    column->setContentsMargins(4, 4, 4, 4);
-    scrollBox->setWidget(inside);
-
-    wbInfo = named(new QTextBrowser(inside), "wbInfo");
-    wbInfo->setFixedHeight(PageHeight);
-    column->addWidget(wbInfo);
+    const BookingColumn body = addBookingColumn(this, layout, PageHeight, 4);
+    scrollBox = body.box;
+    wbInfo = body.page;
+    QWidget *inside = body.inside;
+    QVBoxLayout *column = body.column;
 
     grpKontak = named(new QGroupBox(QStringLiteral("INFORMASI PEMESAN"), inside), "grpKontak");
     auto *contact = new QGridLayout(grpKontak);
@@ -218,16 +213,12 @@ void Tf_pesawat_order::buildControls()
     txtAlamat->setProperty("Tag", 1);
     txtTelepon = lineEdit(grpKontak, "txtTelepon", OrdererPhoneLength, PassengerKeys::Digits);
     dtpTanggalLahir = datePicker(grpKontak, "dtpTanggalLahir");
-    int row = 0;
-    for (const auto &[caption, field] : std::initializer_list<std::pair<const char *, QWidget *>>{
-             {"TITLE", cbbTitel},
-             {"NAMA LENGKAP", txtNama},
-             {"EMAIL", txtAlamat},
-             {"NOMOR TELP/HP", txtTelepon},
-             {"TANGGAL LAHIR", dtpTanggalLahir}}) {
-        contact->addWidget(new QLabel(QString::fromLatin1(caption), grpKontak), row, 0);
-        contact->addWidget(field, row++, 1);
-    }
+    addCaptionRows(contact, grpKontak,
+                   {{"TITLE", cbbTitel},
+                    {"NAMA LENGKAP", txtNama},
+                    {"EMAIL", txtAlamat},
+                    {"NOMOR TELP/HP", txtTelepon},
+                    {"TANGGAL LAHIR", dtpTanggalLahir}});
     column->addWidget(grpKontak);
     connect(cbbTitel, &QComboBox::currentIndexChanged, this, [this] { copyOrdererToFirstAdult(); });
     connect(txtNama, &QLineEdit::textChanged, this, [this] { copyOrdererToFirstAdult(); });

@@ -1,19 +1,26 @@
 // The plane search walked through the built program on the demo world: CGK to DPS one way, the
-// second offer booked for one adult, then the same search with a return five days on. The plane host got one poll per demo offer, the first
-// with the search's payload, each later one with the answer before it; the grids showed every
-// offer and, for the round trip, the summary of the first pair with the summed price.
+// second offer booked for one adult with the travel insurance, paid on the payment form (the
+// ticket, then the policy printed), then the same search with a return five days on. The plane
+// host got one poll per demo offer, the first with the search's payload, each later one with the
+// answer before it; the grids showed every offer and, for the round trip, the summary of the
+// first pair with the summed price. A second walk books again and leaves the payment form by
+// "&BATAL": the booking is cancelled, nothing paid.
 
 #include "demoRun.h"
+#include "walkSteps.h"
 
 #include "simFixture.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QTest>
 
 namespace
 {
 
 const QString Screen = QStringLiteral("Tf_pesawat/");
+const QString Order = QStringLiteral("Tf_pesawat_order/");
+const QString Payment = QStringLiteral("Tf_pesawat_payment/");
 
 QByteArray day(const QDate &date)
 {
@@ -23,6 +30,43 @@ QByteArray day(const QDate &date)
 QString iso(const QDate &date)
 {
     return date.toString(Qt::ISODate);
+}
+
+// The one-way search CGK to DPS, over.
+QStringList oneWaySearch()
+{
+    return {"choose " + Screen + "cbbAsal Jakarta - Cengkareng - CGK",
+            "choose " + Screen + "cbbTujuan Bali,Denpasar - DPS",
+            "click " + Screen + "btnCekJadwal",
+            "answer OK",
+            "wait " + Screen + "btnCekJadwal CEK &JADWAL"};
+}
+
+// The second offer booked for one adult, the insurance offer taken, the payment form asked.
+QStringList booking()
+{
+    return {"row " + Screen + "grdData 1",
+            "type " + Order + "txtNama SITI AMINAH",
+            "type " + Order + "txtAlamat siti@contoh.id",
+            "type " + Order + "txtTelepon 0812345678",
+            "type " + Order + "dwstxtNama1 BUDI SANTOSO",
+            "type " + Order + "dwstxtId1 3201010101900001",
+            "type " + Order + "dwstxtTelp1 0811111",
+            "click " + Order + "btnBooking",
+            "answer Ya",
+            "answer OK",
+            "click Tf_asuransiConfirm/btnBooking",
+            "wait " + Payment + "wbInfo DAFTAR PENUMPANG"};
+}
+
+QList<QJsonObject> cancellations(const testsupport::DemoRun &Run)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : Run.transactions("370000")) {
+        if (SimFixture::field(r, 120) == "000999999")
+            found.append(r);
+    }
+    return found;
 }
 
 } // namespace
@@ -38,25 +82,14 @@ private slots:
         QVERIFY2(run.start(), qPrintable(run.errorString()));
         const QDate out = QDate::currentDate().addDays(3);
         const QDate back = QDate::currentDate().addDays(5);
-        const QStringList oneWay{"choose " + Screen + "cbbAsal Jakarta - Cengkareng - CGK",
-                                 "choose " + Screen + "cbbTujuan Bali,Denpasar - DPS",
-                                 "click " + Screen + "btnCekJadwal",
-                                 "answer OK",
-                                 "wait " + Screen + "btnCekJadwal CEK &JADWAL",
-                                 "write " + Screen + "grdData"};
-        // The second offer booked for one adult; the insurance offer follows.
-        const QString order = QStringLiteral("Tf_pesawat_order/");
-        const QStringList booking{"row " + Screen + "grdData 1",
-                                  "type " + order + "txtNama SITI AMINAH",
-                                  "type " + order + "txtAlamat siti@contoh.id",
-                                  "type " + order + "txtTelepon 0812345678",
-                                  "type " + order + "dwstxtNama1 BUDI SANTOSO",
-                                  "type " + order + "dwstxtId1 3201010101900001",
-                                  "type " + order + "dwstxtTelp1 0811111",
-                                  "click " + order + "btnBooking",
-                                  "answer Ya",
-                                  "answer OK",
-                                  "click Tf_asuransiConfirm/btnBooking"};
+        const QStringList oneWay = oneWaySearch() + QStringList{"write " + Screen + "grdData"};
+        // The ticket paid with cash above the total; the policy follows it.
+        const QStringList payment{"write " + Payment + "wbInfo",
+                                  "type " + Payment + "txtBayar 1000000",
+                                  "key " + Payment + "txtBayar Enter",
+                                  "key " + Payment + "txtBayar Enter",
+                                  "answer OK",  // "Cetak Rekening ?"
+                                  "answer OK"}; // "TRANSAKSI SELESAI"
         const QStringList roundTrip{"tick " + Screen + "chkPulang",
                                     "date " + Screen + "dtpTglPulang " + iso(back),
                                     "click " + Screen + "btnCekJadwal",
@@ -66,7 +99,7 @@ private slots:
                                     "write " + Screen + "grdPulang",
                                     "write " + Screen + "grdData"};
         QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWay +
-                          booking + roundTrip),
+                          booking() + payment + roundTrip),
                  qPrintable(run.errorString()));
 
         // Four offers one way, four out and three back: one poll each, on the plane host; between
@@ -84,6 +117,28 @@ private slots:
                                  day(out.addMonths(-660)) + "|0811111"),
                  booked.constData());
         QCOMPARE(SimFixture::field(bookings[0], 120), QByteArray("000002002"));
+
+        // The payment: the inquiry on the booking's code, the ticket with the premium of the one
+        // insured passenger, then the policy; nothing cancelled.
+        const QByteArray code = "PNR000000000001";
+        const QList<QJsonObject> asked = run.transactions("380000");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(SimFixture::field(asked[0], 48), "3073210" + code + "     00");
+        const QList<QJsonObject> paid = run.transactions("180000");
+        const QList<QJsonObject> tickets = walks::onEntry(paid, 26);
+        QCOMPARE(tickets.size(), 1);
+        QCOMPARE(SimFixture::field(tickets[0], 4).toLongLong(), 900000 + 10000);
+        QCOMPARE(SimFixture::field(tickets[0], 46), QByteArray("10000"));
+        QCOMPARE(walks::onEntry(paid, 32).size(), 1);
+        QVERIFY(cancellations(run).isEmpty());
+        const QList<testsupport::PrintedJob> jobs = run.printedJobs();
+        QCOMPARE(jobs.size(), 2);
+        QVERIFY(jobs[0].bytes.contains("TIKET PESAWAT") && jobs[0].bytes.contains("PENUMPANG 1"));
+        QVERIFY(jobs[1].bytes.contains("POLIS ASURANSI PERJALANAN"));
+        const QString page = run.texts(Payment + "wbInfo").value(0);
+        QVERIFY2(page.contains(".: DAFTAR PENUMPANG :.") && page.contains("MR BUDI SANTOSO") &&
+                     page.contains("3201010101900001") && page.contains("NO. PEMBAYARAN: " + code),
+                 qPrintable(page));
         QCOMPARE(polls.size(), 4 + 7);
         for (const QJsonObject &poll : polls)
             QCOMPARE(poll.value("entry").toInt(), 26);
@@ -126,10 +181,32 @@ private slots:
         QCOMPARE(returns[0], "1\tGaruda [GA-403]\t" + b + " 10:00\t" + b +
                                  " 10:50\tY\tLANGSUNG\t1.160.000");
         const QByteArrayList boxes = run.boxes();
-        QCOMPARE(boxes.size(), 4);
-        for (int i : {0, 3})
+        QCOMPARE(boxes.size(), 6);
+        for (int i : {0, 5})
             QVERIFY2(boxes[i].endsWith("PENCARIAN SELESAI!"), boxes[i].constData());
         QVERIFY2(boxes[2].endsWith("PROSES BOOKING BERHASIL"), boxes[2].constData());
+        QCOMPARE(boxes[3], QByteArray("Cetak Rekening ?"));
+        QVERIFY2(boxes[4].contains("TRANSAKSI SELESAI"), boxes[4].constData());
+    }
+
+    void leftUnpaid()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWaySearch() +
+                          booking() +
+                          QStringList{"click " + Payment + "buClear",
+                                      "answer Ya",  // "Yakin membatalkan proses pelunasan?"
+                                      "answer OK",  // the cancellation's text
+                                      "hidden " + Screen + "btnBayar"}),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> cancelled = cancellations(run);
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(SimFixture::field(cancelled[0], 48), QByteArray("3073210PNR000000000001     00"));
+        QVERIFY(run.transactions("180000").isEmpty());
+        QVERIFY(run.printedJobs().isEmpty());
+        QVERIFY2(run.boxes().last().contains("PEMBATALAN BOOKING PNR000000000001 BERHASIL"),
+                 run.boxes().last().constData());
     }
 };
 

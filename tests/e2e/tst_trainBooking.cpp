@@ -6,6 +6,7 @@
 // walk leaves the payment form by "&TUTUP": the booking is cancelled, nothing paid.
 
 #include "demoRun.h"
+#include "walkSteps.h"
 
 #include "simFixture.h"
 
@@ -70,16 +71,6 @@ QList<QJsonObject> steps(testsupport::DemoRun &run, const char *step)
     for (const QJsonObject &request : run.transactions("380000")) {
         if (SimFixture::field(request, 48).right(2) == step)
             found.append(request);
-    }
-    return found;
-}
-
-QList<QJsonObject> onEntry(const QList<QJsonObject> &Requests, int Entry)
-{
-    QList<QJsonObject> found;
-    for (const QJsonObject &r : Requests) {
-        if (r.value("entry").toInt() == Entry)
-            found.append(r);
     }
     return found;
 }
@@ -176,8 +167,8 @@ private slots:
         QCOMPARE(SimFixture::field(bills[0], 120),
                  "BUDI SANTOSO" + blanks(18) + QByteArray("000000010000"));
         const QList<QJsonObject> paid = run.transactions("180000");
-        const QList<QJsonObject> tickets = onEntry(paid, 13);
-        const QList<QJsonObject> policies = onEntry(paid, 32);
+        const QList<QJsonObject> tickets = walks::onEntry(paid, 13);
+        const QList<QJsonObject> policies = walks::onEntry(paid, 32);
         QCOMPARE(tickets.size(), 1);
         QCOMPARE(policies.size(), 1);
         const qint64 total = 750000 + 7500 + 10000;

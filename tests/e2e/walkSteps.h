@@ -6,6 +6,8 @@
 
 #include "simFixture.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,17 @@ inline QStringList tokenPurchase(const QString &meter, const QString &nominal,
             "answer Ya",
             "answer Ya",
             "answer OK"};
+}
+
+// The requests of Requests that went to entry Entry.
+inline QList<QJsonObject> onEntry(const QList<QJsonObject> &Requests, int Entry)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : Requests) {
+        if (r.value("entry").toInt() == Entry)
+            found.append(r);
+    }
+    return found;
 }
 
 // Whether the client has sent its logout ("612") to the run's simulator.

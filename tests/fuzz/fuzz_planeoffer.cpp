@@ -1,7 +1,8 @@
 // The plane host's offers: any bytes as field 62 of a poll's answer (the legs, their travel times
 // and transits, the grid cells and the booking summary of what was read) and as its field 120
 // (the end marker and the field of the next poll after no answer), as a booking answer's field 48
-// (its code), and as an offer's answer that a booking is built on.
+// (its code), as an offer's answer that a booking is built on, and as field 62 of a payment
+// inquiry's answer (the offer and the passengers, their table) with its field 4.
 
 #include "products/planeBooking.h"
 #include "products/planeOffer.h"
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     (void)planeBookingCode(text);
     (void)planeBookingRequest(text, {text.left(8)});
     (void)next120AfterNothing(text, Size % 2 ? QByteArray("GA") : QByteArray("00"));
+    const TPlaneBill bill = planeBill(text);
+    (void)passengerTableHtml(bill.passengers);
+    (void)passengerTableHtml(ParsePassengers(text));
+    (void)planeTotal(text.left(16), qint64(Size));
     return 0;
 }

@@ -1,10 +1,12 @@
 // The plane booking below the form: the age windows at the departure to the day, the infant's
 // accompanying adult, the booking's lines, the request built on the offer's answer and the code
-// of an accepted booking.
+// of an accepted booking; and for its payment the passengers of the inquiry's answer, their
+// table, the amount due and the steps' requests.
 
 #include "fakePorts.h"
 
 #include "products/planeBooking.h"
+#include "products/planePayment.h"
 
 #include "host/classIsoZUV.h"
 
@@ -148,6 +150,106 @@ private slots:
     {
         QFETCH(QByteArray, field48);
         QTEST(planeBookingCode(field48).value_or(QByteArray()), "code");
+    }
+
+    void passengers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArrayList>>("wanted");
+        QTest::newRow("two whole records")
+            << QByteArray("1|0|MR|BUDI|3201#2|2|INF|BAYU|")
+            << QList<QByteArrayList>{{"1", "0", "MR", "BUDI", "3201"}, {"2", "2", "INF", "BAYU", ""}};
+        QTest::newRow("a short record: the missing fields empty")
+            << QByteArray("1|0|MR") << QList<QByteArrayList>{{"1", "0", "MR", "", ""}};
+        QTest::newRow("a record without a separator") << QByteArray("ANI")
+                                                     << QList<QByteArrayList>{{"ANI", "", "", "", ""}};
+        QTest::newRow("empty parts are no passengers")
+            << QByteArray("#1|1|MSTR|ANI|NIS7##") << QList<QByteArrayList>{{"1", "1", "MSTR", "ANI", "NIS7"}};
+        QTest::newRow("more fields than five") << QByteArray("1|0|MR|BUDI|3201|X|Y")
+                                               << QList<QByteArrayList>{{"1", "0", "MR", "BUDI", "3201"}};
+        QTest::newRow("nothing") << QByteArray() << QList<QByteArrayList>{};
+    }
+    void passengers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArrayList>, wanted);
+        QList<QByteArrayList> got;
+        for (const TPenumpang &p : ParsePassengers(text))
+            got.append({p.PaxNo, p.PaxKind, p.PaxTitle, p.PaxName, p.PaxId});
+        QCOMPARE(got, wanted);
+    }
+
+    void passengerTable()
+    {
+        const QByteArray html =
+            passengerTableHtml(ParsePassengers("1|0|MR|BUDI <b>S</b>|32&01#2|1|MSTR"));
+        QVERIFY(html.startsWith("<table cellspacing=\"0\"><colgroup><col style=\"width:1%\">"));
+        QVERIFY(html.contains("<tr><td class=\"text-center\" colspan=\"5\">.: DAFTAR PENUMPANG :.</td></tr>"));
+        // Host texts never become markup.
+        QVERIFY(html.contains("<tr class=\"last-child\"><td style=\"border-right:1px solid #666;\">1.</td>"
+                              "<td>MR BUDI &lt;b&gt;S&lt;/b&gt;</td><td>32&amp;01&nbsp;</td></tr>"));
+        QVERIFY(!html.contains("<b>"));
+        // The short record's row shows what it has.
+        QVERIFY(html.contains("2.</td><td>MSTR </td><td>&nbsp;</td></tr></tbody></table>"));
+    }
+
+    void bill()
+    {
+        const TPlaneBill bill = planeBill("CGK|DPS|1#1|0|MR|BUDI|3201#2|0|MRS|SITI|3202");
+        QCOMPARE(bill.offer, QByteArray("CGK|DPS|1"));
+        QCOMPARE(bill.passengers.size(), 2);
+        QCOMPARE(bill.passengers[1].PaxName, QByteArray("SITI"));
+        QCOMPARE(planeBill("CGK|DPS|1").passengers.size(), 0);
+    }
+
+    void total_data()
+    {
+        QTest::addColumn<QByteArray>("field4");
+        QTest::addColumn<qint64>("premiums");
+        QTest::addColumn<QByteArray>("total");
+        QTest::newRow("two insured at 25.000") << QByteArray("000001500000") << qint64(50000)
+                                               << QByteArray("1550000");
+        QTest::newRow("none insured") << QByteArray("000000900000") << qint64(0) << QByteArray("900000");
+        QTest::newRow("no amount") << QByteArray("9O0000") << qint64(10000) << QByteArray();
+        QTest::newRow("empty") << QByteArray() << qint64(10000) << QByteArray();
+    }
+    void total()
+    {
+        QFETCH(QByteArray, field4);
+        QFETCH(qint64, premiums);
+        QTEST(planeTotal(field4, premiums), "total");
+    }
+
+    void retryable()
+    {
+        for (const char *code : {"07", "13", "18", "19", "26", "58", "61", "73", "88"})
+            QVERIFY2(planePaymentRetryable(code), code);
+        for (const char *code : {"00", "05", "14", "51", ""})
+            QVERIFY2(!planePaymentRetryable(code), code);
+    }
+
+    // The inquiry and the cancellation go on the given answer with their own fields and lines.
+    void steps()
+    {
+        fake::Ports ports;
+        ports.replies = {{fake::answer("0210", {{39, "00"}})}, {}};
+        const QByteArray templ = "TEMPLATE";
+        QVERIFY(planePaymentInquiry(ports, templ, "PNR000000000001").accepted());
+        QVERIFY(planeCancellation(ports, templ, "PNR000000000001").noAnswer());
+        QCOMPARE(ports.payments.size(), 2);
+        const QByteArray field48 = "3073210PNR000000000001     00";
+        for (const fake::Exchange &e : ports.payments) {
+            QCOMPARE(e.templ, templ);
+            QCOMPARE(e.fields.data48, field48);
+            QCOMPARE(e.fields.amount, QByteArray("0"));
+            QVERIFY(e.fields.data46.isEmpty());
+        }
+        QCOMPARE(ports.payments[0].fields.processingCode, QByteArray("380000"));
+        QVERIFY(ports.payments[0].fields.data120.isEmpty());
+        QCOMPARE(ports.payments[1].fields.processingCode, QByteArray("370000"));
+        QCOMPARE(ports.payments[1].fields.data120, QByteArray("000999999"));
+        QCOMPARE(ports.log, (QByteArrayList{"Inquiry id.PNR000000000001 pc.307321",
+                                            "Cancel id.PNR000000000001 pc.307321"}));
     }
 
 private:

@@ -1,13 +1,14 @@
 // The plane booking form opened from the search against loket-sim: the orderer and passenger
 // groups, the key rules, the same-as-orderer box, the checks before anything is sent, the booking
 // request on the offer's answer and what each answer does, and the search's hand-over after a
-// booking (the insurance offer, the pay button's code).
+// booking (the insurance offer, the payment form with the code and the booking's answer).
 
 #include "cashierFixture.h"
 #include "modalWindow.h"
 
 #include "travel/u_pesawat.h"
 #include "travel/u_pesawat_order.h"
+#include "travel/u_pesawat_payment.h"
 
 #include "host/serviceEntries.h"
 
@@ -16,6 +17,7 @@
 
 #include "vkunit/vkRupiahEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,10 +38,6 @@ namespace
 
 const QDate Departure(2024, 3, 18);
 
-QByteArray day(const QDate &Date)
-{
-    return Date.toString("ddMMyyyy").toLatin1();
-}
 
 template <typename T> T *child(QWidget *Window, const char *Name)
 {
@@ -204,6 +202,7 @@ void TestPlaneBooking::bookedAndHandedOver()
 {
     QVERIFY(searched());
     const int mark = fx.mark();
+    const PlaneOffer offer = form->oneWayOffers()[1];
     ModalWindow booking("Tf_pesawat_order");
     booking.act(fillFirstAdult);
     MessageScript::queue(MessageButton::Ya);
@@ -216,7 +215,6 @@ void TestPlaneBooking::bookedAndHandedOver()
 
     const QList<QJsonObject> sent = bookings(mark);
     QCOMPARE(sent.size(), 1);
-    const PlaneOffer &offer = form->oneWayOffers()[1];
     QCOMPARE(SimFixture::field(sent[0], 62),
              offer.row.OfferText + "#MR|SITI AMINAH|siti@contoh.id|0812345678|15031994|1" +
                  "#D|MR|BUDI SANTOSO|3201010101900001|18031969|0811111");
@@ -227,12 +225,27 @@ void TestPlaneBooking::bookedAndHandedOver()
     QCOMPARE(SimFixture::field(sent[0], 4).toLongLong(), 0);
     QCOMPARE(sent[0].value("entry").toInt(), 26);
 
-    // The code waits on the pay button; the booking's answer is the one to pay.
-    QCOMPARE(form->btnBayar->toolTip(), QString("PNR000000000001"));
+    // The payment form has the code and the booking's answer to ask on; the search is free again
+    // with its grids emptied and nothing left on the pay button.
+    Tf_pesawat_payment *payment = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<Tf_pesawat_payment *>(w); p && p->isVisible())
+            payment = p;
+    }
+    QVERIFY(payment);
+    QCOMPARE(payment->txtIdpel->text(), QString("PNR000000000001"));
+    QCOMPARE(payment->stepTemplate(), SelectedOfferAnswer);
     QVERIFY(THostAnswer("XX" + SelectedOfferAnswer).field(48).endsWith("PNR000000000001"));
+    QVERIFY(form->btnBayar->toolTip().isEmpty());
+    QVERIFY(form->oneWayOffers().isEmpty());
     QVERIFY(form->btnCekJadwal->isEnabled());
     QCOMPARE(TravelDepartureTime, QByteArray("202403180730"));
     QCOMPARE(BookedPassengerCount, 1);
+    // Its inquiry follows on the booking's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(fx.transactions("380000", mark).size(), 1, 3000);
+    QTRY_VERIFY(payment->wbInfo->toPlainText().contains("DAFTAR PENUMPANG"));
+    QCOMPARE(SimFixture::field(fx.transactions("380000", mark)[0], 48),
+             QByteArray("3073210PNR000000000001     00"));
 }
 
 void TestPlaneBooking::answers_data()
