@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -72,6 +73,29 @@ void BM_UnpackInquiryAnswer(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnpackInquiryAnswer);
+
+// What a kept answer weighs on the heap (an outcome keeps its parsed answer), beside its wire text.
+void BM_KeptAnswerBytes(benchmark::State &state)
+{
+    TIsoZUV source;
+    fillAnswer(source);
+    const QByteArray body = source.Pack(2).mid(2);
+    constexpr int Kept = 1000;
+    double perAnswer = 0;
+    for (auto _ : state) {
+        std::vector<TIsoZUV> kept;
+        kept.reserve(Kept);
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < Kept; ++i) {
+            kept.emplace_back().Unpack(body);
+            benchmark::DoNotOptimize(kept.back().GetBit(39));
+        }
+        perAnswer = double(mallinfo2().uordblks - before) / Kept;
+    }
+    state.counters["heap_bytes"] = perAnswer;
+    state.counters["wire_bytes"] = double(body.size());
+}
+BENCHMARK(BM_KeptAnswerBytes)->Iterations(20);
 
 // What a pack and an unpack must do at the least: write the message's bytes once and read them
 // once.

@@ -58,8 +58,9 @@ void decodeBody(SimRequest &request)
     TIsoZUV message;
     message.Unpack(request.body);
     request.mti = request.body.left(4);
+    const TBitElements &elements = message.Elements;
     for (int n = 2; n <= 128; ++n) {
-        const TBitElement *e = message.Elements.GetElement(n);
+        const TBitElement *e = elements.GetElement(n);
         if (e && e->Present)
             request.fields.insert(n, e->ElementValue);
     }

@@ -12,6 +12,18 @@ namespace
 
 const QByteArray NotDefinedName = QByteArray::fromRawData("not defined", 11);
 
+// The 129 fresh elements a plain message starts on, shared by every such message.
+const TBitElements &plainTable()
+{
+    static const TBitElements table = [] {
+        TBitElements elements;
+        for (int n = 0; n <= 128; ++n)
+            elements.AddElement();
+        return elements;
+    }();
+    return table;
+}
+
 // A text is blank when it holds nothing above the blank (blanks and control characters).
 bool hasVisibleChar(QByteArrayView text)
 {
@@ -85,13 +97,84 @@ void TBitElement::Assign(const TBitElement &source)
 
 TBitElement *TBitElements::AddElement()
 {
+    unshare();
     return &m_items.emplace_back();
 }
 
 void TBitElements::clear()
 {
     m_items.clear();
+    m_table = nullptr;
+    m_touched.fill(0);
     m_raw.clear();
+}
+
+void TBitElements::share(const TBitElements &table)
+{
+    // A table must be whole and settled to be shared: its elements are read as this message's.
+    if (table.m_table || table.count() > ShareLimit || !table.m_raw.isNull()) {
+        *this = table;
+        return;
+    }
+    clear();
+    m_table = &table;
+}
+
+void TBitElements::unshare()
+{
+    if (!m_table)
+        return;
+    std::vector<TBitElement> own;
+    own.reserve(m_table->m_items.size());
+    for (int i = 0; i < count(); ++i) {
+        const quint8 at = m_touched[size_t(i)];
+        own.push_back(at ? m_items[at - 1u] : m_table->m_items[size_t(i)]);
+    }
+    m_items = std::move(own);
+    m_table = nullptr;
+    m_touched.fill(0);
+}
+
+inline const TBitElement *TBitElements::peek(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    if (!m_table)
+        return &m_items[size_t(index)];
+    const quint8 at = m_touched[size_t(index)];
+    return at ? &m_items[at - 1u] : &m_table->m_items[size_t(index)];
+}
+
+inline TBitElement *TBitElements::touch(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    if (!m_table)
+        return &m_items[size_t(index)];
+    quint8 &at = m_touched[size_t(index)];
+    if (!at) {
+        // Messages that are built hold a few dozen fields: grow past the first doublings.
+        if (m_items.capacity() == 0)
+            m_items.reserve(32);
+        m_items.push_back(m_table->m_items[size_t(index)]);
+        at = quint8(m_items.size());
+    }
+    return &m_items[at - 1u];
+}
+
+void TBitElements::pin() const
+{
+    // Once every element has room, touching never moves one; the first pin comes before any
+    // pointer is handed out.
+    if (m_table)
+        m_items.reserve(m_table->m_items.size());
+}
+
+void TBitElements::reserve(int more) const
+{
+    if (m_table)
+        m_items.reserve(std::min(m_items.size() + size_t(std::max(0, more)),
+                                 m_table->m_items.size()));
 }
 
 void TBitElements::make(TBitElement &element) const
@@ -127,7 +210,8 @@ void TBitElements::adopt(const QByteArray &text)
 
 TBitElement *TBitElements::GetElement(int index)
 {
-    TBitElement *element = slot(index);
+    pin();
+    TBitElement *element = touch(index);
     if (element)
         make(*element);
     return element;
@@ -135,9 +219,14 @@ TBitElement *TBitElements::GetElement(int index)
 
 const TBitElement *TBitElements::GetElement(int index) const
 {
-    TBitElement *element = slot(index);
-    if (element)
-        make(*element);
+    const TBitElement *element = peek(index);
+    if (element && (!m_table || m_touched[size_t(index)])) {
+        // A touched element is the message's own, and the caller may hold it.
+        pin();
+        TBitElement *own = touch(index);
+        make(*own);
+        return own;
+    }
     return element;
 }
 
@@ -146,19 +235,26 @@ TIso8583::TIso8583()
     ResetElements();
 }
 
-TIso8583::TIso8583(const TBitElements &table) : Elements(table) {}
+TIso8583::TIso8583(const TBitElements &table)
+{
+    Elements.share(table);
+}
 
 TIso8583::~TIso8583() = default;
 
 void TIso8583::ResetElements()
 {
+    if (FieldCount + 1 == plainTable().count()) {
+        Elements.share(plainTable());
+        return;
+    }
     Elements.clear();
     Elements.m_items.resize(size_t(std::max(0, FieldCount + 1)));
 }
 
 void TIso8583::SetBit(int n, const QByteArray &text)
 {
-    TBitElement *element = Elements.slot(n);
+    TBitElement *element = Elements.touch(n);
     if (!element)
         return;
     element->ElementValue = text;
@@ -169,8 +265,15 @@ void TIso8583::SetBit(int n, const QByteArray &text)
 
 QByteArray TIso8583::GetBit(int n) const
 {
-    const TBitElement *element = Elements.GetElement(n);
-    return element ? element->ElementValue : QByteArray();
+    const TBitElement *element = Elements.peek(n);
+    if (!element)
+        return QByteArray();
+    if (element->RawOffset < 0)
+        return element->ElementValue;
+    // Pending, so already touched: no pointer is handed out, no room needed.
+    TBitElement *own = Elements.touch(n);
+    Elements.make(*own);
+    return own->ElementValue;
 }
 
 bool TIso8583::UpdatePresent(TBitElement &element)
@@ -265,12 +368,13 @@ QByteArray TIso8583::Pack(quint8 mtiType, const QByteArray &mti, PackFault *faul
     };
 
     // First the sizes: every present element must fit its place before anything is written.
-    bool bits[129] = {};
+    // The present elements by number; bit n - 1 of the bitmap is present[n].
+    const TBitElement *present[129] = {};
     qsizetype dataSize = 0;
     int highest = 0;
     const int last = std::min(128, FieldCount);
     for (int n = 2; n <= last; ++n) {
-        const TBitElement *element = Elements.slot(n);
+        const TBitElement *element = Elements.peek(n);
         if (!element || !element->Present)
             continue;
         const qsizetype size = Elements.valueOf(*element).size();
@@ -284,11 +388,10 @@ QByteArray TIso8583::Pack(quint8 mtiType, const QByteArray &mti, PackFault *faul
                 return refuse(n, size, element->LengthCode);
             dataSize += element->LengthCode;
         }
-        bits[n - 1] = true;
+        present[n] = element;
         highest = n;
     }
     const bool secondary = highest > 64;
-    bits[0] = secondary;
     const int bitCount = secondary ? 128 : 64;
     const QByteArray &type = mti.isEmpty() ? mtiForType(mtiType) : mti;
 
@@ -303,12 +406,13 @@ QByteArray TIso8583::Pack(quint8 mtiType, const QByteArray &mti, PackFault *faul
     *at++ = char(length & 0xFF);
     std::memcpy(at, type.constData(), size_t(type.size()));
     at += type.size();
+    const auto bit = [&](int i) { return i == 0 ? int(secondary) : int(present[i + 1] != nullptr); };
     for (int i = 0; i < bitCount; i += 4)
-        *at++ = "0123456789ABCDEF"[bits[i] * 8 + bits[i + 1] * 4 + bits[i + 2] * 2 + bits[i + 3]];
-    for (int n = 2; n <= last; ++n) {
-        if (!bits[n - 1])
+        *at++ = "0123456789ABCDEF"[bit(i) * 8 + bit(i + 1) * 4 + bit(i + 2) * 2 + bit(i + 3)];
+    for (int n = 2; n <= highest; ++n) {
+        if (!present[n])
             continue;
-        const TBitElement &element = *Elements.slot(n);
+        const TBitElement &element = *present[n];
         const QByteArrayView value = Elements.valueOf(element);
         const qsizetype size = value.size();
         if (element.LengthCode < 1) {
@@ -366,12 +470,26 @@ bool TIso8583::Unpack(const QByteArray &text)
         cut(1);
     qsizetype pos = 4 + digitCount;
 
+    // A digit that is not hex leaves the message not whole (see below). The elements the
+    // bitmap names, with the MTI and the bitmap, get their room at once.
+    const char *map = text.constData() + 4;
+    int named = 2;
+    for (qsizetype i = 0; i < digits; ++i) {
+        const int value = hexValue(map[i]);
+        if (value < 0) {
+            cut(1);
+            break;
+        }
+        named += "\0\1\1\2\1\2\2\3\1\2\2\3\2\3\3\4"[value];
+    }
+    Elements.reserve(named);
+
     if (digits > 0) {
-        if (TBitElement *element = Elements.slot(0)) {
+        if (TBitElement *element = Elements.touch(0)) {
             place(*element, 0, 4);
             element->LengthCode = 4;
         }
-        if (TBitElement *element = Elements.slot(1)) {
+        if (TBitElement *element = Elements.touch(1)) {
             place(*element, 4, digits);
             element->LengthCode = qint32(digits);
         }
@@ -382,19 +500,12 @@ bool TIso8583::Unpack(const QByteArray &text)
     // Such a digit, a field the dialect does not define (its width is unknown, so nothing
     // behind it can be placed) or a length prefix that is not digits leaves the message not
     // whole, though reading goes on as before.
-    const char *map = text.constData() + 4;
-    for (qsizetype i = 0; i < digits; ++i) {
-        if (hexValue(map[i]) < 0) {
-            cut(1);
-            break;
-        }
-    }
     for (qsizetype i = 1; i < digits * 4; ++i) {
         const int value = std::max(0, hexValue(map[i / 4]));
         if (!(value & (8 >> (i % 4))))
             continue;
         const int field = int(i + 1);
-        TBitElement *element = Elements.slot(field);
+        TBitElement *element = Elements.touch(field);
         if (!element || element->LengthCode == LengthCodeRaw) {
             cut(field);
             if (!element)

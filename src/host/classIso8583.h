@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <array>
 #include <vector>
 
 // Length codes: above 0 a fixed width; below 1 a variable length with that many length digits.
@@ -41,34 +42,54 @@ public:
 };
 
 // The elements of a message. Unpacked values stay offsets into the received text until an
-// element is asked for: only the texts that are read are made.
+// element is asked for: only the texts that are read are made. A message of a dialect shares the
+// dialect's table and holds copies only of the elements it touched.
 class TBitElements
 {
 public:
     // Appends a fresh element; the pointer stays valid until the next AddElement or clear().
     TBitElement *AddElement();
-    // The element at a 0-based index with its value made, nullptr when there is none.
+    // The element at a 0-based index with its value made, nullptr when there is none. The
+    // pointer stays valid as AddElement's. The const form of an element never touched is the
+    // shared table's.
     TBitElement *GetElement(int index);
     const TBitElement *GetElement(int index) const;
 
-    int count() const { return int(m_items.size()); }
+    // A shared table holds its own elements: share() copies one that does not.
+    int count() const { return int(m_table ? m_table->m_items.size() : m_items.size()); }
     void clear();
 
 private:
     friend class TIso8583;
 
+    // Tables a message can share hold at most this many elements.
+    static constexpr int ShareLimit = 129;
+
+    // Starts on table, which must outlive these elements; a table that cannot be shared is
+    // copied.
+    void share(const TBitElements &table);
+    // Copies every shared element, touched or not, into the own list.
+    void unshare();
     // The element as it is, its value possibly still an offset.
-    TBitElement *slot(int index) const
-    {
-        return index >= 0 && index < count() ? &m_items[size_t(index)] : nullptr;
-    }
+    const TBitElement *peek(int index) const;
+    // The element to write, copied from the shared table on first touch. Touching moves the
+    // touched elements until pin().
+    TBitElement *touch(int index) const;
+    // Makes room for every element, so that no later touch moves one a caller holds.
+    void pin() const;
+    // Room for that many more touched elements.
+    void reserve(int more) const;
     // The value without making it.
     QByteArrayView valueOf(const TBitElement &element) const;
     // Makes every pending value, then keeps text as the one the offsets point into.
     void adopt(const QByteArray &text);
     void make(TBitElement &element) const;
 
+    // Every element, or with a shared table the touched ones.
     mutable std::vector<TBitElement> m_items;
+    const TBitElements *m_table = nullptr;
+    // With a shared table: 1 + the touched element's place in m_items, 0 when untouched.
+    mutable std::array<quint8, ShareLimit> m_touched{};
     QByteArray m_raw;
 };
 
@@ -89,7 +110,7 @@ public:
     virtual ~TIso8583();
 
 protected:
-    // Starts from a dialect's ready table of elements (copied, one allocation).
+    // Starts on a dialect's table of elements, shared: it must outlive the message.
     explicit TIso8583(const TBitElements &table);
 
 public:

@@ -87,13 +87,15 @@ void applyFieldTable(TBitElements &elements)
     }
 }
 
-// Every message of the dialect starts as a copy of this table, made once.
+// Every message of the dialect shares this table, made once.
 const TBitElements &dialectTable()
 {
     static const TBitElements table = [] {
-        TIso8583 plain;
-        applyFieldTable(plain.Elements);
-        return plain.Elements;
+        TBitElements elements;
+        for (int n = 0; n <= 128; ++n)
+            elements.AddElement();
+        applyFieldTable(elements);
+        return elements;
     }();
     return table;
 }

@@ -83,6 +83,8 @@ private slots:
 
     void dialectTable_data();
     void dialectTable();
+    void messagesShareNoState();
+    void heldElementsStayValid();
     void findNthOccurrence_data();
     void findNthOccurrence();
 };
@@ -650,6 +652,73 @@ void TestIso8583::dialectTable()
     QCOMPARE(e->PadChar, padChar);
     QVERIFY(!e->Present);
     QVERIFY(e->ElementValue.isEmpty());
+}
+
+// Messages start on one table of the dialect: what one message does to its elements must never
+// show in another, in a copy or in a message made later.
+void TestIso8583::messagesShareNoState()
+{
+    TIsoZUV first;
+    first.Elements.GetElement(4)->LengthCode = 3;
+    first.Elements.GetElement(42)->PadChar = '*';
+    first.Unpack(TypicalBody); // sets the widths of elements 0 and 1
+    TIsoZUV copy = first;
+    copy.SetBit(39, "68");
+    copy.Elements.GetElement(2)->ElementName = "changed";
+
+    QCOMPARE(first.GetBit(39), QByteArray("00"));
+    QCOMPARE(first.Elements.GetElement(2)->ElementName, QByteArray("pan"));
+    QCOMPARE(copy.Elements.GetElement(4)->LengthCode, 3);
+
+    TIsoZUV later;
+    const TIsoZUV &view = later;
+    QCOMPARE(view.Elements.GetElement(0)->LengthCode, 0);
+    QCOMPARE(view.Elements.GetElement(1)->LengthCode, 0);
+    QCOMPARE(view.Elements.GetElement(4)->LengthCode, 12);
+    QCOMPARE(view.Elements.GetElement(42)->PadChar, ' ');
+    QCOMPARE(view.Elements.GetElement(2)->ElementName, QByteArray("pan"));
+    QVERIFY(!view.Elements.GetElement(39)->Present);
+    for (const Field &f : TypicalFields)
+        later.SetBit(f.number, f.value);
+    QCOMPARE(later.Pack(2), bytes("\x00\x98", 2) + TypicalBody);
+
+    // A plain message and a record that lays out its own elements start fresh as well.
+    TIso8583 plain;
+    plain.Elements.GetElement(5)->LengthCode = 7;
+    QCOMPARE(TIso8583().Elements.GetElement(5)->LengthCode, LengthCodeRaw);
+    QCOMPARE(TIso8583().Elements.count(), 129);
+}
+
+// An element a caller holds stays the message's element while others are set, read or added.
+void TestIso8583::heldElementsStayValid()
+{
+    TIsoZUV msg;
+    TBitElement *held = msg.Elements.GetElement(48);
+    held->ElementValue = "007ABCDEFG";
+    held->Present = true;
+    for (const Field &f : TypicalFields)
+        if (f.number != 48)
+            msg.SetBit(f.number, f.value);
+    for (int n = 0; n <= 128; ++n)
+        QVERIFY(msg.Elements.GetElement(n));
+    QCOMPARE(held, msg.Elements.GetElement(48));
+    QCOMPARE(msg.GetBit(48), QByteArray("007ABCDEFG"));
+
+    TIsoZUV answer;
+    answer.Unpack(TypicalBody);
+    const TBitElement *code = std::as_const(answer).Elements.GetElement(39);
+    answer.SetBit(120, "2");
+    answer.Unpack(TypicalBody);
+    QCOMPARE(code, std::as_const(answer).Elements.GetElement(39));
+    QCOMPARE(code->ElementValue, QByteArray("00"));
+
+    // Adding an element keeps every value and definition.
+    msg.Elements.AddElement();
+    QCOMPARE(msg.Elements.count(), 130);
+    QCOMPARE(msg.GetBit(48), QByteArray("007ABCDEFG"));
+    QCOMPARE(msg.Elements.GetElement(42)->PadChar, ' ');
+    QCOMPARE(msg.Pack(2), bytes("\x00\x98", 2) + TypicalBody.left(129) + "010007ABCDEFG" +
+                              TypicalBody.mid(142));
 }
 
 void TestIso8583::findNthOccurrence_data()
