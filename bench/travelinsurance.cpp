@@ -26,7 +26,7 @@
 #include "benchReporter.h"
 #include "cashierFixture.h"
 #include "journalRecord.h"
-#include "rawReplay.h"
+#include "replayBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,24 +110,7 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         return;
     }
     const QList<QJsonObject> all = cashier->sim->requests();
-    const QList<QJsonObject> run = all.mid(all.size() - Purchases);
-    QJsonObject relaxed = world();
-    relaxed.insert("check_auth", false);
-    SimFixture fresh;
-    if (!fresh.startWithWorld(relaxed)) {
-        state.SkipWithError("no second simulator");
-        return;
-    }
-    ReplayFrames frames;
-    for (const QJsonObject &request : run)
-        frames.append({fresh.entryPort(request.value("entry").toInt()),
-                       SimFixture::rawBytes(request)});
-    for (auto _ : state) {
-        if (!replayAll(frames)) {
-            state.SkipWithError("a round trip failed");
-            return;
-        }
-    }
+    benchReplay(state, world(), all.mid(all.size() - Purchases));
 }
 BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 

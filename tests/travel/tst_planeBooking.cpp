@@ -6,6 +6,7 @@
 #include "cashierFixture.h"
 #include "modalWindow.h"
 
+#include "travel/u_asuransiConfirm.h"
 #include "travel/u_pesawat.h"
 #include "travel/u_pesawat_order.h"
 #include "travel/u_pesawat_payment.h"
@@ -485,11 +486,20 @@ void TestPlaneBooking::insuredPassengers()
     // The offer shows what the booking entered; what it keeps is the cashier's choice.
     QByteArray entered;
     ModalWindow offer("Tf_asuransiConfirm", 10000);
-    offer.act([&](QWidget *) { entered = InsuredPassengers; });
+    QByteArray ticket, label;
+    offer.act([&](QWidget *w) {
+        entered = InsuredPassengers;
+        if (auto *o = qobject_cast<Tf_asuransiConfirm *>(w)) {
+            ticket = o->TicketCode;
+            label = o->ProductLabel;
+        }
+    });
     offer.click("btnBooking");
     doubleClick(0);
     QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
     QVERIFY2(offer.wait(), qPrintable(offer.errorString()));
+    QCOMPARE(ticket, QByteArray("PNR000000000001"));
+    QCOMPARE(label, QByteArray("PESAWAT"));
     const QByteArray route = " # 18032024 # 0811111 # CGK - DPS # 202403180600|";
     QCOMPARE(entered, "BUDI SANTOSO # 3201010101900001 # 18031969" + route +
                                     "ANI # NIS77 # 18032017" + route + "BAYU # 1 # 18072022" +
