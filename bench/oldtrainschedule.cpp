@@ -18,7 +18,7 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
-#include "rawReplay.h"
+#include "runShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,22 +107,8 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         if (request.value("mti").toString() == "0601")
             pages.append(request);
     }
-    QJsonObject relaxed = world();
-    relaxed.insert("check_auth", false);
-    SimFixture fresh;
-    if (pages.size() != Pages || !fresh.startWithWorld(relaxed)) {
-        state.SkipWithError("no 100 pages in the log or no second simulator");
-        return;
-    }
-    ReplayFrames frames;
-    for (const QJsonObject &request : std::as_const(pages))
-        frames.append({fresh.entryPort(ServiceEntry::OldTrain), SimFixture::rawBytes(request)});
-    for (auto _ : state) {
-        if (!replayAll(frames)) {
-            state.SkipWithError("a round trip failed");
-            return;
-        }
-    }
+    benchReplay(state, world(), pages, Pages, {ServiceEntry::OldTrain},
+                "the pages did not go to the train host");
 }
 BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
@@ -153,16 +139,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto whole = reporter.perIteration.find("BM_Search100Pages");
-    const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
-    if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
-        trips->second > 0) {
-        const double own = whole->second - trips->second;
+    if (const auto share = clientShare(reporter, "BM_Search100Pages")) {
         std::printf("search %.3f ms, round trips %.3f ms, client's own %.3f ms: %.1f%% of the "
                     "round trips (goal <= 20%%)\n",
-                    whole->second, trips->second, own, 100.0 * own / trips->second);
-        std::printf("per page: client's own %.3f ms, round trip %.3f ms\n", own / Pages,
-                    trips->second / Pages);
+                    share->run, share->trips, share->own, 100.0 * share->own / share->trips);
+        printPerExchange(*share, "page", Pages);
     }
     return 0;
 }

@@ -7,29 +7,19 @@
 
 #include "billers/u_plnPostpaidVX.h"
 
-#include "host/uHostAuth.h"
-#include "host/u_DM.h"
-
-#include "transaction/paymentJournal.h"
-
 #include "common/dialogHook.h"
-#include "common/uReceipt.h"
-#include "common/uSharedState.h"
 
 #include "vkunit/vkRupiahEdit.h"
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include "benchReporter.h"
-#include "journalRecord.h"
-#include "rawReplay.h"
 #include "cashierFixture.h"
-#include "clientParts.h"
+#include "listScreen.h"
+#include "runShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,15 +53,7 @@ QJsonObject world()
                                  {"sheets", Sheets},
                                  {"repeatable", true}});
     }
-    return QJsonObject{
-        {"payment_points",
-         QJsonArray{QJsonObject{{"id", "LKT00001"},
-                                {"partner_code", "MITRA01"},
-                                {"balance", 900000000000.0},
-                                {"terminal_id", "LKT00101"},
-                                {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"},
-                                                                    {"password", "kasir123"}}}}}}},
-        {"bills", bills}};
+    return QJsonObject{{"payment_points", QJsonArray{benchPoint()}}, {"bills", bills}};
 }
 
 // Every question is answered "&Ya", every other box closed.
@@ -87,12 +69,18 @@ public:
     int boxes = 0;
 };
 
+// One of the run's receipts, for the breakdown.
+constexpr char Receipt[] =
+    "CNSTRUK PEMBAYARAN LEMBAR 2/3|IDPEL       : 530000010000|NAMA        : PELANGGAN 0|"
+    "REF         : 700000000001|[*-*]IDPEL : 530000010000|LEMBAR : 2/3|";
+
 testsupport::CashierFixture *cashier = nullptr;
 Tf_pln_postpaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
 
 bool fillList()
 {
+    nextDay();
     for (int i = 0; i < Customers; ++i) {
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
         screen->btnInqPostpaidClick();
@@ -132,55 +120,10 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         return;
     }
     const QList<QJsonObject> all = cashier->sim->requests();
-    QList<QJsonObject> run = all.mid(std::max<qsizetype>(0, all.size() - Exchanges));
-    QJsonObject relaxed = world();
-    relaxed.insert("check_auth", false);
-    SimFixture fresh;
-    if (run.size() != Exchanges || !fresh.startWithWorld(relaxed)) {
-        state.SkipWithError("no request log or no second simulator");
-        return;
-    }
-    QList<std::pair<quint16, QByteArray>> frames;
-    for (const QJsonObject &request : std::as_const(run)) {
-        const quint16 port = request.value("role").toString() == "admin"
-                                 ? fresh.adminPort()
-                                 : fresh.entryPort(request.value("entry").toInt());
-        frames.append({port, SimFixture::rawBytes(request)});
-    }
-    for (auto _ : state) {
-        if (!replayAll(frames)) {
-            state.SkipWithError("a round trip failed");
-            return;
-        }
-    }
+    benchReplay(state, world(), all.mid(std::max<qsizetype>(0, all.size() - Exchanges)),
+                Exchanges);
 }
 BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
-
-// Parts of the client's own time, for the breakdown: one receipt laid out and written to the
-// "file:" printer, and field 56 of one request.
-void BM_ReceiptToFilePrinter(benchmark::State &state)
-{
-    const QByteArray text =
-        "CNSTRUK PEMBAYARAN LEMBAR 2/3|IDPEL       : 530000010000|NAMA        : PELANGGAN 0|"
-        "REF         : 700000000001|[*-*]IDPEL : 530000010000|LEMBAR : 2/3|";
-    benchReceiptToFilePrinter(state, text);
-}
-BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
-
-// One journal line of a unit's new state as the run writes it: a payment about to leave (forced
-// to the disk) or any later state (into the file only).
-void BM_JournalRecord(benchmark::State &state, UnitState what)
-{
-    benchJournalRecord(state, PaymentUnit{1, {"100301", customer(0)}, {}, {}, {0}, 100000, {}}, what);
-}
-BENCHMARK_CAPTURE(BM_JournalRecord, Sent, UnitState::Sent)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::kMillisecond);
-
-void BM_TerminalFingerprint(benchmark::State &state)
-{
-    benchTerminalFingerprint(state);
-}
-BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -204,39 +147,21 @@ int main(int argc, char **argv)
     form.show();
     screen = &form;
 
+    registerClientParts(Receipt,
+                        PaymentUnit{1, {"100301", customer(0)}, {}, {}, {0}, 100000, {}});
     benchmark::Initialize(&argc, argv);
     PerIterationReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const auto whole = reporter.perIteration.find("BM_PostpaidRun");
-    const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
-    if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
-        whole->second > 0) {
-        const double own = whole->second - trips->second;
-        std::printf("run %.3f ms, round trips %.3f ms, client's own %.3f ms (%.1f%%)\n",
-                    whole->second, trips->second, own, 100.0 * own / whole->second);
-        std::printf("per request: client's own %.3f ms, round trip %.3f ms\n", own / Exchanges,
-                    trips->second / Exchanges);
-        // Every request carries a fingerprint; every payment and sheet prints a receipt.
-        // Each unit writes six journal lines: sent (forced to the disk), then its outcome, the
+    if (const auto share = clientShare(reporter, "BM_PostpaidRun")) {
+        printClientShare(*share);
+        // Every payment and sheet prints a receipt; a payment's later lines are its outcome, the
         // receipt, each sheet and the end of its completion.
-        const auto receipt = reporter.perIteration.find("BM_ReceiptToFilePrinter");
-        const auto fingerprint = reporter.perIteration.find("BM_TerminalFingerprint");
-        const auto sent = reporter.perIteration.find("BM_JournalRecord/Sent");
-        const auto answered = reporter.perIteration.find("BM_JournalRecord/Answered");
-        if (receipt != reporter.perIteration.end() && fingerprint != reporter.perIteration.end() &&
-            sent != reporter.perIteration.end() && answered != reporter.perIteration.end()) {
-            const double printing = receipt->second * (Exchanges - 1) / Exchanges;
-            const double signing = fingerprint->second;
-            const double journaling =
-                (sent->second + answered->second * (1 + Sheets + 1)) * Customers / Exchanges;
-            std::printf("of which per request: receipt %.3f ms, fingerprint %.3f ms, journal "
-                        "%.3f ms, the rest (packing, exchange, log, screen) %.3f ms\n",
-                        printing, signing, journaling,
-                        own / Exchanges - printing - signing - journaling);
-        }
+        printClientParts(reporter, *share,
+                         {.each = "request", .exchanges = Exchanges, .receipts = Exchanges - 1,
+                          .payments = Customers, .laterLines = 1 + Sheets + 1, .goalPercent = 0});
     }
     return 0;
 }

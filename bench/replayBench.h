@@ -9,12 +9,21 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 
+// Each request goes to the server it reached (the administration server or its entry). With
+// Exchanges given, the run must hold that many requests; with Hosts, its transaction requests
+// must have gone to exactly those entries (else WrongHosts).
 inline void benchReplay(benchmark::State &state, QJsonObject world,
-                        const QList<QJsonObject> &requests)
+                        const QList<QJsonObject> &requests, qsizetype exchanges = -1,
+                        const QSet<int> &hosts = {}, const char *wrongHosts = "")
 {
+    if (exchanges >= 0 && requests.size() != exchanges) {
+        state.SkipWithError("no request log of the whole run");
+        return;
+    }
     world.insert("check_auth", false);
     SimFixture fresh;
     if (!fresh.startWithWorld(world)) {
@@ -22,9 +31,19 @@ inline void benchReplay(benchmark::State &state, QJsonObject world,
         return;
     }
     ReplayFrames frames;
-    for (const QJsonObject &request : requests)
-        frames.append({fresh.entryPort(request.value("entry").toInt()),
-                       SimFixture::rawBytes(request)});
+    QSet<int> entries;
+    for (const QJsonObject &request : requests) {
+        const bool admin = request.value("role").toString() == "admin";
+        const int entry = request.value("entry").toInt();
+        if (!admin)
+            entries.insert(entry);
+        frames.append(
+            {admin ? fresh.adminPort() : fresh.entryPort(entry), SimFixture::rawBytes(request)});
+    }
+    if (!hosts.isEmpty() && entries != hosts) {
+        state.SkipWithError(wrongHosts);
+        return;
+    }
     for (auto _ : state) {
         if (!replayAll(frames)) {
             state.SkipWithError("a round trip failed");

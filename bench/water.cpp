@@ -9,34 +9,20 @@
 
 #include "billers/u_pdam.h"
 
-#include "host/uHostAuth.h"
-#include "host/u_DM.h"
-
-#include "transaction/paymentJournal.h"
-
-#include "common/dialogHook.h"
-#include "common/uReceipt.h"
 #include "common/uSharedState.h"
-#include "common/uStatusState.h"
-
-#include "platform/uProgramClock.h"
 
 #include "vkunit/vkRupiahEdit.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QSet>
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
-#include "clientParts.h"
-#include "journalRecord.h"
-#include "rawReplay.h"
+#include "listScreen.h"
+#include "runShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,79 +73,39 @@ QJsonObject world()
                                  {"sheets", Sheets},
                                  {"repeatable", true}});
     }
+    QJsonObject point = benchPoint();
+    point.insert("product_masks", "1#11#1#1#1#1");
     return QJsonObject{
-        {"payment_points",
-         QJsonArray{QJsonObject{
-             {"id", "LKT00001"},
-             {"partner_code", "MITRA01"},
-             {"balance", 900000000000.0},
-             {"terminal_id", "LKT00101"},
-             {"product_masks", "1#11#1#1#1#1"},
-             {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}}}}}}},
+        {"payment_points", QJsonArray{point}},
         {"catalogues",
          QJsonObject{{"616", QJsonObject{{"file", "LIST616.txt"},
                                          {"text", "PDAM KOTA BOGOR|400411#PDAM KAB BANDUNG|400431#CHK"}}}}},
         {"bills", bills}};
 }
 
-// "Cetak Rekening ?" is confirmed, every box closed.
-class AnswerAll : public DialogHook
-{
-public:
-    quint8 messageBox(const MessageBoxContent &) override
-    {
-        ++boxes;
-        return MessageButton::OK;
-    }
-    DialogAnswer standardDialog(const DialogRequest &) override
-    {
-        ++dialogs;
-        return {QMessageBox::Ok, {}};
-    }
-    int boxes = 0;
-    int dialogs = 0;
-};
+// One of the run's receipts, for the breakdown.
+constexpr char Receipt[] =
+    "CNSTRUK PEMBAYARAN PDAM|IDPEL       : 330010000|NAMA        : "
+    "PELANGGAN 0|BL/TH       : JAN24,FEB24,MAR24,APR24,MEI24,JUN24,JUL24,"
+    "AGU24,SEP24|ADMIN       : Rp. 7.500|TOTAL BAYAR : Rp. 380.000|"
+    "REF         : 700000000001|IDPEL : 330010000|TOTAL : Rp. 380.000|";
 
 testsupport::CashierFixture *cashier = nullptr;
 Tf_pdam *screen = nullptr;
-AnswerAll *answers = nullptr;
+ConfirmAll *answers = nullptr;
 double fillMs = 0; // the last run's inquiries
-
-void choose(const QByteArray &code)
-{
-    for (int i = 0; i < screen->cbxProduk->count(); ++i) {
-        if (screen->cbxProduk->itemText(i).endsWith(QString::fromLatin1(code))) {
-            screen->cbxProduk->setCurrentIndex(i);
-            screen->cbxProdukChange(i);
-            return;
-        }
-    }
-}
-
-// Every run pays on a day of its own: the day's journal holds a customer paid once.
-void nextDay()
-{
-    static int day = 0;
-    SetProgramClockForTest(testsupport::FixedNow.addDays(++day));
-}
 
 bool fillList()
 {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < Customers; ++i) {
-        choose(companyOf(i));
+        chooseProduct(*screen, companyOf(i));
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
         screen->btnProsesClick();
     }
     fillMs = double(clock.nsecsElapsed()) / 1e6;
     return screen->list().size() == Customers * Pages * 3 && screen->list().units().size() == Customers;
-}
-
-void enter()
-{
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(screen->txtBayar, &key);
 }
 
 // The run from the cash field: the change, then "Cetak Rekening ?" and "TRANSAKSI SELESAI".
@@ -168,8 +114,8 @@ bool payRun()
     const int boxes = answers->boxes;
     const int dialogs = answers->dialogs;
     screen->txtBayar->SetNumerik(currencyFromRupiah(screen->list().total()));
-    enter();
-    enter();
+    pressEnter(screen->txtBayar);
+    pressEnter(screen->txtBayar);
     return answers->boxes - boxes == 1 && answers->dialogs - dialogs == 1 && screen->lastRun() &&
            screen->lastRun()->sent == Customers;
 }
@@ -204,62 +150,10 @@ void BM_SimulatorRoundTrips(benchmark::State &state)
         state.SkipWithError("the run did not go through");
         return;
     }
-    const QList<QJsonObject> run = cashier->sim->requests().mid(mark);
-    QJsonObject relaxed = world();
-    relaxed.insert("check_auth", false);
-    SimFixture fresh;
-    if (run.size() != Exchanges || !fresh.startWithWorld(relaxed)) {
-        state.SkipWithError("no request log or no second simulator");
-        return;
-    }
-    ReplayFrames frames;
-    QSet<int> entries;
-    for (const QJsonObject &request : run) {
-        const bool admin = request.value("role").toString() == "admin";
-        const int entry = request.value("entry").toInt();
-        if (!admin)
-            entries.insert(entry);
-        frames.append(
-            {admin ? fresh.adminPort() : fresh.entryPort(entry), SimFixture::rawBytes(request)});
-    }
-    if (entries != QSet<int>{5, 6}) {
-        state.SkipWithError("the requests did not go to both water hosts");
-        return;
-    }
-    for (auto _ : state) {
-        if (!replayAll(frames)) {
-            state.SkipWithError("a round trip failed");
-            return;
-        }
-    }
+    benchReplay(state, world(), cashier->sim->requests().mid(mark), Exchanges, {5, 6},
+                "the requests did not go to both water hosts");
 }
 BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
-
-// Parts of the client's own time, for the breakdown: one receipt laid out and written to the
-// "file:" printer, one journal line, and field 56 of one request.
-void BM_ReceiptToFilePrinter(benchmark::State &state)
-{
-    const QByteArray text = "CNSTRUK PEMBAYARAN PDAM|IDPEL       : 330010000|NAMA        : "
-                            "PELANGGAN 0|BL/TH       : JAN24,FEB24,MAR24,APR24,MEI24,JUN24,JUL24,"
-                            "AGU24,SEP24|ADMIN       : Rp. 7.500|TOTAL BAYAR : Rp. 380.000|"
-                            "REF         : 700000000001|IDPEL : 330010000|TOTAL : Rp. 380.000|";
-    benchReceiptToFilePrinter(state, text);
-}
-BENCHMARK(BM_ReceiptToFilePrinter)->Unit(benchmark::kMillisecond);
-
-void BM_JournalRecord(benchmark::State &state, UnitState what)
-{
-    benchJournalRecord(state, PaymentUnit{1, {"400411", customer(0)}, {}, {}, {0}, 380000, {}},
-                       what);
-}
-BENCHMARK_CAPTURE(BM_JournalRecord, Sent, UnitState::Sent)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::kMillisecond);
-
-void BM_TerminalFingerprint(benchmark::State &state)
-{
-    benchTerminalFingerprint(state);
-}
-BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -275,7 +169,7 @@ int main(int argc, char **argv)
         return 1;
     }
     cashier = &fixture;
-    AnswerAll hook;
+    ConfirmAll hook;
     answers = &hook;
     setDialogHook(&hook);
     PdamMask = "11";
@@ -284,46 +178,22 @@ int main(int argc, char **argv)
     form.show();
     screen = &form;
 
+    registerClientParts(Receipt,
+                        PaymentUnit{1, {"400411", customer(0)}, {}, {}, {0}, 380000, {}});
     benchmark::Initialize(&argc, argv);
     PerIterationReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const auto whole = reporter.perIteration.find("BM_WaterRun");
-    const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
-    if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
-        whole->second > 0) {
-        const double own = whole->second - trips->second;
-        std::printf("run %.3f ms (the last run's inquiries %.3f ms), round trips %.3f ms, client's "
-                    "own %.3f ms (%.1f%% of the run, %.1f%% of the round trips)\n",
-                    whole->second, fillMs, trips->second, own, 100.0 * own / whole->second,
-                    100.0 * own / trips->second);
-        std::printf("per exchange: client's own %.3f ms, round trip %.3f ms\n", own / Exchanges,
-                    trips->second / Exchanges);
-        // Every request carries a fingerprint; every sheet prints a receipt. Each unit writes
-        // its "sent" line forced to the disk, then its outcome, a line per printed sheet and the
-        // end of its completion.
-        const auto receipt = reporter.perIteration.find("BM_ReceiptToFilePrinter");
-        const auto fingerprint = reporter.perIteration.find("BM_TerminalFingerprint");
-        const auto sent = reporter.perIteration.find("BM_JournalRecord/Sent");
-        const auto answered = reporter.perIteration.find("BM_JournalRecord/Answered");
-        if (receipt != reporter.perIteration.end() && fingerprint != reporter.perIteration.end() &&
-            sent != reporter.perIteration.end() && answered != reporter.perIteration.end()) {
-            const double printing = receipt->second * Customers * Sheets / Exchanges;
-            const double signing = fingerprint->second;
-            const double syncs = sent->second * Customers / Exchanges;
-            const double journaling = answered->second * (1 + Sheets + 1) * Customers / Exchanges;
-            std::printf("of which per exchange: receipt %.3f ms, fingerprint %.3f ms, journal sync "
-                        "%.3f ms, other journal lines %.3f ms, the rest (packing, exchange, log, "
-                        "screen) %.3f ms\n",
-                        printing, signing, syncs, journaling,
-                        own / Exchanges - printing - signing - syncs - journaling);
-            const double beyondSyncs = own - syncs * Exchanges;
-            std::printf("client's own beyond the journal's syncs: %.3f ms, %.1f%% of the round "
-                        "trips (goal: at most 10%%)\n",
-                        beyondSyncs, 100.0 * beyondSyncs / trips->second);
-        }
+    if (const auto share = clientShare(reporter, "BM_WaterRun")) {
+        printClientShare(*share, "the last run's inquiries " +
+                                     QByteArray::number(fillMs, 'f', 3).toStdString() + " ms");
+        // A payment's later lines: its outcome, one per printed sheet, the end of its completion.
+        printClientParts(reporter, *share,
+                         {.each = "exchange", .exchanges = Exchanges,
+                          .receipts = Customers * Sheets, .payments = Customers,
+                          .laterLines = 1 + Sheets + 1, .goalPercent = 10});
     }
     return 0;
 }

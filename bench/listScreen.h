@@ -1,0 +1,71 @@
+#pragma once
+
+// Driving a list screen through whole runs: the world's payment point, every box answered, a
+// product chosen as the cashier does, a day of its own for each run and the Enter key.
+
+#include "common/dialogHook.h"
+
+#include "platform/uProgramClock.h"
+
+#include "cashierFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QWidget>
+
+// "Cetak Rekening ?" is confirmed, every box closed.
+class ConfirmAll : public DialogHook
+{
+public:
+    quint8 messageBox(const MessageBoxContent &) override
+    {
+        ++boxes;
+        return MessageButton::OK;
+    }
+    DialogAnswer standardDialog(const DialogRequest &) override
+    {
+        ++dialogs;
+        return {QMessageBox::Ok, {}};
+    }
+    int boxes = 0;
+    int dialogs = 0;
+};
+
+// The product whose entry ends with its code, chosen in the screen's product list.
+template <class Screen> void chooseProduct(Screen &screen, const QByteArray &code)
+{
+    for (int i = 0; i < screen.cbxProduk->count(); ++i) {
+        if (screen.cbxProduk->itemText(i).endsWith(QString::fromLatin1(code))) {
+            screen.cbxProduk->setCurrentIndex(i);
+            screen.cbxProdukChange(i);
+            return;
+        }
+    }
+}
+
+// Every run pays on a day of its own: the day's journal holds a customer paid once.
+inline void nextDay()
+{
+    static int day = 0;
+    SetProgramClockForTest(testsupport::FixedNow.addDays(++day));
+}
+
+inline void pressEnter(QWidget *field)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(field, &key);
+}
+
+// The payment point the runs pay from: one cashier and a balance no run uses up.
+inline QJsonObject benchPoint()
+{
+    return QJsonObject{
+        {"id", "LKT00001"},
+        {"partner_code", "MITRA01"},
+        {"balance", 900000000000.0},
+        {"terminal_id", "LKT00101"},
+        {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}}}}};
+}
