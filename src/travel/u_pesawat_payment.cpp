@@ -21,9 +21,7 @@
 #include "platform/uProgramClock.h"
 
 #include "vkunit/vkRupiahEdit.h"
-#include "vkunit/vkStrings.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,7 +96,8 @@ void Tf_pesawat_payment::buildControls()
     connect(txtIdpel, &QLineEdit::textEdited, this,
             [this](const QString &Text) { m_codeEntry = Text.toLatin1(); });
     connect(btnProses, &QPushButton::clicked, this, guarded([this] { btnProsesClick(); }));
-    numberKeys(txtIdpel, guarded([this] { btnProsesClick(); }));
+    // Booking codes hold letters: Enter runs the inquiry, nothing is pasted.
+    noPaste(txtIdpel, guarded([this] { btnProsesClick(); }));
 
     labelProses = named(new QLabel(QStringLiteral("DETAIL PEMESANAN"), this), "labelProses");
     QFont titleFont = labelProses->font();
