@@ -138,9 +138,11 @@ struct XServer {
 
 XServer *xserver = nullptr;
 
-// Offscreen, or under the X server with the memory read once the window has settled.
+// Offscreen, or under the X server with the memory read once the window has settled; click: a
+// button clicked in the window before the measured one.
 struct Platform {
     bool x11 = false;
+    QString click = {};
 };
 
 std::optional<std::pair<double, double>> startOnce(const QString &program, const QString &window,
@@ -158,6 +160,8 @@ std::optional<std::pair<double, double>> startOnce(const QString &program, const
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
     env.insert("LD_PRELOAD", LOKET_START_PROBE);
+    if (!platform.click.isEmpty())
+        env.insert("LOKET_START_CLICK", platform.click);
     env.insert("LOKET_START_WINDOW", window);
     env.insert("LOKET_START_FILE", report);
     env.insert("LOKET_HOME", home.path("home"));
@@ -290,6 +294,46 @@ void BM_StartXvfb(benchmark::State &state)
     runPairs(state, {.x11 = true});
 }
 BENCHMARK(BM_StartXvfb)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The main window as the login form's "Setting" opens it, with its bars, panels and pictures:
+// loket's resident memory when it is exposed, the median of the starts.
+void runMainWindow(benchmark::State &state, Platform platform)
+{
+    if (platform.x11 && !xserver) {
+        state.SkipWithError("no X server (Xvfb) to start under");
+        return;
+    }
+    platform.click = QStringLiteral("buSeting");
+    const QString loket = besideBench("../src/app/loket");
+    ClientHome home;
+    if (!home.prepare(simulator->configPort) || !startOnce(loket, "F_MenuUtama", home, platform)) {
+        state.SkipWithError("loket did not reach its main window");
+        return;
+    }
+    std::vector<double> resident;
+    for (auto _ : state) {
+        const auto run = startOnce(loket, "F_MenuUtama", home, platform);
+        if (!run) {
+            state.SkipWithError("loket did not reach its main window");
+            return;
+        }
+        state.SetIterationTime(run->first);
+        resident.push_back(run->second / 1e6);
+    }
+    state.counters["loket_MB"] = median(resident);
+}
+
+void BM_MainWindowOffscreen(benchmark::State &state)
+{
+    runMainWindow(state, {});
+}
+BENCHMARK(BM_MainWindowOffscreen)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowXvfb(benchmark::State &state)
+{
+    runMainWindow(state, {.x11 = true});
+}
+BENCHMARK(BM_MainWindowXvfb)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_BareWindowWithWebEngine(benchmark::State &state)
 {
