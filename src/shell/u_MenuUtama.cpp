@@ -1,5 +1,6 @@
 #include "shell/u_MenuUtama.h"
 
+#include "shell/gradientLabel.h"
 #include "shell/menuBar.h"
 #include "shell/menuTable.h"
 #include "shell/registrySettings.h"
@@ -35,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -80,24 +80,15 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = QString()
 using widgetkit::named;
 
 // The window's own pictures, drawn here rather than shipped as files.
-QPixmap gradientPicture(QSize size, QColor from, QColor to, bool rings)
-{
-    QPixmap pixmap(size);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(pixmap.rect(), gradient);
-    if (rings) {
-        painter.setPen(QPen(QColor(255, 255, 255, 60), 3));
-        for (int i = 1; i <= 4; ++i) {
-            const int r = size.height() * i / 3;
-            painter.drawEllipse(QPoint(size.width() - size.height(), size.height() / 2), r, r);
-        }
-    }
-    return pixmap;
-}
+const GradientDesign CaptionDesign{QSize(1024, 56), QColor(0x12, 0x2f, 0x6b),
+                                   QColor(0x3b, 0x78, 0xd0)};
+const GradientDesign LumoCaptionDesign{QSize(1024, 56), QColor(0x0b, 0x5a, 0x52),
+                                       QColor(0x2f, 0xb5, 0x9a)};
+const GradientDesign HeadDesign{QSize(260, 76), QColor(0xf7, 0xdf, 0xd6), QColor(0x9d, 0xb6, 0xdf)};
+const GradientDesign HeadBannerDesign{QSize(220, 76), QColor(0x3b, 0x78, 0xd0),
+                                      QColor(0x12, 0x2f, 0x6b)};
+const GradientDesign TumaDesign{BannerSize, QColor(0xd6, 0x6a, 0x1e), QColor(0xf7, 0xc2, 0x4a)};
+const GradientDesign HxlDesign{BannerSize, QColor(0x1e, 0x7a, 0x4f), QColor(0x8f, 0xd6, 0x6a)};
 
 QPixmap downloadPicture()
 {
@@ -207,11 +198,9 @@ TF_MenuUtama::~TF_MenuUtama()
 
 void TF_MenuUtama::buildHeader()
 {
-    ImCaption = label(this, "ImCaption");
+    ImCaption = new TGradientLabel(this, "ImCaption", CaptionDesign);
     ImCaption->setFixedHeight(56);
     ImCaption->setScaledContents(true);
-    ImCaption->setPixmap(
-        gradientPicture(QSize(1024, 56), QColor(0x12, 0x2f, 0x6b), QColor(0x3b, 0x78, 0xd0), true));
     ImCaption->installEventFilter(this);
 
     HTMLabel1 = label(ImCaption, "HTMLabel1");
@@ -344,9 +333,7 @@ void TF_MenuUtama::buildCentre()
     Panel1 = named(new QWidget(ptengah), "Panel1");
     Panel1->setFixedHeight(76);
     Panel1->installEventFilter(this);
-    imHead1 = label(Panel1, "imHead1");
-    imHead1->setPixmap(
-        gradientPicture(QSize(260, 76), QColor(0xf7, 0xdf, 0xd6), QColor(0x9d, 0xb6, 0xdf), true));
+    imHead1 = new TGradientLabel(Panel1, "imHead1", HeadDesign);
     imHead1->setGeometry(0, 0, 260, 76);
     txtMsgInfo = named(new QTextBrowser(Panel1), "txtMsgInfo");
     txtMsgInfo->setFrameShape(QFrame::NoFrame);
@@ -355,9 +342,7 @@ void TF_MenuUtama::buildCentre()
     txtMsgInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMsgInfo->setStyleSheet(QStringLiteral("background: transparent;"));
     txtMsgInfo->setGeometry(270, 6, 400, 64);
-    imgBanner = label(Panel1, "imgBanner");
-    imgBanner->setPixmap(
-        gradientPicture(QSize(220, 76), QColor(0x3b, 0x78, 0xd0), QColor(0x12, 0x2f, 0x6b), true));
+    imgBanner = new TGradientLabel(Panel1, "imgBanner", HeadBannerDesign);
     imgBanner->resize(220, 76);
     centre->addWidget(Panel1);
 
@@ -388,17 +373,11 @@ void TF_MenuUtama::buildCentre()
     pnlInfo->resize(800, BannerTop + BannerSize.height() + 50);
     pnlInfo->installEventFilter(this);
     TWorkArea::setAlign(pnlInfo, TWorkArea::Align::Top);
-    imgTuma = label(pnlInfo, "imgTuma");
-    imgTuma->setPixmap(
-        gradientPicture(BannerSize, QColor(0xd6, 0x6a, 0x1e), QColor(0xf7, 0xc2, 0x4a), true));
-    imgHXL = label(pnlInfo, "imgHXL");
-    imgHXL->setPixmap(
-        gradientPicture(BannerSize, QColor(0x1e, 0x7a, 0x4f), QColor(0x8f, 0xd6, 0x6a), true));
+    imgTuma = new TGradientLabel(pnlInfo, "imgTuma", TumaDesign);
+    imgHXL = new TGradientLabel(pnlInfo, "imgHXL", HxlDesign);
     imgIklan = label(pnlInfo, "imgIklan");
     imgIklan->setScaledContents(true);
-    imgBannerLumo = label(pnlInfo, "imgBannerLumo");
-    imgBannerLumo->setPixmap(
-        gradientPicture(QSize(1024, 56), QColor(0x0b, 0x5a, 0x52), QColor(0x2f, 0xb5, 0x9a), true));
+    imgBannerLumo = new TGradientLabel(pnlInfo, "imgBannerLumo", LumoCaptionDesign);
     imgDownload = named(new TImageLabel(pnlInfo), "imgDownload");
     imgDownload->setPixmap(downloadPicture());
     imgDownload->resize(160, 36);
@@ -450,7 +429,7 @@ void TF_MenuUtama::buildActions()
 void TF_MenuUtama::FormCreate()
 {
     if (EditionCode == "6")
-        ImCaption->setPixmap(imgBannerLumo->pixmap());
+        static_cast<TGradientLabel *>(ImCaption)->setDesign(LumoCaptionDesign);
 
     TerminalLocked = false;
     MayClose = false;

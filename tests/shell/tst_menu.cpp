@@ -6,6 +6,7 @@
 // LOKET_SCREENSHOT=PATH makes screenshotOfDemoLogin save the window after a demo-like login.
 
 #include "shell/formHost.h"
+#include "shell/gradientLabel.h"
 
 #include "common/uColors.h"
 #include "shell/menuBar.h"
@@ -83,6 +84,25 @@ QByteArray itemStates(TMenuBar *bar)
         states += item->isHidden() ? 'H' : item->isEnabled() ? 'S' : 'D';
     }
     return states;
+}
+
+// What a picture label paints itself, its children left out.
+QImage painted(QWidget *picture)
+{
+    QImage image(picture->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    picture->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The gradient as designed, drawn straight onto a picture of that size.
+QImage drawn(QSize size, const GradientDesign &design)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    paintGradient(painter, image.rect(), design);
+    return image;
 }
 
 } // namespace
@@ -846,15 +866,62 @@ private slots:
         }
     }
 
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("from");
+        QTest::addColumn<QColor>("to");
+        QTest::addColumn<bool>("stretched");
+        QTest::newRow("caption") << "ImCaption" << QSize(1024, 56) << QColor(0x12, 0x2f, 0x6b)
+                                 << QColor(0x3b, 0x78, 0xd0) << true;
+        QTest::newRow("head") << "imHead1" << QSize(260, 76) << QColor(0xf7, 0xdf, 0xd6)
+                              << QColor(0x9d, 0xb6, 0xdf) << false;
+        QTest::newRow("head banner") << "imgBanner" << QSize(220, 76) << QColor(0x3b, 0x78, 0xd0)
+                                     << QColor(0x12, 0x2f, 0x6b) << false;
+        QTest::newRow("TMA banner") << "imgTuma" << QSize(785, 314) << QColor(0xd6, 0x6a, 0x1e)
+                                    << QColor(0xf7, 0xc2, 0x4a) << false;
+        QTest::newRow("HXL banner") << "imgHXL" << QSize(785, 314) << QColor(0x1e, 0x7a, 0x4f)
+                                    << QColor(0x8f, 0xd6, 0x6a) << false;
+        QTest::newRow("edition 6 caption")
+            << "imgBannerLumo" << QSize(1024, 56) << QColor(0x0b, 0x5a, 0x52)
+            << QColor(0x2f, 0xb5, 0x9a) << false;
+    }
+
+    // Each picture paints its gradient as designed, takes the room a picture of that size took,
+    // and is kept as no picture at all.
+    void pictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QColor, from);
+        QFETCH(QColor, to);
+        QFETCH(bool, stretched);
+        PartnerCode = "TMA";
+        TF_MenuUtama *w = makeWindow();
+        auto *picture = w->findChild<QLabel *>(name);
+        QVERIFY(picture);
+        QVERIFY(picture->pixmap().isNull());
+        QCOMPARE(picture->sizeHint(), size);
+        if (!stretched)
+            picture->resize(size);
+        QCOMPARE(painted(picture), drawn(picture->size(), {size, from, to}));
+    }
+
     void editionSixTakesTheOtherHeader()
     {
+        const GradientDesign lumo{QSize(1024, 56), QColor(0x0b, 0x5a, 0x52),
+                                  QColor(0x2f, 0xb5, 0x9a)};
         EditionCode = "6";
-        TF_MenuUtama *w = makeWindow(false);
-        QCOMPARE(w->ImCaption->pixmap().toImage(), w->imgBannerLumo->pixmap().toImage());
+        TF_MenuUtama *w = makeWindow();
+        QCOMPARE(painted(w->ImCaption), drawn(w->ImCaption->size(), lumo));
         EditionCode = "1";
-        TF_MenuUtama *other = new TF_MenuUtama;
-        QVERIFY(other->ImCaption->pixmap().toImage() != w->imgBannerLumo->pixmap().toImage());
-        delete other;
+        auto other = std::make_unique<TF_MenuUtama>();
+        other->resize(w->size());
+        other->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(other->ImCaption->size(), w->ImCaption->size());
+        QVERIFY(painted(other->ImCaption) != drawn(other->ImCaption->size(), lumo));
     }
 
     // --- Connection items -----------------------------------------------------------------------
