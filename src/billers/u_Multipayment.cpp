@@ -6,7 +6,6 @@
 
 #include "shell/formHost.h"
 #include "shell/inquiryKeys.h"
-#include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
 #include "transaction/paymentRunPayer.h"
@@ -24,11 +23,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -61,37 +58,19 @@ void RegisterMultipaymentForm()
 }
 
 Tf_multipayment::Tf_multipayment(QWidget *parent)
-    : TProductForm(parent, QString::fromLatin1(MultipaymentTitle)),
-      m_runs(new TPaymentRunScreen(this))
+    : TListScreen(parent, MultipaymentTitle, "Tf_multipayment", 900,
+                  PaymentList::Grouping::PerCustomer)
 {
-    setObjectName(QStringLiteral("Tf_multipayment"));
-    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
-    BitBtn2 = closeButton();
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    resize(900, 520);
-    m_inquiryAction = guarded([this] { btnProsesClick(); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
-
+    QVBoxLayout *layout = frame();
     auto *entry = new QGridLayout;
     cbxkategori = named(new QComboBox(this), "cbxkategori");
     for (const char *category : Categories)
         cbxkategori->addItem(QString::fromLatin1(category));
     connect(cbxkategori, &QComboBox::activated, this,
             [this](int Index) { guarded([this, Index] { cbxkategoriChange(Index); })(); });
-    cbxProduk = named(new QComboBox(this), "cbxProduk");
-    // The items carry their code behind 150 blanks; the field shows the name.
-    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbxProduk->setMinimumContentsLength(30);
-    connect(cbxProduk, &QComboBox::activated, this,
-            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
-    txtIdpel = named(new QLineEdit(this), "txtIdpel");
-    txtIdpel->setMaxLength(IdpelLength);
+    buildProductList([this](int Index) { cbxProdukChange(Index); });
+    buildCustomerField(IdpelLength, [this] { btnProsesClick(); });
     guardTypedText(txtIdpel, QStringLiteral("CUSTOMER ID"), infoReport());
-    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
-    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
-    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
     entry->addWidget(new QLabel(QStringLiteral("KATEGORI"), this), 0, 0);
     entry->addWidget(cbxkategori, 0, 1);
     entry->addWidget(new QLabel(QStringLiteral("PRODUK"), this), 1, 0);
@@ -110,22 +89,8 @@ Tf_multipayment::Tf_multipayment(QWidget *parent)
     gridHint(sgPerorangan, [this] { return sgPeroranganGridHint(); });
     layout->addWidget(sgPerorangan, 1);
 
-    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
-    noPaste(txtBayar);
-    layout->addLayout(amounts);
-    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
-    m_gate->checkAtSecondEnter([this] { return sumMatches(); });
-    inquiryButtonKeys(btnProses, txtIdpel, txtBayar, m_inquiryAction);
-
-    auto *buttons = new QHBoxLayout;
-    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
-    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
-    enterRuns(buClear, guarded([this] { buClearClick(); }));
-    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
-    buttons->addStretch(1);
-    buttons->addWidget(buClear);
-    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
-    layout->addLayout(buttons);
+    buildAmounts([this] { payList(); }, [this] { return sumMatches(m_answersTotal); }, {btnProses});
+    buildButtonRow([this] { buClearClick(); });
 
     // Nothing that changes the list or starts a run takes input while a run runs.
     m_runs->lockDuring({cbxkategori, cbxProduk, txtIdpel, btnProses, sgPerorangan, txtBayar,
@@ -139,13 +104,6 @@ void Tf_multipayment::FormCreate()
     for (int column : {int(ColCode), int(ColUnit), int(ColAnswer)})
         sgPerorangan->setColumnHidden(column, true);
     buClearClick();
-}
-
-void Tf_multipayment::showEvent(QShowEvent *event)
-{
-    TProductForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Tf_multipayment::FormShow()
@@ -218,26 +176,14 @@ void Tf_multipayment::route()
         core().ports().selectEntry(to.entry);
 }
 
-QString Tf_multipayment::sgPeroranganGridHint() const
-{
-    const int r = sgPerorangan->currentRow();
-    if (r < 0 || r >= m_list.size())
-        return {};
-    return QString::fromLatin1(water::hintText(m_list.rows().at(r).answer));
-}
-
 void Tf_multipayment::buClearClick()
 {
     m_list.clear();
     m_rows.clear();
     m_names.clear();
     m_answersTotal = 0;
-    m_gate->reset();
     refresh();
-    setRupiah(txtBayar, 0);
-    setRupiah(txtKembali, 0);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
+    resetEntry();
 }
 
 void Tf_multipayment::btnProsesClick()
@@ -326,18 +272,8 @@ bool Tf_multipayment::addRows(const THostAnswer &Answer, const QByteArray &Id,
             showInfo(text);
         return false;
     }
-    for (const multipayment::Row &bill : answer.rows) {
-        PaymentRow row;
-        row.product = Code;
-        row.customerId = bill.customerId;
-        row.customerName = bill.name;
-        row.amount = bill.total();
-        row.answer = Answer.body();
-        row.label = bill.period;
-        m_list.addRow(row);
-        m_rows.append(bill);
-        m_names.append(productName());
-    }
+    water::listBillRows(m_list, m_rows, answer.rows, Code, Answer.body());
+    m_names.append(QByteArrayList(answer.rows.size(), productName()));
     m_answersTotal += answer.total;
     if (First)
         ++PdamGroupCounter;
@@ -362,15 +298,6 @@ void Tf_multipayment::refresh()
     if (!rows.isEmpty())
         sgPerorangan->resizeColumnsToContents();
     setRupiah(txtTotal, m_answersTotal);
-}
-
-bool Tf_multipayment::sumMatches()
-{
-    const QByteArray text =
-        water::sumMismatchText(m_list.total(), m_answersTotal, txtTotal->text().toLatin1());
-    if (!text.isEmpty())
-        showInfo(text);
-    return text.isEmpty();
 }
 
 PaymentRules Tf_multipayment::runRules()

@@ -4,34 +4,24 @@
 // and product on that product's host with every receipt sheet, and a result window at the end.
 #pragma once
 
-#include "shell/paymentRunScreen.h"
-#include "shell/productForm.h"
+#include "billers/listScreen.h"
 
 #include "products/multipaymentRows.h"
-
-#include "transaction/paymentRunList.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 
-#include <functional>
-#include <optional>
 #include <utility>
 
 class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class TRunCashGate;
-class TvkRupiahEdit;
 
 inline constexpr char MultipaymentTitle[] = "PEMBAYARAN MULTI PAYMENT";
 
 // Makes the screen available to its menu action.
 void RegisterMultipaymentForm();
 
-class Tf_multipayment : public TProductForm
+class Tf_multipayment : public TListScreen
 {
     Q_OBJECT
 public:
@@ -54,34 +44,19 @@ public:
     };
 
     QComboBox *cbxkategori;
-    QComboBox *cbxProduk;
-    QLineEdit *txtIdpel;
-    QPushButton *btnProses;
-    QTableWidget *sgPerorangan;
-    TvkRupiahEdit *txtTotal;
-    TvkRupiahEdit *txtBayar;
-    TvkRupiahEdit *txtKembali;
-    QPushButton *buClear;
-    QPushButton *BitBtn2;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void cbxkategoriChange(int Index);
     void cbxProdukChange(int Index);
     void btnProsesClick();
     void buClearClick();
-    QString sgPeroranganGridHint() const;
 
     // The chosen product's code and name, empty when the category offers none.
     QByteArray product() const;
     QByteArray productName() const;
-    const PaymentList &list() const { return m_list; }
-    const std::optional<PaymentRunReport> &lastRun() const { return m_lastRun; }
     // The result lines of the last run, in run order.
     const QByteArrayList &lastLines() const { return m_lines; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void fillProducts();
@@ -90,14 +65,12 @@ private:
     bool addRows(const THostAnswer &Answer, const QByteArray &Id, const QByteArray &Code,
                  bool First);
     void refresh();
-    bool sumMatches();
     void payList();
     PaymentRules runRules();
     TPaymentRequest unitRequest(const PaymentUnit &Unit);
     QByteArrayList resultLines(const PaymentRunReport &Report) const;
 
-    QByteArrayList m_items; // the category's rows, "name|code"
-    PaymentList m_list{PaymentList::Grouping::PerCustomer};
+    QByteArrayList m_items;          // the category's rows, "name|code"
     QList<multipayment::Row> m_rows; // beside the list's rows
     QByteArrayList m_names;          // each row's product name
     qint64 m_answersTotal = 0;
@@ -105,8 +78,4 @@ private:
     QHash<QByteArray, QByteArray> m_paidPeriods;
     QHash<QByteArray, QList<std::pair<int, int>>> m_missingSheets;
     QByteArrayList m_lines;
-    TPaymentRunScreen *m_runs;
-    TRunCashGate *m_gate = nullptr;
-    std::function<void()> m_inquiryAction;
-    std::optional<PaymentRunReport> m_lastRun;
 };

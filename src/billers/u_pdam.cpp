@@ -7,7 +7,6 @@
 #include "shell/formHost.h"
 #include "shell/inquiryKeys.h"
 #include "shell/registrySettings.h"
-#include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
 #include "host/adminCodes.h"
@@ -23,11 +22,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,33 +65,15 @@ void RegisterWaterForm()
 }
 
 Tf_pdam::Tf_pdam(QWidget *parent)
-    : TProductForm(parent, QString::fromLatin1(WaterTitle)), m_runs(new TPaymentRunScreen(this))
+    : TListScreen(parent, WaterTitle, "Tf_pdam", 860, PaymentList::Grouping::PerCustomer)
 {
-    setObjectName(QStringLiteral("Tf_pdam"));
-    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
-    BitBtn2 = closeButton();
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    resize(860, 520);
-    m_inquiryAction = guarded([this] { btnProsesClick(); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
-
+    QVBoxLayout *layout = frame();
     auto *entry = new QGridLayout;
-    cbxProduk = named(new QComboBox(this), "cbxProduk");
-    // The items carry their code behind 150 blanks; the field shows the name.
-    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbxProduk->setMinimumContentsLength(30);
-    connect(cbxProduk, &QComboBox::activated, this,
-            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
+    buildProductList([this](int Index) { cbxProdukChange(Index); });
     btnSetDefault = named(new QPushButton(QStringLiteral("&SET DEFAULT"), this), "btnSetDefault");
     connect(btnSetDefault, &QPushButton::clicked, this, guarded([this] { btnSetDefaultClick(); }));
-    txtIdpel = named(new QLineEdit(this), "txtIdpel");
-    txtIdpel->setMaxLength(IdpelLength);
+    buildCustomerField(IdpelLength, [this] { btnProsesClick(); });
     guardTypedText(txtIdpel, QStringLiteral("CUSTOMER ID"), infoReport());
-    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
-    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
-    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
     entry->addWidget(new QLabel(QStringLiteral("PDAM"), this), 0, 0);
     entry->addWidget(cbxProduk, 0, 1);
     entry->addWidget(btnSetDefault, 0, 2);
@@ -111,23 +90,9 @@ Tf_pdam::Tf_pdam(QWidget *parent)
     gridHint(sgPerorangan, [this] { return sgPeroranganGridHint(); });
     layout->addWidget(sgPerorangan, 1);
 
-    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
-    noPaste(txtBayar);
-    layout->addLayout(amounts);
-    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
-    m_gate->checkAtSecondEnter([this] { return sumMatches(); });
-    for (QPushButton *button : {btnProses, btnSetDefault})
-        inquiryButtonKeys(button, txtIdpel, txtBayar, m_inquiryAction);
-
-    auto *buttons = new QHBoxLayout;
-    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
-    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
-    enterRuns(buClear, guarded([this] { buClearClick(); }));
-    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
-    buttons->addStretch(1);
-    buttons->addWidget(buClear);
-    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
-    layout->addLayout(buttons);
+    buildAmounts([this] { payList(); }, [this] { return sumMatches(m_answersTotal); },
+                 {btnProses, btnSetDefault});
+    buildButtonRow([this] { buClearClick(); });
 
     // Nothing that changes the list or starts a run takes input while a run runs.
     m_runs->lockDuring({cbxProduk, txtIdpel, btnProses, btnSetDefault, sgPerorangan, txtBayar,
@@ -148,13 +113,6 @@ void Tf_pdam::FormCreate()
     }
     cbxProduk->setCurrentIndex(m_codes.isEmpty() ? -1 : 0);
     buClearClick();
-}
-
-void Tf_pdam::showEvent(QShowEvent *event)
-{
-    TProductForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 QByteArray Tf_pdam::product() const
@@ -201,31 +159,14 @@ void Tf_pdam::btnSetDefaultClick()
     txtIdpel->setFocus();
 }
 
-QString Tf_pdam::sgPeroranganGridHint() const
-{
-    const int r = sgPerorangan->currentRow();
-    if (r < 0 || r >= m_list.size())
-        return {};
-    return QString::fromLatin1(water::hintText(m_list.rows().at(r).answer));
-}
-
 void Tf_pdam::buClearClick()
 {
     m_list.clear();
     m_rows.clear();
     m_answersTotal = 0;
     PdamGroupCounter = 0;
-    m_gate->reset();
     refresh();
-    setRupiah(txtBayar, 0);
-    setRupiah(txtKembali, 0);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
-}
-
-void Tf_pdam::showDuplicate(const QByteArray &Id)
-{
-    showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
+    resetEntry();
 }
 
 void Tf_pdam::btnProsesClick()
@@ -294,17 +235,7 @@ bool Tf_pdam::AddBillRows(const THostAnswer &Answer, const QByteArray &Id, const
             showInfo(text);
         return false;
     }
-    for (const water::BillRow &bill : answer.rows) {
-        PaymentRow row;
-        row.product = Code;
-        row.customerId = bill.customerId;
-        row.customerName = bill.name;
-        row.amount = bill.total();
-        row.answer = Answer.body();
-        row.label = bill.period;
-        m_list.addRow(row);
-        m_rows.append(bill);
-    }
+    water::listBillRows(m_list, m_rows, answer.rows, Code, Answer.body());
     m_answersTotal += answer.total;
     m_penaltyShown = answer.penaltyShown;
     if (First)
@@ -331,16 +262,6 @@ void Tf_pdam::refresh()
     if (!rows.isEmpty())
         sgPerorangan->resizeColumnsToContents();
     setRupiah(txtTotal, m_answersTotal);
-}
-
-// The rows must add up to the answers' totals before anything is paid.
-bool Tf_pdam::sumMatches()
-{
-    const QByteArray text =
-        water::sumMismatchText(m_list.total(), m_answersTotal, txtTotal->text().toLatin1());
-    if (!text.isEmpty())
-        showInfo(text);
-    return text.isEmpty();
 }
 
 PaymentRules Tf_pdam::runRules()

@@ -4,7 +4,6 @@
 
 #include "shell/formHost.h"
 #include "shell/inquiryKeys.h"
-#include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
 #include "host/adminCodes.h"
@@ -26,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -53,31 +51,13 @@ void RegisterTelecomForm()
 }
 
 Tf_Telkomunikasi::Tf_Telkomunikasi(QWidget *parent)
-    : TProductForm(parent, QString::fromLatin1(TelecomTitle)), m_runs(new TPaymentRunScreen(this))
+    : TListScreen(parent, TelecomTitle, "Tf_Telkomunikasi", 780, PaymentList::Grouping::PerRow)
 {
-    setObjectName(QStringLiteral("Tf_Telkomunikasi"));
-    headerStrip()->setObjectName(QStringLiteral("cntHeader"));
-    BitBtn2 = closeButton();
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    resize(780, 520);
-    m_inquiryAction = guarded([this] { btnProsesClick(); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
-
+    QVBoxLayout *layout = frame();
     auto *entry = new QGridLayout;
-    cbxProduk = named(new QComboBox(this), "cbxProduk");
-    // The items carry their code behind 150 blanks; the field shows the name.
-    cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbxProduk->setMinimumContentsLength(30);
-    connect(cbxProduk, &QComboBox::activated, this,
-            [this](int Index) { guarded([this, Index] { cbxProdukChange(Index); })(); });
-    txtIdpel = named(new QLineEdit(this), "txtIdpel");
-    txtIdpel->setMaxLength(IdpelLength);
+    buildProductList([this](int Index) { cbxProdukChange(Index); });
+    buildCustomerField(IdpelLength, [this] { btnProsesClick(); });
     keepDigitsOnly(txtIdpel);
-    enterRuns(txtIdpel, [this] { btnProses->setFocus(); });
-    btnProses = named(new QPushButton(QStringLiteral("&PROSES"), this), "btnProses");
-    connect(btnProses, &QPushButton::clicked, this, m_inquiryAction);
     entry->addWidget(new QLabel(QStringLiteral("PRODUK"), this), 0, 0);
     entry->addWidget(cbxProduk, 0, 1, 1, 2);
     entry->addWidget(new QLabel(QStringLiteral("CUSTOMER ID"), this), 1, 0);
@@ -113,21 +93,8 @@ Tf_Telkomunikasi::Tf_Telkomunikasi(QWidget *parent)
                              "TOT.TAGIHAN", "Resp Msg (hidden)"});
     layout->addWidget(sgPerorangan, 1);
 
-    QGridLayout *amounts = listAmounts(this, &txtTotal, &txtBayar, &txtKembali);
-    noPaste(txtBayar);
-    layout->addLayout(amounts);
-    m_gate = new TRunCashGate(txtBayar, txtTotal, txtKembali, guarded([this] { payList(); }));
-    inquiryButtonKeys(btnProses, txtIdpel, txtBayar, m_inquiryAction);
-
-    auto *buttons = new QHBoxLayout;
-    buClear = named(new QPushButton(QStringLiteral("&BATAL"), this), "buClear");
-    connect(buClear, &QPushButton::clicked, this, guarded([this] { buClearClick(); }));
-    enterRuns(buClear, guarded([this] { buClearClick(); }));
-    enterRuns(BitBtn2, guarded([this] { dxButton1Click(); }));
-    buttons->addStretch(1);
-    buttons->addWidget(buClear);
-    buttons->addSpacing(110); // "&TUTUP" stands in the frame's corner
-    layout->addLayout(buttons);
+    buildAmounts([this] { payList(); }, {}, {btnProses});
+    buildButtonRow([this] { buClearClick(); });
 
     // Nothing that changes the list or starts a run takes input while a run runs.
     m_runs->lockDuring({cbxProduk, txtIdpel, btnProses, sgPerorangan, txtBayar, buClear, BitBtn2});
@@ -149,13 +116,6 @@ void Tf_Telkomunikasi::FormCreate()
     cbxProduk->setCurrentIndex(m_codes.isEmpty() ? -1 : 0);
     cbxProdukChange(cbxProduk->currentIndex());
     buClearClick();
-}
-
-void Tf_Telkomunikasi::showEvent(QShowEvent *event)
-{
-    TProductForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Tf_Telkomunikasi::FormShow()
@@ -204,17 +164,8 @@ void Tf_Telkomunikasi::buClearClick()
 {
     m_list.clear();
     m_bills.clear();
-    m_gate->reset();
     refresh();
-    setRupiah(txtBayar, 0);
-    setRupiah(txtKembali, 0);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
-}
-
-void Tf_Telkomunikasi::showDuplicate(const QByteArray &Id)
-{
-    showInfo("Customer ID : " + Id + " sudah terdapat pada list !!!");
+    resetEntry();
 }
 
 void Tf_Telkomunikasi::btnProsesClick()

@@ -4,26 +4,13 @@
 // product's entry, with its receipt and the balance after it.
 #pragma once
 
+#include "billers/listScreen.h"
 #include "billers/u_plnPostpaidVX.h"
-
-#include "shell/paymentRunScreen.h"
-#include "shell/productForm.h"
-
-#include "transaction/paymentRunList.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <functional>
-#include <optional>
-
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class TRunCashGate;
-class TvkRupiahEdit;
 
 inline constexpr char TelecomTitle[] = "PEMBAYARAN TELEKOMUNIKASI";
 inline constexpr char TelecomInquiryTroubleText[] =
@@ -32,7 +19,7 @@ inline constexpr char TelecomInquiryTroubleText[] =
 // Makes the screen available to its menu action.
 void RegisterTelecomForm();
 
-class Tf_Telkomunikasi : public TProductForm
+class Tf_Telkomunikasi : public TListScreen
 {
     Q_OBJECT
 public:
@@ -50,41 +37,25 @@ public:
         ColumnCount
     };
 
-    QComboBox *cbxProduk;
-    QLineEdit *txtIdpel;
-    QPushButton *btnProses;
     QLabel *imgTelkom;
     QLabel *imgHalo;
     QLabel *imgMatrix;
     QLabel *imgXplore;
     QLabel *imgEsia;
     QLabel *imgSmart;
-    QTableWidget *sgPerorangan;
-    TvkRupiahEdit *txtTotal;
-    TvkRupiahEdit *txtBayar;
-    TvkRupiahEdit *txtKembali;
-    QPushButton *buClear;
-    QPushButton *BitBtn2;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void cbxProdukChange(int Index);
     void btnProsesClick();
     void buClearClick();
 
     // The product chosen (its code), empty when the list offers none.
     const QByteArray &product() const { return m_product; }
-    const PaymentList &list() const { return m_list; }
-    // The report of the last run, for the tests and the benchmark.
-    const std::optional<PaymentRunReport> &lastRun() const { return m_lastRun; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void inquire(const QByteArray &Number);
     void addRow(const THostAnswer &Answer, const QByteArray &Number);
-    void showDuplicate(const QByteArray &Id);
     // The grid and the total as the list holds them.
     void refresh();
     void payList();
@@ -93,10 +64,5 @@ private:
 
     QByteArrayList m_codes; // the product list's codes, one per item
     QByteArray m_product;
-    PaymentList m_list{PaymentList::Grouping::PerRow};
     QList<PostpaidBill> m_bills; // beside the list's rows, what the grid shows of each
-    TPaymentRunScreen *m_runs;
-    TRunCashGate *m_gate = nullptr;
-    std::function<void()> m_inquiryAction;
-    std::optional<PaymentRunReport> m_lastRun;
 };

@@ -7,7 +7,10 @@
 
 #include "products/waterBills.h"
 
+#include "transaction/paymentRunList.h"
 #include "transaction/transactionCore.h"
+
+#include <QList>
 
 #include <functional>
 
@@ -78,6 +81,26 @@ PagedNotice pagedNotice(const PagedResult &Result, const QByteArray &TypedId,
 // The follow-up sheets' log lines of the list runs: "Payment L id." Id " 3.170000 L." sheet, and
 // "Payment Resp L id." Id + answerLogTail.
 void listSheetLines(SheetPlan &Plan, const QByteArray &Id);
+
+// An answer's bill rows into the list, each beside its own in Shown (what the grid shows of it):
+// the product, the customer as the host names it, the row's total, the answer kept for the
+// payment and the period as the row's label.
+template <class Bill>
+void listBillRows(PaymentList &List, QList<Bill> &Shown, const QList<Bill> &Rows,
+                  const QByteArray &Code, const QByteArray &Body)
+{
+    for (const Bill &bill : Rows) {
+        PaymentRow row;
+        row.product = Code;
+        row.customerId = bill.customerId;
+        row.customerName = bill.name;
+        row.amount = bill.total();
+        row.answer = Body;
+        row.label = bill.period;
+        List.addRow(row);
+        Shown.append(bill);
+    }
+}
 
 // The sum check before a list is paid: empty when the rows add up to the answers' totals, else
 // the text that says so (TotalText as the total field shows it).
