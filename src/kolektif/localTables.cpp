@@ -456,13 +456,6 @@ bool replaceTogether(const QList<PulledTable> &pulls, const QString &folder)
     return all;
 }
 
-bool replaceTable(const TableDef &def, int statusColumn, std::initializer_list<int> keyColumns,
-                  const QList<QList<QByteArray>> &hostValues, const QString &folder)
-{
-    return replaceTogether({PulledTable{&def, statusColumn, QList<int>(keyColumns), hostValues}},
-                           folder);
-}
-
 // Appends Values and then removes the first live row for which Match held before, in one
 // opening of the table. Appended first: a stop between the two steps leaves both rows, never
 // neither.

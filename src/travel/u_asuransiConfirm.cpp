@@ -235,5 +235,5 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     CoreUnitPayer payer(core, rules, unitRequest);
     TPaymentRunScreen runs(Screen);
     const BusyWindowScope busy; // up from the first purchase to the last
-    runs.pay(list, payer, 0, PaymentRunOptions{.summaryWindow = false});
+    runs.pay(list, payer, 0, PaymentRunOptions{.keepGoing = {}, .summaryWindow = false});
 }
