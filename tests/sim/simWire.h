@@ -1,19 +1,55 @@
 #pragma once
 
 // Plain-socket exchanges with a running loket-sim for its own tests: one framed request, the
-// answer frame as it came (empty when the simulator closed without answering), and its fields.
+// answer frame as it came (empty when the simulator closed without answering), and its fields;
+// the world of one payment point they start it with, and its ledger.
 
 #include "host/classIsoZUV.h"
 #include "host/ebcdic.h"
 #include "host/hostChannel.h"
 
+#include "simFixture.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QTcpSocket>
 
 namespace simwire
 {
+
+using Fields = QMap<int, QByteArray>;
+
+inline const QByteArray Point = "LKT00001";
+inline const QByteArray Cashier = "KASIR01";
+
+// A world at the tests' clock with signatures unchecked and one payment point (Point, its
+// cashier Cashier, this balance and the point's Extra keys); the test adds its products.
+inline QJsonObject pointWorld(qint64 balance, const QJsonObject &extra = {})
+{
+    QJsonObject point{{"id", QString::fromLatin1(Point)},
+                      {"partner_code", "LKT"},
+                      {"balance", double(balance)},
+                      {"cashiers", QJsonArray{QJsonObject{{"id", QString::fromLatin1(Cashier)},
+                                                          {"password", "kasir123"}}}}};
+    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+        point.insert(it.key(), it.value());
+    return {{"clock", "2024-03-15T10:20:30"},
+            {"check_auth", false},
+            {"payment_points", QJsonArray{point}}};
+}
+
+// The simulator's bookings, oldest first.
+inline QList<QJsonObject> ledger(SimFixture &sim)
+{
+    QList<QJsonObject> bookings;
+    for (const QJsonValue &v : sim.control({{"cmd", "ledger"}}).value("bookings").toArray())
+        bookings.append(v.toObject());
+    return bookings;
+}
 
 inline QByteArray roundTrip(quint16 port, const QByteArray &bytes, int timeoutMs = 3000)
 {

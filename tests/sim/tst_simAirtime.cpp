@@ -11,30 +11,23 @@
 namespace
 {
 
-const QByteArray Point = "LKT00001";
-const QByteArray Cashier = "KASIR01";
+using simwire::Cashier;
+using simwire::Point;
 
 QJsonObject world()
 {
-    return {{"clock", "2024-03-15T10:20:30"},
-            {"check_auth", false},
-            {"payment_points",
-             QJsonArray{QJsonObject{
-                 {"id", QString::fromLatin1(Point)},
-                 {"partner_code", "LKT"},
-                 {"balance", 100000},
-                 {"cashiers", QJsonArray{QJsonObject{{"id", QString::fromLatin1(Cashier)},
-                                                     {"password", "kasir123"}}}}}}},
-            {"airtime_prices", QJsonObject{{"101010", 11500}, {"501020", 20000}}},
-            {"airtime_pending", QJsonArray{"081299990000"}},
-            {"bills", QJsonArray{QJsonObject{{"product", "560121"},
+    QJsonObject w = simwire::pointWorld(100000);
+    w.insert("airtime_prices", QJsonObject{{"101010", 11500}, {"501020", 20000}});
+    w.insert("airtime_pending", QJsonArray{"081299990000"});
+    w.insert("bills", QJsonArray{QJsonObject{{"product", "560121"},
                                              {"unique_numbers", QJsonArray{"4044556677"}},
                                              {"name", "AHMAD"},
                                              {"amount", 95000},
-                                             {"repeatable", true}}}}};
+                                             {"repeatable", true}}});
+    return w;
 }
 
-using Fields = QMap<int, QByteArray>;
+using simwire::Fields;
 
 } // namespace
 

@@ -10,8 +10,8 @@
 namespace
 {
 
-const QByteArray Point = "LKT00001";
-const QByteArray Cashier = "KASIR01";
+using simwire::Cashier;
+using simwire::Point;
 
 QJsonObject bill(const QByteArray &id, qint64 amount, const QJsonObject &extra = {})
 {
@@ -27,16 +27,8 @@ QJsonObject bill(const QByteArray &id, qint64 amount, const QJsonObject &extra =
 
 QJsonObject world()
 {
-    return {{"clock", "2024-03-15T10:20:30"},
-            {"check_auth", false},
-            {"payment_points",
-             QJsonArray{QJsonObject{
-                 {"id", QString::fromLatin1(Point)},
-                 {"partner_code", "LKT"},
-                 {"balance", 1000000},
-                 {"cashiers", QJsonArray{QJsonObject{{"id", QString::fromLatin1(Cashier)},
-                                                     {"password", "kasir123"}}}}}}},
-            {"bills",
+    QJsonObject w = simwire::pointWorld(1000000);
+    w.insert("bills",
              QJsonArray{bill("512300000001", 100000),
                         bill("512300000002", 50000, {{"payment_outcome", "no_answer"}}),
                         bill("512300000003", 70000,
@@ -44,10 +36,11 @@ QJsonObject world()
                               {"sheet_receipts",
                                QJsonArray{"LEMBAR DUA|", QJsonObject{{"receipt", "LEMBAR TIGA|"},
                                                                      {"stub", "POTONGAN 3|"}}}}}),
-                        bill("512300000004", 30000, {{"sheets", 2}})}}};
+                        bill("512300000004", 30000, {{"sheets", 2}})});
+    return w;
 }
 
-using Fields = QMap<int, QByteArray>;
+using simwire::Fields;
 
 } // namespace
 
@@ -93,13 +86,7 @@ private:
                                           {120, number}});
     }
 
-    QList<QJsonObject> ledger()
-    {
-        QList<QJsonObject> bookings;
-        for (const QJsonValue &v : sim.control({{"cmd", "ledger"}}).value("bookings").toArray())
-            bookings.append(v.toObject());
-        return bookings;
-    }
+    QList<QJsonObject> ledger() { return simwire::ledger(sim); }
 
 private slots:
     void initTestCase()

@@ -13,27 +13,19 @@
 namespace
 {
 
-const QByteArray Point = "LKT00001";
-const QByteArray Cashier = "KASIR01";
+using simwire::Cashier;
+using simwire::Point;
 constexpr int Entry = 32;
 constexpr qint64 Balance = 1000000;
 
 QJsonObject world()
 {
-    return {{"clock", "2024-03-15T10:20:30"},
-            {"check_auth", false},
-            {"payment_points",
-             QJsonArray{QJsonObject{
-                 {"id", QString::fromLatin1(Point)},
-                 {"partner_code", "LKT"},
-                 {"balance", double(Balance)},
-                 {"insurance_value", "15000"},
-                 {"cashiers", QJsonArray{QJsonObject{{"id", QString::fromLatin1(Cashier)},
-                                                     {"password", "kasir123"}}}}}}},
-            {"travel_insurance",
+    QJsonObject w = simwire::pointWorld(Balance, QJsonObject{{"insurance_value", "15000"}});
+    w.insert("travel_insurance",
              QJsonObject{{"SITI REFUSED", QJsonObject{{"code", "05"}, {"text", "DITOLAK"}}},
                          {"3201010101900009", QJsonObject{{"payment_outcome", "no_answer"}}},
-                         {"KBFAIL", QJsonObject{{"code", "14"}, {"text", "BOOKING TIDAK ADA"}}}}}};
+                         {"KBFAIL", QJsonObject{{"code", "14"}, {"text", "BOOKING TIDAK ADA"}}}});
+    return w;
 }
 
 // Field 48 of a purchase: the booking code, the flags, the premium and the flow's label.
@@ -50,7 +42,7 @@ QByteArray passenger(const QByteArray &name, const QByteArray &identity)
     return name + " # " + identity + " # 01011990 # 20032024 # 081234567890 # BANDUNG # 0815";
 }
 
-using Fields = QMap<int, QByteArray>;
+using simwire::Fields;
 
 } // namespace
 
@@ -75,13 +67,7 @@ private:
                                  timeoutMs);
     }
 
-    QList<QJsonObject> ledger()
-    {
-        QList<QJsonObject> bookings;
-        for (const QJsonValue &v : sim.control({{"cmd", "ledger"}}).value("bookings").toArray())
-            bookings.append(v.toObject());
-        return bookings;
-    }
+    QList<QJsonObject> ledger() { return simwire::ledger(sim); }
 
 private slots:
     void initTestCase() { QVERIFY2(sim.startWithWorld(world()), qPrintable(sim.errorString())); }

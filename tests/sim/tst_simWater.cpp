@@ -13,8 +13,8 @@
 namespace
 {
 
-const QByteArray Point = "LKT00001";
-const QByteArray Cashier = "KASIR01";
+using simwire::Cashier;
+using simwire::Point;
 
 QJsonObject period(const char *name, qint64 bill, qint64 penalty = 0)
 {
@@ -26,36 +26,27 @@ QJsonObject period(const char *name, qint64 bill, qint64 penalty = 0)
 
 QJsonObject world()
 {
-    return {{"clock", "2024-03-15T10:20:30"},
-            {"check_auth", false},
-            {"payment_points",
-             QJsonArray{QJsonObject{
-                 {"id", QString::fromLatin1(Point)},
-                 {"partner_code", "LKT"},
-                 {"balance", 1000000},
-                 {"cashiers", QJsonArray{QJsonObject{{"id", QString::fromLatin1(Cashier)},
-                                                     {"password", "kasir123"}}}}}}},
-            {"bills",
-             QJsonArray{
-                 QJsonObject{{"product", "400431"},
-                             {"unique_numbers", QJsonArray{"220033333"}},
-                             {"name", "AGUS SALIM"},
-                             {"admin_fee", 2000},
-                             {"page_size", 2},
-                             {"sheets", 2},
-                             {"periods", QJsonArray{period("JANUARI24", 1000),
-                                                    period("FEBRUARI24", 2000),
-                                                    period("MARET24", 3000, 500),
-                                                    period("APRIL24", 4000),
-                                                    period("MEI24", 5000)}}},
-                 QJsonObject{{"product", "400411"},
-                             {"unique_numbers", QJsonArray{"110012345"}},
-                             {"name", "HADI SUSILO"},
-                             {"amount", 85000},
-                             {"admin_fee", 2500}}}}};
+    QJsonObject w = simwire::pointWorld(1000000);
+    w.insert("bills", QJsonArray{QJsonObject{{"product", "400431"},
+                                             {"unique_numbers", QJsonArray{"220033333"}},
+                                             {"name", "AGUS SALIM"},
+                                             {"admin_fee", 2000},
+                                             {"page_size", 2},
+                                             {"sheets", 2},
+                                             {"periods", QJsonArray{period("JANUARI24", 1000),
+                                                                    period("FEBRUARI24", 2000),
+                                                                    period("MARET24", 3000, 500),
+                                                                    period("APRIL24", 4000),
+                                                                    period("MEI24", 5000)}}},
+                                 QJsonObject{{"product", "400411"},
+                                             {"unique_numbers", QJsonArray{"110012345"}},
+                                             {"name", "HADI SUSILO"},
+                                             {"amount", 85000},
+                                             {"admin_fee", 2500}}});
+    return w;
 }
 
-using Fields = QMap<int, QByteArray>;
+using simwire::Fields;
 
 TColZUV record(const Fields &Answer)
 {
