@@ -38,16 +38,10 @@
 namespace
 {
 
-constexpr char Identity[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char MaidenName[] = "SITI AMINA";
 constexpr char ConnectionFailed[] = "Ada kegagalan proses sistem\rPenyebab --> Gagal Koneksi Ke Server "
                                    "Adminitrasi\r\rUlangi sekali lagi !";
 const QString StartBlanks(86, QLatin1Char(' '));
-
-QByteArray field(const QJsonObject &Request, int N)
-{
-    return SimFixture::field(Request, N);
-}
 
 QJsonObject registeredApp()
 {
@@ -73,6 +67,7 @@ QByteArray homeFilesHolding(const QString &Folder, const QByteArray &Text)
 } // namespace
 
 using agentadmincases::adminFault;
+using agentadmincases::field;
 using agentadmincases::pointKeys;
 
 class TestAgentAdmin : public QObject
@@ -85,21 +80,7 @@ private:
 
     bool start(const testsupport::CashierOptions &Options = {})
     {
-        fx.finish();
-        if (!fx.start(Options))
-            return false;
-        loggedIn();
-        return true;
-    }
-
-    static void loggedIn()
-    {
-        LoggedIn = true;
-        TerminalIdentityCode = Identity;
-        BlockState = "0";
-        SlipPrintSettings = "1|5";
-        OperatorName = "OPERATOR";
-        VersionText = "1.0.0.1";
+        return agentadmincases::startCase(fx, Options);
     }
 
     // The main window shown, then the menu action with the boxes its opening shows answered.
@@ -175,7 +156,7 @@ private slots:
     void init()
     {
         QVERIFY2(fx.start(), qPrintable(fx.errorString()));
-        loggedIn();
+        agentadmincases::loggedIn();
     }
 
     void cleanup()

@@ -14,6 +14,7 @@
 #include "host/u_ProsesThread.h"
 #include "vkunit/vkRupiahEdit.h"
 
+#include "agentAdminCases.h"
 #include "cashierFixture.h"
 #include "testPdf.h"
 #include "testSupport.h"
@@ -40,37 +41,21 @@ using depositslip::LastMonthPage;
 using depositslip::MandatoryPage;
 using depositslip::ManualPage;
 
+using agentadmincases::field;
+using agentadmincases::pointKeys;
+
 namespace
 {
 
-constexpr char Identity[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char SlipNumber[] = "LKT00001.20240315.01";
 constexpr char NotPrinted[] = "BUKTI SETOR LKT00001.20240315.01 SUDAH TERCATAT DI SERVER TETAPI "
                               "TIDAK TERCETAK.\r\nHAPUS DI MENU HAPUS BS LALU BUAT KEMBALI.";
 constexpr char Printed[] = "Cetak Struk Penyetoran berhasil dilakukan";
 
-QByteArray field(const QJsonObject &Request, int N)
-{
-    return SimFixture::field(Request, N);
-}
-
 QByteArray data(const QString &Name)
 {
     QFile file(testsupport::sourceDir() + "/tests/shell/data/" + Name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : "<missing " + Name.toLatin1() + ">";
-}
-
-// The point's keys of the demo world's first payment point.
-std::function<void(QJsonObject &)> pointKeys(const QJsonObject &Keys)
-{
-    return [Keys](QJsonObject &World) {
-        QJsonArray points = World.value("payment_points").toArray();
-        QJsonObject point = points.first().toObject();
-        for (auto it = Keys.begin(); it != Keys.end(); ++it)
-            point.insert(it.key(), it.value());
-        points[0] = point;
-        World.insert("payment_points", points);
-    };
 }
 
 // "506 settings", "506 summary 2", "508 005", "500", ... in order.
@@ -121,21 +106,7 @@ private:
     // in one case are not in the next.
     bool start(const testsupport::CashierOptions &Options = {})
     {
-        fx.finish();
-        if (!fx.start(Options))
-            return false;
-        loggedIn();
-        return true;
-    }
-
-    static void loggedIn()
-    {
-        LoggedIn = true;
-        TerminalIdentityCode = Identity;
-        BlockState = "0";
-        SlipPrintSettings = "1|5";
-        OperatorName = "OPERATOR";
-        VersionText = "1.0.0.1";
+        return agentadmincases::startCase(fx, Options);
     }
 
     // The main window shown and its first filling done, then UTILITY > CETAK BUKTI SETOR with
@@ -191,7 +162,7 @@ private slots:
     void init()
     {
         QVERIFY2(fx.start(), qPrintable(fx.errorString()));
-        loggedIn();
+        agentadmincases::loggedIn();
     }
 
     void cleanup()

@@ -39,14 +39,8 @@
 namespace
 {
 
-constexpr char Identity[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char LocationDone[] = "LOKASI PAYMENT POINT BERHASIL DI PERBAHARUI";
 constexpr char LocationFailed[] = "GAGAL MEMPERBAHARUI LOKASI PAYMENT POINT";
-
-QByteArray field(const QJsonObject &Request, int N)
-{
-    return SimFixture::field(Request, N);
-}
 
 // The stored 4-digit number and 5-character e-mail of the number change's example.
 QJsonObject shortContact()
@@ -62,6 +56,7 @@ QString chosen(const QComboBox *Box)
 } // namespace
 
 using agentadmincases::adminFault;
+using agentadmincases::field;
 using agentadmincases::pointKeys;
 
 class TestEditProfile : public QObject
@@ -74,21 +69,7 @@ private:
 
     bool start(const testsupport::CashierOptions &Options = {})
     {
-        fx.finish();
-        if (!fx.start(Options))
-            return false;
-        loggedIn();
-        return true;
-    }
-
-    static void loggedIn()
-    {
-        LoggedIn = true;
-        TerminalIdentityCode = Identity;
-        BlockState = "0";
-        SlipPrintSettings = "1|5";
-        OperatorName = "OPERATOR";
-        VersionText = "1.0.0.1";
+        return agentadmincases::startCase(fx, Options);
     }
 
     Tf_EditProfile *open(int Boxes = 0)
@@ -144,7 +125,7 @@ private slots:
     void init()
     {
         QVERIFY2(fx.start(), qPrintable(fx.errorString()));
-        loggedIn();
+        agentadmincases::loggedIn();
     }
 
     void cleanup()
