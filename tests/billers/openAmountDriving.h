@@ -8,6 +8,7 @@
 #include "vkunit/vkUtility.h"
 
 #include "cashierFixture.h"
+#include "screenLog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,15 +29,6 @@ inline void pay(TOpenAmountForm *Form, qint64 Cash, const QList<quint8> &Answers
     testsupport::pay(Form->buBayarSmart, Answers);
 }
 
-// The activity log without the exchange's own lines.
-inline QByteArrayList screenLog(const testsupport::CashierFixture &Fx)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : Fx.activity()) {
-        if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-            lines.append(line);
-    }
-    return lines;
-}
+using billerstest::screenLog;
 
 } // namespace openamount

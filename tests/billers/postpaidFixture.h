@@ -7,6 +7,7 @@
 #include "host/serviceEntries.h"
 
 #include "cashierFixture.h"
+#include "screenLog.h"
 #include "simFixture.h"
 
 #include <QJsonArray>
@@ -85,15 +86,7 @@ public:
     }
 
     // The activity log without the exchange's own lines.
-    QByteArrayList screenLog() const
-    {
-        QByteArrayList lines;
-        for (const QByteArray &line : activity()) {
-            if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-                lines.append(line);
-        }
-        return lines;
-    }
+    QByteArrayList screenLog() const { return billerstest::screenLog(*this); }
 
     // A fault aimed at one customer's requests with this processing code.
     bool aim(const QByteArray &customer, const QByteArray &code, QJsonObject fault)

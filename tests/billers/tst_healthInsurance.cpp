@@ -8,6 +8,7 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include "cashierFixture.h"
+#include "screenLog.h"
 #include "simFixture.h"
 
 #include <QApplication>
@@ -94,15 +95,7 @@ private:
         testsupport::pay(form->buBayarSmart, answers);
     }
 
-    QByteArrayList screenLog() const
-    {
-        QByteArrayList lines;
-        for (const QByteArray &line : fx.activity()) {
-            if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-                lines.append(line);
-        }
-        return lines;
-    }
+    QByteArrayList screenLog() const { return billerstest::screenLog(fx); }
 
 private slots:
     void initTestCase() { QVERIFY2(fx.setUp(this), qPrintable(fx.errorString())); }

@@ -14,6 +14,7 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include "cashierFixture.h"
+#include "listScreenDriving.h"
 #include "modalWindow.h"
 #include "simFixture.h"
 
@@ -28,6 +29,8 @@
 
 #include <memory>
 
+using listscreen::cell;
+using listscreen::key;
 using testsupport::FixedNow;
 using testsupport::shownTexts;
 using testsupport::type;
@@ -42,18 +45,6 @@ constexpr char Toko[] = "0227654321";    // telecom 520011, 247.500
 constexpr char Hadi[] = "110012345";     // water 400411, 87.000
 constexpr char Dewi[] = "110054321";     // water 400411, three periods
 constexpr char Agus[] = "220033333";     // water 400431, three pages
-
-QByteArray cell(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text().toLatin1() : QByteArray("<none>");
-}
-
-void key(QWidget *widget, Qt::Key k)
-{
-    widget->setFocus();
-    QTest::keyClick(widget, k);
-}
 
 void addBills(QJsonObject &world, const QJsonArray &more)
 {
@@ -87,25 +78,14 @@ private:
         return started;
     }
 
-    bool open()
-    {
-        form = std::make_unique<Tf_multipayment>();
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
-    }
+    bool open() { return listscreen::open(form); }
 
     void choose(int category, const QByteArray &code)
     {
         form->cbxkategori->setCurrentIndex(category);
         emit form->cbxkategori->activated(category);
-        for (int i = 0; i < form->cbxProduk->count(); ++i) {
-            if (form->cbxProduk->itemText(i).endsWith(QString::fromLatin1(code))) {
-                form->cbxProduk->setCurrentIndex(i);
-                emit form->cbxProduk->activated(i);
-                return;
-            }
-        }
-        QFAIL(qPrintable("no product " + code));
+        if (!listscreen::choose(form->cbxProduk, code))
+            QFAIL(qPrintable("no product " + code));
     }
 
     void inquire(int category, const QByteArray &code, const QByteArray &id)
@@ -134,47 +114,23 @@ private:
 
     QList<QJsonObject> sent(int since, const QByteArray &code, const QByteArray &customer = {})
     {
-        QList<QJsonObject> found;
-        for (const QJsonObject &r : fx.requests(since, customer)) {
-            if (r.value("mti").toString() != "0800" && SimFixture::field(r, 3) == code)
-                found.append(r);
-        }
-        return found;
+        return listscreen::sent(fx, since, code, customer);
     }
 
-    QByteArrayList screenLog() const
-    {
-        QByteArrayList lines;
-        for (const QByteArray &line : fx.activity()) {
-            if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-                lines.append(line);
-        }
-        return lines;
-    }
+    QByteArrayList screenLog() const { return listscreen::screenLog(fx); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
-        F_ProsesThread = new TF_ProsesThread;
+        QVERIFY2(listscreen::setUpProgram(fx, this), qPrintable(fx.errorString()));
     }
     void init()
     {
         QVERIFY(start());
         DialogScript::clear();
     }
-    void cleanup()
-    {
-        QCOMPARE(MessageScript::pending(), 0);
-        QCOMPARE(DialogScript::pending(), 0);
-        form.reset();
-        fx.finish();
-    }
-    void cleanupTestCase()
-    {
-        delete F_ProsesThread;
-        F_ProsesThread = nullptr;
-    }
+    void cleanup() { listscreen::endCase(fx, form); }
+    void cleanupTestCase() { listscreen::tearDownProgram(); }
 
     void mainRoad();
     void routing_data();

@@ -18,6 +18,7 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include "cashierFixture.h"
+#include "listScreenDriving.h"
 #include "runSummaryCatcher.h"
 #include "simFixture.h"
 
@@ -31,6 +32,8 @@
 
 #include <memory>
 
+using listscreen::cell;
+using listscreen::key;
 using testsupport::FixedNow;
 using testsupport::shownTexts;
 using testsupport::type;
@@ -64,18 +67,6 @@ std::function<void(QJsonObject &)> billKey(const QString &Id, const QString &Key
     };
 }
 
-QByteArray cell(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text().toLatin1() : QByteArray("<none>");
-}
-
-void key(QWidget *widget, Qt::Key k)
-{
-    widget->setFocus();
-    QTest::keyClick(widget, k);
-}
-
 } // namespace
 
 class TestWater : public QObject
@@ -98,23 +89,12 @@ private:
         return started;
     }
 
-    bool open()
-    {
-        form = std::make_unique<Tf_pdam>();
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
-    }
+    bool open() { return listscreen::open(form); }
 
     void choose(const QByteArray &code)
     {
-        for (int i = 0; i < form->cbxProduk->count(); ++i) {
-            if (form->cbxProduk->itemText(i).endsWith(QString::fromLatin1(code))) {
-                form->cbxProduk->setCurrentIndex(i);
-                emit form->cbxProduk->activated(i);
-                return;
-            }
-        }
-        QFAIL("no such company");
+        if (!listscreen::choose(form->cbxProduk, code))
+            QFAIL("no such company");
     }
 
     void inquire(const QByteArray &code, const QByteArray &id)
@@ -124,58 +104,27 @@ private:
         QTest::mouseClick(form->btnProses, Qt::LeftButton);
     }
 
-    // The cash typed, then the two Enters and OK on "Cetak Rekening ?".
-    void payAll(qint64 cash)
-    {
-        form->txtBayar->SetNumerik(currencyFromRupiah(cash));
-        key(form->txtBayar, Qt::Key_Return);
-        DialogScript::queue(QMessageBox::Ok);
-        QTest::keyClick(form->txtBayar, Qt::Key_Return);
-    }
+    void payAll(qint64 cash) { listscreen::payAll(form.get(), cash); }
 
     QList<QJsonObject> sent(int since, const QByteArray &code, const QByteArray &customer = {})
     {
-        QList<QJsonObject> found;
-        for (const QJsonObject &r : fx.requests(since, customer)) {
-            if (r.value("mti").toString() != "0800" && SimFixture::field(r, 3) == code)
-                found.append(r);
-        }
-        return found;
+        return listscreen::sent(fx, since, code, customer);
     }
 
-    QByteArrayList screenLog() const
-    {
-        QByteArrayList lines;
-        for (const QByteArray &line : fx.activity()) {
-            if (!line.startsWith("[Conn") && !line.startsWith("[Pack"))
-                lines.append(line);
-        }
-        return lines;
-    }
+    QByteArrayList screenLog() const { return listscreen::screenLog(fx); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
-        F_ProsesThread = new TF_ProsesThread;
+        QVERIFY2(listscreen::setUpProgram(fx, this), qPrintable(fx.errorString()));
     }
     void init()
     {
         QVERIFY(start());
         DialogScript::clear();
     }
-    void cleanup()
-    {
-        QCOMPARE(MessageScript::pending(), 0);
-        QCOMPARE(DialogScript::pending(), 0);
-        form.reset();
-        fx.finish();
-    }
-    void cleanupTestCase()
-    {
-        delete F_ProsesThread;
-        F_ProsesThread = nullptr;
-    }
+    void cleanup() { listscreen::endCase(fx, form); }
+    void cleanupTestCase() { listscreen::tearDownProgram(); }
 
     void mainRoad();
     void defaultCompany_data();
