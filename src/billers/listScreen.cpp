@@ -97,8 +97,21 @@ void TListScreen::resetEntry()
     m_gate->reset();
     setRupiah(txtBayar, 0);
     setRupiah(txtKembali, 0);
+    nextCustomer();
+}
+
+void TListScreen::nextCustomer()
+{
     txtIdpel->clear();
     txtIdpel->setFocus();
+}
+
+void TListScreen::inquireTyped(const std::function<void()> &Inquire)
+{
+    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
+        return;
+    Inquire();
+    nextCustomer();
 }
 
 QString TListScreen::sgPeroranganGridHint() const

@@ -71,6 +71,11 @@ protected:
     // After the screen's own clearing: the cash gate back at its start, the cash and change 0
     // and the customer field empty with the focus.
     void resetEntry();
+    // The customer field emptied, with the focus, for the next customer.
+    void nextCustomer();
+    // The typed customer checked for characters the host cannot take, Inquire run, and the
+    // field ready for the next customer.
+    void inquireTyped(const std::function<void()> &Inquire);
     // The rows must add up to the answers' totals before anything is paid.
     bool sumMatches(qint64 AnswersTotal);
 

@@ -209,15 +209,10 @@ void Tf_multipayment::btnProsesClick()
     if (m_list.hasCustomer(id.trimmed(), code)) {
         showInfo("Customer ID : " + id + " untuk produk " + productName() +
                  " sudah terdapat pada list !!!");
-        txtIdpel->clear();
-        txtIdpel->setFocus();
+        nextCustomer();
         return;
     }
-    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
-        return;
-    inquire(id, code);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
+    inquireTyped([&] { inquire(id, code); });
 }
 
 void Tf_multipayment::inquire(const QByteArray &Id, const QByteArray &Code)

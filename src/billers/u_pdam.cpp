@@ -178,8 +178,7 @@ void Tf_pdam::btnProsesClick()
     }
     if (m_list.hasCustomer(id.trimmed())) {
         showDuplicate(id);
-        txtIdpel->clear();
-        txtIdpel->setFocus();
+        nextCustomer();
         return;
     }
     const QByteArray code = product();
@@ -187,11 +186,7 @@ void Tf_pdam::btnProsesClick()
         showInfo(NoProductText);
         return;
     }
-    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
-        return;
-    InquireCustomer(id, code);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
+    inquireTyped([&] { InquireCustomer(id, code); });
 }
 
 void Tf_pdam::InquireCustomer(const QByteArray &Id, const QByteArray &Code)

@@ -181,19 +181,14 @@ void Tf_Telkomunikasi::btnProsesClick()
     }
     if (m_list.hasCustomer(number.trimmed())) {
         showDuplicate(number);
-        txtIdpel->clear();
-        txtIdpel->setFocus();
+        nextCustomer();
         return;
     }
     if (m_product.isEmpty()) {
         showInfo(NoProductText);
         return;
     }
-    if (!checkTypedText({{txtIdpel, QStringLiteral("CUSTOMER ID")}}, infoReport()))
-        return;
-    inquire(number);
-    txtIdpel->clear();
-    txtIdpel->setFocus();
+    inquireTyped([&] { inquire(number); });
 }
 
 void Tf_Telkomunikasi::inquire(const QByteArray &Number)
