@@ -31,6 +31,12 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // A benchmark's time per iteration, Missing when it did not run.
+    double time(const std::string &benchmark, double Missing = -1) const
+    {
+        const auto it = perIteration.find(benchmark);
+        return it == perIteration.end() ? Missing : it->second;
+    }
     // A counter's value as reported, 0 when there is none.
     double counter(const std::string &benchmark, const std::string &name) const
     {

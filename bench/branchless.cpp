@@ -256,16 +256,12 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const auto find = [&](const char *name) {
-        const auto it = reporter.perIteration.find(name);
-        return it == reporter.perIteration.end() ? -1.0 : it->second;
-    };
-    const double whole = find("BM_Opening");
-    const double chosen = find("BM_OpenChosen");
-    const double choose = find("BM_ChoosePhotos");
-    const double resize = find("BM_ResizeAlone");
-    const double uploads = find("BM_RawUploads");
-    const double trip = find("BM_PaymentRoundTrip");
+    const double whole = reporter.time("BM_Opening");
+    const double chosen = reporter.time("BM_OpenChosen");
+    const double choose = reporter.time("BM_ChoosePhotos");
+    const double resize = reporter.time("BM_ResizeAlone");
+    const double uploads = reporter.time("BM_RawUploads");
+    const double trip = reporter.time("BM_PaymentRoundTrip");
     if (whole > 0 && chosen > 0 && choose > 0 && resize > 0 && uploads > 0 && trip > 0) {
         const double reference = uploads + trip;
         // What the client adds: around the resizes while choosing, and around the uploads and

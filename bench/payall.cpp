@@ -242,12 +242,6 @@ void BM_GridRowUpdates(benchmark::State &state)
 }
 BENCHMARK(BM_GridRowUpdates)->Unit(benchmark::kMillisecond);
 
-double perIteration(const PerIterationReporter &r, const std::string &name)
-{
-    const auto it = r.perIteration.find(name);
-    return it == r.perIteration.end() ? 0 : it->second;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -270,8 +264,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const double whole = perIteration(reporter, "BM_PayAll");
-    const double trips = perIteration(reporter, "BM_SimulatorRoundTrips");
+    const double whole = reporter.time("BM_PayAll", 0);
+    const double trips = reporter.time("BM_SimulatorRoundTrips", 0);
     if (whole > 0 && trips > 0) {
         const int requests = requestsOfRun[500];
         std::printf("pay all of 500: %.0f ms, the simulator's %d round trips %.0f ms, ratio %.2f\n",
@@ -280,11 +274,11 @@ int main(int argc, char **argv)
         const double perRequest = double(requests) / 500;
         std::printf("client's own per member %.3f ms: fingerprints (%.1f requests) %.3f ms, "
                     "receipt %.3f ms, journal %.3f ms, table read %.4f ms, grid %.4f ms\n",
-                    own, perRequest, perRequest * perIteration(reporter, "BM_TerminalFingerprint"),
-                    perIteration(reporter, "BM_ReceiptToFilePrinter"),
-                    perIteration(reporter, "BM_JournalPerMember"),
-                    perIteration(reporter, "BM_TableReadPerMember") / 500,
-                    perIteration(reporter, "BM_GridRowUpdates"));
+                    own, perRequest, perRequest * reporter.time("BM_TerminalFingerprint", 0),
+                    reporter.time("BM_ReceiptToFilePrinter", 0),
+                    reporter.time("BM_JournalPerMember", 0),
+                    reporter.time("BM_TableReadPerMember", 0) / 500,
+                    reporter.time("BM_GridRowUpdates", 0));
     }
     std::printf("peak memory: after 100 members %ld kB, after 500 members %ld kB\n", peaks[100],
                 peaks[500]);

@@ -213,17 +213,13 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const auto find = [&](const char *name) {
-        const auto it = reporter.perIteration.find(name);
-        return it == reporter.perIteration.end() ? -1.0 : it->second;
-    };
-    const double whole = find("BM_PaidBooking");
-    const double trips = find("BM_SimulatorRoundTrips");
-    const double sent = find("BM_JournalRecord/Sent");
-    const double answered = find("BM_JournalRecord/Answered");
-    const double receipt = find("BM_ReceiptToFilePrinter");
-    const double page = find("BM_InquiryPage");
-    const double shown = find("BM_FormShown");
+    const double whole = reporter.time("BM_PaidBooking");
+    const double trips = reporter.time("BM_SimulatorRoundTrips");
+    const double sent = reporter.time("BM_JournalRecord/Sent");
+    const double answered = reporter.time("BM_JournalRecord/Answered");
+    const double receipt = reporter.time("BM_ReceiptToFilePrinter");
+    const double page = reporter.time("BM_InquiryPage");
+    const double shown = reporter.time("BM_FormShown");
     if (whole > 0 && trips > 0 && sent >= 0 && answered >= 0 && receipt >= 0 && page >= 0 &&
         shown >= 0) {
         const double own = whole - trips;

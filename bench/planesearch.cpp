@@ -242,12 +242,6 @@ void BM_AddOfferRow(benchmark::State &state)
 }
 BENCHMARK(BM_AddOfferRow)->Unit(benchmark::kMicrosecond);
 
-double ms(const PerIterationReporter &Reporter, const char *Name)
-{
-    const auto it = Reporter.perIteration.find(Name);
-    return it == Reporter.perIteration.end() ? 0 : it->second;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,8 +273,8 @@ int main(int argc, char **argv)
     for (const auto &[search, trips, label] :
          {std::tuple{"BM_OneWaySearch", "BM_OneWayReplay", "one way, 60 offers"},
           std::tuple{"BM_RoundTripSearch", "BM_RoundTripReplay", "round trip, 30 + 30 offers"}}) {
-        const double whole = ms(reporter, search);
-        const double raw = ms(reporter, trips);
+        const double whole = reporter.time(search, 0);
+        const double raw = reporter.time(trips, 0);
         const int n = int(reporter.counter(trips, "polls"));
         if (whole > 0 && raw > 0 && n > 0)
             std::printf("%s: search %.2f ms, %d polls replayed raw %.2f ms, client's own %.2f ms "
@@ -290,8 +284,8 @@ int main(int argc, char **argv)
     }
     std::printf("per poll: pack %.1f us, unpack %.1f us, ParseOffer %.1f us, AddOfferRow with "
                 "columns fitted %.1f us (%d polls one way)\n",
-                ms(reporter, "BM_PackPoll"), ms(reporter, "BM_UnpackAnswer"),
-                ms(reporter, "BM_ParseOffer"), ms(reporter, "BM_AddOfferRow"), polls);
+                reporter.time("BM_PackPoll", 0), reporter.time("BM_UnpackAnswer", 0),
+                reporter.time("BM_ParseOffer", 0), reporter.time("BM_AddOfferRow", 0), polls);
     std::printf("longest stretch away from the event loop during a search: %.2f ms (goal at "
                 "most 50 ms)\n",
                 longestAwayMs);

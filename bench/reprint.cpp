@@ -261,22 +261,18 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
-    const auto time = [&](const char *name) {
-        const auto it = reporter.perIteration.find(name);
-        return it == reporter.perIteration.end() ? -1.0 : it->second;
-    };
-    const double whole = time("BM_LookupAndPrint");
-    const double trips = time("BM_SimulatorRoundTrips");
+    const double whole = reporter.time("BM_LookupAndPrint");
+    const double trips = reporter.time("BM_SimulatorRoundTrips");
     if (whole > 0 && trips > 0) {
         const double own = whole - trips;
         std::printf("lookup and print %.3f ms (lookup %.3f, print %.3f), round trips %.3f ms, "
                     "client's own %.3f ms: %.1f%% of the round trips (goal: at most 10%%)\n",
-                    whole, time("BM_Lookup"), time("BM_Print"), trips, own,
+                    whole, reporter.time("BM_Lookup"), reporter.time("BM_Print"), trips, own,
                     100.0 * own / trips);
         std::printf("per record: exchange %.3f ms (round trip %.3f), unpacking %.4f ms, grid "
                     "%.4f ms, print %.3f ms\n",
-                    time("BM_RecordExchange"), trips / Exchanges, time("BM_ReadRecord"),
-                    time("BM_Grid") / Records, time("BM_PrintCopy"));
+                    reporter.time("BM_RecordExchange"), trips / Exchanges, reporter.time("BM_ReadRecord"),
+                    reporter.time("BM_Grid") / Records, reporter.time("BM_PrintCopy"));
     }
     return 0;
 }
