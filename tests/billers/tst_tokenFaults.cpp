@@ -49,8 +49,8 @@ QList<Case> cases()
     const QByteArray cut = "[Conn S/W] Answer cut short at element ";
     const QByteArray mismatch = "[Conn S/W] Answer does not match the request 180000";
     return {
-        {"no fault", {}, Seen::Accepted},
-        {"answer in pieces", {{"pieces", 7}, {"pause_ms", 30}}, Seen::Accepted},
+        {"no fault", {}, Seen::Accepted, {}},
+        {"answer in pieces", {{"pieces", 7}, {"pause_ms", 30}}, Seen::Accepted, {}},
         {"refused: balance too low", {}, Seen::Refused, {}, true},
         {"delay past the timeout", {{"delay_ms", 1600}}, Seen::NoAnswer,
          "[Conn S/W] " + QByteArray(hostchannel::ReadTimedOut)},

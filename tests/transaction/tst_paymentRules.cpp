@@ -313,7 +313,7 @@ void TestPaymentRules::balanceUnitByUnit()
                      {answer("00", "STRUK 3")}};
     TransactionCore core(ports);
     PaymentList list;
-    for (const QByteArray &id : {"0227310001", "0227310002", "0227310003"}) {
+    for (const char *id : {"0227310001", "0227310002", "0227310003"}) {
         PaymentRow row;
         row.product = "520011";
         row.customerId = id;
