@@ -8,6 +8,7 @@
 #include "kolektif/u_PaymentKolektifPLN.h"
 
 #include "host/uHostAuth.h"
+#include "host/u_ProsesThread.h"
 
 #include "common/dialogHook.h"
 #include "common/uReceipt.h"
@@ -248,6 +249,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The busy window around the exchanges, as a cashier gets it.
+    F_ProsesThread = new TF_ProsesThread();
     testsupport::CashierFixture fixture;
     if (!fixture.setUp(&app)) {
         std::fprintf(stderr, "bench_payall: %s\n", qPrintable(fixture.errorString()));

@@ -8,6 +8,7 @@
 #include "billers/u_plnPostpaidVX.h"
 
 #include "common/dialogHook.h"
+#include "host/u_ProsesThread.h"
 
 #include "vkunit/vkRupiahEdit.h"
 
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The busy window around the exchanges, as a cashier gets it.
+    F_ProsesThread = new TF_ProsesThread();
 
     testsupport::CashierFixture fixture;
     if (!fixture.setUp(&app) ||
