@@ -1,5 +1,6 @@
 #include "host/u_ProsesThread.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -158,19 +159,62 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
 
 void TF_ProsesThread::beginBusy()
 {
-    if (depth++ == 0 || !isVisible()) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-        show();
+    if (depth++ == 0) {
+        covering.clear();
+        qApp->installEventFilter(this);
     }
+    // An exchange shows it, also over a box that is up.
+    if (depth == 1 || !isVisible())
+        showCentred();
 }
 
 void TF_ProsesThread::endBusy()
 {
     if (depth == 0)
         return;
-    if (--depth == 0)
+    if (--depth == 0) {
+        qApp->removeEventFilter(this);
+        covering.clear();
         hide();
+    } else if (covered()) {
+        hide(); // back out of the way of the box
+    }
+}
+
+void TF_ProsesThread::showCentred()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+}
+
+bool TF_ProsesThread::covered()
+{
+    covering.removeIf(
+        [](const QPointer<QWidget> &window) { return !window || !window->isVisible(); });
+    return !covering.isEmpty();
+}
+
+bool TF_ProsesThread::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A window on top of the screen's own would hide the box the cashier must answer.
+    const QEvent::Type type = Event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && Watched != this &&
+        Watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(Watched);
+        if (window->isWindow() && window->isModal()) {
+            if (type == QEvent::Show) {
+                if (!covering.contains(window))
+                    covering.append(window);
+                hide();
+            } else {
+                covering.removeAll(window);
+                if (depth > 0 && !covered())
+                    showCentred();
+            }
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TF_ProsesThread::showRunPosition(int Position, int Count, const QByteArray &CustomerId)

@@ -4,11 +4,13 @@
 // empties while the program waits for a server. The bar is stepped by a timer in the GUI
 // thread; exchanges wait in a local event loop, so the window keeps repainting meanwhile.
 // Callers that wrap several exchanges nest beginBusy()/endBusy() (or BusyWindowScope): the
-// window stays up until the outermost end.
+// window stays up until the outermost end. While busy it steps aside for any modal window (a
+// message box in the middle of a run) and comes back when the last one closes.
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -103,11 +105,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void setCaption(const QString &Text, int Width);
+    void showCentred();
+    // Whether a modal window shown while busy is still up.
+    bool covered();
 
     int depth = 0;
+    QList<QPointer<QWidget>> covering;
     QFrame *outer = nullptr;
     QLabel *pnlTop = nullptr;
 };

@@ -43,6 +43,8 @@ std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPa
         TRunLock lock(m_controls);
         PaymentJournal journal(paymentJournalRoot(), [] { return ProgramNow(); });
         const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
+        // One busy window from the first payment to the last, rather than one per exchange.
+        const BusyWindowScope busy;
         const RunPositionShown position;
         report = PaymentRun(List, journal, Payer)
                      .run(

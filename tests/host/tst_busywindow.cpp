@@ -1,8 +1,10 @@
 // The busy window: the bar's movement, the window's size and colours, nested show and hide,
-// and that it keeps moving while an exchange waits in a local event loop.
+// that it keeps moving while an exchange waits in a local event loop, and that it makes way for
+// a box shown while it is up.
 
 #include "host/u_ProsesThread.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTest>
@@ -61,6 +63,7 @@ private slots:
     void hideStopsAndFreesAnimation();
     void showAgainBeforeEndStaysVisible();
     void animatesInsideExchangeLoop();
+    void stepsAsideForModalWindows();
 
 private:
     std::unique_ptr<TF_ProsesThread> form;
@@ -249,6 +252,50 @@ void TestBusyWindow::animatesInsideExchangeLoop()
     QVERIFY2(form->ani->frames - framesBefore >= 5, "the bar did not move in the exchange loop");
     QVERIFY2(form->Panel1->paints - paintsBefore >= 5, "the panel was not repainted");
     form->endBusy();
+}
+
+// A box in the middle of a run must not sit under the busy window: the window steps aside while
+// a modal window is up and comes back when it closes. An exchange from inside the box shows it
+// for that exchange, as any exchange does.
+void TestBusyWindow::stepsAsideForModalWindows()
+{
+    form->beginBusy();
+    QWidget plain;
+    plain.show();
+    QVERIFY(form->isVisible()); // a window that is not modal is no box
+
+    QDialog box;
+    QDialog second;
+    QList<bool> seen; // visible: with the box up, in its exchange, after it, with a second box
+    QTimer::singleShot(0, &box, [&] {
+        seen << form->isVisible();
+        {
+            const BusyWindowScope exchange;
+            seen << form->isVisible();
+        }
+        seen << form->isVisible();
+        QTimer::singleShot(0, &second, [&] {
+            seen << form->isVisible();
+            second.reject();
+        });
+        second.exec();
+        seen << form->isVisible(); // the first box is still up
+        box.reject();
+    });
+    box.exec();
+    QCOMPARE(seen, (QList<bool>{false, true, false, false, false}));
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->busyDepth(), 1);
+    form->endBusy();
+    QVERIFY(!form->isVisible());
+
+    // A box that was up before the exchange began is the exchange's own: the window shows.
+    box.setModal(true);
+    box.show();
+    form->beginBusy();
+    QVERIFY(form->isVisible());
+    form->endBusy();
+    QVERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TestBusyWindow)

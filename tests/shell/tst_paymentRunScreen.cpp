@@ -16,6 +16,7 @@
 #include "testHome.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -92,6 +93,7 @@ private slots:
     void fullyPaidRunShowsNoSummary();
     void runLeftOpenIsShownWhenARunScreenOpens();
     void busyWindowShowsTheRunPosition();
+    void oneBusyWindowAcrossTheRun();
 
 private:
     QTemporaryDir m_home;
@@ -400,6 +402,55 @@ void TestPaymentRunScreen::busyWindowShowsTheRunPosition()
     QCOMPARE(busy.caption(), QStringLiteral("Sedang Proses ..."));
     QCOMPARE(busy.width(), 158);
     busy.endBusy();
+}
+
+// The busy window comes up once for a whole run, not once per exchange, steps aside for a box
+// shown in the middle of it, and is gone when the run ends.
+void TestPaymentRunScreen::oneBusyWindowAcrossTheRun()
+{
+    TF_ProsesThread busy;
+    F_ProsesThread = &busy;
+    const auto forget = qScopeGuard([] { F_ProsesThread = nullptr; });
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    busy.installEventFilter(&counter);
+    QWidget screen;
+    TPaymentRunScreen runScreen(&screen);
+    screen.show();
+    PaymentList list(PaymentList::Grouping::PerCustomer);
+    for (const QByteArray customer : {"512345678901", "512345678902", "512345678903", "512345678904"})
+        list.addRow(row(customer, 1000));
+    ActingPayer payer;
+    QList<bool> visible; // in each unit's exchange
+    QList<bool> underBox;
+    payer.during = [&] {
+        {
+            const BusyWindowScope exchange;
+            visible << busy.isVisible();
+        }
+        if (payer.paid.size() == 2) {
+            QDialog box(&screen);
+            QTimer::singleShot(0, &box, [&] {
+                underBox << busy.isVisible();
+                box.accept();
+            });
+            box.exec();
+        }
+    };
+    RunSummaryCatcher catcher;
+    QVERIFY(runScreen.pay(list, payer, 4000));
+
+    QCOMPARE(visible, (QList<bool>{true, true, true, true}));
+    QCOMPARE(underBox, QList<bool>{false});
+    QCOMPARE(counter.shows, 2); // the run's start, and after the box
+    QVERIFY(!busy.isVisible());
+    QCOMPARE(busy.busyDepth(), 0);
 }
 
 QTEST_MAIN(TestPaymentRunScreen)
