@@ -7,6 +7,7 @@
 
 #include "platform/uProgramClock.h"
 
+#include "benchPoint.h"
 #include "cashierFixture.h"
 
 #include <QComboBox>
@@ -59,13 +60,3 @@ inline void pressEnter(QWidget *field)
     QCoreApplication::sendEvent(field, &key);
 }
 
-// The payment point the runs pay from: one cashier and a balance no run uses up.
-inline QJsonObject benchPoint()
-{
-    return QJsonObject{
-        {"id", "LKT00001"},
-        {"partner_code", "MITRA01"},
-        {"balance", 900000000000.0},
-        {"terminal_id", "LKT00101"},
-        {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"}, {"password", "kasir123"}}}}};
-}

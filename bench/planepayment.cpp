@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "benchPoint.h"
 #include "benchReporter.h"
 #include "cashierFixture.h"
 #include "clientParts.h"
@@ -64,15 +65,7 @@ QJsonObject world()
             {"amount", 4010000},
             {"plane_booking", QJsonObject{{"offer", QString::fromLatin1(Offer)},
                                           {"passengers", passengers()}}}});
-    return QJsonObject{
-        {"payment_points",
-         QJsonArray{QJsonObject{{"id", "LKT00001"},
-                                {"partner_code", "MITRA01"},
-                                {"balance", 900000000000.0},
-                                {"terminal_id", "LKT00101"},
-                                {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"},
-                                                                    {"password", "kasir123"}}}}}}},
-        {"bills", bills}};
+    return QJsonObject{{"payment_points", QJsonArray{benchPoint()}}, {"bills", bills}};
 }
 
 class AnswerAll : public DialogHook

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "benchPoint.h"
 #include "benchReporter.h"
 #include "cashierFixture.h"
 #include "journalRecord.h"
@@ -49,15 +50,9 @@ QByteArray entries()
 
 QJsonObject world()
 {
-    return QJsonObject{
-        {"payment_points",
-         QJsonArray{QJsonObject{{"id", "LKT00001"},
-                                {"partner_code", "MITRA01"},
-                                {"balance", 900000000000.0},
-                                {"terminal_id", "LKT00101"},
-                                {"insurance_value", "10000"},
-                                {"cashiers", QJsonArray{QJsonObject{{"id", "KASIR01"},
-                                                                    {"password", "kasir123"}}}}}}}};
+    QJsonObject point = benchPoint();
+    point.insert("insurance_value", "10000");
+    return QJsonObject{{"payment_points", QJsonArray{point}}};
 }
 
 class AnswerAll : public DialogHook
