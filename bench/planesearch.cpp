@@ -240,7 +240,8 @@ void BM_AddOfferRow(benchmark::State &state)
         screen->AddOfferRow(Tf_pesawat::GridData, offer);
     }
 }
-BENCHMARK(BM_AddOfferRow)->Unit(benchmark::kMicrosecond);
+// The untimed refill is thirty times the timed row: a fixed count keeps the run short.
+BENCHMARK(BM_AddOfferRow)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
