@@ -8,6 +8,7 @@
 
 #include "simDispatch.h"
 #include "simLedger.h"
+#include "simWorld.h"
 #include "simReportFile.h"
 
 #include <QJsonArray>
@@ -30,16 +31,9 @@ QString key(const char *Name)
     return QLatin1String(Name);
 }
 
-QByteArray text(const QJsonValue &Value)
-{
-    if (Value.isDouble())
-        return QByteArray::number(qint64(Value.toDouble()));
-    return Value.toString().toLatin1();
-}
-
 QByteArray pointText(const QJsonObject &Point, const char *Name)
 {
-    return text(Point.value(key(Name)));
+    return simWorldText(Point.value(key(Name)));
 }
 
 QJsonArray slipsOf(const SimWorld &World, const SimPaymentPoint &Point)
@@ -61,7 +55,7 @@ void keepSlips(SimWorld &World, const SimPaymentPoint &Point, const QJsonArray &
 int slipIndex(const QJsonArray &Slips, const QByteArray &Number)
 {
     for (int i = 0; i < Slips.size(); ++i) {
-        if (text(Slips[i].toObject().value(key("number"))) == Number)
+        if (simWorldText(Slips[i].toObject().value(key("number"))) == Number)
             return i;
     }
     return -1;
@@ -86,7 +80,7 @@ SimReply settings(SimContext &Context, const SimRequest &Request, const SimPayme
                        pointText(o, "address_line3");
     reply.fields[63] = pointText(o, "deposit_account_number") + "|" +
                        pointText(o, "deposit_account_name") + "|" +
-                       text(o.value(key("login_profile")).toObject().value(key("9")));
+                       simWorldText(o.value(key("login_profile")).toObject().value(key("9")));
     return reply;
 }
 
@@ -101,7 +95,7 @@ QByteArray summaryFile(const SimWorld &World, const SimPaymentPoint &Point, bool
     qint64 slipped = 0;
     for (const QJsonValue &slip : slipsOf(World, Point)) {
         const QJsonObject o = slip.toObject();
-        if (o.value(key("recorded")).toBool() && text(o.value(key("month"))) == monthText)
+        if (o.value(key("recorded")).toBool() && simWorldText(o.value(key("month"))) == monthText)
             slipped += o.value(key("amount")).toInteger();
     }
     QList<QByteArrayList> days;
@@ -109,12 +103,12 @@ QByteArray summaryFile(const SimWorld &World, const SimPaymentPoint &Point, bool
         simPointJson(World, Point).value(key("deposit_summary")).toObject();
     for (const QJsonValue &day : summary.value(key(Current ? "current" : "previous")).toArray()) {
         if (day.isString()) {
-            days << QByteArrayList{text(day)};
+            days << QByteArrayList{simWorldText(day)};
             continue;
         }
         QByteArrayList fields;
         for (const QJsonValue &item : day.toArray())
-            fields << text(item);
+            fields << simWorldText(item);
         days << fields;
     }
     if (slipped != 0) {
@@ -175,8 +169,8 @@ QByteArray lastSequence(const SimWorld &World, const SimPaymentPoint &Point,
     int last = 0;
     for (const QJsonValue &slip : slipsOf(World, Point)) {
         const QJsonObject o = slip.toObject();
-        const QByteArrayList parts = text(o.value(key("number"))).split('.');
-        const QByteArray kind = o.contains(key("kind")) ? text(o.value(key("kind"))) : "2";
+        const QByteArrayList parts = simWorldText(o.value(key("number"))).split('.');
+        const QByteArray kind = o.contains(key("kind")) ? simWorldText(o.value(key("kind"))) : "2";
         if (kind == Kind && parts.size() >= 3 && parts[parts.size() - 2] == today)
             last = std::max(last, parts.last().toInt());
     }
@@ -217,7 +211,7 @@ SIM_HANDLER(depositSlip, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "508", {
         QByteArrayList open;
         for (const QJsonValue &slip : slips) {
             if (!slip.toObject().value(key("approved")).toBool())
-                open << text(slip.toObject().value(key("number")));
+                open << simWorldText(slip.toObject().value(key("number")));
         }
         return answer(request, open.join('|'));
     }
@@ -227,12 +221,12 @@ SIM_HANDLER(depositSlip, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "508", {
             return simRefusal(request, "14", "BUKTI SETOR TIDAK DITEMUKAN");
         const QJsonObject o = slips[at].toObject();
         if (data.startsWith("002|"))
-            return answer(request, QByteArrayList{text(o.value(key("date"))),
-                                                  text(o.value(key("amount"))),
-                                                  text(o.value(key("name"))),
-                                                  text(o.value(key("address"))),
-                                                  text(o.value(key("phone"))),
-                                                  text(o.value(key("remarks")))}
+            return answer(request, QByteArrayList{simWorldText(o.value(key("date"))),
+                                                  simWorldText(o.value(key("amount"))),
+                                                  simWorldText(o.value(key("name"))),
+                                                  simWorldText(o.value(key("address"))),
+                                                  simWorldText(o.value(key("phone"))),
+                                                  simWorldText(o.value(key("remarks")))}
                                        .join('|'));
         if (o.value(key("approved")).toBool())
             return answer(request, "0");

@@ -8,6 +8,7 @@
 #include "simAuth.h"
 #include "simDispatch.h"
 #include "simLedger.h"
+#include "simWorld.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -28,13 +29,6 @@ constexpr int QueryLength = 37;
 QString key(const char *Name)
 {
     return QLatin1String(Name);
-}
-
-QByteArray text(const QJsonValue &Value)
-{
-    if (Value.isDouble())
-        return QByteArray::number(qint64(Value.toDouble()));
-    return Value.toString().toLatin1();
 }
 
 // The record answer's fields of one paid bill (0: the MTI).
@@ -81,11 +75,11 @@ QList<Record> paidRecords(const SimWorld &World, const SimPaymentPoint &Point,
     for (const QJsonValue &fields :
          days.value(Date.toString(QStringLiteral("yyyy-MM-dd"))).toArray()) {
         const QJsonObject o = fields.toObject();
-        if (!text(o.value(key("48"))).contains(Id))
+        if (!simWorldText(o.value(key("48"))).contains(Id))
             continue;
         Record record{{0, "0210"}};
         for (auto it = o.begin(); it != o.end(); ++it)
-            record[it.key().toInt()] = text(it.value());
+            record[it.key().toInt()] = simWorldText(it.value());
         records << record;
     }
     return records;
@@ -140,10 +134,10 @@ SIM_HANDLER(paidBillLookup, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "502"
 
     // A record of a lookup that a count gave, with the count's own ID and date.
     const QJsonObject lookup = lookups.value(QString::fromLatin1(data.mid(6, 3))).toObject();
-    if (lookup.isEmpty() || text(lookup.value(key("point"))) != point.id)
+    if (lookup.isEmpty() || simWorldText(lookup.value(key("point"))) != point.id)
         return simRefusal(request, "14", "DATA TIDAK DITEMUKAN");
-    id = text(lookup.value(key("id")));
-    dateText = text(lookup.value(key("date")));
+    id = simWorldText(lookup.value(key("id")));
+    dateText = simWorldText(lookup.value(key("date")));
     const QList<Record> records = paidRecords(
         world, point, id, QDate::fromString(QString::fromLatin1(dateText), QStringLiteral("ddMMyyyy")));
     bool isNumber = false;

@@ -151,3 +151,10 @@ SimPaymentPoint *SimWorld::paymentPoint(const QByteArray &id)
     }
     return nullptr;
 }
+
+QByteArray simWorldText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QByteArray::number(qint64(value.toDouble()));
+    return value.toString().toLatin1();
+}

@@ -24,6 +24,10 @@ bool registerSimWorldKeys(SimWorldScope scope, std::initializer_list<const char 
 // The keys of a world that no handler declared, as "bills[3].sheet", in file order.
 QStringList simUndeclaredWorldKeys(const QJsonObject &world);
 
+// A world value as the host's text: a number without decimals, anything else its string in
+// Latin-1.
+QByteArray simWorldText(const QJsonValue &value);
+
 struct SimCashier {
     QByteArray id;
     QByteArray password;
