@@ -1,7 +1,8 @@
 // One token purchase on the prepaid screen (inquiry, payment, receipt to a "file:" printer,
-// balance refresh) against loket-sim, started here by the cashier fixture, next to the same three
-// requests sent as raw frames over loopback. The last lines give the client's own share of the
-// purchase: what is left when the round trips are taken off.
+// balance refresh), driven by the cashier's Enter keys, against loket-sim, started here by the
+// cashier fixture, next to the same three requests sent as raw frames over loopback. The last
+// lines give the client's own share of the purchase: what is left when the round trips are
+// taken off.
 
 #include "billers/u_plnprepaidvx.h"
 
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -73,16 +75,25 @@ testsupport::CashierFixture *cashier = nullptr;
 TF_plnprepaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
 
+// Enter in a field, as the cashier presses it: the screen's handler runs in its handler scope,
+// and the program goes back to waiting for the next key.
+void pressEnter(QWidget *Field)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(Field, &key);
+    QCoreApplication::processEvents();
+}
+
 bool purchase()
 {
     const int before = answers->boxes;
     screen->txtNoMeterSmart->setText(QString::fromLatin1(Meter));
-    screen->buProsesSmartClick();
+    pressEnter(screen->txtNoMeterSmart);
     if (screen->paymentTemplate().isEmpty())
         return false;
     screen->cmbNominalVoucher->setCurrentIndex(1);
     screen->txtBayarPrepaid->setText(QStringLiteral("52500"));
-    screen->buBayarSmartClick();
+    pressEnter(screen->txtBayarPrepaid);
     // The confirmation and "TRANSAKSI SELESAI", nothing else.
     return answers->boxes - before == 2;
 }
