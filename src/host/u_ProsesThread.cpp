@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -18,6 +19,9 @@ constexpr int BarColour = 14985086;
 constexpr int FrameInterval = 25;
 constexpr int BaseWidth = 158;
 constexpr char IdleCaption[] = "Sedang Proses ...";
+
+// Screen handlers running, nested.
+int handlerHolds = 0;
 
 QColor bgrColour(int value)
 {
@@ -104,13 +108,16 @@ void TAnimationThread::Terminate()
         PanelHandle->update();
     }
     emit terminated();
-    deleteLater();
+    // At once: a deferred delete waits for the event loop that was running when it was asked
+    // for, and exchanges called outside any (one after another) would pile them up.
+    delete this;
 }
 
 AnimationPanel::AnimationPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
-    setAutoFillBackground(true);
+    // Every pixel is painted below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -120,9 +127,19 @@ void AnimationPanel::paintEvent(QPaintEvent *)
 {
     ++paints;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // A line of the Mid colour round a white inside, in fills rather than strokes.
+    const QRect r = rect();
+    const QColor line = palette().color(QPalette::Mid);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), line);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+    painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), line);
+    painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), line);
+    const QRect inside = r.adjusted(1, 1, -1, -1);
+    if (animation && animation->DrawRect == inside && animation->bitmap.size() == inside.size()) {
+        painter.drawImage(inside.topLeft(), animation->bitmap);
+        return;
+    }
+    painter.fillRect(inside, palette().color(QPalette::Window));
     if (animation)
         painter.drawImage(animation->DrawRect.topLeft(), animation->bitmap);
 }
@@ -133,12 +150,14 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     setObjectName(QStringLiteral("F_ProsesThread"));
     setFixedSize(BaseWidth, 64);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent); // look() covers it
 
     outer = new QFrame(this);
     outer->setObjectName(QStringLiteral("pnlOuter"));
     outer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     outer->setLineWidth(2);
     outer->setGeometry(rect());
+    outer->hide();
 
     auto *layout = new QVBoxLayout(outer);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -153,15 +172,76 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     pnlTop->setFont(bold);
     layout->addWidget(pnlTop);
 
-    Panel1 = new AnimationPanel(outer);
-    layout->addWidget(Panel1, 1);
+    panelSlot = new QWidget(outer);
+    layout->addWidget(panelSlot, 1);
+    Panel1 = new AnimationPanel(this);
+    layOut();
+}
+
+void TF_ProsesThread::layOut()
+{
+    outer->setGeometry(rect());
+    outer->layout()->invalidate();
+    outer->layout()->activate();
+    Panel1->setGeometry(QRect(panelSlot->mapTo(this, QPoint()), panelSlot->size()));
+    looks[0] = looks[1] = QImage();
+    update();
+}
+
+const QImage &TF_ProsesThread::look()
+{
+    QImage &image = looks[isActiveWindow() ? 1 : 0];
+    const qreal ratio = devicePixelRatio();
+    if (image.isNull() || image.devicePixelRatio() != ratio) {
+        image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        // What a window paints under its panels.
+        image.fill(palette().color(QPalette::Window));
+        outer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    return image;
+}
+
+void TF_ProsesThread::paintEvent(QPaintEvent *)
+{
+    QPainter(this).drawImage(QPoint(0, 0), look());
+}
+
+bool TF_ProsesThread::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The panels take their style's fonts and sizes when polished; lay them out again after.
+    if (event->type() == QEvent::Polish && panelSlot) {
+        outer->ensurePolished();
+        layOut();
+    }
+    return handled;
+}
+
+void TF_ProsesThread::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        if (panelSlot)
+            layOut();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 void TF_ProsesThread::beginBusy()
 {
     if (depth++ == 0) {
-        covering.clear();
-        qApp->installEventFilter(this);
+        if (lingering) {
+            lingering = false; // still up from the handler's last exchange
+        } else {
+            covering.clear();
+            qApp->installEventFilter(this);
+        }
     }
     // An exchange shows it, also over a box that is up.
     if (depth == 1 || !isVisible())
@@ -173,12 +253,36 @@ void TF_ProsesThread::endBusy()
     if (depth == 0)
         return;
     if (--depth == 0) {
-        qApp->removeEventFilter(this);
-        covering.clear();
-        hide();
+        if (handlerHolds > 0 && isVisible() && !covered())
+            lingering = true;
+        else
+            finishBusy();
     } else if (covered()) {
         hide(); // back out of the way of the box
     }
+}
+
+void TF_ProsesThread::finishBusy()
+{
+    lingering = false;
+    qApp->removeEventFilter(this);
+    covering.clear();
+    hide();
+}
+
+void TF_ProsesThread::beginHold()
+{
+    ++handlerHolds;
+}
+
+void TF_ProsesThread::endHold()
+{
+    if (handlerHolds == 0)
+        return;
+    --handlerHolds;
+    // Any handler's end: the cashier is asked next, whoever holds further out.
+    if (F_ProsesThread && F_ProsesThread->lingering)
+        F_ProsesThread->finishBusy();
 }
 
 void TF_ProsesThread::showCentred()
@@ -203,7 +307,9 @@ bool TF_ProsesThread::eventFilter(QObject *Watched, QEvent *Event)
         Watched->isWidgetType()) {
         auto *window = static_cast<QWidget *>(Watched);
         if (window->isWindow() && window->isModal()) {
-            if (type == QEvent::Show) {
+            if (type == QEvent::Show && depth == 0) {
+                finishBusy(); // up only for the handler: the box is what the cashier waits on
+            } else if (type == QEvent::Show) {
                 if (!covering.contains(window))
                     covering.append(window);
                 hide();
@@ -238,11 +344,15 @@ QString TF_ProsesThread::caption() const
 
 void TF_ProsesThread::setCaption(const QString &Text, int Width)
 {
-    pnlTop->setText(Text);
+    if (pnlTop->text() != Text) {
+        pnlTop->setText(Text);
+        looks[0] = looks[1] = QImage();
+        update();
+    }
     if (Width == width())
         return;
     setFixedWidth(Width);
-    outer->setGeometry(rect());
+    layOut();
     if (isVisible()) {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -296,4 +406,14 @@ BusyWindowScope::~BusyWindowScope()
 {
     if (window)
         window->endBusy();
+}
+
+BusyWindowHold::BusyWindowHold()
+{
+    TF_ProsesThread::beginHold();
+}
+
+BusyWindowHold::~BusyWindowHold()
+{
+    TF_ProsesThread::endHold();
 }

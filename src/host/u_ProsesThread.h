@@ -4,8 +4,13 @@
 // empties while the program waits for a server. The bar is stepped by a timer in the GUI
 // thread; exchanges wait in a local event loop, so the window keeps repainting meanwhile.
 // Callers that wrap several exchanges nest beginBusy()/endBusy() (or BusyWindowScope): the
-// window stays up until the outermost end. While busy it steps aside for any modal window (a
-// message box in the middle of a run) and comes back when the last one closes.
+// window stays up until the outermost end. While a handler holds it (BusyWindowHold), a window
+// an exchange showed stays up until the handler is over, so a handler's exchanges share one
+// showing. While busy it steps aside for any modal window (a message box in the middle of a
+// run) and comes back when the last one closes.
+//
+// The frame and caption are drawn from one picture, made from their panels when the caption,
+// size or look changes; a showing paints that picture and the bar's panel.
 
 #include <QByteArray>
 #include <QColor>
@@ -82,10 +87,15 @@ class TF_ProsesThread : public QWidget
 public:
     explicit TF_ProsesThread(QWidget *parent = nullptr);
 
-    // Show and hide nested: the window is visible from the first begin to the last end.
+    // Show and hide nested: the window is visible from the first begin to the last end, or
+    // while held, to the end of the hold.
     void beginBusy();
     void endBusy();
     int busyDepth() const { return depth; }
+    // A screen's handler begins and ends (they nest): while one runs, the window an exchange
+    // showed stays up to its end.
+    static void beginHold();
+    static void endHold();
 
     void FormShow();
     void FormHide();
@@ -105,18 +115,31 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void setCaption(const QString &Text, int Width);
     void showCentred();
+    // Hides it for good: nothing waits any more.
+    void finishBusy();
     // Whether a modal window shown while busy is still up.
     bool covered();
+    // Lays the panels out for the window's size and places the bar's panel over its slot.
+    void layOut();
+    // The frame and caption as their panels paint them, for the window's active state.
+    const QImage &look();
 
     int depth = 0;
+    bool lingering = false; // up after its last exchange, until the hold ends
     QList<QPointer<QWidget>> covering;
+    // The frame with the caption and the bar's slot; never shown itself, drawn into looks.
     QFrame *outer = nullptr;
     QLabel *pnlTop = nullptr;
+    QWidget *panelSlot = nullptr;
+    QImage looks[2]; // inactive, active
 };
 
 // Made once at start-up; the exchanges use it when it exists.
@@ -133,4 +156,15 @@ public:
 
 private:
     QPointer<TF_ProsesThread> window;
+};
+
+// For the lifetime of a screen's handler: a busy window its exchanges showed goes when the
+// handler is over, not between its exchanges.
+class BusyWindowHold
+{
+public:
+    BusyWindowHold();
+    ~BusyWindowHold();
+    BusyWindowHold(const BusyWindowHold &) = delete;
+    BusyWindowHold &operator=(const BusyWindowHold &) = delete;
 };

@@ -2,6 +2,8 @@
 
 #include "shell/u_MenuUtama.h"
 
+#include "host/u_ProsesThread.h"
+
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -19,14 +21,18 @@ HandlerGuard::Scope::Scope(HandlerGuard &Guard) : m_guard(&Guard), m_window(Guar
         return;
     Guard.m_running = true;
     m_entered = true;
+    TF_ProsesThread::beginHold();
     if (m_window)
         m_repaints.emplace(m_window->window());
 }
 
 HandlerGuard::Scope::~Scope()
 {
-    if (m_entered && m_window)
+    if (!m_entered)
+        return;
+    if (m_window)
         m_guard->m_running = false;
+    TF_ProsesThread::endHold();
 }
 
 std::function<void()> HandlerGuard::guarded(std::function<void()> Handler)

@@ -1,12 +1,14 @@
-// The busy window: the bar's movement, the window's size and colours, nested show and hide,
-// that it keeps moving while an exchange waits in a local event loop, and that it makes way for
-// a box shown while it is up.
+// The busy window: the bar's movement, the window's size and colours and that its drawn look is
+// what its panels paint, nested show and hide, a handler's hold, that it keeps moving while an
+// exchange waits in a local event loop, and that it makes way for a box shown while it is up.
 
 #include "host/u_ProsesThread.h"
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +44,29 @@ void waitLikeAnExchange(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The window as plain panels paint it: the sunken frame, the bold caption and the white panel.
+QImage panelsPainted(const QString &caption, int width)
+{
+    QWidget window;
+    window.setFixedSize(width, 64);
+    QFrame outer(&window);
+    outer.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    outer.setLineWidth(2);
+    outer.setGeometry(window.rect());
+    auto *layout = new QVBoxLayout(&outer);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    auto *top = new QLabel(caption, &outer);
+    top->setAlignment(Qt::AlignCenter);
+    top->setFixedHeight(22);
+    QFont bold = top->font();
+    bold.setBold(true);
+    top->setFont(bold);
+    layout->addWidget(top);
+    layout->addWidget(new AnimationPanel(&outer), 1);
+    return window.grab().toImage();
+}
+
 } // namespace
 
 class TestBusyWindow : public QObject
@@ -58,8 +83,10 @@ private slots:
     void barPhaseLengths();
 
     void windowLayout();
+    void lookIsWhatThePanelsPaint();
     void showStartsOneAnimation();
     void nestedShowAndHide();
+    void holdKeepsItUpAcrossAHandler();
     void hideStopsAndFreesAnimation();
     void showAgainBeforeEndStaysVisible();
     void animatesInsideExchangeLoop();
@@ -175,6 +202,20 @@ void TestBusyWindow::windowLayout()
     form->endBusy();
 }
 
+// The frame and caption come from a picture made once per caption: it must show exactly what
+// the panels would paint, also after the caption has changed and changed back.
+void TestBusyWindow::lookIsWhatThePanelsPaint()
+{
+    const QString idle = QStringLiteral("Sedang Proses ...");
+    QCOMPARE(form->grab().toImage(), panelsPainted(idle, 158));
+    form->showRunPosition(12, 250, "51234567890123456789");
+    const QString run = QStringLiteral("Proses 12 dari 250 : 51234567890123456789");
+    QVERIFY(form->width() > 158);
+    QCOMPARE(form->grab().toImage(), panelsPainted(run, form->width()));
+    form->clearRunPosition();
+    QCOMPARE(form->grab().toImage(), panelsPainted(idle, 158));
+}
+
 void TestBusyWindow::showStartsOneAnimation()
 {
     form->show();
@@ -214,20 +255,83 @@ void TestBusyWindow::nestedShowAndHide()
     BusyWindowScope none;
 }
 
+// Within a handler the window an exchange showed stays up until the handler is over: one
+// showing for its exchanges. A box the handler shows meanwhile takes its place for good, and
+// the end of any handler, nested or not, takes it down.
+void TestBusyWindow::holdKeepsItUpAcrossAHandler()
+{
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    form->installEventFilter(&counter);
+
+    {
+        const BusyWindowHold handler;
+        QVERIFY(!form->isVisible()); // a handler alone shows nothing
+        for (int i = 0; i < 3; ++i) {
+            const BusyWindowScope exchange;
+            QVERIFY(form->isVisible());
+        }
+        QVERIFY(form->isVisible());
+        QCOMPARE(counter.shows, 1);
+        {
+            const BusyWindowHold nested; // a flow's dialog, say, with no exchange of its own
+        }
+        QVERIFY(!form->isVisible());
+        {
+            const BusyWindowScope exchange;
+        }
+        QVERIFY(form->isVisible());
+        QCOMPARE(counter.shows, 2);
+
+        QDialog box;
+        bool upUnderBox = true;
+        QTimer::singleShot(0, &box, [&] {
+            upUnderBox = form->isVisible();
+            box.reject();
+        });
+        box.exec();
+        QVERIFY(!upUnderBox);
+        QVERIFY(!form->isVisible()); // nothing waits on a server any more
+        {
+            const BusyWindowScope exchange;
+        }
+        QVERIFY(form->isVisible());
+    }
+    QVERIFY(!form->isVisible());
+    QCOMPARE(counter.shows, 3);
+
+    // Without a hold each exchange shows and hides it.
+    {
+        const BusyWindowScope exchange;
+    }
+    QVERIFY(!form->isVisible());
+}
+
 void TestBusyWindow::hideStopsAndFreesAnimation()
 {
     form->beginBusy();
     QPointer<TAnimationThread> ani = form->ani;
     QVERIFY(ani && ani->running());
     waitLikeAnExchange(60);
-    form->endBusy();
-    QVERIFY(ani);
-    QVERIFY(!ani->running()); // stopped at once, not one interval later
     const int frames = ani->frames;
-    QTRY_VERIFY(!ani); // and freed itself
-    waitLikeAnExchange(60);
     QVERIFY(frames > 0);
+    form->endBusy();
+    QVERIFY(!ani); // stopped and freed at once, not one interval later
     QVERIFY(!form->ani);
+    waitLikeAnExchange(60);
+
+    // Exchanges one after another outside any event loop leave no stopped animation behind.
+    for (int i = 0; i < 20; ++i) {
+        form->beginBusy();
+        form->endBusy();
+    }
+    QVERIFY(form->Panel1->findChildren<TAnimationThread *>().isEmpty());
 }
 
 void TestBusyWindow::showAgainBeforeEndStaysVisible()
