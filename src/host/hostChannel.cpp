@@ -2,10 +2,16 @@
 
 #include "host/ebcdic.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QNetworkProxy>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 namespace hostchannel
 {
@@ -13,27 +19,82 @@ namespace hostchannel
 namespace
 {
 
-// Runs a local loop until done() holds or the deadline passes; false on the deadline. One loop
-// and one timer serve the whole wait; nothing is set up when done() holds already.
+// A local loop with its deadline timer, listening to one socket. Its signals end a wait only
+// while one runs.
+class Waiter : public QObject
+{
+public:
+    Waiter()
+    {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, &Waiter::wake);
+    }
+
+    void listenTo(QTcpSocket &socket)
+    {
+        if (socket_ == &socket)
+            return;
+        if (socket_)
+            socket_->disconnect(this);
+        socket_ = &socket;
+        connect(&socket, &QTcpSocket::readyRead, this, &Waiter::wake);
+        connect(&socket, &QTcpSocket::bytesWritten, this, &Waiter::wake);
+        connect(&socket, &QTcpSocket::stateChanged, this, &Waiter::wake);
+        connect(&socket, &QTcpSocket::errorOccurred, this, &Waiter::wake);
+    }
+
+    void wake()
+    {
+        if (waiting)
+            loop.quit();
+    }
+
+    QEventLoop loop;
+    QTimer timer;
+    bool waiting = false;
+
+private:
+    QPointer<QTcpSocket> socket_;
+};
+
+// Exchanges are one at a time and mostly on the data module's one socket, so one waiter made
+// once serves them, listening on; a wait inside a wait, or off the GUI thread, has its own.
+Waiter *sharedWaiter()
+{
+    static Waiter *shared = nullptr;
+    if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread())
+        return nullptr;
+    if (!shared)
+        shared = new Waiter; // lives as long as the program
+    return shared->waiting ? nullptr : shared;
+}
+
+// Runs a local loop until done() holds or the deadline passes; false on the deadline. Nothing
+// is set up when done() holds already.
 template <typename Done>
 bool waitUntil(QTcpSocket &socket, const QDeadlineTimer &deadline, Done done)
 {
     if (done())
         return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::bytesWritten, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::stateChanged, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    std::optional<Waiter> own;
+    Waiter *shared = sharedWaiter();
+    Waiter &w = shared ? *shared : own.emplace();
+    w.listenTo(socket);
+    struct Stop {
+        Waiter &w;
+        ~Stop()
+        {
+            w.waiting = false;
+            w.timer.stop();
+        }
+    } stop{w};
+    w.waiting = true;
     do {
         if (deadline.hasExpired())
             return false;
         if (!deadline.isForever())
-            timer.start(std::max<qint64>(deadline.remainingTime(), 0));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+            w.timer.start(std::max<qint64>(deadline.remainingTime(), 0));
+        w.loop.exec(QEventLoop::ExcludeUserInputEvents);
     } while (!done());
     return true;
 }
@@ -114,6 +175,8 @@ bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray 
         return false;
     }
     socket.abort();
+    // The program sets no proxy; saying so spares the proxy lookup of every connection.
+    socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QString::fromLatin1(host), number);
     const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), [&] {
         return socket.state() == QAbstractSocket::ConnectedState ||
