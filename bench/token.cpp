@@ -9,6 +9,7 @@
 #include "host/classIsoZUV.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
 
 #include "common/dialogHook.h"
 #include "common/uReceipt.h"
@@ -152,6 +153,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The busy window start-up makes, shown around the exchanges as a cashier gets it.
+    TF_ProsesThread busyWindow;
+    F_ProsesThread = &busyWindow;
 
     // A private home, loket-sim (LOKET_SIM, else beside this program's build tree), a "file:"
     // printer and the cashier logged in on the token screen's entry.
@@ -177,6 +181,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     setDialogHook(nullptr);
+    F_ProsesThread = nullptr;
 
     const auto whole = reporter.perIteration.find("BM_TokenPurchase");
     const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
