@@ -9,6 +9,7 @@
 #include "host/u_DM.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -51,46 +52,50 @@ const QByteArray &file()
 
 const paidbill::DailyFilter filter{Date, "SEMUA", "SEMUA", "SEMUA"};
 
+const QDate Today(2024, 3, 15);
+
+// The report's memo lines as the screen lays them out from the file.
+QByteArrayList reportLines()
+{
+    return memoLines(paidbill::dailyReport(filter, reportfile::DailyFile(file()), Today));
+}
+
+QByteArrayList printedPages(const QByteArrayList &lines)
+{
+    static const QByteArray header = reportPageHeader("[KAVO] -PP 01, 15/03/2024 10:20:30");
+    const ReportPages pages = Paginate(lines, 81);
+    return BuildPages(pages, 1, pages.pageCount, header,
+                      "/" + QByteArray::number(pages.pageCount), false);
+}
+
 void BM_Parse(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(reportfile::parseDailyFile(file()));
+        benchmark::DoNotOptimize(reportfile::DailyFile(file()).bills().size());
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 
 void BM_LayOut(benchmark::State &state)
 {
-    const QList<reportfile::PaidBill> bills = reportfile::parseDailyFile(file());
+    const reportfile::DailyFile bills(file());
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            memoLines(paidbill::dailyReport(filter, bills, QDate(2024, 3, 15))));
+        benchmark::DoNotOptimize(memoLines(paidbill::dailyReport(filter, bills, Today)));
 }
 BENCHMARK(BM_LayOut)->Unit(benchmark::kMillisecond);
 
 void BM_PaginateAndBuildPages(benchmark::State &state)
 {
-    const QByteArrayList lines = memoLines(
-        paidbill::dailyReport(filter, reportfile::parseDailyFile(file()), QDate(2024, 3, 15)));
-    const QByteArray header = reportPageHeader("[KAVO] -PP 01, 15/03/2024 10:20:30");
-    for (auto _ : state) {
-        const ReportPages pages = Paginate(lines, 81);
-        benchmark::DoNotOptimize(BuildPages(pages, 1, pages.pageCount, header,
-                                            "/" + QByteArray::number(pages.pageCount), false));
-    }
+    const QByteArrayList lines = reportLines();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(printedPages(lines));
 }
 BENCHMARK(BM_PaginateAndBuildPages)->Unit(benchmark::kMillisecond);
 
 // Everything the client does with the file once it has it.
 void BM_WholeLayout(benchmark::State &state)
 {
-    const QByteArray header = reportPageHeader("[KAVO] -PP 01, 15/03/2024 10:20:30");
-    for (auto _ : state) {
-        const QByteArrayList lines = memoLines(
-            paidbill::dailyReport(filter, reportfile::parseDailyFile(file()), QDate(2024, 3, 15)));
-        const ReportPages pages = Paginate(lines, 81);
-        benchmark::DoNotOptimize(BuildPages(pages, 1, pages.pageCount, header,
-                                            "/" + QByteArray::number(pages.pageCount), false));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(printedPages(reportLines()));
 }
 BENCHMARK(BM_WholeLayout)->Unit(benchmark::kMillisecond);
 
@@ -142,6 +147,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // A change to the layout's speed leaves the printed pages as they were: same digest.
+    std::printf("printed pages: MD5 %s\n",
+                QCryptographicHash::hash(printedPages(reportLines()).join('\n'),
+                                         QCryptographicHash::Md5)
+                    .toHex()
+                    .constData());
     const auto layout = reporter.perIteration.find("BM_WholeLayout");
     const auto trip = reporter.perIteration.find("BM_RequestAndFetch");
     if (layout != reporter.perIteration.end() && trip != reporter.perIteration.end()) {

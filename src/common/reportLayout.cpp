@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 
@@ -68,7 +71,16 @@ QByteArray LineBreaks(int N)
 
 bool isPageMarker(const QByteArray &Line)
 {
-    return Line.trimmed() == "#";
+    // Read in place: a trimmed copy of every padded report line cost an allocation each, and
+    // most lines are told apart by their first character that is no blank.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char *at = Line.cbegin();
+    const char *const end = Line.cend();
+    while (at < end && blank(*at))
+        ++at;
+    if (at == end || *at != '#')
+        return false;
+    return std::all_of(at + 1, end, blank);
 }
 
 bool isLq300Printer(const QByteArray &PrinterName)
@@ -84,17 +96,30 @@ int reportPageLines(bool Lq300)
 QByteArrayList memoLines(const QByteArrayList &Items)
 {
     QByteArrayList lines;
+    lines.reserve(Items.size());
     for (const QByteArray &item : Items) {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < item.size(); ++i) {
-            if (item[i] != '\r' && item[i] != '\n')
-                continue;
-            lines.append(item.mid(start, i - start));
-            if (item[i] == '\r' && i + 1 < item.size() && item[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+        // Most items are one line: two memchr find that, and the item itself is the line.
+        const char *const begin = item.constData();
+        const char *const end = begin + item.size();
+        const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(item.size())));
+        const char *lf = static_cast<const char *>(std::memchr(begin, '\n', size_t(item.size())));
+        if (!cr && !lf) {
+            lines.append(item);
+            continue;
         }
-        lines.append(item.mid(start));
+        const char *start = begin;
+        while (cr || lf) {
+            const char *at = !lf || (cr && cr < lf) ? cr : lf;
+            lines.append(item.mid(start - begin, at - start));
+            start = at + 1;
+            if (*at == '\r' && start < end && *start == '\n')
+                ++start;
+            if (cr && cr < start)
+                cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start)));
+            if (lf && lf < start)
+                lf = static_cast<const char *>(std::memchr(start, '\n', size_t(end - start)));
+        }
+        lines.append(item.mid(start - begin));
     }
     return lines;
 }
@@ -102,6 +127,7 @@ QByteArrayList memoLines(const QByteArrayList &Items)
 ReportPages Paginate(const QByteArrayList &Lines, int PageLines)
 {
     ReportPages pages;
+    pages.lines.reserve(Lines.size() + Lines.size() / qMax(PageLines, 1) + 1);
     int count = 0;
     for (const QByteArray &line : Lines) {
         if (isPageMarker(line)) {
@@ -140,7 +166,9 @@ QByteArrayList BuildPages(const ReportPages &Pages, int First, int Last,
         return {};
     const int length = reportPageLines(Lq300);
     // ESC "@", SI (condensed), the line spacing, ESC "M" (12 pitch).
-    QByteArrayList out{QByteArray("\x1b@\x0f") + EscLineSpacing(Lq300 ? 22 : 26) + "\x1bM"};
+    QByteArrayList out;
+    out.reserve(1 + qsizetype(last - first + 1) * (length + 3));
+    out.append(QByteArray("\x1b@\x0f") + EscLineSpacing(Lq300 ? 22 : 26) + "\x1bM");
     const QByteArray feed = EscFeed(Lq300 ? 130 : 0);
     int page = 1;
     int held = 0;

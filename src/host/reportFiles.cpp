@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace reportfile
 {
@@ -11,9 +12,55 @@ namespace
 
 QByteArray withoutLineEnds(const QByteArray &Text)
 {
-    QByteArray text = Text;
-    text.replace('\r', QByteArray()).replace('\n', QByteArray());
+    // The pieces between line ends copied whole: two replaces of a character by nothing went
+    // through Qt's substring search and were half of a busy day's parse.
+    QByteArray text(Text.size(), Qt::Uninitialized);
+    char *out = text.data();
+    const char *from = Text.constData();
+    const char *const end = from + Text.size();
+    // The next CR and LF are looked for again only once passed.
+    const auto next = [&](char c) {
+        const void *at = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+        return at ? static_cast<const char *>(at) : end;
+    };
+    const char *cr = next('\r');
+    const char *lf = next('\n');
+    while (from < end) {
+        const char *stop = std::min(cr, lf);
+        std::memcpy(out, from, size_t(stop - from));
+        out += stop - from;
+        from = stop;
+        while (from < end && (*from == '\r' || *from == '\n'))
+            ++from;
+        if (cr < from)
+            cr = next('\r');
+        if (lf < from)
+            lf = next('\n');
+    }
+    text.truncate(out - text.constData());
     return text;
+}
+
+// Where the next C stands in Text from From on, or -1; memchr without the general search's
+// set-up.
+qsizetype find(QByteArrayView Text, char C, qsizetype From)
+{
+    if (From >= Text.size())
+        return -1;
+    const void *at = std::memchr(Text.data() + From, C, size_t(Text.size() - From));
+    return at ? static_cast<const char *>(at) - Text.data() : -1;
+}
+
+// A blank as trimmed() reads it.
+bool space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Blanks only.
+bool blank(QByteArrayView Text)
+{
+    return std::all_of(Text.begin(), Text.end(), space);
 }
 
 QByteArrayList recordsOf(const QByteArray &Flat)
@@ -45,7 +92,12 @@ bool allDigits(QByteArrayView Text)
 
 std::optional<Currency> amountOf(QByteArrayView Text)
 {
-    QByteArrayView text = Text.trimmed();
+    // trimmed() by hand: a call for each of a busy day's 15,000 amounts.
+    QByteArrayView text = Text;
+    while (!text.isEmpty() && space(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && space(text.back()))
+        text.chop(1);
     bool negative = false;
     if (text.startsWith('-') || text.startsWith('+')) {
         negative = text.startsWith('-');
@@ -95,31 +147,40 @@ FilterLists parseFilterFile(const QByteArray &Text)
     return lists;
 }
 
-QList<PaidBill> parseDailyFile(const QByteArray &Text)
+DailyFile::DailyFile(const QByteArray &Text) : m_text(withoutLineEnds(Text))
 {
-    // Cut on views of the text: only the kept fields are copied.
-    const QByteArray flat = withoutLineEnds(Text);
-    const QByteArrayView all(flat);
-    QList<PaidBill> bills;
-    bills.reserve(all.count('#'));
+    // Cut on views of the text: no field is copied.
+    const QByteArrayView all(m_text);
+    m_bills.reserve(std::count(all.begin(), all.end(), '#'));
     qsizetype from = 0;
-    for (qsizetype end = all.indexOf('#'); end >= 0; end = all.indexOf('#', from)) {
+    for (qsizetype end = find(all, '#', 0); end >= 0; end = find(all, '#', from)) {
         const QByteArrayView record = all.sliced(from, end - from);
         from = end + 1;
-        if (record.trimmed().isEmpty())
+        if (blank(record))
             continue;
         std::array<QByteArrayView, 8> f{};
         qsizetype at = 0;
         for (QByteArrayView &piece : f) {
-            const qsizetype bar = record.sliced(at).indexOf('|');
-            piece = record.sliced(at, bar < 0 ? record.size() - at : bar);
+            const qsizetype bar = find(record, '|', at);
+            piece = record.sliced(at, (bar < 0 ? record.size() : bar) - at);
             if (bar < 0)
                 break;
-            at += bar + 1;
+            at = bar + 1;
         }
-        bills.append({f[0].toByteArray(), f[1].toByteArray(), f[2].toByteArray(),
-                      f[3].toByteArray(), amountOf(f[4]).value_or(0), amountOf(f[5]).value_or(0),
-                      amountOf(f[6]).value_or(0), f[7].toByteArray()});
+        m_bills.append({f[0], f[1], f[2], f[3], amountOf(f[4]).value_or(0),
+                        amountOf(f[5]).value_or(0), amountOf(f[6]).value_or(0), f[7]});
+    }
+}
+
+QList<PaidBill> parseDailyFile(const QByteArray &Text)
+{
+    const DailyFile file(Text);
+    QList<PaidBill> bills;
+    bills.reserve(file.bills().size());
+    for (const PaidBillView &b : file.bills()) {
+        bills.append({b.productCode.toByteArray(), b.productName.toByteArray(),
+                      b.customerId.toByteArray(), b.customerName.toByteArray(), b.sheets,
+                      b.adminFee, b.total, b.cashier.toByteArray()});
     }
     return bills;
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QList>
 
 #include <optional>
@@ -49,6 +50,34 @@ struct PaidBill {
 };
 // A blank record (two "#" in a row) is no paid bill.
 QList<PaidBill> parseDailyFile(const QByteArray &Text);
+
+// The same records as views into the file's own text, which it keeps: the report lays a busy
+// day's thousands of bills out without a copy of each field.
+struct PaidBillView {
+    QByteArrayView productCode;
+    QByteArrayView productName;
+    QByteArrayView customerId;
+    QByteArrayView customerName;
+    Currency sheets = 0;
+    Currency adminFee = 0;
+    Currency total = 0;
+    QByteArrayView cashier;
+
+    Currency bill() const { return total - adminFee; }
+};
+class DailyFile
+{
+public:
+    explicit DailyFile(const QByteArray &Text);
+    DailyFile(const DailyFile &) = delete;
+    DailyFile &operator=(const DailyFile &) = delete;
+
+    const QList<PaidBillView> &bills() const { return m_bills; }
+
+private:
+    QByteArray m_text; // without its line ends; the views point into it
+    QList<PaidBillView> m_bills;
+};
 
 // One day of the monthly recap.
 struct RecapDay {

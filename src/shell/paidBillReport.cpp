@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -43,16 +44,31 @@ QByteArrayList frame(const QByteArray &Title, const QByteArrayList &Heading, int
     return lines;
 }
 
-// A whole-rupiah amount as amountText writes it, onto the end of Out.
-void appendAmount(QByteArray &Out, Currency Value)
+// A whole-rupiah amount grouped with ".", "-" first when negative, written at Out; gives its
+// length (at most 25).
+qsizetype writeAmount(char *Out, Currency Value)
 {
     // Whole rupiah only: grouping would take a sign or a fraction for digits.
     const qint64 rupiah = rupiahFromCurrency(Value);
+    // Digits from the last, a "." before every third.
+    char text[32];
+    char *at = std::end(text);
+    quint64 rest = quint64(qAbs(rupiah));
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            *--at = '.';
+            inGroup = 0;
+        }
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+        ++inGroup;
+    } while (rest > 0);
     if (rupiah < 0)
-        Out += '-';
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), qAbs(rupiah)).ptr;
-    AppendGroupedThousands(Out, QByteArrayView(digits, end - digits));
+        *--at = '-';
+    const qsizetype length = std::end(text) - at;
+    std::memcpy(Out, at, size_t(length));
+    return length;
 }
 
 // The daily list's columns: alignment and width, one blank between two.
@@ -66,43 +82,88 @@ constexpr Column DailyColumns[] = {{Align::Right, 5},   {Align::Centre, 6}, {Ali
                                    {Align::Centre, 10}, {Align::Right, 15}, {Align::Right, 10},
                                    {Align::Right, 15},  {Align::Left, 15}};
 using DailyTexts = std::array<QByteArrayView, std::size(DailyColumns)>;
+constexpr int dailyLineLength()
+{
+    int length = int(std::size(DailyColumns)) - 1;
+    for (const Column &c : DailyColumns)
+        length += c.width;
+    return length;
+}
 
-// One line of the daily list. The 5,000 lines of a busy day are each written into one buffer
-// of the line's width: padded copies of every column were most of the report's layout.
+// One line of the daily list, every column set into its width as AppendPadLeft, AppendPadRight
+// and AppendCentered do (a longer text cut to the width), straight into the line's one buffer:
+// the appends of the pieces were most of a busy day's 5,000 lines.
 QByteArray dailyLine(const DailyTexts &Texts)
 {
-    QByteArray line;
-    line.reserve(DailyWidth + 2);
+    QByteArray line(dailyLineLength(), ' ');
+    char *at = line.data();
     for (size_t i = 0; i < Texts.size(); ++i) {
-        if (i > 0)
-            line += ' ';
         const Column &c = DailyColumns[i];
-        if (c.align == Align::Left)
-            AppendPadRight(line, Texts[i], c.width);
-        else if (c.align == Align::Right)
-            AppendPadLeft(line, Texts[i], c.width);
-        else
-            AppendCentered(line, Texts[i], c.width);
+        const QByteArrayView text = Texts[i].first(std::min<qsizetype>(Texts[i].size(), c.width));
+        qsizetype offset = 0;
+        if (text.size() < c.width) {
+            if (c.align == Align::Right)
+                offset = c.width - text.size();
+            else if (c.align == Align::Centre)
+                offset = c.width / 2 - text.size() / 2;
+        }
+        if (!text.isEmpty())
+            std::memcpy(at + offset, text.data(), size_t(text.size()));
+        at += c.width + 1;
     }
     return line;
 }
 
 // Scratch texts of a line's numbers, reused from line to line.
 struct DailyNumbers {
-    QByteArray number, sheets, bill, admin, total;
+    char number[24], sheets[24], bill[32], admin[32], total[32];
+    qsizetype numberLength = 0, sheetsLength = 0, billLength = 0, adminLength = 0,
+              totalLength = 0;
 
     void set(qint64 Number, Currency Sheets, Currency Bill, Currency Admin, Currency Total)
     {
-        for (QByteArray *text : {&number, &sheets, &bill, &admin, &total})
-            text->resize(0);
-        if (Number > 0)
-            number.setNum(Number);
-        sheets.setNum(rupiahFromCurrency(Sheets));
-        appendAmount(bill, Bill);
-        appendAmount(admin, Admin);
-        appendAmount(total, Total);
+        numberLength =
+            Number > 0 ? std::to_chars(std::begin(number), std::end(number), Number).ptr - number
+                       : 0;
+        sheetsLength = std::to_chars(std::begin(sheets), std::end(sheets),
+                                     rupiahFromCurrency(Sheets))
+                           .ptr -
+                       sheets;
+        billLength = writeAmount(bill, Bill);
+        adminLength = writeAmount(admin, Admin);
+        totalLength = writeAmount(total, Total);
     }
+    QByteArrayView numberText() const { return {number, numberLength}; }
+    QByteArrayView sheetsText() const { return {sheets, sheetsLength}; }
+    QByteArrayView billText() const { return {bill, billLength}; }
+    QByteArrayView adminText() const { return {admin, adminLength}; }
+    QByteArrayView totalText() const { return {total, totalLength}; }
 };
+
+// The daily list's record lines and the total line between rules, onto Lines.
+template <class Bill>
+void appendDailyBody(QByteArrayList &Lines, const QList<Bill> &Bills, const QByteArray &Date)
+{
+    Currency sheets = 0, bill = 0, admin = 0, total = 0;
+    int number = 0;
+    Lines.reserve(Lines.size() + Bills.size() + 3);
+    DailyNumbers n;
+    for (const Bill &b : Bills) {
+        n.set(++number, b.sheets, b.bill(), b.adminFee, b.total);
+        Lines.append(dailyLine({n.numberText(), b.productCode, b.productName, b.customerId,
+                                b.customerName, n.sheetsText(), Date, n.billText(), n.adminText(),
+                                n.totalText(), b.cashier}));
+        sheets = add(sheets, b.sheets);
+        bill = add(bill, b.bill());
+        admin = add(admin, b.adminFee);
+        total = add(total, b.total);
+    }
+    n.set(0, sheets, bill, admin, total);
+    Lines << QByteArray(DailyWidth, '-')
+          << dailyLine({"", "", "", "T O T A L", "", n.sheetsText(), "", n.billText(),
+                        n.adminText(), n.totalText(), ""})
+          << QByteArray(DailyWidth, '-');
+}
 
 QByteArray recapLine(const QByteArray &Number, const QByteArray &Day, const QByteArray &Sheets,
                      const QByteArray &Bill, const QByteArray &Admin, const QByteArray &Total)
@@ -132,9 +193,8 @@ QByteArray recapData48(const QByteArray &Date)
 
 QByteArray amountText(Currency Value)
 {
-    QByteArray text;
-    appendAmount(text, Value);
-    return text;
+    char text[32];
+    return QByteArray(text, writeAmount(text, Value));
 }
 
 QByteArrayList dailyFrame(const DailyFilter &Filter)
@@ -171,23 +231,7 @@ QByteArrayList recapFrame(const QDate &Today)
 QByteArrayList dailyBody(const QList<reportfile::PaidBill> &Bills, const QByteArray &Date)
 {
     QByteArrayList lines;
-    Currency sheets = 0, bill = 0, admin = 0, total = 0;
-    int number = 0;
-    lines.reserve(Bills.size() + 3);
-    DailyNumbers n;
-    for (const reportfile::PaidBill &b : Bills) {
-        n.set(++number, b.sheets, b.bill(), b.adminFee, b.total);
-        lines << dailyLine({n.number, b.productCode, b.productName, b.customerId, b.customerName,
-                            n.sheets, Date, n.bill, n.admin, n.total, b.cashier});
-        sheets = add(sheets, b.sheets);
-        bill = add(bill, b.bill());
-        admin = add(admin, b.adminFee);
-        total = add(total, b.total);
-    }
-    n.set(0, sheets, bill, admin, total);
-    lines << QByteArray(DailyWidth, '-')
-          << dailyLine({"", "", "", "T O T A L", "", n.sheets, "", n.bill, n.admin, n.total, ""})
-          << QByteArray(DailyWidth, '-');
+    appendDailyBody(lines, Bills, Date);
     return lines;
 }
 
@@ -222,11 +266,31 @@ QByteArrayList recapBody(const QList<reportfile::RecapDay> &Days, const QDate &T
     return lines;
 }
 
+namespace
+{
+
+template <class Bill>
+QByteArrayList dailyReportOf(const DailyFilter &Filter, const QList<Bill> &Bills,
+                             const QDate &Today)
+{
+    QByteArrayList lines = dailyFrame(Filter);
+    appendDailyBody(lines, Bills, Filter.date);
+    lines.append(BuildSignatureBlock(UserId, DailyWidth - 20, Today));
+    return lines;
+}
+
+} // namespace
+
 QByteArrayList dailyReport(const DailyFilter &Filter, const QList<reportfile::PaidBill> &Bills,
                            const QDate &Today)
 {
-    return dailyFrame(Filter) + dailyBody(Bills, Filter.date) +
-           QByteArrayList{BuildSignatureBlock(UserId, DailyWidth - 20, Today)};
+    return dailyReportOf(Filter, Bills, Today);
+}
+
+QByteArrayList dailyReport(const DailyFilter &Filter, const reportfile::DailyFile &File,
+                           const QDate &Today)
+{
+    return dailyReportOf(Filter, File.bills(), Today);
 }
 
 QByteArrayList recapReport(const QList<reportfile::RecapDay> &Days, const QDate &Today)

@@ -50,6 +50,9 @@ QByteArray amountText(Currency Value);
 // The whole daily list and recap, signature block included (Today's date under it).
 QByteArrayList dailyReport(const DailyFilter &Filter, const QList<reportfile::PaidBill> &Bills,
                            const QDate &Today);
+// The same, laid out from the file's records as they stand in its text.
+QByteArrayList dailyReport(const DailyFilter &Filter, const reportfile::DailyFile &File,
+                           const QDate &Today);
 QByteArrayList recapReport(const QList<reportfile::RecapDay> &Days, const QDate &Today);
 
 } // namespace paidbill

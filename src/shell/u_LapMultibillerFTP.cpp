@@ -300,7 +300,7 @@ Tf_LapMultibillerFTP::BuildPaidBillReport(const QByteArray &Kind, const QByteArr
     const QDate today = clockNow().date();
     if (recap)
         return paidbill::recapReport(reportfile::parseRecapFile(*file), today);
-    return paidbill::dailyReport(filter, reportfile::parseDailyFile(*file), today);
+    return paidbill::dailyReport(filter, reportfile::DailyFile(*file), today);
 }
 
 void Tf_LapMultibillerFTP::Button2Click()

@@ -265,6 +265,9 @@ void TestReportViewer::memoLinesSplitItems()
 {
     QCOMPARE(memoLines({"A\r\nB", "C\r\n\r\n", "D\nE\rF", ""}),
              (QByteArrayList{"A", "B", "C", "", "", "D", "E", "F", ""}));
+    // LF CR is two line ends; a CR at the start or the end still ends a line.
+    QCOMPARE(memoLines({"G\n\rH", "\rI\r", "J\r\r\nK"}),
+             (QByteArrayList{"G", "", "H", "", "I", "", "J", "", "K"}));
     QCOMPARE(memoLines({}), QByteArrayList());
 }
 

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <limits>
+
 using reportfile::PaidBill;
 using reportfile::RecapDay;
 
@@ -85,6 +87,8 @@ private slots:
     void recapFiller();
     void emptyReports();
     void longTextsAreCut();
+    void amountText_data();
+    void amountText();
 };
 
 void TestPaidBillReport::filterFile_data()
@@ -147,6 +151,10 @@ void TestPaidBillReport::dailyFile_data()
     QTest::newRow("line ends between records")
         << QByteArray("100302|PLN PREPAID|532100000001|AGUS SETIAWAN|1|2500|22500|KASIR01#\r\n")
         << QList<PaidBill>{token};
+    QTest::newRow("line ends inside a record are no part of it")
+        << QByteArray("\r\n1003\r02|PLN PRE\nPAID|532100000001|AGUS SETIAWAN|1|25\r\n00|22500|"
+                      "KASIR01\r\n#\n\r")
+        << QList<PaidBill>{token};
     QTest::newRow("short record gives empty cells")
         << QByteArray("100302|PLN PREPAID|5321#")
         << QList<PaidBill>{{"100302", "PLN PREPAID", "5321", "", 0, 0, 0, ""}};
@@ -172,6 +180,20 @@ void TestPaidBillReport::dailyFile()
         QCOMPARE(parsed[i].adminFee, bills[i].adminFee);
         QCOMPARE(parsed[i].total, bills[i].total);
         QCOMPARE(parsed[i].cashier, bills[i].cashier);
+    }
+    // The screen's views into the file read the same records.
+    const reportfile::DailyFile file(text);
+    QCOMPARE(file.bills().size(), bills.size());
+    for (int i = 0; i < bills.size(); ++i) {
+        const reportfile::PaidBillView &b = file.bills()[i];
+        QCOMPARE(b.productCode.toByteArray(), bills[i].productCode);
+        QCOMPARE(b.productName.toByteArray(), bills[i].productName);
+        QCOMPARE(b.customerId.toByteArray(), bills[i].customerId);
+        QCOMPARE(b.customerName.toByteArray(), bills[i].customerName);
+        QCOMPARE(b.sheets, bills[i].sheets);
+        QCOMPARE(b.adminFee, bills[i].adminFee);
+        QCOMPARE(b.total, bills[i].total);
+        QCOMPARE(b.cashier.toByteArray(), bills[i].cashier);
     }
 }
 
@@ -235,10 +257,18 @@ void TestPaidBillReport::dailyGolden()
                                  2500 * Rp, 22500 * Rp, "KASIR01"},
                                 {"100311", "PLN NONTAGLIS", "5392211000123", "HENDRA WIJAYA",
                                  1 * Rp, 2500 * Rp, 1252500 * Rp, "KASIR01"}};
-    const QByteArrayList lines = memoLines(paidbill::dailyReport(
-        {"2024-03-15", "SEMUA", "SEMUA", "SEMUA"}, bills, QDate(2024, 3, 15)));
+    const paidbill::DailyFilter filter{"2024-03-15", "SEMUA", "SEMUA", "SEMUA"};
+    const QByteArrayList lines =
+        memoLines(paidbill::dailyReport(filter, bills, QDate(2024, 3, 15)));
     const QByteArrayList want = golden("report-daily.txt");
     QVERIFY2(lines == want, firstDifference(lines, want).constData());
+    // The screen lays the same report out from the file's text.
+    const reportfile::DailyFile file(
+        "100302|PLN PREPAID|532100000001|AGUS SETIAWAN|1|2500|22500|KASIR01#\r\n"
+        "100311|PLN NONTAGLIS|5392211000123|HENDRA WIJAYA|1|2500.00|1252500|KASIR01#\r\n");
+    const QByteArrayList fromFile =
+        memoLines(paidbill::dailyReport(filter, file, QDate(2024, 3, 15)));
+    QVERIFY2(fromFile == want, firstDifference(fromFile, want).constData());
 }
 
 void TestPaidBillReport::recapGolden()
@@ -307,6 +337,35 @@ void TestPaidBillReport::longTextsAreCut()
     QVERIFY(line.endsWith(" " + QByteArray(15, 'K')));
     QCOMPARE(paidbill::amountText(-2500 * Rp), QByteArray("-2.500"));
     QCOMPARE(paidbill::amountText(2500 * Rp + 5000), QByteArray("2.500"));
+}
+
+void TestPaidBillReport::amountText_data()
+{
+    QTest::addColumn<Currency>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("zero") << Currency(0) << QByteArray("0");
+    QTest::newRow("three digits") << 999 * Rp << QByteArray("999");
+    QTest::newRow("four digits") << 1000 * Rp << QByteArray("1.000");
+    QTest::newRow("full groups") << 123456789 * Rp << QByteArray("123.456.789");
+    QTest::newRow("one ahead") << 1234567 * Rp << QByteArray("1.234.567");
+    QTest::newRow("negative") << -1000000 * Rp << QByteArray("-1.000.000");
+    QTest::newRow("fraction of a rupiah below zero") << Currency(-5000) << QByteArray("0");
+    QTest::newRow("largest") << std::numeric_limits<Currency>::max()
+                             << QByteArray("922.337.203.685.477");
+    QTest::newRow("smallest") << std::numeric_limits<Currency>::min()
+                              << QByteArray("-922.337.203.685.477");
+}
+
+void TestPaidBillReport::amountText()
+{
+    QFETCH(Currency, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(paidbill::amountText(value), text);
+    // A daily line prints it in the total column, right-aligned.
+    const QList<PaidBill> bills{{"1", "P", "I", "N", 0, 0, value, "K"}};
+    const QByteArray line = paidbill::dailyBody(bills, "2024-03-15").first();
+    QCOMPARE(line.mid(5 + 6 + 20 + 20 + 25 + 8 + 10 + 15 + 10 + 9, 15),
+             text.rightJustified(15, ' ', true));
 }
 
 QTEST_MAIN(TestPaidBillReport)
