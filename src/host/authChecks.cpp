@@ -3,10 +3,13 @@
 #include "common/SystemConstants.h"
 #include "vkunit/vkStrings.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
+
+#include <gcrypt.h>
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -14,15 +17,27 @@ namespace
 constexpr int AesBlock = 16;
 constexpr int AesKeyLength = 32;
 
-QByteArray digestHex(const QByteArray &Data, const EVP_MD *Md)
+// The cipher comes from the library that Qt's own system libraries already bring into every
+// process, so the fingerprint of the configuration request loads no crypto library of its own.
+bool cipherLibraryReady()
 {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(Data.constData(), static_cast<size_t>(Data.size()), out, &length, Md, nullptr) !=
-        1)
-        return {};
-    return QByteArray(reinterpret_cast<const char *>(out), static_cast<qsizetype>(length)).toHex();
+    static const bool ready = [] {
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P))
+            return true;
+        if (!gcry_check_version(GCRYPT_VERSION))
+            return false;
+        // Nothing here needs locked memory.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    return ready;
 }
+
+struct CipherCloser {
+    void operator()(gcry_cipher_hd_t handle) const { gcry_cipher_close(handle); }
+};
+using Cipher = std::unique_ptr<std::remove_pointer_t<gcry_cipher_hd_t>, CipherCloser>;
 
 } // namespace
 
@@ -41,24 +56,16 @@ QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text)
     if (plain.isEmpty())
         return {};
 
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.constData()),
-                           nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+    gcry_cipher_hd_t opened = nullptr;
+    if (!cipherLibraryReady() ||
+        gcry_cipher_open(&opened, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_ECB, 0) != 0)
         return {};
-    QByteArray out(plain.size() + AesBlock, '\0');
-    int written = 0;
-    int tail = 0;
-    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &written,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          static_cast<int>(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + written,
-                            &tail) != 1)
+    const Cipher cipher(opened);
+    QByteArray out(plain.size(), '\0');
+    if (gcry_cipher_setkey(cipher.get(), key.constData(), size_t(key.size())) != 0 ||
+        gcry_cipher_encrypt(cipher.get(), out.data(), size_t(out.size()), plain.constData(),
+                            size_t(plain.size())) != 0)
         return {};
-    out.truncate(written + tail);
     return out;
 }
 
@@ -82,7 +89,8 @@ QByteArray messageDigest(const DigestSigner &Signer, const QByteArray &DateTime,
                          DigestC3 + reversed + DigestWord() + DateTime + DigestC4 + Data48;
     const QByteArray b =
         Signer.pointId + DigestC5 + DateTime + reversed + DigestC1 + Signer.userId;
-    return digestHex(b, EVP_sha1()) + digestHex(a, EVP_sha256());
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex() +
+           QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray dailyCode(const QByteArray &UserId, const QByteArray &PartnerCode, const QDate &Day)

@@ -1,5 +1,7 @@
 #include "products/releaseSignature.h"
 
+#include "common/lazyLibrary.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -10,11 +12,50 @@ namespace
 constexpr int KeyBytes = 32;
 constexpr int SignatureBytes = 64;
 
+// libcrypto, opened when a release is first signed or checked: no start needs it.
+struct Crypto {
+    decltype(&::EVP_PKEY_new_raw_public_key) pkey_new_raw_public_key = nullptr;
+    decltype(&::EVP_PKEY_new_raw_private_key) pkey_new_raw_private_key = nullptr;
+    decltype(&::EVP_PKEY_free) pkey_free = nullptr;
+    decltype(&::EVP_MD_CTX_new) md_ctx_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) md_ctx_free = nullptr;
+    decltype(&::EVP_DigestVerifyInit) digest_verify_init = nullptr;
+    decltype(&::EVP_DigestVerify) digest_verify = nullptr;
+    decltype(&::EVP_DigestSignInit) digest_sign_init = nullptr;
+    decltype(&::EVP_DigestSign) digest_sign = nullptr;
+    bool loaded = false;
+};
+
+// Every call goes through crypto(): one made directly would link libcrypto again.
+#pragma GCC poison EVP_PKEY_new_raw_public_key EVP_PKEY_new_raw_private_key EVP_PKEY_free
+#pragma GCC poison EVP_MD_CTX_new EVP_MD_CTX_free EVP_DigestVerifyInit EVP_DigestVerify
+#pragma GCC poison EVP_DigestSignInit EVP_DigestSign
+
+const Crypto &crypto()
+{
+    static const Crypto api = [] {
+        Crypto c;
+        static QLibrary library(QStringLiteral("crypto"), 3);
+        c.loaded = resolveSymbol(library, "EVP_PKEY_new_raw_public_key", c.pkey_new_raw_public_key) &&
+                   resolveSymbol(library, "EVP_PKEY_new_raw_private_key",
+                                 c.pkey_new_raw_private_key) &&
+                   resolveSymbol(library, "EVP_PKEY_free", c.pkey_free) &&
+                   resolveSymbol(library, "EVP_MD_CTX_new", c.md_ctx_new) &&
+                   resolveSymbol(library, "EVP_MD_CTX_free", c.md_ctx_free) &&
+                   resolveSymbol(library, "EVP_DigestVerifyInit", c.digest_verify_init) &&
+                   resolveSymbol(library, "EVP_DigestVerify", c.digest_verify) &&
+                   resolveSymbol(library, "EVP_DigestSignInit", c.digest_sign_init) &&
+                   resolveSymbol(library, "EVP_DigestSign", c.digest_sign);
+        return c;
+    }();
+    return api;
+}
+
 struct PkeyDeleter {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { crypto().pkey_free(key); }
 };
 struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { crypto().md_ctx_free(ctx); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
 using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
@@ -70,18 +111,19 @@ QByteArray signedReleaseMessage(const QByteArray &Version, const QByteArray &Byt
 bool verifyEd25519(const QByteArray &PublicKey, const QByteArray &Message,
                    const QByteArray &Signature)
 {
-    if (PublicKey.size() != KeyBytes || Signature.size() != SignatureBytes)
+    const Crypto &c = crypto();
+    if (!c.loaded || PublicKey.size() != KeyBytes || Signature.size() != SignatureBytes)
         return false;
-    const Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytesOf(PublicKey),
-                                               size_t(PublicKey.size())));
-    const MdCtx ctx(EVP_MD_CTX_new());
+    const Pkey key(c.pkey_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytesOf(PublicKey),
+                                             size_t(PublicKey.size())));
+    const MdCtx ctx(c.md_ctx_new());
     if (!key || !ctx)
         return false;
     // Ed25519 takes no digest of its own and the message in one piece.
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    if (c.digest_verify_init(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), bytesOf(Signature), size_t(Signature.size()),
-                            bytesOf(Message), size_t(Message.size())) == 1;
+    return c.digest_verify(ctx.get(), bytesOf(Signature), size_t(Signature.size()),
+                           bytesOf(Message), size_t(Message.size())) == 1;
 }
 
 ReleaseRefusal verifyRelease(const QByteArray &PublicKeyHex, const QByteArray &Version,
@@ -105,19 +147,20 @@ ReleaseRefusal verifyRelease(const QByteArray &PublicKeyHex, const QByteArray &V
 QByteArray signRelease(const QByteArray &PrivateKeyHex, const QByteArray &Version,
                        const QByteArray &Bytes)
 {
+    const Crypto &c = crypto();
     const QByteArray secret = releaseKeyBytes(PrivateKeyHex);
-    if (secret.isEmpty())
+    if (!c.loaded || secret.isEmpty())
         return {};
-    const Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(secret),
-                                                size_t(secret.size())));
-    const MdCtx ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    const Pkey key(c.pkey_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(secret),
+                                              size_t(secret.size())));
+    const MdCtx ctx(c.md_ctx_new());
+    if (!key || !ctx || c.digest_sign_init(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return {};
     const QByteArray message = signedReleaseMessage(Version, Bytes);
     QByteArray signature(SignatureBytes, '\0');
     size_t length = size_t(signature.size());
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       bytesOf(message), size_t(message.size())) != 1 ||
+    if (c.digest_sign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+                      bytesOf(message), size_t(message.size())) != 1 ||
         length != size_t(SignatureBytes))
         return {};
     return signature.toBase64() + '\n';

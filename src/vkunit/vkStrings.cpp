@@ -1,8 +1,7 @@
 #include "vkunit/vkStrings.h"
 
+#include <QCryptographicHash>
 #include <QtGlobal>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 
@@ -294,9 +293,5 @@ QByteArray BitsToHexDigit(const QByteArray &Bits)
 
 QByteArray Md5Hex(const QByteArray &Text)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(Text.constData(), size_t(Text.size()), digest, &length, EVP_md5(), nullptr) != 1)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+    return QCryptographicHash::hash(Text, QCryptographicHash::Md5).toHex();
 }
