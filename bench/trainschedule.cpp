@@ -190,6 +190,19 @@ int main(int argc, char **argv)
                     "%.2f ms, client's share %.0f%%\n",
                     client->second, trip->second, fetch->second, 100.0 * client->second / whole);
     }
+
+    // With LOKET_SCREENSHOT set, the screen at 1366 x 768 with the schedule shown and a row
+    // selected goes to that file: the grids' look, to compare before and after a change.
+    const QString picture = qEnvironmentVariable("LOKET_SCREENSHOT");
+    if (!picture.isEmpty()) {
+        screen->buClearClick();
+        screen->resize(1366, 768);
+        screen->ShowSchedule(scheduleFile);
+        screen->gridPergi->selectRow(2);
+        QCoreApplication::processEvents();
+        if (!screen->grab().save(picture))
+            std::fprintf(stderr, "bench_trainschedule: could not write %s\n", qPrintable(picture));
+    }
     screen = nullptr;
     return 0;
 }

@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -197,18 +200,54 @@ QTableWidgetItem *cell(QList<CellLine> Lines, bool RightAligned = false)
     return new TrainCell(std::move(Lines), RightAligned);
 }
 
-// Paints the grid's cells of lines from their kept layouts.
+// Tahoma 8 bold, or smaller where the machine's Tahoma (or its stand-in) would not fit the
+// caption into the order column: a cut caption reads as another button.
+QFont captionFont(const QString &Caption)
+{
+    constexpr double Designed = 8.0;
+    constexpr double Smallest = 6.0;
+    const int room = OrderColumnWidth - 8; // border and a little air on each side
+    QFont font(QStringLiteral("Tahoma"));
+    font.setBold(true);
+    double size = Designed;
+    for (; size > Smallest; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font).horizontalAdvance(Caption) <= room)
+            break;
+    }
+    font.setPointSizeF(size);
+    return font;
+}
+
+// Paints the grid's cells of lines from their kept layouts, and each data row's order button in
+// its "PESAN" cell from the screen's button table: green, grey for a full offer, the caption in
+// the font sized for the column. A click is a press and a release of the left button on the same
+// green button, or Space on its cell.
 class TrainCellDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TrainCellDelegate(QTableWidget *Grid)
-        : QStyledItemDelegate(Grid), m_grid(Grid), m_main(lineFont(true)), m_minor(lineFont(false))
+    TrainCellDelegate(QTableWidget *Grid, const QList<TrainOrderButton> &Buttons,
+                      const QString &Caption, std::function<void(int)> Order)
+        : QStyledItemDelegate(Grid), m_grid(Grid), m_buttons(Buttons), m_order(std::move(Order)),
+          m_main(lineFont(true)), m_minor(lineFont(false)), m_captionFont(captionFont(Caption))
     {
+        Grid->viewport()->installEventFilter(this);
+        Grid->installEventFilter(this);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
+        if (const TrainOrderButton *button = buttonOf(index)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            // The cell under the button, its selection showing at the corners; the button hides
+            // the focus frame.
+            opt.state &= ~QStyle::State_HasFocus;
+            opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            paintButton(painter, opt.rect, *button);
+            return;
+        }
         const TrainCell *item = trainCell(index);
         if (!item) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -244,7 +283,110 @@ public:
         return (size + QSizeF(2 * CellMargin, 2 * CellMargin)).toSize();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_grid->viewport())
+            return mouseEvent(event);
+        if (watched == m_grid)
+            return keyEvent(event);
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
 private:
+    // The row whose button is at Point of the viewport, or -1.
+    int buttonRowAt(const QPoint &Point) const
+    {
+        const QModelIndex index = m_grid->indexAt(Point);
+        return buttonOf(index) ? index.row() : -1;
+    }
+
+    const TrainOrderButton *buttonOf(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.column() != ColOrder || index.row() >= m_buttons.size())
+            return nullptr;
+        return &m_buttons.at(index.row());
+    }
+
+    bool enabledAt(int Row) const
+    {
+        return Row >= 0 && Row < m_buttons.size() && m_buttons.at(Row).enabled;
+    }
+
+    // A green button takes the left button's presses on it, so the row's selection stays as it
+    // is; a grey one takes none, and the grid has them, as it had them from a disabled widget.
+    bool mouseEvent(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: { // a double click is a second press
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const int row = buttonRowAt(mouse->position().toPoint());
+            if (mouse->button() != Qt::LeftButton || !enabledAt(row))
+                return m_pressed >= 0;
+            m_pressed = row;
+            return true;
+        }
+        case QEvent::MouseMove:
+            return m_pressed >= 0;
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_pressed < 0)
+                return false;
+            if (mouse->button() != Qt::LeftButton)
+                return true;
+            const int row = buttonRowAt(mouse->position().toPoint());
+            if (std::exchange(m_pressed, -1) == row && enabledAt(row))
+                m_order(row);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Space on a green button's cell clicks it when the key comes up; on a grey one's the grid
+    // has the key.
+    bool keyEvent(QEvent *event)
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        const QModelIndex current = m_grid->currentIndex();
+        const int row = buttonOf(current) ? current.row() : -1;
+        if (!enabledAt(row)) {
+            m_spaceRow = -1;
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            if (!key->isAutoRepeat())
+                m_spaceRow = row;
+            return true;
+        }
+        if (key->isAutoRepeat())
+            return true;
+        if (std::exchange(m_spaceRow, -1) == row)
+            m_order(row);
+        return true;
+    }
+
+    void paintButton(QPainter *painter, const QRect &Rect, const TrainOrderButton &Button) const
+    {
+        painter->save();
+        painter->setClipRect(Rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool enabled = Button.enabled;
+        painter->setPen(enabled ? QColor(0x1f, 0x7a, 0x1f) : QColor(0x90, 0x90, 0x90));
+        painter->setBrush(enabled ? QColor(0x2e, 0xb8, 0x2e) : QColor(0xc0, 0xc0, 0xc0));
+        painter->drawRoundedRect(QRectF(Rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter->setFont(m_captionFont);
+        painter->setPen(enabled ? QColor(Qt::black) : QColor(0x60, 0x60, 0x60));
+        painter->drawText(Rect.adjusted(3, 1, -3, -1), Qt::AlignCenter, Button.caption);
+        painter->restore();
+    }
+
     const TrainCell *trainCell(const QModelIndex &index) const
     {
         const QTableWidgetItem *item = m_grid->itemFromIndex(index);
@@ -253,8 +395,13 @@ private:
     }
 
     QTableWidget *m_grid;
+    const QList<TrainOrderButton> &m_buttons;
+    std::function<void(int)> m_order;
     QFont m_main;
     QFont m_minor;
+    QFont m_captionFont;
+    int m_pressed = -1;  // the row whose button the left button went down on
+    int m_spaceRow = -1; // the row whose button Space went down on
 };
 
 // Only the digits reach a count edit; every other typed character, backspace included, is
@@ -306,54 +453,6 @@ QStringList boxItems(const QComboBox *Box)
     return items;
 }
 
-// Tahoma 8 bold, or smaller where the machine's Tahoma (or its stand-in) would not fit the
-// caption into the order column: a cut caption reads as another button.
-QFont captionFont(const QString &Caption)
-{
-    constexpr double Designed = 8.0;
-    constexpr double Smallest = 6.0;
-    const int room = OrderColumnWidth - 8; // border and a little air on each side
-    QFont font(QStringLiteral("Tahoma"));
-    font.setBold(true);
-    double size = Designed;
-    for (; size > Smallest; size -= 0.5) {
-        font.setPointSizeF(size);
-        if (QFontMetricsF(font).horizontalAdvance(Caption) <= room)
-            break;
-    }
-    font.setPointSizeF(size);
-    return font;
-}
-
-// An order button: green, grey when a full offer's button is disabled, its caption in the font
-// its grid chose. It paints itself: a grid holds one per offer, a style sheet on them costs more
-// than everything else the grid does.
-class OrderButton : public QPushButton
-{
-public:
-    OrderButton(const QString &Caption, const QFont &Font) : QPushButton(Caption), m_font(Font)
-    {
-        setAutoDefault(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool enabled = isEnabled();
-        p.setPen(enabled ? QColor(0x1f, 0x7a, 0x1f) : QColor(0x90, 0x90, 0x90));
-        p.setBrush(enabled ? QColor(0x2e, 0xb8, 0x2e) : QColor(0xc0, 0xc0, 0xc0));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        p.setFont(m_font);
-        p.setPen(enabled ? QColor(Qt::black) : QColor(0x60, 0x60, 0x60));
-        p.drawText(rect().adjusted(3, 1, -3, -1), Qt::AlignCenter, text());
-    }
-
-private:
-    QFont m_font;
-};
-
 } // namespace
 
 // --- The form ------------------------------------------------------------------------------------
@@ -372,7 +471,7 @@ Tf_kaiBaru::Tf_kaiBaru(QWidget *parent) : TWorkForm(parent)
 
 Tf_kaiBaru::~Tf_kaiBaru() = default;
 
-QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
+QTableWidget *Tf_kaiBaru::makeGrid(const char *name, bool Outbound)
 {
     auto *grid = named(new QTableWidget(1, TrainGridColumns, this), name);
     grid->setHorizontalHeaderLabels(ColumnTitles);
@@ -384,7 +483,11 @@ QTableWidget *Tf_kaiBaru::makeGrid(const char *name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setToolTip(QStringLiteral("Double Klik : untuk Pemesanan Tiket !! ..."));
-    grid->setItemDelegate(new TrainCellDelegate(grid));
+    grid->setItemDelegate(new TrainCellDelegate(
+        grid, Outbound ? OutboundButtons : ReturnButtons,
+        Outbound ? OutboundCaption : ReturnCaption, [this, Outbound](int Index) {
+            guarded([this, Outbound, Index] { ChooseTrain(Outbound, Index); })();
+        }));
     grid->setColumnWidth(ColNo, 30);
     grid->setColumnWidth(ColTrain, 170);
     grid->setColumnWidth(ColDeparture, 130);
@@ -507,10 +610,8 @@ void Tf_kaiBaru::buildControls()
     criteria->addWidget(btncekJadwal, 2, 4);
     criteria->setColumnStretch(5, 1);
 
-    gridPergi = makeGrid("gridPergi");
-    gridPulang = makeGrid("gridPulang");
-    m_outboundFont = captionFont(OutboundCaption);
-    m_returnFont = captionFont(ReturnCaption);
+    gridPergi = makeGrid("gridPergi", true);
+    gridPulang = makeGrid("gridPulang", false);
     gridPulang->setVisible(false);
     layout->addWidget(gridPergi, 1);
     layout->addWidget(gridPulang, 1);
@@ -599,16 +700,9 @@ void Tf_kaiBaru::dtpPergiChange()
 
 // --- Clearing ------------------------------------------------------------------------------------
 
-void Tf_kaiBaru::clearGrid(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons,
+void Tf_kaiBaru::clearGrid(QTableWidget *Grid, QList<TrainOrderButton> &Buttons,
                            QList<Row> &Rows)
 {
-    // Freed later, not now: the button whose click led here may still be in its handler.
-    for (const QPointer<QPushButton> &button : std::as_const(Buttons)) {
-        if (button) {
-            button->hide();
-            button->deleteLater();
-        }
-    }
     Buttons.clear();
     Rows.clear();
     Grid->clearContents();
@@ -717,21 +811,21 @@ void Tf_kaiBaru::ShowSchedule(const QByteArray &Text)
         appendRows(gridPulang, ReturnButtons, m_returnRows, file.inbound, false);
 }
 
-void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons,
+void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<TrainOrderButton> &Buttons,
                             QList<Row> &Rows, const QList<TScheduleTrain> &Trains, bool Outbound)
 {
     const QByteArray from = Outbound ? KeretaApi.Origin.text() : KeretaApi.Destination.text();
     const QByteArray to = Outbound ? KeretaApi.Destination.text() : KeretaApi.Origin.text();
     const QDate travelDate = (Outbound ? KeretaApi.DepartDate : KeretaApi.ReturnDate).date();
-    const char *prefix = Outbound ? "BTN_PRG_" : "BTN_PLG_";
     const QString caption = Outbound ? OutboundCaption : ReturnCaption;
-    const QFont &font = Outbound ? m_outboundFont : m_returnFont;
 
     Grid->setUpdatesEnabled(false);
     // The new rows take the place of the empty last row; one empty row stays behind them. The
     // grid grows once: row by row costs more than filling the cells.
     int row = Grid->rowCount() - 1;
     Grid->setRowCount(row + TScheduleFile::offerCount(Trains) + 1);
+    Buttons.resize(row);
+    Rows.resize(row);
     for (const TScheduleTrain &train : Trains) {
         for (const TTrainOffer &offer : train.offers) {
             const QByteArray seats = offer.full()
@@ -754,23 +848,9 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
             auto *id = new QTableWidgetItem(QString::fromLatin1(offer.key));
             id->setFlags(Qt::ItemIsEnabled);
             Grid->setItem(row, ColTrainId, id);
-
-            auto *button = new OrderButton(caption, font);
-            button->setObjectName(QLatin1String(prefix) +
-                                  QString::number(row).rightJustified(3, u'0'));
-            button->setEnabled(!offer.full());
-            const QPointer<QPushButton> shown(button);
-            connect(button, &QPushButton::clicked, this, guarded([this, shown] {
-                        if (shown)
-                            ChooseTrain(shown);
-                    }));
-            Grid->setCellWidget(row, ColOrder, button);
-            while (Buttons.size() <= row)
-                Buttons.append(nullptr);
-            Buttons[row] = button;
-            while (Rows.size() <= row)
-                Rows.append(Row());
-            Rows[row] = Row{train.name, train.number, offer};
+            // The grid paints the row's button from these.
+            Buttons.append(TrainOrderButton{caption, !offer.full()});
+            Rows.append(Row{train.name, train.number, offer});
             ++row;
         }
     }
@@ -779,21 +859,17 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Bu
 
 // --- Choice --------------------------------------------------------------------------------------
 
-void Tf_kaiBaru::ChooseTrain(QPushButton *Button)
+void Tf_kaiBaru::ChooseTrain(bool Outbound, int Index)
 {
-    if (!Button || !Button->isEnabled())
-        return;
-    const QString name = Button->objectName();
-    const bool outbound = name.contains(QLatin1String("PRG"));
-    const int row = name.right(3).toInt();
-    QList<QPointer<QPushButton>> &buttons = outbound ? OutboundButtons : ReturnButtons;
+    const bool outbound = Outbound;
+    const QList<TrainOrderButton> &buttons = outbound ? OutboundButtons : ReturnButtons;
     const QList<Row> &rows = outbound ? m_outboundRows : m_returnRows;
-    // A click queued while the clearing freed its button finds it no longer listed.
-    if (row < 0 || row >= buttons.size() || buttons.at(row) != Button || row >= rows.size())
+    // Only a listed row's green button chooses: a full offer's takes no click, and a row the
+    // clearing took has none.
+    if (Index < 0 || Index >= buttons.size() || !buttons.at(Index).enabled || Index >= rows.size())
         return;
-    QTableWidget *grid = outbound ? gridPergi : gridPulang;
-    const Row &chosen = rows.at(row);
-    const QByteArray key = grid->item(row, ColTrainId)->text().toLatin1();
+    const Row &chosen = rows.at(Index);
+    const QByteArray key = chosen.offer.key;
     const QByteArray keyClass = trainKeyPart(key, 5);
     const std::optional<QByteArray> word =
         keyClass.size() == 1 ? classWord(keyClass.at(0)) : std::nullopt;

@@ -1,7 +1,8 @@
 // The new train flow's schedule search, Tf_kaiBaru: the cashier picks the stations, the dates,
 // one way or round trip, the class and the passenger counts; "CEK JADWAL" asks the train host
 // (product 307331, step "00") for the schedule file and shows its class offers in two grids,
-// one order button per offer. Choosing the offers fills KeretaApi; the fare step follows.
+// one order button per offer, painted in its row. Choosing the offers fills KeretaApi; the fare
+// step follows.
 #pragma once
 
 #include "shell/workForm.h"
@@ -12,9 +13,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +47,13 @@ enum TrainGridColumn {
 // text.
 inline constexpr int TrainCellHtmlRole = Qt::UserRole + 1;
 
+// A row's order button, painted by its grid in the row's "PESAN" cell: the whole cell is the
+// button, as the widget it replaces filled it.
+struct TrainOrderButton {
+    QString caption;      // "PESAN TIKET PERGI", "PESAN TIKET PULANG"
+    bool enabled = false; // false for a full offer: grey, and it takes no click
+};
+
 class Tf_kaiBaru : public TWorkForm
 {
     Q_OBJECT
@@ -72,9 +80,9 @@ public:
     QPushButton *buClear;
     QTimer *tmrRemove;
 
-    // The order button of each grid row, by row; a slot is null where the row has none.
-    QList<QPointer<QPushButton>> OutboundButtons;
-    QList<QPointer<QPushButton>> ReturnButtons;
+    // The order button of each data row, by row; the empty last row has none.
+    QList<TrainOrderButton> OutboundButtons;
+    QList<TrainOrderButton> ReturnButtons;
 
     void FormCreate();
     void FormShow();
@@ -85,7 +93,8 @@ public:
     void btncekJadwalClick();
     // A schedule file's offers into the grids, behind the rows already there.
     void ShowSchedule(const QByteArray &Text);
-    void ChooseTrain(QPushButton *Button);
+    // The order button of that row of the outbound or the return grid clicked.
+    void ChooseTrain(bool Outbound, int Index);
     // The fare step "01", the booking form and, when it was left towards the payment, the
     // hand-over; the deferred clearing starts whatever happened.
     void RequestFares();
@@ -109,9 +118,9 @@ private:
     };
 
     void buildControls();
-    QTableWidget *makeGrid(const char *name);
-    void clearGrid(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows);
-    void appendRows(QTableWidget *Grid, QList<QPointer<QPushButton>> &Buttons, QList<Row> &Rows,
+    QTableWidget *makeGrid(const char *name, bool Outbound);
+    void clearGrid(QTableWidget *Grid, QList<TrainOrderButton> &Buttons, QList<Row> &Rows);
+    void appendRows(QTableWidget *Grid, QList<TrainOrderButton> &Buttons, QList<Row> &Rows,
                     const QList<TScheduleTrain> &Trains, bool Outbound);
     void searchFailed();
     void handOverToPayment();
@@ -121,6 +130,4 @@ private:
     QDateTime m_outboundArrival; // of the chosen outbound offer
     QTimer *m_clearingWait;
     QPointer<QWidget> m_payment; // the payment form of the last booking handed over
-    QFont m_outboundFont;        // the order buttons' captions, sized once to fit their column
-    QFont m_returnFont;
 };

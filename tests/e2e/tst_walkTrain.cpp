@@ -53,27 +53,34 @@ private slots:
               << "wait " + Screen + "gridPergi MALABAR"
               << "write " + Screen + "gridPergi";
         if (roundTrip)
-            steps << "click " + Screen + "BTN_PRG_000"
+            steps << "cell " + Screen + "gridPergi 0 7"
                   << "wait " + Screen + "gridPulang SERAYU"
                   << "write " + Screen + "gridPulang"
-                  << "click " + Screen + "BTN_PLG_001";
+                  << "cell " + Screen + "gridPulang 1 7";
         else
-            steps << "click " + Screen + "BTN_PRG_004";
+            steps << "cell " + Screen + "gridPergi 4 7";
         // The choice asks for the fares and opens the booking form, left here by "&BATAL".
         steps << "click Tf_KeretaApi_Booking/btnCancel";
         QVERIFY2(run.walk(steps), qPrintable(run.errorString()));
         // One search on the train host for the dates, stations, trip and passengers on screen,
         // then one fare step.
         QList<QJsonObject> searches;
-        int fareSteps = 0;
+        QList<QJsonObject> fareSteps;
         for (const QJsonObject &request : run.transactions("380000")) {
             const QByteArray step = SimFixture::field(request, 48).right(2);
             if (step == "00")
                 searches.append(request);
-            fareSteps += step == "01";
+            if (step == "01")
+                fareSteps.append(request);
         }
         QCOMPARE(searches.size(), 1);
-        QCOMPARE(fareSteps, 1);
+        QCOMPARE(fareSteps.size(), 1);
+        // The fares of the offers whose buttons were clicked.
+        const QByteArray fares = SimFixture::field(fareSteps[0], 120);
+        QCOMPARE(fares.left(30).trimmed(),
+                 "KA-" + day(tomorrow) + (roundTrip ? "-GMRBD-021-E-A" : "-GMRBD-127-E-A"));
+        QCOMPARE(fares.mid(30, 30).trimmed(),
+                 roundTrip ? "KA-" + day(tomorrow.addDays(1)) + "-BDGMR-022-K-C" : QByteArray());
         QCOMPARE(searches[0].value("entry").toInt(), 13);
         QCOMPARE(SimFixture::field(searches[0], 48),
                  QByteArray("3073310") + "LKT00001" + QByteArray(12, ' ') + "00");

@@ -29,6 +29,8 @@
 //   date TARGET YYYY-MM-DD   a date field
 //   click TARGET             a button, or a label clicked like a link
 //   row TARGET N             double-click on row N (from 0) of a grid
+//   cell TARGET N C          a click in the middle of cell N, C (from 0) of a grid, where a
+//                            grid paints a button
 //   answer BUTTON            the next message box or question box, by its button's caption
 //                            ("&" left out, any case): Ya, Tidak, OK, Cancel
 //   input TEXT               the next input box: TEXT typed, OK
@@ -555,6 +557,28 @@ bool takeStep(const QString &step)
                                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                                   Qt::NoModifier);
                 QApplication::sendEvent(label, &event);
+            }
+        });
+        return true;
+    }
+    if (verb == QLatin1String("cell")) {
+        auto *grid = qobject_cast<QAbstractItemView *>(widget);
+        const int row = rest.section(u' ', 0, 0).toInt();
+        const int column = rest.section(u' ', 1, 1).toInt();
+        if (!grid || !grid->model() || row >= grid->model()->rowCount() ||
+            column >= grid->model()->columnCount())
+            return false;
+        act(grid, [grid, row, column] {
+            const QModelIndex index = grid->model()->index(row, column);
+            grid->scrollTo(index);
+            QWidget *view = grid->viewport();
+            const QPoint at = grid->visualRect(index).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                                     : Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(view, &event);
             }
         });
         return true;

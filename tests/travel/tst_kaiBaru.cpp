@@ -27,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -51,6 +50,21 @@ QString cellText(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+// Where a row's order button is: the middle of its "PESAN" cell, scrolled into view.
+QPoint orderButton(QTableWidget *grid, int row)
+{
+    const QModelIndex cell = grid->model()->index(row, 7);
+    grid->scrollTo(cell);
+    return grid->visualRect(cell).center();
+}
+
+// The colour painted inside a row's order button, clear of its border and caption.
+QColor buttonFace(QTableWidget *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 7));
+    return grid->viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(6, 6));
 }
 
 QString cellHtml(const QTableWidget *grid, int row, int column)
@@ -133,26 +147,22 @@ private:
         QTest::mouseClick(form->btncekJadwal, Qt::LeftButton);
     }
 
-    QPushButton *button(const char *name) const
+    // A click on the order button of a row of the grid, in the middle of its "PESAN" cell;
+    // boxes is the number of message boxes it will show.
+    void choose(QTableWidget *grid, int row, int boxes = 0)
     {
-        return form->findChild<QPushButton *>(QLatin1String(name));
-    }
-
-    void choose(const char *name, int boxes = 0)
-    {
-        QPushButton *b = button(name);
-        QVERIFY2(b, name);
         for (int i = 0; i < boxes; ++i)
             MessageScript::queue(MessageButton::OK);
-        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          orderButton(grid, row));
     }
 
     // The last choice: the fare step opens the booking form, which "&BATAL" leaves.
-    void chooseLast(const char *name)
+    void chooseLast(QTableWidget *grid, int row)
     {
         testsupport::ModalWindow booking("Tf_KeretaApi_Booking");
         booking.click("btnCancel");
-        choose(name);
+        choose(grid, row);
         QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
     }
 
@@ -188,6 +198,7 @@ private slots:
     void searchChecks();
     void noPassengersSentAsZero();
     void roundTripChoice();
+    void orderButtonClicks();
     void sameDayReturnRefused();
     void searchFailures_data();
     void searchFailures();
@@ -401,20 +412,19 @@ void TestKaiBaru::oneWaySearch()
     QCOMPARE(cellText(grid, 4, 3), QString("01:10 WIB\nBD-BANDUNG"));
     QCOMPARE(cellText(grid, 4, 4), QString("2 J 40 M"));
 
-    QPushButton *first = button("BTN_PRG_000");
-    QVERIFY(first);
-    QCOMPARE(grid->cellWidget(0, 7), first);
-    QCOMPARE(first->text(), QString("PESAN TIKET PERGI"));
-    QVERIFY(first->isEnabled());
-    QPushButton *full = button("BTN_PRG_001");
-    QVERIFY(full);
-    QVERIFY(!full->isEnabled());
+    // Green buttons, a grey one for the full offer, none in the empty row.
     QCOMPARE(form->OutboundButtons.size(), 6);
+    QCOMPARE(form->OutboundButtons[0].caption, QString("PESAN TIKET PERGI"));
+    QVERIFY(form->OutboundButtons[0].enabled);
+    QVERIFY(!form->OutboundButtons[1].enabled);
+    QCOMPARE(buttonFace(grid, 0), QColor(0x2e, 0xb8, 0x2e));
+    QCOMPARE(buttonFace(grid, 1), QColor(0xc0, 0xc0, 0xc0));
+    QCOMPARE(buttonFace(grid, 6), grid->palette().color(QPalette::Base));
     QVERIFY(!form->gridPulang->isVisible());
     QCOMPARE(form->gridPulang->rowCount(), 1);
 
     // A one-way choice ends the search: the record holds it, the grids empty soon after.
-    chooseLast("BTN_PRG_004");
+    chooseLast(grid, 4);
     QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-20240316-GMRBD-127-E-A"));
     QCOMPARE(KeretaApi.OutboundTrain.text(), QByteArray("MALABAR"));
     QCOMPARE(KeretaApi.OutboundTrainNo.text(), QByteArray("127"));
@@ -520,18 +530,18 @@ void TestKaiBaru::roundTripChoice()
     QCOMPARE(form->gridPulang->rowCount(), 4);
     QCOMPARE(cellText(form->gridPulang, 0, 2), QString("15:00 WIB\nBD-BANDUNG"));
     QCOMPARE(cellText(form->gridPulang, 0, 3), QString("18:00 WIB\nGMR-GAMBIR"));
-    QCOMPARE(button("BTN_PLG_000")->text(), QString("PESAN TIKET PULANG"));
+    QCOMPARE(form->ReturnButtons.size(), 3);
+    QCOMPARE(form->ReturnButtons[0].caption, QString("PESAN TIKET PULANG"));
 
-    choose("BTN_PRG_000");
+    choose(form->gridPergi, 0);
     QVERIFY(!form->gridPergi->isVisible());
     QVERIFY(form->gridPulang->isVisible());
     QVERIFY(!form->tmrRemove->isActive());
     QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-20240316-GMRBD-021-E-A"));
 
-    const QPointer<QPushButton> chosen = button("BTN_PLG_002");
     QElapsedTimer clock;
     clock.start();
-    chooseLast("BTN_PLG_002");
+    chooseLast(form->gridPulang, 2);
     QCOMPARE(KeretaApi.OutboundClass.text(), QByteArray("EKSEKUTIF"));
     QCOMPARE(KeretaApi.OutboundSubclass.text(), QByteArray("A"));
     QCOMPARE(KeretaApi.OutboundTrainNo.text(), QByteArray("021"));
@@ -547,21 +557,61 @@ void TestKaiBaru::roundTripChoice()
     QCOMPARE(KeretaApi.ReturnArrival.text(), QByteArray("09:15"));
     QCOMPARE(MessageScript::shown().size(), 0);
 
-    // The clicked button outlives its click; both grids are empty three quarters of a second
+    // The clicked row stays until the clearing; both grids are empty three quarters of a second
     // later, not before the first timer.
     QVERIFY(form->tmrRemove->isActive());
     QCoreApplication::processEvents();
-    QVERIFY(chosen);
+    QCOMPARE(form->ReturnButtons.size(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(form->gridPulang->rowCount() == 1, 1500);
     QVERIFY(clock.elapsed() >= 700);
     QCOMPARE(form->gridPergi->rowCount(), 1);
     QVERIFY(form->gridPergi->isVisible());
     QVERIFY(!form->gridPulang->isVisible());
-    QTRY_VERIFY(!chosen);
     QVERIFY(form->OutboundButtons.isEmpty());
     QVERIFY(form->ReturnButtons.isEmpty());
     // The choice stays in the record for the fare step.
     QCOMPARE(KeretaApi.ReturnKey.text(), QByteArray("KA-20240317-BDGMR-046-K-S"));
+}
+
+// The painted buttons take the clicks the button widgets took: a grey button, a press released
+// on another row's button and the empty row's cell choose nothing, and a press on a green button
+// leaves the row's selection alone; Space on a green button's cell chooses its row.
+void TestKaiBaru::orderButtonClicks()
+{
+    QVERIFY(open());
+    search(Gambir, Bandung);
+    QTableWidget *grid = form->gridPergi;
+    QWidget *view = grid->viewport();
+    const auto selected = [grid] {
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows[0].row() : -1;
+    };
+    const int mark = fx.mark();
+
+    choose(grid, 1); // full
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(2, 1)).center());
+    QCOMPARE(selected(), 2);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, orderButton(grid, 0));
+    QTest::mouseMove(view, orderButton(grid, 3));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, orderButton(grid, 3));
+    QCOMPARE(selected(), 2);
+    choose(grid, 6); // the empty row
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 7));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(trainRequests(fx, mark).size(), 0);
+    QVERIFY(KeretaApi.OutboundKey.isEmpty());
+    QVERIFY(!form->tmrRemove->isActive());
+
+    testsupport::ModalWindow booking("Tf_KeretaApi_Booking");
+    booking.click("btnCancel");
+    grid->setCurrentIndex(grid->model()->index(5, 7));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
+    QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-20240316-GMRBD-127-B-B"));
+    QCOMPARE(trainRequests(fx, mark).size(), 1);
+    QVERIFY(form->tmrRemove->isActive());
 }
 
 void TestKaiBaru::sameDayReturnRefused()
@@ -569,14 +619,14 @@ void TestKaiBaru::sameDayReturnRefused()
     QVERIFY(open());
     search(Gambir, Bandung, true, Tomorrow);
     QCOMPARE(form->gridPulang->rowCount(), 4);
-    choose("BTN_PRG_000");    // arrives 11:00
-    choose("BTN_PLG_002", 1); // leaves 06:00 the same day
+    choose(form->gridPergi, 0);     // arrives 11:00
+    choose(form->gridPulang, 2, 1); // leaves 06:00 the same day
     QCOMPARE(shownTexts(),
              QByteArrayList{"WAKTU BERANGKAT KERETA PULANG LIBIH AWAL DARI KERETA PERGI TIBA."});
     QVERIFY(!form->tmrRemove->isActive());
     QVERIFY(form->gridPulang->isVisible());
 
-    chooseLast("BTN_PLG_000"); // leaves 15:00
+    chooseLast(form->gridPulang, 0); // leaves 15:00
     QCOMPARE(MessageScript::shown().size(), 1);
     QCOMPARE(KeretaApi.ReturnDeparture.text(), QByteArray("15:00"));
     QVERIFY(form->tmrRemove->isActive());
@@ -714,10 +764,9 @@ void TestKaiBaru::longSchedule()
     QCOMPARE(form->OutboundButtons.size(), 70);
     QCOMPARE(cellText(form->gridPergi, 69, 0), QString("70"));
     QCOMPARE(cellText(form->gridPergi, 69, 5), QString("100.069"));
-    QPushButton *last = button("BTN_PRG_069");
-    QVERIFY(last);
-    QCOMPARE(form->gridPergi->cellWidget(69, 7), last);
-    chooseLast("BTN_PRG_069");
+    QVERIFY(form->OutboundButtons[69].enabled);
+    // Scrolled down to it, as the cashier does.
+    chooseLast(form->gridPergi, 69);
     QCOMPARE(KeretaApi.OutboundKey.text(), QByteArray("KA-N69-X-700-E-A"));
 }
 
@@ -726,9 +775,7 @@ void TestKaiBaru::secondSearchClearsBothGrids()
     QVERIFY(open());
     search(Gambir, Bandung, true, QDate(2024, 3, 17));
     QCOMPARE(form->gridPulang->rowCount(), 4);
-    const QPointer<QPushButton> oldReturn = button("BTN_PLG_000");
-    const QPointer<QPushButton> oldOutbound = button("BTN_PRG_000");
-    choose("BTN_PRG_000");
+    choose(form->gridPergi, 0);
     QVERIFY(form->gridPulang->isVisible());
 
     search(Gambir, "YK-YOGYAKARTA");
@@ -739,7 +786,6 @@ void TestKaiBaru::secondSearchClearsBothGrids()
     QVERIFY(form->gridPergi->isVisible());
     QCOMPARE(form->gridPergi->rowCount(), 4);
     QCOMPARE(cellText(form->gridPergi, 0, 1), QString("TAKSAKA 072\nEKSEKUTIF\nSISA 12 KURSI"));
-    QTRY_VERIFY(!oldReturn && !oldOutbound);
     QCOMPARE(form->OutboundButtons.size(), 3);
     QVERIFY(form->ReturnButtons.isEmpty());
 }
@@ -762,14 +808,12 @@ void TestKaiBaru::clickWhileSearchRuns()
 {
     QVERIFY(open());
     search(Gambir, Bandung);
-    const QPointer<QPushButton> old = button("BTN_PRG_000");
-    QVERIFY(old);
+    const QPoint old = orderButton(form->gridPergi, 0);
     QVERIFY(fx.sim->addFault({{"entry", 13}, {"mti", "0200"}, {"delay_ms", 400}, {"count", 1}}));
     bool clicked = false;
     QTimer::singleShot(150, form.get(), [&] {
         clicked = true;
-        if (old)
-            old->click();
+        QTest::mouseClick(form->gridPergi->viewport(), Qt::LeftButton, Qt::NoModifier, old);
         form->btncekJadwal->click();
     });
     const int mark = fx.mark();

@@ -102,6 +102,13 @@ private:
         return found;
     }
 
+    // The first row's order button clicked, in the middle of its "PESAN" cell.
+    static void clickOrder(QTableWidget *grid)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(0, ColOrder));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
     // Searches GMR to BD, chooses the first offers and runs Steps on the booking form; the form
     // is closed afterwards should the steps leave it open.
     void throughBookingForm(bool roundTrip, int adults, int infants, const Inside &Steps,
@@ -118,16 +125,16 @@ private:
         form->dtpPergi->setDate(Depart);
         form->dtpPulang->setDate(Back);
         QTest::mouseClick(form->btncekJadwal, Qt::LeftButton);
-        QVERIFY(form->findChild<QPushButton *>("BTN_PRG_000"));
+        QVERIFY(!form->OutboundButtons.isEmpty());
         ModalWindow booking("Tf_KeretaApi_Booking", expectForm ? 5000 : 1500);
         booking.act([Steps](QWidget *w) { Steps(static_cast<Tf_KeretaApi_Booking *>(w)); });
         booking.act([](QWidget *w) {
             if (w->isVisible())
                 static_cast<QDialog *>(w)->done(QDialog::Rejected);
         });
-        QTest::mouseClick(form->findChild<QPushButton *>("BTN_PRG_000"), Qt::LeftButton);
+        clickOrder(form->gridPergi);
         if (roundTrip)
-            QTest::mouseClick(form->findChild<QPushButton *>("BTN_PLG_000"), Qt::LeftButton);
+            clickOrder(form->gridPulang);
         QCOMPARE(booking.wait(), expectForm);
     }
 
