@@ -147,12 +147,14 @@ void BM_PayAll(benchmark::State &state)
             return;
         }
         state.PauseTiming();
+        // Before the simulator's record of the run is read: that is the benchmark's, not the
+        // client's, and grows with the members.
+        peaks[members] = peakKilobytes();
         const QList<QJsonObject> all = cashier->sim->requests();
         requestsOfRun[members] = int(all.size()) - mark;
         runFrames.clear();
         for (qsizetype i = mark; i < all.size(); ++i)
             runFrames.append({quint16(all[i].value("port").toInt()), SimFixture::rawBytes(all[i])});
-        peaks[members] = peakKilobytes();
         state.ResumeTiming();
     }
     state.counters["members"] = members;
