@@ -2,6 +2,8 @@
 
 #include "kolektif/localTables.h"
 
+#include "host/u_ProsesThread.h"
+
 #include "shell/paymentRunScreen.h"
 #include "shell/runLock.h"
 #include "shell/widgetKit.h"
@@ -359,6 +361,9 @@ void TPayAllForm::loadCollector(const QByteArray &CollectorId)
 
     QByteArrayList paidNotes, unknownNotes, otherNotes;
     const TRunLock lock({cbxTambahAnggota, btnHapusAnggota, btnBayarKolektif});
+    // One busy window for the whole loading: one per inquiry costs a show and an animation
+    // each, and the animations are only freed once the event loop is reached again.
+    const BusyWindowScope busy;
     for (const PayAllRow &member : members(CollectorId)) {
         const QByteArray key = member.product + '|' + member.customerId;
         const auto found = today.constFind(key);

@@ -10,6 +10,7 @@
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
 #include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
 #include "platform/uProgramClock.h"
 #include "shell/paymentRunScreen.h"
 #include "vkunit/vkStrings.h"
@@ -19,8 +20,11 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
+
+#include <array>
 
 using namespace payall;
 using testsupport::CashierFixture;
@@ -87,6 +91,7 @@ private slots:
     void twoQuickClicksGiveOneRun();
     void amountChangedBeforePaymentIsNotPaid();
     void emptyCollectorAndTakingTheOnlyRowOut();
+    void loadingKeepsOneBusyWindow();
 
 private:
     bool start(const QList<Bill> &Bills, int TimeoutSeconds = 2,
@@ -482,6 +487,62 @@ void TestPayAllPln::emptyCollectorAndTakingTheOnlyRowOut()
     QCOMPARE(form.gridPelanggan->rowCount(), 2);
     QCOMPARE(gridCell(form, 1, 3), QByteArray("0"));
     QVERIFY(form.rows().isEmpty());
+}
+
+namespace
+{
+
+// Counts the busy window's shows and the animations it started.
+class ShowCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && Watched == F_ProsesThread)
+            ++shows;
+        // The panel's only children are the animations it is given.
+        if (Event->type() == QEvent::ChildAdded && Watched == F_ProsesThread->Panel1)
+            ++animations;
+        return QObject::eventFilter(Watched, Event);
+    }
+    int shows = 0;
+    int animations = 0;
+};
+
+} // namespace
+
+// One busy window for all the loading's inquiries, hidden once the grid is filled: one per
+// member started an animation each that stayed until the event loop was reached again.
+void TestPayAllPln::loadingKeepsOneBusyWindow()
+{
+    const QList<Bill> world = bills(4);
+    QVERIFY2(start(world), qPrintable(fx.errorString()));
+    F_ProsesThread = new TF_ProsesThread;
+    const auto gone = qScopeGuard([] {
+        delete F_ProsesThread;
+        F_ProsesThread = nullptr;
+    });
+    // The same shows and animations for one member as for four.
+    std::array<ShowCounter, 2> counted;
+    for (int members : {1, 4}) {
+        storeMembers(Product, membersOf(world.first(members)));
+        ShowCounter &counter = counted[members == 1 ? 0 : 1];
+        F_ProsesThread->installEventFilter(&counter);
+        F_ProsesThread->Panel1->installEventFilter(&counter);
+        Tf_PaymentKolektifPLN form;
+        form.show();
+        const int mark = fx.mark();
+        chooseCollector(form);
+        F_ProsesThread->removeEventFilter(&counter);
+        F_ProsesThread->Panel1->removeEventFilter(&counter);
+        QCOMPARE(form.rows().size(), members);
+        QCOMPARE(fx.requests(mark).size(), members);
+        QVERIFY(!F_ProsesThread->isVisible());
+        QCOMPARE(F_ProsesThread->busyDepth(), 0);
+    }
+    QVERIFY(counted[0].shows > 0);
+    QCOMPARE(counted[1].shows, counted[0].shows);
+    QCOMPARE(counted[1].animations, counted[0].animations);
 }
 
 int main(int argc, char **argv)
