@@ -468,7 +468,14 @@ void TPayAllForm::showResult(int Index, const UnitResult &Result)
 {
     if (Index < 0 || Index >= m_rows.size())
         return;
-    setCell(gridPelanggan, Index + 1, int(m_family.columns.size()), resultText(Result));
+    // A row's outcome is shown after each step of it, mostly unchanged; measuring and replacing
+    // the cell each time is most of a row's grid work.
+    const int column = int(m_family.columns.size());
+    const QByteArray text = resultText(Result);
+    if (const QTableWidgetItem *shown = gridPelanggan->item(Index + 1, column);
+        shown && shown->text() == QLatin1String(text))
+        return;
+    setCell(gridPelanggan, Index + 1, column, text);
 }
 
 // --- Paying all -------------------------------------------------------------------------------
