@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -78,6 +79,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = QString()
 }
 
 using widgetkit::named;
+
+// The style keeps a picture of every control face it paints, per size and state, up to Qt's
+// 10 MB; with every screen the window keeps, that was 4 MB more. Faces it drops are drawn again.
+constexpr int StylePictureCacheKb = 512;
 
 // The window's own pictures, drawn here rather than shipped as files.
 const GradientDesign CaptionDesign{QSize(1024, 56), QColor(0x12, 0x2f, 0x6b),
@@ -148,6 +153,7 @@ QString bannerFileName(const QByteArray &Url)
 TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("F_MenuUtama"));
+    QPixmapCache::setCacheLimit(StylePictureCacheKb);
     setWindowTitle(QStringLiteral("KAVO CLIENT"));
     setWindowState(Qt::WindowMaximized);
     QPalette palette = this->palette();
