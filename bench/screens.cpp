@@ -3,7 +3,8 @@
 // and painted before the next (the main window keeps a screen until the same item opens it
 // again). Boxes a screen shows on opening are closed, windows it opens modally are rejected.
 // The figures are of this one process, so they hold the benchmark's own code beside the
-// client's.
+// client's. With LOKET_SCREEN_STEPS set, each screen's growth of the resident memory and of the
+// heap in use is printed as it opens.
 
 #include "app/screens.h"
 
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -83,11 +85,18 @@ const Opened &openEveryScreen()
     static const Opened opened = [] {
         Opened o;
         o.windowMb = residentMb();
+        const bool steps = qEnvironmentVariableIsSet("LOKET_SCREEN_STEPS");
         for (const QByteArray &action : registeredWorkForms()) {
             MenuItemTag = itemTag(action);
+            const double before = residentMb();
+            const size_t heapBefore = mallinfo2().uordblks;
             window->runAction(action);
             settle();
             ++o.screens;
+            if (steps)
+                std::fprintf(stderr, "%-24s resident %+6.2f MB, heap %+7.1f KB\n",
+                             action.constData(), residentMb() - before,
+                             (double(mallinfo2().uordblks) - double(heapBefore)) / 1024.0);
         }
         o.screensMb = residentMb();
         return o;
