@@ -265,8 +265,10 @@ QJsonObject SimFixture::control(const QJsonObject &command)
         return {{"ok", false}, {"error", m_error}};
     }
     socket.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    // Placing a release signs the whole program (tens of MB in a debug build): seconds on a
+    // loaded machine.
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(5000)) {
+        if (!socket.waitForReadyRead(30000)) {
             m_error = QStringLiteral("control port gave no answer");
             return {{"ok", false}, {"error", m_error}};
         }
