@@ -81,6 +81,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <initializer_list>
 
 namespace
 {
@@ -308,6 +309,26 @@ void focus(QWidget *widget)
 {
     widget->activateWindow();
     widget->setFocus(Qt::OtherFocusReason);
+}
+
+// Left-button events at a point of the widget, in the order given (a click, or a double click).
+void sendMouse(QWidget *widget, const QPoint &at, std::initializer_list<QEvent::Type> types)
+{
+    for (const QEvent::Type type : types) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// The same at the middle of a grid's cell, scrolled into view first.
+void sendMouseToCell(QAbstractItemView *grid, int row, int column,
+                     std::initializer_list<QEvent::Type> types)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    sendMouse(grid->viewport(), grid->visualRect(index).center(), types);
 }
 
 void typeText(QWidget *widget, const QString &text)
@@ -551,13 +572,8 @@ bool takeStep(const QString &step)
         if (!label)
             return false;
         act(label, [label] {
-            const QPoint at = label->rect().center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, at, label->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                                  Qt::NoModifier);
-                QApplication::sendEvent(label, &event);
-            }
+            sendMouse(label, label->rect().center(),
+                      {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
         });
         return true;
     }
@@ -569,17 +585,8 @@ bool takeStep(const QString &step)
             column >= grid->model()->columnCount())
             return false;
         act(grid, [grid, row, column] {
-            const QModelIndex index = grid->model()->index(row, column);
-            grid->scrollTo(index);
-            QWidget *view = grid->viewport();
-            const QPoint at = grid->visualRect(index).center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                     : Qt::LeftButton,
-                                  Qt::NoModifier);
-                QApplication::sendEvent(view, &event);
-            }
+            sendMouseToCell(grid, row, column,
+                            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
         });
         return true;
     }
@@ -589,19 +596,9 @@ bool takeStep(const QString &step)
         if (!grid || !grid->model() || row >= grid->model()->rowCount())
             return false;
         act(grid, [grid, row] {
-            const QModelIndex index = grid->model()->index(row, 0);
-            grid->scrollTo(index);
-            QWidget *view = grid->viewport();
-            const QPoint at = grid->visualRect(index).center();
-            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                            QEvent::MouseButtonDblClick,
-                                            QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                     : Qt::LeftButton,
-                                  Qt::NoModifier);
-                QApplication::sendEvent(view, &event);
-            }
+            sendMouseToCell(grid, row, 0,
+                            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
         });
         return true;
     }
