@@ -4,6 +4,8 @@
 
 #include "host/u_ProsesThread.h"
 
+#include "showCounter.h"
+
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
@@ -260,14 +262,7 @@ void TestBusyWindow::nestedShowAndHide()
 // the end of any handler, nested or not, takes it down.
 void TestBusyWindow::holdKeepsItUpAcrossAHandler()
 {
-    struct ShowCounter : QObject {
-        int shows = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            shows += event->type() == QEvent::Show;
-            return false;
-        }
-    } counter;
+    ShowCounter counter;
     form->installEventFilter(&counter);
 
     {

@@ -13,6 +13,7 @@
 
 #include "runSummaryCatcher.h"
 #include "scriptedDialogs.h"
+#include "showCounter.h"
 #include "testHome.h"
 
 #include <QApplication>
@@ -411,14 +412,7 @@ void TestPaymentRunScreen::oneBusyWindowAcrossTheRun()
     TF_ProsesThread busy;
     F_ProsesThread = &busy;
     const auto forget = qScopeGuard([] { F_ProsesThread = nullptr; });
-    struct ShowCounter : QObject {
-        int shows = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            shows += event->type() == QEvent::Show;
-            return false;
-        }
-    } counter;
+    ShowCounter counter;
     busy.installEventFilter(&counter);
     QWidget screen;
     TPaymentRunScreen runScreen(&screen);
