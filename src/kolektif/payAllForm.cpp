@@ -334,6 +334,7 @@ void TPayAllForm::cbxTambahAnggotaChange()
 void TPayAllForm::loadCollector(const QByteArray &CollectorId)
 {
     m_rows.clear();
+    m_resultShown.clear();
     m_list.clear();
     m_selectedRow = -1;
     m_loadNotes.clear();
@@ -362,7 +363,7 @@ void TPayAllForm::loadCollector(const QByteArray &CollectorId)
     QByteArrayList paidNotes, unknownNotes, otherNotes;
     const TRunLock lock({cbxTambahAnggota, btnHapusAnggota, btnBayarKolektif});
     // One busy window for the whole loading: one per inquiry costs a show and an animation
-    // each, and the animations are only freed once the event loop is reached again.
+    // each.
     const BusyWindowScope busy;
     for (const PayAllRow &member : members(CollectorId)) {
         const QByteArray key = member.product + '|' + member.customerId;
@@ -419,6 +420,7 @@ void TPayAllForm::addGridRow(const PayAllRow &Row)
     payment.amount = Row.amount;
     m_list.addRow(payment);
     m_rows.append(Row);
+    m_resultShown.append(QByteArray());
     const int gridRow = int(m_rows.size());
     gridPelanggan->setRowCount(gridRow + 2);
     setCell(gridPelanggan, gridRow, 0, QByteArray::number(gridRow));
@@ -457,6 +459,7 @@ void TPayAllForm::btnHapusAnggotaClick()
     if (row < 1 || row > m_rows.size())
         return;
     m_rows.removeAt(row - 1);
+    m_resultShown.removeAt(row - 1);
     m_list.removeRow(row - 1);
     gridPelanggan->removeRow(row);
     m_selectedRow = -1;
@@ -470,12 +473,11 @@ void TPayAllForm::showResult(int Index, const UnitResult &Result)
         return;
     // A row's outcome is shown after each step of it, mostly unchanged; measuring and replacing
     // the cell each time is most of a row's grid work.
-    const int column = int(m_family.columns.size());
     const QByteArray text = resultText(Result);
-    if (const QTableWidgetItem *shown = gridPelanggan->item(Index + 1, column);
-        shown && shown->text() == QLatin1String(text))
+    if (m_resultShown[Index] == text)
         return;
-    setCell(gridPelanggan, Index + 1, column, text);
+    m_resultShown[Index] = text;
+    setCell(gridPelanggan, Index + 1, int(m_family.columns.size()), text);
 }
 
 // --- Paying all -------------------------------------------------------------------------------

@@ -158,6 +158,7 @@ private:
     QByteArray m_lastCollector;
     int m_selectedRow = -1;
     QList<PayAllRow> m_rows;
+    QByteArrayList m_resultShown; // per row: the outcome text its grid row shows
     PaymentList m_list;
     TPaymentRunScreen *m_runs = nullptr;
     std::optional<PaymentRunReport> m_lastRun;
