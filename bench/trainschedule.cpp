@@ -1,7 +1,7 @@
 // A round-trip train search with 60 class offers each way: the client's work from the "00"
-// answer's file to filled grids (parse, cells, order buttons, rows, and one paint of the
-// visible grid) against the simulator's round trip for the search and the FTP fetch of the same
-// file. The last line gives the client's share of the whole wait.
+// answer's file to painted grids (parse, cells, order buttons, rows, and a paint of each grid
+// at its size on a 1366 x 768 screen) against the simulator's round trip for the search and the
+// FTP fetch of the same file. The last line gives the client's share of the whole wait.
 
 #include "travel/uKeretaApi.h"
 #include "travel/u_KeretaApiBaru.h"
@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QTableWidget>
 
 #include "benchReporter.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -79,25 +81,76 @@ QByteArray searchAnswer()
     return raw;
 }
 
-// Everything the client does once the file is here, until the cashier sees the grid.
+// A grid painted whole (frame, header, rows, scroll bar) at its size on the screen, after the
+// rows' layout the event loop would run first.
+void paintGrid(QTableWidget *Grid, QImage &Image)
+{
+    Grid->doItemsLayout();
+    Grid->render(&Image);
+}
+
+// The outbound grid as the file leaves it, then the return grid in its place as the screen shows
+// it once an outbound offer is chosen. (A hidden grid is not painted: rendering it lays the
+// screen out as if it were shown.)
+void paintGrids(QImage &Outbound, QImage &Return)
+{
+    paintGrid(screen->gridPergi, Outbound);
+    screen->gridPergi->setVisible(false);
+    screen->gridPulang->setVisible(true);
+    paintGrid(screen->gridPulang, Return);
+}
+
+// The outbound grid shown again, and what the last paint posted (the layout, the window's
+// repaint) done.
+void showOutbound()
+{
+    screen->gridPulang->setVisible(false);
+    screen->gridPergi->setVisible(true);
+    QCoreApplication::sendPostedEvents();
+}
+
+// Everything the client does once the file is here, until the cashier sees the grids. Not
+// inlined, so that a callgrind run can count it alone (--toggle-collect='*showAndPaint*').
+[[gnu::noinline]] void showAndPaint(QImage &Outbound, QImage &Return)
+{
+    screen->ShowSchedule(scheduleFile);
+    paintGrids(Outbound, Return);
+}
+
+QImage gridImage()
+{
+    return QImage(screen->gridPergi->size(), QImage::Format_ARGB32_Premultiplied);
+}
+
+void clearGrids()
+{
+    screen->buClearClick();
+    showOutbound();
+}
+
+bool gridsFull()
+{
+    return screen->gridPergi->rowCount() == Trains * OffersPerTrain + 1 &&
+           screen->gridPulang->rowCount() == Trains * OffersPerTrain + 1;
+}
+
 void BM_ShowSchedule(benchmark::State &state)
 {
-    QImage shown(screen->gridPergi->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage outbound = gridImage();
+    QImage inbound = gridImage();
     for (auto _ : state) {
         state.PauseTiming();
-        screen->buClearClick();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearGrids();
         state.ResumeTiming();
-        screen->ShowSchedule(scheduleFile);
-        screen->gridPergi->render(&shown);
+        showAndPaint(outbound, inbound);
     }
-    if (screen->gridPergi->rowCount() != Trains * OffersPerTrain + 1 ||
-        screen->gridPulang->rowCount() != Trains * OffersPerTrain + 1)
+    if (!gridsFull())
         state.SkipWithError("the grids do not hold 60 offers each way");
 }
 BENCHMARK(BM_ShowSchedule)->Unit(benchmark::kMillisecond);
 
-// Of which: the file cut into trains and offers, and the grids filled without a paint.
+// Of which: the file cut into trains and offers, the grids filled without a paint, and the
+// paint of the filled grids.
 void BM_ParseScheduleFile(benchmark::State &state)
 {
     for (auto _ : state)
@@ -109,13 +162,27 @@ void BM_FillGrids(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        screen->buClearClick();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearGrids();
         state.ResumeTiming();
         screen->ShowSchedule(scheduleFile);
     }
 }
 BENCHMARK(BM_FillGrids)->Unit(benchmark::kMillisecond);
+
+void BM_PaintGrids(benchmark::State &state)
+{
+    clearGrids();
+    screen->ShowSchedule(scheduleFile);
+    QImage outbound = gridImage();
+    QImage inbound = gridImage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        showOutbound();
+        state.ResumeTiming();
+        paintGrids(outbound, inbound);
+    }
+}
+BENCHMARK(BM_PaintGrids)->Unit(benchmark::kMillisecond);
 
 // The simulator writes the file for both directions and names it.
 void BM_SimulatorRoundTrip(benchmark::State &state)
@@ -174,6 +241,11 @@ int main(int argc, char **argv)
     KeretaApi.ReturnDate = QDateTime(QDate(2024, 3, 17), QTime(0, 0));
     KeretaApi.Adults = 1;
     screen = form.get();
+    // The screen at 1366 x 768, laid out; the hidden return grid takes the outbound grid's place
+    // as it does when shown.
+    screen->resize(1366, 768);
+    QCoreApplication::processEvents();
+    screen->gridPulang->setGeometry(screen->gridPergi->geometry());
 
     benchmark::Initialize(&argc, argv);
     PerIterationReporter reporter;
@@ -192,15 +264,25 @@ int main(int argc, char **argv)
     }
 
     // With LOKET_SCREENSHOT set, the screen at 1366 x 768 with the schedule shown and a row
-    // selected goes to that file: the grids' look, to compare before and after a change.
+    // selected goes to that file, and with the return grid in its place to the same name ending
+    // in "-pulang.png": the grids' look, to compare before and after a change.
     const QString picture = qEnvironmentVariable("LOKET_SCREENSHOT");
     if (!picture.isEmpty()) {
         screen->buClearClick();
-        screen->resize(1366, 768);
         screen->ShowSchedule(scheduleFile);
         screen->gridPergi->selectRow(2);
         QCoreApplication::processEvents();
-        if (!screen->grab().save(picture))
+        const QPixmap shown = screen->grab();
+        QString returnPicture = picture;
+        if (returnPicture.endsWith(QLatin1String(".png")))
+            returnPicture.chop(4);
+        returnPicture += QLatin1String("-pulang.png");
+        screen->gridPergi->setVisible(false);
+        screen->gridPulang->setVisible(true);
+        screen->gridPulang->selectRow(3);
+        QCoreApplication::processEvents();
+        const QPixmap returnShown = screen->grab();
+        if (!shown.save(picture) || !returnShown.save(returnPicture))
             std::fprintf(stderr, "bench_trainschedule: could not write %s\n", qPrintable(picture));
     }
     screen = nullptr;
