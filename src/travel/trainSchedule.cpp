@@ -150,21 +150,56 @@ QByteArray clockText(const QByteArray &Hhmm)
     return Hhmm.size() == 4 ? Hhmm.left(2) + ':' + Hhmm.mid(2) : Hhmm;
 }
 
+namespace
+{
+
+// The time of "hhmm", colons left out wherever they stand; invalid unless four digits make a
+// time of day.
+QTime clockTime(const QByteArray &Hhmm)
+{
+    int digits[4];
+    int count = 0;
+    for (const char c : Hhmm) {
+        if (c == ':')
+            continue;
+        if (c < '0' || c > '9' || count == 4)
+            return {};
+        digits[count++] = c - '0';
+    }
+    if (count != 4)
+        return {};
+    return QTime(digits[0] * 10 + digits[1], digits[2] * 10 + digits[3]);
+}
+
+// The date of eight digits "yyyyMMdd", read by hand: the schedule's dates take most of a grid's
+// filling through the format parser. Invalid when the digits name no date.
+QDate digitsDate(const QByteArray &Yyyymmdd)
+{
+    if (Yyyymmdd.size() != 8 || !IsAllDigits(Yyyymmdd))
+        return {};
+    const auto number = [&Yyyymmdd](int From, int Length) {
+        int value = 0;
+        for (int i = From; i < From + Length; ++i)
+            value = value * 10 + (Yyyymmdd.at(i) - '0');
+        return value;
+    };
+    return QDate(number(0, 4), number(4, 2), number(6, 2));
+}
+
+} // namespace
+
 QDateTime offerMoment(const QDate &Date, const QByteArray &Hhmm)
 {
-    const QByteArray hhmm = QByteArray(Hhmm).replace(':', QByteArray());
-    if (!Date.isValid() || hhmm.size() != 4 || !IsAllDigits(hhmm))
+    const QTime time = clockTime(Hhmm);
+    if (!Date.isValid() || !time.isValid())
         return {};
-    const QTime time(hhmm.left(2).toInt(), hhmm.mid(2).toInt());
-    return time.isValid() ? QDateTime(Date, time) : QDateTime();
+    return QDateTime(Date, time);
 }
 
 QDateTime offerMoment(const QByteArray &Yyyymmdd, const QByteArray &Hhmm)
 {
-    if (Yyyymmdd.size() != 8 || !IsAllDigits(Yyyymmdd))
-        return {};
-    return offerMoment(QDate::fromString(QString::fromLatin1(Yyyymmdd), QStringLiteral("yyyyMMdd")),
-                       Hhmm);
+    const QDate date = digitsDate(Yyyymmdd);
+    return date.isValid() ? offerMoment(date, Hhmm) : QDateTime();
 }
 
 QByteArray travelTimeText(const QDate &TravelDate, const QByteArray &Departure,

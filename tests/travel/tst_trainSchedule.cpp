@@ -303,37 +303,77 @@ void TestTrainSchedule::keyParts()
 
 void TestTrainSchedule::travelTimes_data()
 {
+    QTest::addColumn<QDate>("travel");
     QTest::addColumn<QByteArray>("departure");
     QTest::addColumn<QByteArray>("arrivalDate");
     QTest::addColumn<QByteArray>("arrival");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("22:30 to 01:10 next day") << QByteArray("2230") << QByteArray("20240317")
-                                             << QByteArray("0110") << QByteArray("2 J 40 M");
-    QTest::newRow("exactly 5 hours")
-        << QByteArray("0800") << QByteArray("20240316") << QByteArray("1300") << QByteArray("5 J ");
-    QTest::newRow("same day") << QByteArray("1330") << QByteArray("20240316") << QByteArray("1645")
-                              << QByteArray("3 J 15 M");
-    QTest::newRow("two days later") << QByteArray("2200") << QByteArray("20240318")
-                                    << QByteArray("0605") << QByteArray("32 J 5 M");
-    QTest::newRow("arrival date before travel")
-        << QByteArray("0800") << QByteArray("20240315") << QByteArray("1100") << QByteArray();
-    QTest::newRow("arrives when it leaves")
-        << QByteArray("0800") << QByteArray("20240316") << QByteArray("0800") << QByteArray();
-    QTest::newRow("unreadable date")
-        << QByteArray("0800") << QByteArray("2024031X") << QByteArray("1100") << QByteArray();
-    QTest::newRow("no such date") << QByteArray("0800") << QByteArray("20240231")
-                                  << QByteArray("1100") << QByteArray();
-    QTest::newRow("no such time") << QByteArray("0800") << QByteArray("20240316")
-                                  << QByteArray("2599") << QByteArray();
+    const auto row = [](const char *name, QDate travel, const char *departure,
+                        const char *arrivalDate, const char *arrival, const char *expected) {
+        QTest::newRow(name) << travel << QByteArray(departure) << QByteArray(arrivalDate)
+                            << QByteArray(arrival) << QByteArray(expected);
+    };
+    // Readable times.
+    row("22:30 to 01:10 next day", Travel, "2230", "20240317", "0110", "2 J 40 M");
+    row("exactly 5 hours", Travel, "0800", "20240316", "1300", "5 J ");
+    row("same day", Travel, "1330", "20240316", "1645", "3 J 15 M");
+    row("two days later", Travel, "2200", "20240318", "0605", "32 J 5 M");
+    row("one minute, over midnight", Travel, "2359", "20240317", "0000", "0 J 1 M");
+    row("a whole day", Travel, "0800", "20240317", "0800", "24 J ");
+    row("a month later", Travel, "0800", "20240416", "0815", "744 J 15 M");
+    row("into a leap day", QDate(2024, 2, 28), "2300", "20240229", "0130", "2 J 30 M");
+    row("leap day of 2000", QDate(2000, 2, 28), "2000", "20000229", "2100", "25 J ");
+    row("out of April", QDate(2024, 4, 30), "2130", "20240501", "0500", "7 J 30 M");
+    row("into the new year", QDate(2024, 12, 31), "2200", "20250101", "0015", "2 J 15 M");
+    row("the last day there is", QDate(9999, 12, 31), "0000", "99991231", "2359", "23 J 59 M");
+    row("times with colons", Travel, "08:00", "20240316", "11:30", "3 J 30 M");
+    row("colons anywhere", Travel, "0:8:00", "20240316", "11:3:0", "3 J 30 M");
+    row("midnight to the last minute", Travel, "0000", "20240316", "2359", "23 J 59 M");
+    // Arrivals not after the departure.
+    row("arrival date before travel", Travel, "0800", "20240315", "1100", "");
+    row("arrives when it leaves", Travel, "0800", "20240316", "0800", "");
+    row("arrives before it leaves", Travel, "1100", "20240316", "0800", "");
+    // Dates that name no day.
+    row("unreadable date", Travel, "0800", "2024031X", "1100", "");
+    row("no such date", Travel, "0800", "20240231", "1100", "");
+    row("29 February of 2023", QDate(2023, 2, 28), "0800", "20230229", "1100", "");
+    row("29 February of 1900", QDate(1900, 2, 28), "0800", "19000229", "1100", "");
+    row("31 April", QDate(2024, 4, 30), "0800", "20240431", "1100", "");
+    row("year 0", Travel, "0800", "00000316", "1100", "");
+    row("month 00", Travel, "0800", "20240016", "1100", "");
+    row("month 13", Travel, "0800", "20241316", "1100", "");
+    row("day 00", Travel, "0800", "20240300", "1100", "");
+    row("day 32", Travel, "0800", "20240332", "1100", "");
+    row("seven digits", Travel, "0800", "2024031", "1100", "");
+    row("nine digits", Travel, "0800", "202403160", "1100", "");
+    row("no date", Travel, "0800", "", "1100", "");
+    row("date with dashes", Travel, "0800", "2024-03-16", "1100", "");
+    row("date with a sign", Travel, "0800", "+2024031", "1100", "");
+    row("date with a blank", Travel, "0800", " 2024031", "1100", "");
+    row("date with a byte over 127", Travel, "0800", "2024031\xb9", "1100", "");
+    row("no travel date", QDate(), "0800", "20240316", "1100", "");
+    // Times that name no minute of a day.
+    row("no such time", Travel, "0800", "20240316", "2599", "");
+    row("hour 24", Travel, "0800", "20240316", "2400", "");
+    row("minute 60", Travel, "0800", "20240316", "1060", "");
+    row("three digits", Travel, "800", "20240316", "1100", "");
+    row("five digits", Travel, "0800", "20240316", "11000", "");
+    row("one digit behind a colon", Travel, "8:00", "20240316", "1100", "");
+    row("no departure", Travel, "", "20240316", "1100", "");
+    row("no arrival", Travel, "0800", "20240316", "", "");
+    row("time with a blank", Travel, "08 0", "20240316", "1100", "");
+    row("time with a sign", Travel, "0800", "20240316", "-100", "");
+    row("unreadable departure", Travel, "08x0", "20240316", "1100", "");
 }
 
 void TestTrainSchedule::travelTimes()
 {
+    QFETCH(QDate, travel);
     QFETCH(QByteArray, departure);
     QFETCH(QByteArray, arrivalDate);
     QFETCH(QByteArray, arrival);
-    QTEST(travelTimeText(Travel, departure, arrivalDate, arrival), "expected");
+    QTEST(travelTimeText(travel, departure, arrivalDate, arrival), "expected");
 }
 
 void TestTrainSchedule::returnCheck_data()
