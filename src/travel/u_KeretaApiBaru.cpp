@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -129,17 +130,14 @@ constexpr int CellMargin = 2;
 constexpr int TrainCellType = QTableWidgetItem::UserType + 1;
 
 // A cell of lines. The grid paints them itself, each line laid out once for the cell's width;
-// its HTML (the same lines as markup, host texts escaped) is made only when asked for.
+// its plain text (the lines one under the other) and its HTML (the same lines as markup, host
+// texts escaped) are made only when asked for: most of a schedule's cells are never shown.
 class TrainCell : public QTableWidgetItem
 {
 public:
     TrainCell(QList<CellLine> Lines, bool RightAligned)
         : QTableWidgetItem(TrainCellType), m_lines(std::move(Lines)), m_right(RightAligned)
     {
-        QStringList plain;
-        for (const CellLine &line : std::as_const(m_lines))
-            plain.append(QString::fromLatin1(line.text));
-        setText(plain.join(u'\n'));
         setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
 
@@ -147,7 +145,26 @@ public:
     {
         if (role == TrainCellHtmlRole)
             return html();
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            // A text set on the cell wins over its lines.
+            const QVariant set = QTableWidgetItem::data(role);
+            return set.isValid() ? set : QVariant(plainText());
+        }
         return QTableWidgetItem::data(role);
+    }
+
+    const QString &plainText() const
+    {
+        if (m_plain.isNull()) {
+            QByteArray plain;
+            for (qsizetype i = 0; i < m_lines.size(); ++i) {
+                if (i > 0)
+                    plain += '\n';
+                plain += m_lines.at(i).text;
+            }
+            m_plain = QString::fromLatin1(plain);
+        }
+        return m_plain;
     }
 
     QString html() const
@@ -191,6 +208,7 @@ public:
 private:
     QList<CellLine> m_lines;
     bool m_right;
+    mutable QString m_plain; // null until asked for
     mutable QList<Laid> m_laid;
     mutable qreal m_laidWidth = -1;
 };
@@ -826,6 +844,11 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<TrainOrderButton> &Buttons
     Grid->setRowCount(row + TScheduleFile::offerCount(Trains) + 1);
     Buttons.resize(row);
     Rows.resize(row);
+    const int first = row;
+    // The cells go into rows no one has seen yet: the grid hears of them once, below, instead of
+    // once a cell.
+    QAbstractItemModel *model = Grid->model();
+    QSignalBlocker quiet(model);
     for (const TScheduleTrain &train : Trains) {
         for (const TTrainOffer &offer : train.offers) {
             const QByteArray seats = offer.full()
@@ -854,6 +877,9 @@ void Tf_kaiBaru::appendRows(QTableWidget *Grid, QList<TrainOrderButton> &Buttons
             ++row;
         }
     }
+    quiet.unblock();
+    if (row > first)
+        emit model->dataChanged(model->index(first, 0), model->index(row - 1, TrainGridColumns - 1));
     Grid->setUpdatesEnabled(true);
 }
 
