@@ -116,8 +116,11 @@ void TAnimationThread::Terminate()
 AnimationPanel::AnimationPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
-    // Every pixel is painted below.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Every pixel is painted below, yet the panel is not marked opaque: an opaque child is cut
+    // out of the window's paint, and under a clip of several rectangles Qt blends the window's
+    // picture on its pool of painting threads while this thread waits for them to be woken,
+    // which under load cost more than the rest of the showing. Each frame now also copies the
+    // window's picture under the panel, one small rectangle.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -193,7 +196,8 @@ const QImage &TF_ProsesThread::look()
     QImage &image = looks[isActiveWindow() ? 1 : 0];
     const qreal ratio = devicePixelRatio();
     if (image.isNull() || image.devicePixelRatio() != ratio) {
-        image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        // Opaque: a showing copies it instead of blending it.
+        image = QImage(size() * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         // What a window paints under its panels.
         image.fill(palette().color(QPalette::Window));
