@@ -43,18 +43,22 @@ bool IsValidScramblerKey(const QByteArray &Key)
 namespace
 {
 
-// RandomPick's draws appended to Out; Pool is scratch space of Alphabet's size.
-void appendRandomPick(QByteArray &Out, const QByteArray &Alphabet, int Count, char *Pool)
+// RandomPick's draws written from Out on; Pool is scratch space of Alphabet's size. Returns the
+// end of what was written.
+char *writeRandomPick(char *Out, QByteArrayView Alphabet, int Count, char *Pool)
 {
     int size = static_cast<int>(Alphabet.size());
-    std::copy(Alphabet.cbegin(), Alphabet.cend(), Pool);
     const int n = std::clamp(Count, 0, size);
+    if (n == 0)
+        return Out;
+    std::copy(Alphabet.begin(), Alphabet.end(), Pool);
     for (int i = 0; i < n; ++i) {
         const int at = randomBelow(size);
-        Out += Pool[at];
+        *Out++ = Pool[at];
         std::copy(Pool + at + 1, Pool + size, Pool + at);
         --size;
     }
+    return Out;
 }
 
 } // namespace
@@ -62,9 +66,8 @@ void appendRandomPick(QByteArray &Out, const QByteArray &Alphabet, int Count, ch
 QByteArray RandomPick(const QByteArray &Alphabet, int Count)
 {
     QByteArray pool(Alphabet.size(), Qt::Uninitialized);
-    QByteArray result;
-    result.reserve(std::clamp(Count, 0, static_cast<int>(Alphabet.size())));
-    appendRandomPick(result, Alphabet, Count, pool.data());
+    QByteArray result(std::clamp(Count, 0, static_cast<int>(Alphabet.size())), Qt::Uninitialized);
+    writeRandomPick(result.data(), Alphabet, Count, pool.data());
     return result;
 }
 
@@ -76,41 +79,48 @@ QByteArray EncodeWithKey(const QByteArray &Text, const QByteArray &Key, int MinN
     if (!IsValidScramblerKey(Key))
         return {};
 
-    QByteArray filler;
+    std::array<bool, 256> inKey{};
+    for (char c : Key)
+        inKey[static_cast<unsigned char>(c)] = true;
+    std::array<char, 62> fillerChars;
+    qsizetype fillerSize = 0;
     for (const char *p = ScramblerBaseAlphabet; *p; ++p) {
-        if (!Key.contains(*p))
-            filler += *p;
+        if (!inKey[static_cast<unsigned char>(*p)])
+            fillerChars[fillerSize++] = *p;
     }
+    const QByteArrayView filler(fillerChars.data(), fillerSize);
+
+    const int range = std::min(MaxNoise, MaxNoiseCap) - MinNoise;
+    // RandomPick never gives more than the filler holds, so long keys cannot overdraw it.
+    const qsizetype most = std::min<qsizetype>(filler.size(), MinNoise + std::max(range, 1));
+    const qsizetype codeSize = Text.size() * 2;
+    // Everything is written straight into one buffer cut to its length at the end: a call per
+    // appended character was most of the cost of a log line.
+    QByteArray result((codeSize + 1) * (most + 1), Qt::Uninitialized);
+    char *out = result.data();
+    std::array<char, 256> pool;
+    out = writeRandomPick(out, filler, MinNoise + randomBelow(range) + 1, pool.data());
 
     // The key turns right by one after every code character: after r turns, index j holds the
     // key's character (j - r) mod n.
+    const char *key = Key.constData();
     const qsizetype n = Key.size();
-    qsizetype turns = 0;
+    qsizetype turned = 0; // turns mod n
     auto codeChar = [&](int index) {
-        const char c = Key.at(((index - turns) % n + n) % n);
-        ++turns;
-        return c;
+        const qsizetype at = index - turned;
+        turned = turned + 1 == n ? 0 : turned + 1;
+        return key[at < 0 ? at + n : at];
     };
-    QByteArray code;
-    code.reserve(Text.size() * 2);
     for (char ch : Text) {
         const auto b = static_cast<unsigned char>(ch);
-        code += codeChar(b & 15);
-        code += codeChar(b >> 4);
+        const char low = codeChar(b & 15);
+        const char high = codeChar(b >> 4);
+        *out++ = low;
+        out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
+        *out++ = high;
+        out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
     }
-
-    const int range = std::min(MaxNoise, MaxNoiseCap) - MinNoise;
-    // RandomPick never gives more than the filler holds, so long keys cannot overdraw it. The
-    // noise goes straight into one buffer: a new one per code character was most of the cost.
-    const qsizetype most = std::min<qsizetype>(filler.size(), MinNoise + std::max(range, 1));
-    QByteArray result;
-    result.reserve((code.size() + 1) * (most + 1));
-    std::array<char, 256> pool;
-    appendRandomPick(result, filler, MinNoise + randomBelow(range) + 1, pool.data());
-    for (char c : code) {
-        result += c;
-        appendRandomPick(result, filler, MinNoise + randomBelow(range), pool.data());
-    }
+    result.truncate(out - result.constData());
     return result;
 }
 
