@@ -37,41 +37,52 @@ TRAWPrinter::~TRAWPrinter()
         AbortDoc();
 }
 
+const TRAWPrinter::Commands &TRAWPrinter::commandsFor(TRAWPrinterCommand Type)
+{
+    // Built once: every receipt makes its own printer, and building these was an eighth of it.
+    static const auto build = [](TRAWPrinterCommand Value) {
+        Commands c;
+        if (Value == rpcEpson) {
+            c.init = esc('\x40');
+            c.font[rfnCourier] = esc("x0");
+            c.font[rfnRoman] = esc("x1");
+            c.pitch[rfpNormal] = "\x12" + esc('M');
+            c.pitch[rfpCondensed] = "\x0f";
+            c.pitch[rfpExpanded] = esc('P');
+            c.pitch[rfpDoubled] = esc("W1");
+            c.doubleWidthOff = esc("W0");
+            const char *on[6] = {"E", "4", "-1", "G", "S1", "S0"};
+            const char *off[6] = {"F", "5", "-0", "H", "T", "T"};
+            for (int i = 0; i < 6; ++i) {
+                c.styleOn[i] = esc(on[i]);
+                c.styleOff[i] = esc(off[i]);
+            }
+        } else {
+            c.font[rfnCourier] = esc("I\x08");
+            c.font[rfnRoman] = esc("I\x0a");
+            c.pitch[rfpNormal] = esc(':');
+            c.pitch[rfpCondensed] = esc('\x0f');
+            c.pitch[rfpExpanded] = esc('\x12');
+            c.pitch[rfpDoubled] = esc("W1");
+            c.doubleWidthOff = esc("W0");
+            const char *on[4] = {"E", "G", "-1", "_1"};
+            const char *off[4] = {"F", "H", "-0", "_0"};
+            for (int i = 0; i < 4; ++i) {
+                c.styleOn[i] = esc(on[i]);
+                c.styleOff[i] = esc(off[i]);
+            }
+        }
+        return c;
+    };
+    static const Commands epson = build(rpcEpson);
+    static const Commands ibm = build(rpcIBM);
+    return Type == rpcEpson ? epson : ibm;
+}
+
 void TRAWPrinter::SetCommandType(TRAWPrinterCommand Value)
 {
     FCommandType = Value;
-    Commands c;
-    if (Value == rpcEpson) {
-        c.init = esc('\x40');
-        c.font[rfnCourier] = esc("x0");
-        c.font[rfnRoman] = esc("x1");
-        c.pitch[rfpNormal] = "\x12" + esc('M');
-        c.pitch[rfpCondensed] = "\x0f";
-        c.pitch[rfpExpanded] = esc('P');
-        c.pitch[rfpDoubled] = esc("W1");
-        c.doubleWidthOff = esc("W0");
-        const char *on[6] = {"E", "4", "-1", "G", "S1", "S0"};
-        const char *off[6] = {"F", "5", "-0", "H", "T", "T"};
-        for (int i = 0; i < 6; ++i) {
-            c.styleOn[i] = esc(on[i]);
-            c.styleOff[i] = esc(off[i]);
-        }
-    } else {
-        c.font[rfnCourier] = esc("I\x08");
-        c.font[rfnRoman] = esc("I\x0a");
-        c.pitch[rfpNormal] = esc(':');
-        c.pitch[rfpCondensed] = esc('\x0f');
-        c.pitch[rfpExpanded] = esc('\x12');
-        c.pitch[rfpDoubled] = esc("W1");
-        c.doubleWidthOff = esc("W0");
-        const char *on[4] = {"E", "G", "-1", "_1"};
-        const char *off[4] = {"F", "H", "-0", "_0"};
-        for (int i = 0; i < 4; ++i) {
-            c.styleOn[i] = esc(on[i]);
-            c.styleOff[i] = esc(off[i]);
-        }
-    }
-    FCommands = c;
+    FCommands = &commandsFor(Value);
     FResendCache = {};
 }
 
@@ -83,15 +94,15 @@ void TRAWPrinter::SetPrintingMode(TRAWPrinterMode)
 void TRAWPrinter::SetFontName(TRAWPrinterFontName Value)
 {
     FFontName = Value;
-    WriteRaw(FCommands.font[Value]);
+    WriteRaw(FCommands->font[Value]);
     SetFontPitch(FFontPitch);
 }
 
 void TRAWPrinter::SetFontPitch(TRAWPrinterFontPitch Value)
 {
-    WriteRaw(FCommands.doubleWidthOff);
+    WriteRaw(FCommands->doubleWidthOff);
     FFontPitch = Value;
-    WriteRaw(FCommands.pitch[Value]);
+    WriteRaw(FCommands->pitch[Value]);
 }
 
 void TRAWPrinter::SetFontStyle(TRAWPrinterFontStyle Value)
@@ -100,10 +111,10 @@ void TRAWPrinter::SetFontStyle(TRAWPrinterFontStyle Value)
     const TPrinterFontStyle order[6] = {rfsBold,   rfsItalic,    rfsUnderline,
                                         rfsStrike, rfsSubScript, rfsSuperScript};
     for (int i = 0; i < 6; ++i)
-        WriteRaw(Value.testFlag(order[i]) ? FCommands.styleOn[i] : FCommands.styleOff[i]);
+        WriteRaw(Value.testFlag(order[i]) ? FCommands->styleOn[i] : FCommands->styleOff[i]);
 }
 
-QByteArray TRAWPrinter::lineEnd() const
+QByteArrayView TRAWPrinter::lineEnd() const
 {
     switch (FLineEndMode) {
     case 0:
@@ -142,7 +153,7 @@ void TRAWPrinter::writeFontCommands(int TopLines, int LeftBlanks)
     SetFontPitch(rfpCondensed);
     SetFontStyle({});
     for (int i = 0; i < TopLines; ++i)
-        WriteRaw(lineEnd());
+        WriteRaw(lineEnd().data(), lineEnd().size());
     WriteRaw(SpacePad(LeftBlanks, QByteArray(), true));
     SetFontName(name);
     SetFontPitch(pitch);
@@ -182,7 +193,7 @@ bool TRAWPrinter::BeginDoc()
     FState = 3;
     emit OnBeforePrint();
     if (FSendInitString)
-        WriteRaw(FCommands.init);
+        WriteRaw(FCommands->init);
     resendFonts(FTopMargin, FLeftMargin);
     return FState == 3;
 }
@@ -215,12 +226,19 @@ bool TRAWPrinter::WriteText(const QByteArray &Text)
 {
     if (WriteRaw(Text) == 0)
         return false;
-    if (!Text.contains(lineEnd()))
-        return true;
+    if (Text.contains(lineEnd()))
+        lineWritten();
+    return true;
+}
+
+void TRAWPrinter::lineWritten()
+{
     ++FLineCount;
     resendFonts(0, FLeftMargin);
     if (FLineCount >= FPageHeight) {
-        WriteRaw(lineEnd() + '\f');
+        const QByteArrayView end = lineEnd();
+        WriteRaw(end.data(), end.size());
+        WriteRaw("\f", 1);
         FState = 2;
         ++FCurrentPage;
         FLineCount = 0;
@@ -231,12 +249,20 @@ bool TRAWPrinter::WriteText(const QByteArray &Text)
             resendFonts(FTopMargin, 0);
         }
     }
-    return true;
 }
 
 bool TRAWPrinter::WriteLine(const QByteArray &Text)
 {
-    return WriteText(Text + lineEnd());
+    // As WriteText(Text + lineEnd()), without making that text.
+    if (FState != 3)
+        return false;
+    const QByteArrayView end = lineEnd();
+    FPending.append(Text);
+    FPending.append(end);
+    if (FPending.size() >= PendingLimit)
+        sendPending();
+    lineWritten();
+    return true;
 }
 
 bool TRAWPrinter::EndDoc()

@@ -117,7 +117,10 @@ private:
         QByteArray styleOff[6];
     };
 
-    QByteArray lineEnd() const;
+    static const Commands &commandsFor(TRAWPrinterCommand Type);
+    QByteArrayView lineEnd() const;
+    // After a line end: the fonts again, and the page break when the page is full.
+    void lineWritten();
     void startPage();
     void endPage();
     // Re-sends the component's own font commands around a top margin and left margin.
@@ -158,8 +161,8 @@ private:
     const int FLineEndMode = 2;
     int FState = 0;
     int FLineCount = 0;
-    Commands FCommands;
-    ResendCache FResendCache; // for FCommands; cleared when they change
+    const Commands *FCommands = nullptr; // one shared table per command set
+    ResendCache FResendCache;            // for FCommands; cleared when they change
     QByteArray FPending;      // bytes of the open document not yet with the spooler
     std::unique_ptr<RawSpoolerJob> FJob;
 };
