@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <cups/cups.h>
 
 namespace
@@ -109,11 +112,20 @@ QList<SpoolerDestination> spoolerDestinations()
 
 QByteArray defaultSpoolerDestination()
 {
-    // The environment and lpoptions come first, without asking the server; that is how a
-    // "file:" destination becomes the default.
-    if (!cups().loaded)
-        return QByteArray();
-    const char *name = cups().getDefault2(CUPS_HTTP_DEFAULT);
+    // The environment first, by CUPS's own rule (LPDEST even when empty, else PRINTER unless it
+    // is "lp"), read afresh at every call so a change is seen at the next document. Answering it
+    // here spares loading CUPS at all when the default is a "file:" destination.
+    const char *name = std::getenv("LPDEST");
+    if (!name) {
+        name = std::getenv("PRINTER");
+        if (name && std::strcmp(name, "lp") == 0)
+            name = nullptr;
+    }
+    if (!name) {
+        if (!cups().loaded)
+            return QByteArray();
+        name = cups().getDefault2(CUPS_HTTP_DEFAULT);
+    }
     return name ? QByteArray(name).trimmed() : QByteArray();
 }
 

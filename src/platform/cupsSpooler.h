@@ -25,8 +25,8 @@ QString fileDestinationIndexPath(const QString &FilePath);
 // are none or the server cannot be reached.
 QList<SpoolerDestination> spoolerDestinations();
 
-// The default destination: $LPDEST or $PRINTER when set (either may be "file:PATH"), else the
-// user's lpoptions default, else the server's; empty when there is none.
+// The default destination: $LPDEST when set, else $PRINTER unless it is "lp" (either may be
+// "file:PATH"), else the server's; empty when there is none.
 QByteArray defaultSpoolerDestination();
 
 // One raw job on one destination: open, startDocument, write..., finishDocument, close.

@@ -493,23 +493,60 @@ void TestRawPrinter::noDefaultPrinter()
 
 void TestRawPrinter::defaultFromEnvironment_data()
 {
-    QTest::addColumn<QByteArray>("variable");
-    QTest::newRow("LPDEST") << QByteArray("LPDEST");
-    QTest::newRow("PRINTER") << QByteArray("PRINTER");
+    // Each variable as set ("-" unset); "A" and "B" stand for two "file:" destinations. The
+    // environment decides without the server: LPDEST even when empty, else PRINTER unless it
+    // is "lp" (then the private server, which has no default yet, decides).
+    QTest::addColumn<QString>("lpdest");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("chosen"); // "A", "B" or "" for none
+    QTest::newRow("LPDEST") << "A" << "-" << "A";
+    QTest::newRow("PRINTER") << "-" << "B" << "B";
+    QTest::newRow("LPDEST before PRINTER") << "A" << "B" << "A";
+    QTest::newRow("empty LPDEST") << "" << "B" << "";
+    QTest::newRow("PRINTER lp") << "-" << "lp" << "";
+    QTest::newRow("LPDEST lp") << "lp" << "B" << "lp";
 }
 
 void TestRawPrinter::defaultFromEnvironment()
 {
-    QFETCH(QByteArray, variable);
-    const QString path = outPath("default-" + variable + ".prn");
-    qputenv(variable.constData(), "file:" + QFile::encodeName(path));
+    QFETCH(QString, lpdest);
+    QFETCH(QString, printer);
+    QFETCH(QString, chosen);
+    const QByteArray tag = QTest::currentDataTag();
+    const auto destination = [&](const QString &Name) -> QByteArray {
+        if (Name != "A" && Name != "B")
+            return Name.toLatin1();
+        return "file:" + QFile::encodeName(outPath("default-" + tag + "-" + Name.toLatin1()));
+    };
+    const auto set = [&](const char *Variable, const QString &Value) {
+        if (Value == "-")
+            qunsetenv(Variable);
+        else
+            qputenv(Variable, destination(Value));
+    };
+    set("LPDEST", lpdest);
+    set("PRINTER", printer);
+    QCOMPARE(defaultSpoolerDestination(), destination(chosen));
+    if (chosen.isEmpty()) {
+        TRAWPrinter none;
+        QVERIFY_THROWS_EXCEPTION(ERAWPrinterError, none.FindDefaultPrinter());
+        return;
+    }
+    if (chosen == "lp")
+        return;
 
-    TRAWPrinter printer;
-    QVERIFY(printer.BeginDoc());
-    QCOMPARE(printer.PrinterName(), "file:" + QFile::encodeName(path));
-    printer.WriteLine("ABC");
-    QVERIFY(printer.EndDoc());
-    QVERIFY(readFile(path).startsWith(bytes(kOwnFonts) + bytes(kLineFonts) + "ABC"));
+    // The cashier may change the default during the day: the next document goes there.
+    const QString other = chosen == "A" ? "B" : "A";
+    for (const QString &name : {chosen, other}) {
+        TRAWPrinter job;
+        QVERIFY(job.BeginDoc());
+        QCOMPARE(job.PrinterName(), destination(name));
+        job.WriteLine("ABC");
+        QVERIFY(job.EndDoc());
+        const QString path = QFile::decodeName(destination(name).mid(5));
+        QVERIFY(readFile(path).startsWith(bytes(kOwnFonts) + bytes(kLineFonts) + "ABC"));
+        set(chosen == "A" ? "LPDEST" : "PRINTER", other);
+    }
 }
 
 void TestRawPrinter::cupsReceiptRoundTrip()
