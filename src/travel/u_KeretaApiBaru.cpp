@@ -28,12 +28,14 @@
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -55,6 +58,51 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+
+// Laid-out lines by text, font, width and alignment, for both grids of a search: a schedule's
+// lines repeat (the stations, the classes, a train's name for each of its classes, the fares),
+// and laying a line out costs more than painting it. Emptied when the grids are.
+class TrainLineLayouts
+{
+public:
+    const QStaticText &line(const QByteArray &Text, bool Main, bool Right, qreal Width,
+                            const QFont &Font)
+    {
+        // A column dragged wider and narrower again and again lays the lines out anew each time.
+        constexpr qsizetype Most = 4096;
+        if (m_laid.size() >= Most)
+            m_laid.clear();
+        const Key key{Text, Width, Main, Right};
+        auto found = m_laid.find(key);
+        if (found == m_laid.end()) {
+            QStaticText laid(QString::fromLatin1(Text));
+            laid.setTextFormat(Qt::PlainText);
+            laid.setTextWidth(Width);
+            QTextOption option(Right ? Qt::AlignRight : Qt::AlignLeft);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            laid.setTextOption(option);
+            laid.prepare(QTransform(), Font);
+            found = m_laid.insert(key, std::move(laid));
+        }
+        return found.value();
+    }
+
+    void clear() { m_laid.clear(); }
+
+private:
+    struct Key {
+        QByteArray text;
+        qreal width;
+        bool main;
+        bool right;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &Key, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, Key.text, Key.width, Key.main, Key.right);
+        }
+    };
+    QHash<Key, QStaticText> m_laid;
+};
 
 namespace
 {
@@ -185,22 +233,17 @@ public:
     };
 
     // The lines laid out for a text width, kept until the width changes.
-    const QList<Laid> &layout(qreal Width, const QFont &Main, const QFont &Minor) const
+    const QList<Laid> &layout(qreal Width, const QFont &Main, const QFont &Minor,
+                              TrainLineLayouts &Layouts) const
     {
         if (m_laid.size() == m_lines.size() && m_laidWidth == Width)
             return m_laid;
         m_laid.clear();
         m_laidWidth = Width;
         for (const CellLine &line : m_lines) {
-            Laid laid{QStaticText(QString::fromLatin1(line.text)),
-                      QColor(QLatin1String(colourOf(line))), line.main};
-            laid.text.setTextFormat(Qt::PlainText);
-            laid.text.setTextWidth(Width);
-            QTextOption option(m_right ? Qt::AlignRight : Qt::AlignLeft);
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            laid.text.setTextOption(option);
-            laid.text.prepare(QTransform(), line.main ? Main : Minor);
-            m_laid.append(std::move(laid));
+            m_laid.append(Laid{Layouts.line(line.text, line.main, m_right, Width,
+                                            line.main ? Main : Minor),
+                               QColor(QLatin1String(colourOf(line))), line.main});
         }
         return m_laid;
     }
@@ -245,9 +288,11 @@ class TrainCellDelegate : public QStyledItemDelegate
 {
 public:
     TrainCellDelegate(QTableWidget *Grid, const QList<TrainOrderButton> &Buttons,
-                      const QString &Caption, std::function<void(int)> Order)
-        : QStyledItemDelegate(Grid), m_grid(Grid), m_buttons(Buttons), m_order(std::move(Order)),
-          m_main(lineFont(true)), m_minor(lineFont(false)), m_captionFont(captionFont(Caption))
+                      const QString &Caption, TrainLineLayouts &Layouts,
+                      std::function<void(int)> Order)
+        : QStyledItemDelegate(Grid), m_grid(Grid), m_buttons(Buttons), m_layouts(Layouts),
+          m_order(std::move(Order)), m_main(lineFont(true)), m_minor(lineFont(false)),
+          m_captionFont(captionFont(Caption))
     {
         Grid->viewport()->installEventFilter(this);
         Grid->installEventFilter(this);
@@ -262,7 +307,7 @@ public:
             // The cell under the button, its selection showing at the corners; the button hides
             // the focus frame.
             opt.state &= ~QStyle::State_HasFocus;
-            opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            drawCellFace(painter, opt);
             paintButton(painter, opt.rect, *button);
             return;
         }
@@ -274,12 +319,12 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        drawCellFace(painter, opt);
         const qreal width = std::max(0, opt.rect.width() - 2 * CellMargin);
         painter->save();
         painter->setClipRect(opt.rect);
         QPointF at(opt.rect.left() + CellMargin, opt.rect.top() + CellMargin);
-        for (const TrainCell::Laid &line : item->layout(width, m_main, m_minor)) {
+        for (const TrainCell::Laid &line : item->layout(width, m_main, m_minor, m_layouts)) {
             painter->setFont(line.main ? m_main : m_minor);
             painter->setPen(line.colour);
             painter->drawStaticText(at, line.text);
@@ -294,7 +339,7 @@ public:
         if (!item)
             return QStyledItemDelegate::sizeHint(option, index);
         QSizeF size;
-        for (const TrainCell::Laid &line : item->layout(-1, m_main, m_minor)) {
+        for (const TrainCell::Laid &line : item->layout(-1, m_main, m_minor, m_layouts)) {
             size.setWidth(std::max(size.width(), line.text.size().width()));
             size.rheight() += line.text.size().height();
         }
@@ -390,9 +435,47 @@ private:
         return true;
     }
 
+    // The cell's face as the style draws it (its selection, focus frame, background). A plain
+    // cell has none under the application's own style, and most cells are plain.
+    static void drawCellFace(QPainter *painter, const QStyleOptionViewItem &opt)
+    {
+        constexpr QStyle::State Marked =
+            QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+        constexpr QStyleOptionViewItem::ViewItemFeatures Drawn =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+            QStyleOptionViewItem::Alternate;
+        QStyle *style = opt.widget->style();
+        const bool plain = !(opt.state & Marked) && !(opt.features & Drawn) &&
+                           opt.text.isEmpty() && opt.backgroundBrush.style() == Qt::NoBrush &&
+                           style == QApplication::style() && qApp->styleSheet().isEmpty();
+        if (!plain)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    // Every button of a grid looks like the others of its kind: each kind is painted once for
+    // the cell's size, and the cells take copies.
     void paintButton(QPainter *painter, const QRect &Rect, const TrainOrderButton &Button) const
     {
-        painter->save();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const ButtonKey key{Button.caption, Rect.size(), ratio, Button.enabled};
+        auto face = m_buttonFaces.constFind(key);
+        if (face == m_buttonFaces.cend()) {
+            // The faces of a column dragged to many widths are not all kept.
+            if (m_buttonFaces.size() >= 16)
+                m_buttonFaces.clear();
+            QPixmap pixmap(Rect.size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter drawing(&pixmap);
+            drawButton(&drawing, QRect(QPoint(0, 0), Rect.size()), Button);
+            drawing.end();
+            face = m_buttonFaces.insert(key, pixmap);
+        }
+        painter->drawPixmap(Rect.topLeft(), face.value());
+    }
+
+    void drawButton(QPainter *painter, const QRect &Rect, const TrainOrderButton &Button) const
+    {
         painter->setClipRect(Rect);
         painter->setRenderHint(QPainter::Antialiasing);
         const bool enabled = Button.enabled;
@@ -402,7 +485,6 @@ private:
         painter->setFont(m_captionFont);
         painter->setPen(enabled ? QColor(Qt::black) : QColor(0x60, 0x60, 0x60));
         painter->drawText(Rect.adjusted(3, 1, -3, -1), Qt::AlignCenter, Button.caption);
-        painter->restore();
     }
 
     const TrainCell *trainCell(const QModelIndex &index) const
@@ -414,10 +496,24 @@ private:
 
     QTableWidget *m_grid;
     const QList<TrainOrderButton> &m_buttons;
+    TrainLineLayouts &m_layouts;
     std::function<void(int)> m_order;
     QFont m_main;
     QFont m_minor;
     QFont m_captionFont;
+    struct ButtonKey {
+        QString caption;
+        QSize size;
+        qreal ratio;
+        bool enabled;
+        friend bool operator==(const ButtonKey &, const ButtonKey &) = default;
+        friend size_t qHash(const ButtonKey &Key, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, Key.caption, Key.size.width(), Key.size.height(), Key.ratio,
+                              Key.enabled);
+        }
+    };
+    mutable QHash<ButtonKey, QPixmap> m_buttonFaces;
     int m_pressed = -1;  // the row whose button the left button went down on
     int m_spaceRow = -1; // the row whose button Space went down on
 };
@@ -475,7 +571,8 @@ QStringList boxItems(const QComboBox *Box)
 
 // --- The form ------------------------------------------------------------------------------------
 
-Tf_kaiBaru::Tf_kaiBaru(QWidget *parent) : TWorkForm(parent)
+Tf_kaiBaru::Tf_kaiBaru(QWidget *parent)
+    : TWorkForm(parent), m_lineLayouts(std::make_unique<TrainLineLayouts>())
 {
     setObjectName(QStringLiteral("Tf_kaiBaru"));
     setWindowTitle(QStringLiteral("Request Schedule - ( Cek Jadwal )"));
@@ -503,7 +600,7 @@ QTableWidget *Tf_kaiBaru::makeGrid(const char *name, bool Outbound)
     grid->setToolTip(QStringLiteral("Double Klik : untuk Pemesanan Tiket !! ..."));
     grid->setItemDelegate(new TrainCellDelegate(
         grid, Outbound ? OutboundButtons : ReturnButtons,
-        Outbound ? OutboundCaption : ReturnCaption, [this, Outbound](int Index) {
+        Outbound ? OutboundCaption : ReturnCaption, *m_lineLayouts, [this, Outbound](int Index) {
             guarded([this, Outbound, Index] { ChooseTrain(Outbound, Index); })();
         }));
     grid->setColumnWidth(ColNo, 30);
@@ -732,6 +829,7 @@ void Tf_kaiBaru::buClearClick()
     clearGrid(gridPergi, OutboundButtons, m_outboundRows);
     if (KeretaApi.RoundTrip)
         clearGrid(gridPulang, ReturnButtons, m_returnRows);
+    m_lineLayouts->clear();
     gridPulang->setVisible(false);
     gridPergi->setVisible(true);
     m_outboundArrival = QDateTime();

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -26,6 +28,7 @@ class QRadioButton;
 class QTableWidget;
 class QTimer;
 class TComboBox;
+class TrainLineLayouts;
 class TUpDown;
 class TvkRupiahEdit;
 
@@ -129,5 +132,6 @@ private:
     QList<Row> m_returnRows;
     QDateTime m_outboundArrival; // of the chosen outbound offer
     QTimer *m_clearingWait;
+    std::unique_ptr<TrainLineLayouts> m_lineLayouts; // the grids' lines, laid out once
     QPointer<QWidget> m_payment; // the payment form of the last booking handed over
 };
