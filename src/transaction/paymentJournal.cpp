@@ -194,7 +194,12 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
                          now.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"));
     auto file = std::make_unique<QFile>();
     for (int n = 0; n < 1000 && !file->isOpen(); ++n) {
-        file->setFileName(base + (n ? u'_' + QString::number(n) : QString()) + OpenSuffix);
+        const QString name = base + (n ? u'_' + QString::number(n) : QString());
+        // A finished run of the same instant (a clock set back) keeps its name: the rename at
+        // the close never replaces a file.
+        if (QFileInfo::exists(name + ClosedSuffix))
+            continue;
+        file->setFileName(name + OpenSuffix);
         file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
     if (!file->isOpen())

@@ -71,6 +71,7 @@ private slots:
     void dayQueryGivesPaidAndUnknownByKey();
     void heldToday_data();
     void heldToday();
+    void runsOfOneInstantKeepTheirOwnFiles();
     void unwritableFolderRefusesTheRun();
 
 private:
@@ -318,6 +319,24 @@ void TestPaymentRunJournal::heldToday()
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date(), {"100302", "A"}, SameDayRule(rule)));
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date().addDays(1), {"100301", "A"},
                                        SameDayRule(rule)));
+}
+
+// Runs begun in one instant (a clock set back, or standing still) each keep their own file,
+// and each is closed under its own name.
+void TestPaymentRunJournal::runsOfOneInstantKeepTheirOwnFiles()
+{
+    for (const char *customer : {"A", "B", "C"}) {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, customer, 10)}));
+        QVERIFY(journal.record(1, paid(QByteArray("R") + customer)));
+    }
+    const QDir folder(PaymentJournal::monthFolder(root(), Morning.date()));
+    QCOMPARE(folder.entryList({"payment_journal_*"}, QDir::Files, QDir::Name),
+             (QStringList{"payment_journal_20240315_102030_000.log",
+                          "payment_journal_20240315_102030_000_1.log",
+                          "payment_journal_20240315_102030_000_2.log"}));
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), Morning.date())),
+             (QStringList{"A paid", "B paid", "C paid"}));
 }
 
 void TestPaymentRunJournal::unwritableFolderRefusesTheRun()
