@@ -17,13 +17,17 @@
 
 #include "vkunit/vkRupiahEdit.h"
 
+#include "transaction/paymentJournal.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "benchReporter.h"
 #include "rawReplay.h"
@@ -146,6 +150,52 @@ void BM_TerminalFingerprint(benchmark::State &state)
     benchTerminalFingerprint(state);
 }
 BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
+
+// What is read of the day's journals before each payment, with range(0) payments already made
+// today, in a month folder that also holds twenty earlier days of as many.
+void BM_HeldToday(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/logging/");
+    const QDateTime today(QDate(2026, 12, 21), QTime(7, 0));
+    QDateTime now = today;
+    PaymentUnit unit;
+    unit.number = 1;
+    unit.key = {"100302", "14012345678"};
+    unit.amount = 52500;
+    QString model;
+    {
+        PaymentJournal journal(root, [&now] { return now; });
+        UnitResult paid;
+        paid.state = UnitState::Paid;
+        paid.reference = "0REF000000000001";
+        if (!journal.begin("KASIR01", "LKT00001", "LKT00101", 0, {unit}) ||
+            !journal.record(1, paid)) {
+            state.SkipWithError("no journal");
+            return;
+        }
+        model = journal.path();
+    }
+    model.replace(QStringLiteral(".open"), QStringLiteral(".log"));
+    const QString folder = PaymentJournal::monthFolder(root, today.date());
+    for (int day = 0; day <= 20; ++day) {
+        for (int i = 0; i < state.range(0); ++i) {
+            const QDateTime at = today.addDays(-day).addSecs(60 * (i + 1));
+            const QString name = QStringLiteral("payment_journal_") +
+                                 at.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz")) +
+                                 QStringLiteral(".log");
+            if (!QFile::copy(model, folder + u'/' + name)) {
+                state.SkipWithError("no copy");
+                return;
+            }
+        }
+    }
+    const PaymentUnitKey other{"100302", "14099999999"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PaymentJournal::heldToday(root, today.date(), other,
+                                                           SameDayRule::AfterKnown));
+}
+BENCHMARK(BM_HeldToday)->Arg(20)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

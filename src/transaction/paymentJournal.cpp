@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 
@@ -13,7 +14,12 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace
@@ -105,6 +111,104 @@ QByteArray readAll(const QString &Path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool holds(const JournalUnit &Unit)
+{
+    const UnitState s = Unit.result.state;
+    return s == UnitState::Paid || s == UnitState::Sent || s == UnitState::Unknown;
+}
+
+QList<JournalUnit> heldUnits(const QByteArray &Bytes)
+{
+    QList<JournalUnit> held;
+    for (const JournalUnit &unit : parseJournal(Bytes).units) {
+        if (holds(unit))
+            held.append(unit);
+    }
+    return held;
+}
+
+// The names in Folder that start with Prefix, in name order. The month folder holds every
+// journal and log of the month: a name is compared as bytes before it is made a string.
+QStringList namesStartingWith(const QString &Folder, const QString &Prefix)
+{
+#ifndef Q_OS_WIN
+    if (DIR *dir = ::opendir(QFile::encodeName(Folder).constData())) {
+        const QByteArray prefix = QFile::encodeName(Prefix);
+        QStringList names;
+        errno = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+                names.append(QFile::decodeName(entry->d_name));
+            errno = 0;
+        }
+        const bool complete = errno == 0;
+        ::closedir(dir);
+        if (complete) {
+            std::sort(names.begin(), names.end());
+            return names;
+        }
+    }
+    // A listing cut short could leave a journal out: Qt's own lists it again.
+#endif
+    return QDir(Folder).entryList({Prefix + u'*'}, QDir::Files, QDir::Name);
+}
+
+// What tells one file from another put in its place: its size, time and (where there is one)
+// its file number.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &Path)
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
+#else
+    const QFileInfo file(Path);
+    if (!file.exists())
+        return {};
+    return {file.size(), file.lastModified().toMSecsSinceEpoch(), 0};
+#endif
+}
+
+// A finished journal is never written again, so what it holds is read once; its stamp still
+// guards against another file put in its place. A journal still open is read every time: its
+// new lines go into the zeros laid out ahead, so neither its size nor its time shows them.
+struct FinishedJournal {
+    FileStamp stamp;
+    QList<JournalUnit> held;
+};
+QMutex finishedLock;
+QHash<QString, FinishedJournal> finishedJournals; // those of the day read last
+
+QList<JournalUnit> heldIn(const QString &Path, QHash<QString, FinishedJournal> &Seen)
+{
+    if (!Path.endsWith(ClosedSuffix))
+        return heldUnits(readAll(Path));
+    const FileStamp stamp = stampOf(Path);
+    if (stamp.size >= 0) {
+        QMutexLocker locker(&finishedLock);
+        const auto known = finishedJournals.constFind(Path);
+        if (known != finishedJournals.cend() && known->stamp == stamp) {
+            Seen.insert(Path, *known);
+            return known->held;
+        }
+    }
+    const QByteArray bytes = readAll(Path);
+    QList<JournalUnit> held = heldUnits(bytes);
+    // A read that came short is not kept: the next one may see what this one missed.
+    if (stamp.size >= 0 && bytes.size() == stamp.size)
+        Seen.insert(Path, FinishedJournal{stamp, held});
+    return held;
 }
 
 } // namespace
@@ -329,24 +433,24 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
                                             const QString &Skip)
 {
     QList<JournalUnit> units;
-    QDir folder(monthFolder(Root, Day));
-    const QString pattern = QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd")) + u'*';
-    const QStringList files = folder.entryList({pattern}, QDir::Files, QDir::Name);
-    for (const QString &name : files) {
+    const QDir folder(monthFolder(Root, Day));
+    const QStringList names = namesStartingWith(
+        folder.path(), QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd")));
+    QHash<QString, FinishedJournal> seen;
+    for (const QString &name : names) {
         if (!name.endsWith(OpenSuffix) && !name.endsWith(ClosedSuffix))
             continue;
-        if (!Skip.isEmpty() && folder.filePath(name) == Skip)
+        const QString path = folder.filePath(name);
+        if (!Skip.isEmpty() && path == Skip)
             continue;
-        const JournalRun run = parseJournal(readAll(folder.filePath(name)));
-        for (const JournalUnit &unit : run.units) {
-            const UnitState s = unit.result.state;
-            if (s != UnitState::Paid && s != UnitState::Sent && s != UnitState::Unknown)
-                continue;
-            if (Key && !(unit.key == *Key))
-                continue;
-            units.append(unit);
+        for (const JournalUnit &unit : heldIn(path, seen)) {
+            if (!Key || unit.key == *Key)
+                units.append(unit);
         }
     }
+    // Only the day just read is kept: journals of other days are never asked for again.
+    QMutexLocker locker(&finishedLock);
+    finishedJournals = std::move(seen);
     return units;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,8 @@ private slots:
     void dayQueryGivesPaidAndUnknownByKey();
     void heldToday_data();
     void heldToday();
+    void dayQuerySeesEveryChange_data();
+    void dayQuerySeesEveryChange();
     void runsOfOneInstantKeepTheirOwnFiles();
     void unwritableFolderRefusesTheRun();
 
@@ -319,6 +322,79 @@ void TestPaymentRunJournal::heldToday()
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date(), {"100302", "A"}, SameDayRule(rule)));
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date().addDays(1), {"100301", "A"},
                                        SameDayRule(rule)));
+}
+
+enum class Change { LiveLine, NewRun, FileReplaced, FileRemoved };
+
+void TestPaymentRunJournal::dayQuerySeesEveryChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    // A live run's new line lands in the zeros laid out ahead: its size stays the same.
+    QTest::newRow("a line of a live run") << int(Change::LiveLine) << QStringList{"A paid"}
+                                          << QStringList{"A paid", "B sent"};
+    QTest::newRow("a run begun since")
+        << int(Change::NewRun) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
+    QTest::newRow("a finished run put in place of another")
+        << int(Change::FileReplaced) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
+    QTest::newRow("a finished run removed")
+        << int(Change::FileRemoved) << QStringList{"A paid"} << QStringList{};
+}
+
+// Each ask of the day reads what the journals hold then, whatever an earlier ask read.
+void TestPaymentRunJournal::dayQuerySeesEveryChange()
+{
+    QFETCH(int, change);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const QDate day = Morning.date();
+    QString finished;
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+        QVERIFY(journal.record(1, paid("R1")));
+        QVERIFY(journal.record(2, state(UnitState::Refused)));
+        finished = journal.path().replace(".open", ".log");
+    }
+    m_now = Morning.addSecs(60);
+    PaymentJournal live(root(), clock());
+    QVERIFY(live.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), day)), before);
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), day)), before);
+
+    switch (Change(change)) {
+    case Change::LiveLine: {
+        const qint64 size = QFileInfo(live.path()).size();
+        QVERIFY(live.record(1, state(UnitState::Sent)));
+        QCOMPARE(QFileInfo(live.path()).size(), size);
+        break;
+    }
+    case Change::NewRun: {
+        m_now = Morning.addSecs(120);
+        PaymentJournal next(root(), clock());
+        QVERIFY(next.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
+        QVERIFY(next.record(1, paid("R2")));
+        break;
+    }
+    case Change::FileReplaced: {
+        // The same run with its second unit paid after all, its file a few bytes longer.
+        QTemporaryDir other;
+        PaymentJournal journal(other.path(), [] { return Morning; });
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+        QVERIFY(journal.record(1, paid("R1")));
+        QVERIFY(journal.record(2, paid("R2")));
+        const QString path = journal.path().replace(".open", ".log");
+        journal.finish();
+        QVERIFY(QFile::remove(finished));
+        QVERIFY(QFile::copy(path, finished));
+        break;
+    }
+    case Change::FileRemoved:
+        QVERIFY(QFile::remove(finished));
+        break;
+    }
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), day)), after);
 }
 
 // Runs begun in one instant (a clock set back, or standing still) each keep their own file,
