@@ -3,9 +3,14 @@
 #include "common/lazyLibrary.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <cups/cups.h>
 
@@ -77,6 +82,97 @@ QByteArray lastCupsError()
     return text ? QByteArray(text) : QByteArray("CUPS error");
 }
 
+// A "file:" destination's file and job index stay open between jobs: opening and closing both
+// per receipt cost more than writing them. One job at a time uses a sink; a file removed or
+// replaced meanwhile is opened anew.
+struct FileSink {
+    QString path;
+    QByteArray localPath;
+    QByteArray indexLocalPath;
+    QFile data;
+    QFile index;
+    bool busy = false;
+};
+
+QMutex fileSinksLock;
+std::vector<std::unique_ptr<FileSink>> fileSinks;
+constexpr size_t MaxIdleFileSinks = 4;
+
+// File is open and Path still names it.
+bool stillAt(const QFile &File, const QByteArray &Path)
+{
+    if (!File.isOpen())
+        return false;
+    struct stat open {
+    };
+    struct stat named {
+    };
+    return ::fstat(File.handle(), &open) == 0 && ::stat(Path.constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The data file open for appending, reopened when it was closed, removed or replaced.
+bool openSinkData(FileSink &Sink)
+{
+    if (stillAt(Sink.data, Sink.localPath))
+        return true;
+    Sink.data.close();
+    return Sink.data.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+// A sink for Path held by the caller until releaseSink; its data file is open, or the sink
+// tells why not.
+FileSink *acquireSink(const QString &Path)
+{
+    QMutexLocker locker(&fileSinksLock);
+    FileSink *sink = nullptr;
+    for (const auto &each : fileSinks) {
+        if (!each->busy && each->path == Path) {
+            sink = each.get();
+            break;
+        }
+    }
+    if (!sink) {
+        auto made = std::make_unique<FileSink>();
+        made->path = Path;
+        made->localPath = QFile::encodeName(Path);
+        made->data.setFileName(Path);
+        made->index.setFileName(fileDestinationIndexPath(Path));
+        made->indexLocalPath = QFile::encodeName(made->index.fileName());
+        sink = made.get();
+        fileSinks.push_back(std::move(made));
+    }
+    sink->busy = true;
+    return sink;
+}
+
+void releaseSink(FileSink *Sink)
+{
+    QMutexLocker locker(&fileSinksLock);
+    Sink->busy = false;
+    // The most recently used stay; a sink whose file could not be had is dropped.
+    for (auto it = fileSinks.begin(); it != fileSinks.end(); ++it) {
+        if (it->get() == Sink) {
+            auto kept = std::move(*it);
+            fileSinks.erase(it);
+            if (kept->data.isOpen())
+                fileSinks.push_back(std::move(kept));
+            break;
+        }
+    }
+    size_t idle = 0;
+    for (const auto &each : fileSinks)
+        idle += each->busy ? 0 : 1;
+    for (auto it = fileSinks.begin(); idle > MaxIdleFileSinks && it != fileSinks.end();) {
+        if (!(*it)->busy) {
+            it = fileSinks.erase(it);
+            --idle;
+        } else {
+            ++it;
+        }
+    }
+}
+
 } // namespace
 
 bool isFileDestination(const QByteArray &Destination)
@@ -133,8 +229,8 @@ struct RawSpoolerJob::Private {
     QByteArray destination;
     http_t *http = nullptr;
     int jobId = 0;
-    QFile file;
-    qint64 jobStart = 0; // a "file:" job's first byte in the file
+    FileSink *sink = nullptr; // a "file:" destination's, while open
+    qint64 jobStart = 0;      // a "file:" job's first byte in the file
     QByteArray title;
     bool open = false;
     bool inDocument = false;
@@ -143,16 +239,32 @@ struct RawSpoolerJob::Private {
 
     bool isFile() const { return isFileDestination(destination); }
 
-    bool openFile() { return file.open(QIODevice::WriteOnly | QIODevice::Append); }
+    bool openFile()
+    {
+        if (openSinkData(*sink))
+            return true;
+        error = sink->data.errorString().toLocal8Bit();
+        return false;
+    }
+
+    void releaseFile()
+    {
+        if (sink)
+            releaseSink(sink);
+        sink = nullptr;
+    }
 
     // One index line per finished job; a title's tabs and line ends would split it.
     void indexJob(qint64 length)
     {
-        QFile index(fileDestinationIndexPath(file.fileName()));
-        const QIODevice::OpenMode mode =
-            jobStart == 0 ? QIODevice::WriteOnly | QIODevice::Truncate
-                          : QIODevice::WriteOnly | QIODevice::Append;
-        if (!index.open(mode))
+        QFile &index = sink->index;
+        if (!stillAt(index, sink->indexLocalPath)) {
+            index.close();
+            if (!index.open(QIODevice::WriteOnly | QIODevice::Append))
+                return;
+        }
+        // The file's first job starts its index afresh.
+        if (jobStart == 0 && !index.resize(0))
             return;
         QByteArray clean = title;
         for (char &c : clean) {
@@ -161,6 +273,7 @@ struct RawSpoolerJob::Private {
         }
         index.write(QByteArray::number(jobStart) + '\t' + QByteArray::number(length) + '\t' +
                     clean + '\n');
+        index.flush();
     }
 
     void closeHttp()
@@ -205,9 +318,13 @@ bool RawSpoolerJob::open(const QByteArray &Destination)
     }
     if (d->isFile()) {
         const QString path = QString::fromLocal8Bit(Destination.mid(filePrefix.size()));
-        d->file.setFileName(path);
-        if (path.isEmpty() || !d->openFile()) {
-            d->error = d->file.errorString().toLocal8Bit();
+        if (path.isEmpty()) {
+            d->error = "No file name specified";
+            return false;
+        }
+        d->sink = acquireSink(path);
+        if (!d->openFile()) {
+            d->releaseFile();
             return false;
         }
         d->open = true;
@@ -237,12 +354,10 @@ bool RawSpoolerJob::startDocument(const QByteArray &Title)
     }
     d->writeFailed = false;
     if (d->isFile()) {
-        // Each finished document closes the file; the next one appends to it.
-        if (!d->file.isOpen() && !d->openFile()) {
-            d->error = d->file.errorString().toLocal8Bit();
+        // The file may have gone since the last document; the next one appends to it.
+        if (!d->openFile())
             return false;
-        }
-        d->jobStart = d->file.size();
+        d->jobStart = d->sink->data.size();
         d->title = Title;
         d->inDocument = true;
         return true;
@@ -272,8 +387,8 @@ qint64 RawSpoolerJob::write(const char *Data, qint64 Count)
     if (Count == 0)
         return 0;
     if (d->isFile()) {
-        if (d->file.write(Data, Count) != Count) {
-            d->error = d->file.errorString().toLocal8Bit();
+        if (d->sink->data.write(Data, Count) != Count) {
+            d->error = d->sink->data.errorString().toLocal8Bit();
             d->writeFailed = true;
             return -1;
         }
@@ -298,14 +413,14 @@ bool RawSpoolerJob::finishDocument()
         return false;
     }
     if (d->isFile()) {
-        const bool ok = d->file.flush() && d->file.error() == QFileDevice::NoError;
+        QFile &file = d->sink->data;
+        const bool ok = file.flush() && file.error() == QFileDevice::NoError;
         if (!ok) {
-            d->error = d->file.errorString().toLocal8Bit();
+            d->error = file.errorString().toLocal8Bit();
             abortDocument();
             return false;
         }
-        const qint64 length = d->file.size() - d->jobStart;
-        d->file.close();
+        const qint64 length = file.size() - d->jobStart;
         d->indexJob(length);
         d->inDocument = false;
         return true;
@@ -328,11 +443,12 @@ void RawSpoolerJob::abortDocument()
     d->inDocument = false;
     if (d->isFile()) {
         // The jobs before this one stay; a file this job made goes again.
-        d->file.close();
+        QFile &file = d->sink->data;
+        file.close();
         if (d->jobStart == 0)
-            d->file.remove();
+            file.remove();
         else
-            d->file.resize(d->jobStart);
+            file.resize(d->jobStart);
         return;
     }
     d->cancelJob();
@@ -346,8 +462,7 @@ void RawSpoolerJob::close()
     if (d->inDocument)
         abortDocument();
     d->closeHttp();
-    if (d->file.isOpen())
-        d->file.close();
+    d->releaseFile();
     d->open = false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "cupsFixture.h"
 #include "testHome.h"
+#include "testLogs.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -110,6 +111,8 @@ private slots:
     void lifecycle();
     void abandonedJobPrintsNothing_data();
     void abandonedJobPrintsNothing();
+    void fileChangedBetweenJobs_data();
+    void fileChangedBetweenJobs();
     void unavailablePrinter_data();
     void unavailablePrinter();
     void noDefaultPrinter();
@@ -447,6 +450,63 @@ void TestRawPrinter::abandonedJobPrintsNothing()
         QCOMPARE(printer->State(), 0);
     }
     QVERIFY(!QFile::exists(path));
+}
+
+void TestRawPrinter::fileChangedBetweenJobs_data()
+{
+    // What happens to a "file:" destination's files between two receipts, and the jobs the
+    // path then holds.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArrayList>("titles");
+    QTest::newRow("nothing") << "" << QByteArrayList{"ONE", "TWO"};
+    QTest::newRow("file removed") << "remove" << QByteArrayList{"TWO"};
+    QTest::newRow("both removed") << "remove both" << QByteArrayList{"TWO"};
+    QTest::newRow("file moved away") << "move" << QByteArrayList{"TWO"};
+    QTest::newRow("file emptied") << "empty" << QByteArrayList{"TWO"};
+    QTest::newRow("index removed") << "remove index" << QByteArrayList{"TWO"};
+}
+
+void TestRawPrinter::fileChangedBetweenJobs()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArrayList, titles);
+    const QString path = outPath((QByteArray("changed-") + QTest::currentDataTag() + ".prn").constData());
+    const QString index = fileDestinationIndexPath(path);
+    const auto print = [&](const QByteArray &Title) {
+        TRAWPrinter printer;
+        printer.SetPrinterName("file:" + QFile::encodeName(path));
+        printer.SetDocumentTitle(Title);
+        QVERIFY(printer.BeginDoc());
+        QVERIFY(printer.WriteLine("RECEIPT " + Title));
+        QVERIFY(printer.EndDoc());
+    };
+    print("ONE");
+    if (change == "remove" || change == "remove both")
+        QVERIFY(QFile::remove(path));
+    if (change == "remove both" || change == "remove index")
+        QVERIFY(QFile::remove(index));
+    if (change == "move")
+        QVERIFY(QFile::rename(path, path + ".old"));
+    if (change == "empty")
+        QVERIFY(QFile::resize(path, 0));
+    print("TWO");
+
+    const QList<testsupport::PrintedJob> jobs = testsupport::printedJobs(path);
+    QByteArrayList printed;
+    QByteArray all;
+    for (const testsupport::PrintedJob &job : jobs) {
+        printed << job.title;
+        QVERIFY(job.bytes.contains("RECEIPT " + job.title));
+        all += job.bytes;
+    }
+    QCOMPARE(printed, titles);
+    // The index covers the file, but for a first receipt whose index went.
+    if (change == "remove index")
+        QVERIFY(readFile(path).endsWith(all));
+    else
+        QCOMPARE(readFile(path), all);
+    if (change == "move")
+        QVERIFY(!readFile(path + ".old").contains("TWO"));
 }
 
 void TestRawPrinter::unavailablePrinter_data()
