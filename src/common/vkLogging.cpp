@@ -22,10 +22,26 @@ namespace
 
 QMutex writeLock;
 
-// The digits of a date or a stamp, without the locale machinery of QDateTime::toString.
+// Value as Width digits, zero-padded; false when it does not fit (then snprintf decides).
+bool putDigits(char *Out, int Value, int Width)
+{
+    if (Value < 0)
+        return false;
+    for (int i = Width - 1; i >= 0; --i) {
+        Out[i] = char('0' + Value % 10);
+        Value /= 10;
+    }
+    return Value == 0;
+}
+
+// The digits of a date or a stamp, without the locale machinery of QDateTime::toString and
+// without snprintf's, which was a quarter of a log line.
 QString dayText(const QDate &date)
 {
     char text[16];
+    if (putDigits(text, date.year(), 4) && putDigits(text + 4, date.month(), 2) &&
+        putDigits(text + 6, date.day(), 2))
+        return QString::fromLatin1(text, 8);
     std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
     return QString::fromLatin1(text);
 }
@@ -34,7 +50,12 @@ QByteArray stampText(const QDateTime &now)
 {
     const QDate date = now.date();
     const QTime time = now.time();
-    char text[32];
+    char text[32] = "0000-00-00 00:00:00:000";
+    if (putDigits(text, date.year(), 4) && putDigits(text + 5, date.month(), 2) &&
+        putDigits(text + 8, date.day(), 2) && putDigits(text + 11, time.hour(), 2) &&
+        putDigits(text + 14, time.minute(), 2) && putDigits(text + 17, time.second(), 2) &&
+        putDigits(text + 20, time.msec(), 3))
+        return QByteArray(text, 23);
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d",
                                 date.year(), date.month(), date.day(), time.hour(), time.minute(),
                                 time.second(), time.msec());
