@@ -8,6 +8,9 @@ RepaintThrottle::RepaintThrottle(QWidget *Window, int IntervalMs)
 {
     m_release.setSingleShot(true);
     connect(&m_release, &QTimer::timeout, this, &RepaintThrottle::release);
+    // The first interval starts with the throttle: a handler quicker than it paints once, at
+    // its end, not also at its first exchange's wait.
+    m_lastPaint.start();
     if (m_window)
         m_window->installEventFilter(this);
 }
@@ -27,7 +30,7 @@ bool RepaintThrottle::eventFilter(QObject *Target, QEvent *Event)
 {
     if (Event->type() != QEvent::UpdateRequest || Target != m_window || m_releasing)
         return false;
-    if (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= m_interval) {
+    if (m_lastPaint.elapsed() >= m_interval) {
         m_lastPaint.start();
         ++m_painted;
         return false;

@@ -1,7 +1,7 @@
-// Paints a window at most once per interval while it lives. Every wait of an exchange would
-// otherwise deliver the window's posted repaints (a list of hundreds of rows costs milliseconds
-// each); what was held stays in Qt's dirty regions and is painted when the interval is over,
-// and at the end.
+// Paints a window at most once per interval while it lives, the first interval counted from its
+// start. Every wait of an exchange would otherwise deliver the window's posted repaints (a list
+// of hundreds of rows costs milliseconds each); what was held stays in Qt's dirty regions and is
+// painted when the interval is over, and at the end.
 #pragma once
 
 #include <QElapsedTimer>

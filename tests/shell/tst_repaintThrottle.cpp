@@ -1,5 +1,5 @@
-// The window's repaints while a handler runs: at most one per interval, the held one painted
-// when the interval is over, and the last state painted once the throttle ends.
+// The window's repaints while a handler runs: at most one per interval from its start, the held
+// one painted when the interval is over, and the last state painted once the throttle ends.
 
 #include "shell/repaintThrottle.h"
 
@@ -83,19 +83,21 @@ void TestRepaintThrottle::heldRepaintIsPaintedAtTheEnd()
 {
     Canvas canvas;
     QVERIFY(showCanvas(canvas));
+    const int before = canvas.paints;
     {
-        // An interval far longer than the case: only the end can paint what was held.
+        // An interval far longer than the case: only the end can paint what was held, and a
+        // handler quicker than the interval paints nothing before it.
         RepaintThrottle throttle(&canvas, 60000);
         canvas.text = QStringLiteral("first");
         canvas.update();
-        QTRY_COMPARE(canvas.painted, QStringLiteral("first"));
+        QTRY_VERIFY(throttle.held() > 0);
         canvas.text = QStringLiteral("held");
         canvas.update();
-        QTRY_VERIFY(throttle.held() > 0);
         QTest::qWait(50);
-        QCOMPARE(canvas.painted, QStringLiteral("first"));
+        QCOMPARE(canvas.paints, before);
     }
     QTRY_COMPARE(canvas.painted, QStringLiteral("held"));
+    QCOMPARE(canvas.paints, before + 1);
 }
 
 QTEST_MAIN(TestRepaintThrottle)
