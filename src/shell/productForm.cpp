@@ -401,7 +401,8 @@ PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
         return PaymentOutcome::notSent(PaymentOutcome::Kind::HeldToday);
     }
     auto journal = std::make_unique<PaymentJournal>(root, [] { return ProgramNow(); });
-    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, {unit}))
+    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, {unit},
+                        PaymentJournal::Opening::WithFirstSent))
         return PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
     TPaymentRequest request = Request;
     request.beforeSend = [&journal] {

@@ -287,7 +287,8 @@ QString PaymentJournal::monthFolder(const QString &Root, const QDate &Day)
 }
 
 bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
-                           const QByteArray &Terminal, qint64 Cash, const QList<PaymentUnit> &Units)
+                           const QByteArray &Terminal, qint64 Cash, const QList<PaymentUnit> &Units,
+                           Opening Sync)
 {
     finish();
     const QDateTime now = m_now();
@@ -324,7 +325,7 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
                               unit.key.customerId, QByteArray::number(unit.amount),
                               unit.customerName.trimmed()});
     }
-    ok = ok && syncToDisk(*m_file);
+    ok = ok && (Sync == Opening::Synced ? syncToDisk(*m_file) : m_file->flush());
     if (!ok)
         finish();
     return ok;

@@ -1,8 +1,8 @@
 // The payment journal: one file per run in the month folder beside the activity logs, each line
 // stamped and scrambled like theirs. It holds the cashier, the time and the cash taken, then per
 // unit the product, customer, amount, state and reference. Every line is in the file as soon as
-// it is written (a killed program loses none); the opening lines and the line of a payment
-// about to leave are also forced to the disk first, so even a machine that goes down never
+// it is written (a killed program loses none); the line of a payment about to leave is also
+// forced to the disk first, with every line before it, so even a machine that goes down never
 // loses a payment that left: at worst its answer, and the unit then reads as sent without one.
 // A finished run closes its file; a file still open at the next start was left by a crash, and
 // is reported once and then closed.
@@ -73,10 +73,16 @@ public:
     PaymentJournal(const PaymentJournal &) = delete;
     PaymentJournal &operator=(const PaymentJournal &) = delete;
 
+    // When the opening lines have to be on the disk.
+    enum class Opening {
+        Synced,        // before begin returns: a run's cash and units are reported after a crash
+        WithFirstSent, // with the first "sent" line's sync, which takes them along: one payment
+                       // leaves nothing to report before it is sent
+    };
     // Creates the run's file with its units, every one not sent. False when it cannot be
     // written.
     bool begin(const QByteArray &Cashier, const QByteArray &Point, const QByteArray &Terminal,
-               qint64 Cash, const QList<PaymentUnit> &Units);
+               qint64 Cash, const QList<PaymentUnit> &Units, Opening Sync = Opening::Synced);
     // A unit's new state; true once it is in the file (on the disk itself for Sent).
     bool record(int Number, const UnitResult &Result);
     // The run ended: the file is closed for good.
