@@ -280,6 +280,90 @@ QFont captionFont(const QString &Caption)
     return font;
 }
 
+// A schedule grid. Its lines are painted as one-pixel bars once the cells are painted, where the
+// table view strokes each with a pen: the same pixels, at a fraction of the cost. The view then
+// gives its cells the whole row and column; the delegate takes the pixel of the lines off again.
+class TrainGrid : public QTableWidget
+{
+public:
+    TrainGrid(int Rows, int Columns, QWidget *Parent)
+        : QTableWidget(Rows, Columns, Parent),
+          // The style that draws a left and a top line too keeps the view's own lines.
+          m_ownLines(!style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, nullptr,
+                                         this) &&
+                     isLeftToRight())
+    {
+        setShowGrid(!m_ownLines);
+    }
+
+    bool ownLines() const { return m_ownLines; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableWidget::paintEvent(event);
+        if (!m_ownLines)
+            return;
+        const QHeaderView *rows = verticalHeader();
+        const QHeaderView *columns = horizontalHeader();
+        if (rows->count() == 0 || columns->count() == 0)
+            return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QColor colour = QColor::fromRgba(
+            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        // The lines end where the last row and column end.
+        const int right = columns->length() - columns->offset() - 1;
+        const int bottom = rows->length() - rows->offset() - 1;
+        QPainter painter(viewport());
+        for (QRect area : event->region()) {
+            area.setBottom(std::min(area.bottom(), bottom));
+            area.setRight(std::min(area.right(), right));
+            if (!area.isValid())
+                continue;
+            int first = rows->visualIndexAt(area.top());
+            int last = rows->visualIndexAt(area.bottom());
+            if (last == -1)
+                last = rows->count() - 1;
+            if (first == -1 || first > last)
+                continue;
+            for (int visual = first; visual <= last; ++visual) {
+                const int row = rows->logicalIndex(visual);
+                if (rows->isSectionHidden(row))
+                    continue;
+                const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+                painter.fillRect(QRect(area.left(), y, area.width(), 1), colour);
+            }
+            int left = columns->visualIndexAt(area.left());
+            int end = columns->visualIndexAt(area.right());
+            if (left == -1)
+                left = 0;
+            if (end == -1)
+                end = columns->count() - 1;
+            for (int visual = left; visual <= end; ++visual) {
+                const int column = columns->logicalIndex(visual);
+                if (columns->isSectionHidden(column))
+                    continue;
+                const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+                painter.fillRect(QRect(x, area.top(), 1, area.height()), colour);
+            }
+        }
+    }
+
+private:
+    bool m_ownLines;
+};
+
+// The cell as the view lays it out with its own lines: a pixel off its right and bottom.
+QStyleOptionViewItem insideLines(const QStyleOptionViewItem &Option)
+{
+    QStyleOptionViewItem option = Option;
+    const auto *grid = dynamic_cast<const TrainGrid *>(Option.widget);
+    if (grid && grid->ownLines())
+        option.rect.adjust(0, 0, -1, -1);
+    return option;
+}
+
 // Paints the grid's cells of lines from their kept layouts, and each data row's order button in
 // its "PESAN" cell from the screen's button table: green, grey for a full offer, the caption in
 // the font sized for the column. A click is a press and a release of the left button on the same
@@ -298,9 +382,10 @@ public:
         Grid->installEventFilter(this);
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+    void paint(QPainter *painter, const QStyleOptionViewItem &gridOption,
                const QModelIndex &index) const override
     {
+        const QStyleOptionViewItem option = insideLines(gridOption);
         if (const TrainOrderButton *button = buttonOf(index)) {
             QStyleOptionViewItem opt = option;
             initStyleOption(&opt, index);
@@ -588,7 +673,7 @@ Tf_kaiBaru::~Tf_kaiBaru() = default;
 
 QTableWidget *Tf_kaiBaru::makeGrid(const char *name, bool Outbound)
 {
-    auto *grid = named(new QTableWidget(1, TrainGridColumns, this), name);
+    auto *grid = named(new TrainGrid(1, TrainGridColumns, this), name);
     grid->setHorizontalHeaderLabels(ColumnTitles);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setVisible(false);
