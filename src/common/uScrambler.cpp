@@ -111,14 +111,18 @@ QByteArray EncodeWithKey(const QByteArray &Text, const QByteArray &Key, int MinN
         turned = turned + 1 == n ? 0 : turned + 1;
         return key[at < 0 ? at + n : at];
     };
+    // Without noise between code characters (the logs' and journal's) there is nothing to draw.
+    const bool noise = MinNoise > 0 || range > 1;
     for (char ch : Text) {
         const auto b = static_cast<unsigned char>(ch);
         const char low = codeChar(b & 15);
         const char high = codeChar(b >> 4);
         *out++ = low;
-        out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
+        if (noise)
+            out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
         *out++ = high;
-        out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
+        if (noise)
+            out = writeRandomPick(out, filler, MinNoise + randomBelow(range), pool.data());
     }
     result.truncate(out - result.constData());
     return result;
