@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -193,7 +195,8 @@ void TF_ProsesThread::layOut()
 
 const QImage &TF_ProsesThread::look()
 {
-    QImage &image = looks[isActiveWindow() ? 1 : 0];
+    const int active = isActiveWindow() ? 1 : 0;
+    QImage &image = looks[active];
     const qreal ratio = devicePixelRatio();
     if (image.isNull() || image.devicePixelRatio() != ratio) {
         // Opaque: a showing copies it instead of blending it.
@@ -202,7 +205,23 @@ const QImage &TF_ProsesThread::look()
         // What a window paints under its panels.
         image.fill(palette().color(QPalette::Window));
         outer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    } else if (captionStale[active]) {
+        // A run's position changes the caption at every unit: only its panel is drawn again,
+        // over what the window paints under it (the frame lies outside it).
+        const QRect top(pnlTop->mapTo(this, QPoint()), pnlTop->size());
+        QPainter painter(&image);
+        painter.fillRect(top, palette().color(QPalette::Window));
+        // As the label paints its plain text, without a render's set-up.
+        QStyleOption option;
+        option.initFrom(pnlTop);
+        painter.setFont(pnlTop->font());
+        pnlTop->style()->drawItemText(&painter, pnlTop->contentsRect().translated(top.topLeft()),
+                                      QStyle::visualAlignment(pnlTop->layoutDirection(),
+                                                              pnlTop->alignment()),
+                                      option.palette, pnlTop->isEnabled(), pnlTop->text(),
+                                      pnlTop->foregroundRole());
     }
+    captionStale[active] = false;
     return image;
 }
 
@@ -350,7 +369,7 @@ void TF_ProsesThread::setCaption(const QString &Text, int Width)
 {
     if (pnlTop->text() != Text) {
         pnlTop->setText(Text);
-        looks[0] = looks[1] = QImage();
+        captionStale[0] = captionStale[1] = true;
         update();
     }
     if (Width == width())

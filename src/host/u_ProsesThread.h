@@ -140,6 +140,7 @@ private:
     QLabel *pnlTop = nullptr;
     QWidget *panelSlot = nullptr;
     QImage looks[2]; // inactive, active
+    bool captionStale[2] = {false, false}; // the caption changed since the look was made
 };
 
 // Made once at start-up; the exchanges use it when it exists.

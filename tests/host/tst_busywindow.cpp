@@ -204,8 +204,9 @@ void TestBusyWindow::windowLayout()
     form->endBusy();
 }
 
-// The frame and caption come from a picture made once per caption: it must show exactly what
-// the panels would paint, also after the caption has changed and changed back.
+// The frame and caption come from a picture made once per size, its caption drawn again when it
+// changes: it must show exactly what the panels would paint, also after the caption has changed
+// at the same width and changed back.
 void TestBusyWindow::lookIsWhatThePanelsPaint()
 {
     const QString idle = QStringLiteral("Sedang Proses ...");
@@ -214,6 +215,19 @@ void TestBusyWindow::lookIsWhatThePanelsPaint()
     const QString run = QStringLiteral("Proses 12 dari 250 : 51234567890123456789");
     QVERIFY(form->width() > 158);
     QCOMPARE(form->grab().toImage(), panelsPainted(run, form->width()));
+    // The next units at the same width: only the caption is drawn again into the picture,
+    // and nothing of the one before may show.
+    const int width = form->width();
+    form->showRunPosition(13, 250, "51234567890123456789");
+    QCOMPARE(form->width(), width);
+    QCOMPARE(form->grab().toImage(),
+             panelsPainted(QStringLiteral("Proses 13 dari 250 : 51234567890123456789"), width));
+    form->showRunPosition(1, 2, "9");
+    QCOMPARE(form->width(), 158);
+    form->grab();
+    form->showRunPosition(2, 2, "1");
+    QCOMPARE(form->width(), 158);
+    QCOMPARE(form->grab().toImage(), panelsPainted(QStringLiteral("Proses 2 dari 2 : 1"), 158));
     form->clearRunPosition();
     QCOMPARE(form->grab().toImage(), panelsPainted(idle, 158));
 }
