@@ -21,6 +21,9 @@ constexpr int BarColour = 14985086;
 constexpr int FrameInterval = 25;
 constexpr int BaseWidth = 158;
 constexpr char IdleCaption[] = "Sedang Proses ...";
+// A run changes the caption at every unit, faster than it can be read: it is painted at most
+// this often, the last one always.
+constexpr int CaptionIntervalMs = 100;
 
 // Screen handlers running, nested.
 int handlerHolds = 0;
@@ -180,7 +183,17 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     panelSlot = new QWidget(outer);
     layout->addWidget(panelSlot, 1);
     Panel1 = new AnimationPanel(this);
+    captionTimer = new QTimer(this);
+    captionTimer->setSingleShot(true);
+    connect(captionTimer, &QTimer::timeout, this, &TF_ProsesThread::paintCaption);
     layOut();
+}
+
+void TF_ProsesThread::paintCaption()
+{
+    captionTimer->stop();
+    captionPainted.start();
+    update(QRect(pnlTop->mapTo(this, QPoint()), pnlTop->size()));
 }
 
 void TF_ProsesThread::layOut()
@@ -370,7 +383,10 @@ void TF_ProsesThread::setCaption(const QString &Text, int Width)
     if (pnlTop->text() != Text) {
         pnlTop->setText(Text);
         captionStale[0] = captionStale[1] = true;
-        update();
+        if (!captionPainted.isValid() || captionPainted.elapsed() >= CaptionIntervalMs)
+            paintCaption();
+        else if (!captionTimer->isActive())
+            captionTimer->start(int(CaptionIntervalMs - captionPainted.elapsed()));
     }
     if (Width == width())
         return;

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -103,7 +104,8 @@ public:
 
     // During a payment run every exchange's window says which payment it waits on:
     // "Proses k dari n : <customer>" in the caption, the window widened to fit it. Cleared:
-    // "Sedang Proses ..." again.
+    // "Sedang Proses ..." again. The text and width change at once; the caption is painted at
+    // most every 100 ms, the last one always.
     void showRunPosition(int Position, int Count, const QByteArray &CustomerId);
     void clearRunPosition();
     QString caption() const;
@@ -122,6 +124,7 @@ protected:
 
 private:
     void setCaption(const QString &Text, int Width);
+    void paintCaption();
     void showCentred();
     // Hides it for good: nothing waits any more.
     void finishBusy();
@@ -141,6 +144,8 @@ private:
     QWidget *panelSlot = nullptr;
     QImage looks[2]; // inactive, active
     bool captionStale[2] = {false, false}; // the caption changed since the look was made
+    QElapsedTimer captionPainted; // since the caption was last asked to be painted
+    QTimer *captionTimer = nullptr; // paints a caption that came too soon after the last
 };
 
 // Made once at start-up; the exchanges use it when it exists.

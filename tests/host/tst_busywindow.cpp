@@ -7,6 +7,9 @@
 #include "showCounter.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
@@ -69,6 +72,31 @@ QImage panelsPainted(const QString &caption, int width)
     return window.grab().toImage();
 }
 
+// Counts the paints of a window that reach a rectangle of it.
+class PaintsOver : public QObject
+{
+public:
+    PaintsOver(QWidget *window, const QRect &area) : m_window(window), m_area(area)
+    {
+        window->installEventFilter(this);
+    }
+    ~PaintsOver() override { m_window->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent *>(event)->region().intersects(m_area))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QRect m_area;
+};
+
 } // namespace
 
 class TestBusyWindow : public QObject
@@ -92,6 +120,7 @@ private slots:
     void hideStopsAndFreesAnimation();
     void showAgainBeforeEndStaysVisible();
     void animatesInsideExchangeLoop();
+    void captionPaintsAreSpaced();
     void stepsAsideForModalWindows();
 
 private:
@@ -364,6 +393,41 @@ void TestBusyWindow::animatesInsideExchangeLoop()
     waitLikeAnExchange(300);
     QVERIFY2(form->ani->frames - framesBefore >= 5, "the bar did not move in the exchange loop");
     QVERIFY2(form->Panel1->paints - paintsBefore >= 5, "the panel was not repainted");
+    form->endBusy();
+}
+
+// A run changes the caption at every unit: it is painted at most every 100 ms, and what the
+// window shows in the end is the last one.
+void TestBusyWindow::captionPaintsAreSpaced()
+{
+    const QByteArray id = "51234567890123456789";
+    form->beginBusy();
+    // Units of as many digits: the width stays, a new width would paint the whole window.
+    form->showRunPosition(100, 400, id);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    waitLikeAnExchange(150);
+    const auto *top = form->findChild<QLabel *>("pnlTop");
+    const QRect caption(top->mapTo(form.get(), QPoint()), top->size());
+    PaintsOver paints(form.get(), caption);
+    QElapsedTimer clock;
+    clock.start();
+    for (int unit = 101; unit <= 300; ++unit) {
+        form->showRunPosition(unit, 400, id);
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(paints.count <= 2 + elapsed / 100,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.count).arg(elapsed)));
+    const int before = paints.count;
+    QTRY_VERIFY(paints.count > before);
+    const QString last = QStringLiteral("Proses 300 dari 400 : 51234567890123456789");
+    QCOMPARE(form->caption(), last);
+    const QImage shown = form->screen()->grabWindow(form->winId()).toImage();
+    const QImage expected = panelsPainted(last, form->width());
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect pixels(caption.topLeft() * ratio, caption.size() * ratio);
+    QCOMPARE(shown.copy(pixels).convertToFormat(QImage::Format_RGB32),
+             expected.copy(pixels).convertToFormat(QImage::Format_RGB32));
     form->endBusy();
 }
 
