@@ -21,6 +21,7 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -38,9 +39,43 @@ constexpr char TwoPartReceiptMark[] = "001"; // field 40
 constexpr int TwoPartReceiptLayout = 4;
 constexpr int LocationWidth = 40;
 
+// As QDateTime::toString gives it for a format of "yyyy", "yy", "MM", "dd", "HH", "mm" and
+// "ss" only; written by hand, as every request writes several.
 QByteArray stamp(const QDateTime &now, const char *format)
 {
-    return now.toString(QLatin1String(format)).toLatin1();
+    if (!now.isValid())
+        return {};
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char out[32];
+    int n = 0;
+    for (const char *f = format; *f && n + 4 < int(sizeof out);) {
+        int value = 0;
+        int width = 2;
+        switch (*f) {
+        case 'y':
+            if (std::strncmp(f, "yyyy", 4) == 0) {
+                value = date.year();
+                width = 4;
+            } else {
+                value = date.year() % 100;
+            }
+            break;
+        case 'M': value = date.month(); break;
+        case 'd': value = date.day(); break;
+        case 'H': value = time.hour(); break;
+        case 'm': value = time.minute(); break;
+        case 's': value = time.second(); break;
+        default: break;
+        }
+        for (int i = width - 1; i >= 0; --i) {
+            out[n + i] = char('0' + value % 10);
+            value /= 10;
+        }
+        n += width;
+        f += width;
+    }
+    return QByteArray(out, n);
 }
 
 QByteArray transmissionTime(const QDateTime &now)
