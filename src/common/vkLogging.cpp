@@ -5,6 +5,7 @@
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QMutex>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -46,22 +48,6 @@ QString dayText(const QDate &date)
     return QString::fromLatin1(text);
 }
 
-QByteArray stampText(const QDateTime &now)
-{
-    const QDate date = now.date();
-    const QTime time = now.time();
-    char text[32] = "0000-00-00 00:00:00:000";
-    if (putDigits(text, date.year(), 4) && putDigits(text + 5, date.month(), 2) &&
-        putDigits(text + 8, date.day(), 2) && putDigits(text + 11, time.hour(), 2) &&
-        putDigits(text + 14, time.minute(), 2) && putDigits(text + 17, time.second(), 2) &&
-        putDigits(text + 20, time.msec(), 3))
-        return QByteArray(text, 23);
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d",
-                                date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                                time.second(), time.msec());
-    return QByteArray(text, n);
-}
-
 QString monthFolder(const QDateTime &now)
 {
     return ExeFolder() + QStringLiteral("logging/") + dayText(now.date()).left(6);
@@ -85,54 +71,111 @@ QString safeName(const QString &name)
     return safe;
 }
 
-// Log files stay open between lines: opening, appending and closing a file per line cost more
-// than the rest of an exchange. A file removed meanwhile is opened anew. Under writeLock.
+// A line's moment in local time. glibc's localtime_r turns it with the zone as last read (every
+// QDateTime in local time reads it again, at least once an exchange), where QDateTime would look
+// at the zone file again for this line too.
+struct Moment {
+    QDate date;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+Moment momentOf(qint64 msecs)
+{
+    qint64 secs = msecs / 1000;
+    int msec = int(msecs % 1000);
+    if (msec < 0) {
+        msec += 1000;
+        --secs;
+    }
+    const time_t t = time_t(secs);
+    struct tm local {
+    };
+    if (qint64(t) == secs && ::localtime_r(&t, &local))
+        return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), local.tm_hour,
+                local.tm_min, local.tm_sec, msec};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    const QTime time = now.time();
+    return {now.date(), time.hour(), time.minute(), time.second(), time.msec()};
+}
+
+void putStamp(QByteArray &line, const Moment &m)
+{
+    char text[32] = "0000-00-00 00:00:00:000";
+    if (putDigits(text, m.date.year(), 4) && putDigits(text + 5, m.date.month(), 2) &&
+        putDigits(text + 8, m.date.day(), 2) && putDigits(text + 11, m.hour, 2) &&
+        putDigits(text + 14, m.minute, 2) && putDigits(text + 17, m.second, 2) &&
+        putDigits(text + 20, m.msec, 3)) {
+        line.append(text, 23);
+        return;
+    }
+    const int n =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d", m.date.year(),
+                      m.date.month(), m.date.day(), m.hour, m.minute, m.second, m.msec);
+    line.append(text, n);
+}
+
+// Log files stay open between lines, and their folder is made only when a file is opened: a
+// line costs its write and one fstat, which sees the file removed (with its folder, by a cashier
+// or a cleanup), so that the line is written again into a new one. Under writeLock.
 struct OpenLog {
-    QString path;
+    QString name;
+    qint64 day = 0;  // the Julian day
+    QByteArray home; // LOKET_HOME when the file was opened
     std::unique_ptr<QFile> file;
 };
 std::vector<OpenLog> openLogs;
 constexpr size_t MaxOpenLogs = 8;
 
-QFile *logFile(const QString &folder, const QString &path)
+OpenLog *openLog(const QString &name, const QDate &day, const QByteArray &home)
 {
-    for (auto it = openLogs.begin(); it != openLogs.end(); ++it) {
-        if (it->path != path)
-            continue;
-        struct stat info {
-        };
-        if (::fstat(it->file->handle(), &info) == 0 && info.st_nlink > 0)
-            return it->file.get();
-        openLogs.erase(it);
-        break;
-    }
+    const QString folder = ExeFolder() + QStringLiteral("logging/") + dayText(day).left(6);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         return nullptr; // not in the root folder either: the line is lost
-    auto file = std::make_unique<QFile>(path);
+    auto file = std::make_unique<QFile>(folder + u'/' + safeName(name) + u'_' + dayText(day) +
+                                        QStringLiteral(".log"));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return nullptr;
     if (openLogs.size() >= MaxOpenLogs)
         openLogs.erase(openLogs.begin());
-    openLogs.push_back({path, std::move(file)});
-    return openLogs.back().file.get();
+    openLogs.push_back({name, day.toJulianDay(), home, std::move(file)});
+    return &openLogs.back();
+}
+
+bool removed(const QFile &file)
+{
+    struct stat info {
+    };
+    return ::fstat(file.handle(), &info) != 0 || info.st_nlink == 0;
 }
 
 void appendLine(const QByteArray &text, const QString &name)
 {
-    const QDateTime now = ProgramNow();
-    const QString folder = monthFolder(now);
-    const QString path = folder + u'/' + safeName(name) + u'_' + dayText(now.date()) +
-                         QStringLiteral(".log");
-
-    QByteArray line = stampText(now);
+    const Moment now = momentOf(ProgramNowMSecs());
+    QByteArray line;
+    line.reserve(23 + 1 + text.size() + 2);
+    putStamp(line, now);
     line += ' ';
     line += text;
     line += "\r\n";
+    // The tests give every case a home of its own.
+    const QByteArray home = qgetenv("LOKET_HOME");
+    const qint64 day = now.date.toJulianDay();
 
     // One unbuffered append per line, under one lock, so that lines never interleave.
     QMutexLocker locker(&writeLock);
-    if (QFile *file = logFile(folder, path))
-        file->write(line);
+    for (auto it = openLogs.begin(); it != openLogs.end(); ++it) {
+        if (it->day != day || it->name != name || it->home != home)
+            continue;
+        // A file that went while it was open took the line with it: it goes into the file
+        // made again.
+        it->file->write(line);
+        if (!removed(*it->file))
+            return;
+        openLogs.erase(it);
+        break;
+    }
+    if (OpenLog *log = openLog(name, now.date, home))
+        log->file->write(line);
 }
 
 } // namespace
@@ -170,9 +213,15 @@ void LogActivity(const QByteArray &Text)
     try {
         if (Text.startsWith("DEBUG"))
             WriteDebugLog(Text);
-        WriteNamedLog(EncodeFixedKey(Text, 1), QStringLiteral("transaction_activities_") +
-                                                   QString::fromLatin1(PaymentPointId) + u'_' +
-                                                   QString::fromLatin1(TerminalId));
+        thread_local QByteArray point, terminal;
+        thread_local QString name;
+        if (name.isEmpty() || point != PaymentPointId || terminal != TerminalId) {
+            point = PaymentPointId;
+            terminal = TerminalId;
+            name = QStringLiteral("transaction_activities_") + QString::fromLatin1(point) + u'_' +
+                   QString::fromLatin1(terminal);
+        }
+        WriteNamedLog(EncodeFixedKey(Text, 1), name);
     } catch (...) {
     }
 }

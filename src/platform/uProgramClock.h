@@ -10,6 +10,10 @@
 // The program's "now", in local time: the system time plus the offset that SetLocalClock set.
 QDateTime ProgramNow();
 
+// ProgramNow() as milliseconds since the epoch, for a caller that turns it into local time
+// itself: no zone is looked at.
+qint64 ProgramNowMSecs();
+
 // The system time as the program sees it: the machine's local time, or the test source.
 QDateTime SystemNow();
 

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <ctime>
+
 namespace
 {
 
@@ -63,6 +65,10 @@ private slots:
     void unwritableFolderLosesLineSilently();
     void idsCannotLeaveLogFolder();
     void twoWritersDoNotInterleave();
+    void lineAfterItsFolderWentIsWritten_data();
+    void lineAfterItsFolderWentIsWritten();
+    void stampIsLocalTime_data();
+    void stampIsLocalTime();
 
 private:
     QString home() const { return dir->path(); }
@@ -290,6 +296,82 @@ void TestLogs::twoWritersDoNotInterleave()
         as += text == a;
     }
     QCOMPARE(as, Lines);
+}
+
+void TestLogs::lineAfterItsFolderWentIsWritten_data()
+{
+    QTest::addColumn<QString>("gone"); // under the home
+    QTest::newRow("the file") << "logging/202401/GONE_20240131.log";
+    QTest::newRow("the month's folder") << "logging/202401";
+    QTest::newRow("the log folder") << "logging";
+    QTest::newRow("the whole home") << "";
+}
+
+void TestLogs::lineAfterItsFolderWentIsWritten()
+{
+    // The file stays open between lines; what was removed meanwhile is made again, and the line
+    // after it is not written into the removed file.
+    QFETCH(QString, gone);
+    WriteNamedLog("one", "GONE");
+    LogActivity("first");
+    const QString path = home() + "/" + gone;
+    QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    QVERIFY(!QFile::exists(home() + "/logging/202401/GONE_20240131.log"));
+
+    WriteNamedLog("two", "GONE");
+    WriteNamedLog("three", "GONE");
+    LogActivity("second");
+    QCOMPARE(linesOf(home() + "/logging/202401/GONE_20240131.log"),
+             (QByteArrayList{"2024-01-31 23:59:58:123 two", "2024-01-31 23:59:58:123 three"}));
+    const QByteArrayList activity = linesOf(activityFile("202401", "20240131"));
+    QCOMPARE(activity.size(), gone.startsWith("logging/202401/GONE") ? 2 : 1);
+    QCOMPARE(DecodeFixedKey(textOf(activity.last())), QByteArray("second"));
+}
+
+void TestLogs::stampIsLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC0");
+    QTest::newRow("7 hours east") << QByteArray("WIB-7");
+    QTest::newRow("5:45 east") << QByteArray("NPT-5:45");
+    QTest::newRow("west, in summer time") << QByteArray("BRT3BRST,M10.3.0/0,M2.3.0/0");
+}
+
+void TestLogs::stampIsLocalTime()
+{
+    // Stamps and file names in the zone the machine has, the frozen clock's and the system's.
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    ::tzset();
+    const QDateTime instant(QDate(2024, 1, 31), QTime(22, 30, 5, 7), Qt::LocalTime);
+    SetProgramClockForTest(instant);
+    WriteNamedLog("frozen", "ZONE");
+
+    ResetProgramClock();
+    const QString earliest = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss:zzz");
+    WriteNamedLog("running", "ZONE");
+    const QDateTime latest = QDateTime::currentDateTime();
+
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+
+    // Either side of a midnight.
+    QByteArrayList running;
+    QStringList days{earliest.left(10).remove('-'), latest.toString("yyyyMMdd")};
+    days.removeDuplicates();
+    for (const QString &day : days)
+        running += linesOf(home() + "/logging/" + day.left(6) + "/ZONE_" + day + ".log");
+    QCOMPARE(running.size(), 1);
+    const QString stamp = QString::fromLatin1(running[0].left(23));
+    QVERIFY2(earliest <= stamp && stamp <= latest.toString("yyyy-MM-dd hh:mm:ss:zzz"),
+             qPrintable(stamp + " not between " + earliest + " and " + latest.toString()));
+    QCOMPARE(linesOf(home() + "/logging/202401/ZONE_20240131.log"),
+             QByteArrayList{"2024-01-31 22:30:05:007 frozen"});
 }
 
 QTEST_GUILESS_MAIN(TestLogs)
