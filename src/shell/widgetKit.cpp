@@ -11,7 +11,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
+
+namespace
+{
+
+// A memo's scroll bar that is not painted again when only its steps change while it has nothing
+// to scroll: the handle then fills the groove whatever the page step, and the memo sets its page
+// step to its line count at every text. Painting the tall bar woke Qt's painting threads.
+class MemoScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderStepsChange && minimum() == maximum())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+};
+
+} // namespace
 
 namespace widgetkit
 {
@@ -28,6 +51,8 @@ QPlainTextEdit *infoMemo(QWidget *parent, const char *name)
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBar(new MemoScrollBar(Qt::Vertical, memo));
+    memo->setHorizontalScrollBar(new MemoScrollBar(Qt::Horizontal, memo));
     QFont font(QStringLiteral("Courier New"), 9);
     font.setStyleHint(QFont::Monospace);
     font.setBold(true);
