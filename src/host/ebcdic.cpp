@@ -41,8 +41,11 @@ constexpr std::array<quint8, 256> toAscii = invert(toEbcdic);
 QByteArray translate(const QByteArray &text, const std::array<quint8, 256> &table)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(table[quint8(text[i])]);
+    // Through plain pointers: indexing the array checks whether it is shared at every byte.
+    const auto *in = reinterpret_cast<const quint8 *>(text.constData());
+    char *to = out.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        to[i] = char(table[in[i]]);
     return out;
 }
 
