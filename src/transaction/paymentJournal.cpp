@@ -356,12 +356,48 @@ void PaymentJournal::finish()
     livePaths.remove(m_path);
 }
 
+namespace
+{
+
+// "yyyy-MM-dd hh:mm:ss:zzz" as QDateTime::toString writes it, by hand: a run writes several
+// lines a payment.
+QByteArray stampText(const QDateTime &Stamp)
+{
+    if (!Stamp.isValid())
+        return {};
+    const QDate date = Stamp.date();
+    const QTime time = Stamp.time();
+    char text[StampLength];
+    const auto put = [&text](int At, int Value, int Width) {
+        for (int i = Width - 1; i >= 0; --i) {
+            text[At + i] = char('0' + Value % 10);
+            Value /= 10;
+        }
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    text[19] = ':';
+    put(20, time.msec(), 3);
+    return QByteArray(text, StampLength);
+}
+
+} // namespace
+
 QByteArray journalLine(const QByteArrayList &Fields, const QDateTime &Stamp)
 {
     QByteArrayList encoded;
     for (const QByteArray &f : Fields)
         encoded.append(f.toPercentEncoding());
-    QByteArray line = Stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")).toLatin1();
+    QByteArray line = stampText(Stamp);
     line += ' ';
     line += EncodeFixedKey(encoded.join('\t'), 1);
     line += "\r\n";
