@@ -71,11 +71,16 @@ QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text)
 
 QByteArray EncryptFingerprint(const QByteArray &Text)
 {
+    return EncryptFingerprint(Text, SystemConstants::FingerprintKey());
+}
+
+QByteArray EncryptFingerprint(const QByteArray &Text, const QByteArray &Key)
+{
     const auto length = static_cast<quint32>(Text.size());
     QByteArray stream;
     for (int shift = 0; shift < 32; shift += 8)
         stream += static_cast<char>((length >> shift) & 0xFF);
-    stream += aes256EcbZeroPadded(SystemConstants::FingerprintKey(), Text);
+    stream += aes256EcbZeroPadded(Key, Text);
     return BytesToHex(stream);
 }
 

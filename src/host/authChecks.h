@@ -17,6 +17,8 @@ QByteArray aes256EcbZeroPadded(const QByteArray &Key, const QByteArray &Text);
 // BytesToHex of: Text's length as 4 bytes little-endian, then Text encrypted under the
 // fingerprint key as above.
 QByteArray EncryptFingerprint(const QByteArray &Text);
+// The same with the key given.
+QByteArray EncryptFingerprint(const QByteArray &Text, const QByteArray &Key);
 
 // Who signs a request: the payment point, the cashier, the cashier's password (lower case) and
 // the session text of the last login answer.

@@ -8,6 +8,8 @@
 #include "platform/uProgramClock.h"
 #include "vkunit/vkStrings.h"
 
+#include <QMutex>
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -156,7 +158,23 @@ QByteArray fingerprintText()
 
 QByteArray TerminalFingerprint()
 {
-    return EncryptFingerprint(fingerprintText());
+    // Every request carries it, mostly made again of the same text and key: the last one made
+    // is kept with them. One whose cipher failed (the length alone) is made again next time.
+    const QByteArray text = fingerprintText();
+    const QByteArray key = SystemConstants::FingerprintKey();
+    static QMutex lock;
+    static QByteArray lastText, lastKey, last;
+    const QMutexLocker locker(&lock);
+    if (last.isEmpty() || text != lastText || key != lastKey) {
+        const QByteArray made = EncryptFingerprint(text, key);
+        if (text.isEmpty() || made.size() > 8) {
+            lastText = text;
+            lastKey = key;
+            last = made;
+        }
+        return made;
+    }
+    return last;
 }
 
 QByteArray MessageDigest(const QByteArray &DateTime, const QByteArray &Data48)
