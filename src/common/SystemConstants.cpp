@@ -4,20 +4,41 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <vector>
+
 namespace SystemConstants
 {
 
 namespace
 {
 
-// A System/<Name> setting; the default when it is missing or empty.
+// A System/<Name> setting; the default when it is missing or empty. The scrambler's key is
+// asked for at every log and journal line: a value is looked up again only when the settings
+// were read again (the file changed, or this process wrote it).
 QByteArray systemSetting(const char *Name, const char *Default)
 {
-    const QByteArray value = programSettings()
-                                 .value(QStringLiteral("System/") + QLatin1String(Name))
-                                 .toString()
-                                 .toLatin1();
-    return value.isEmpty() ? QByteArray(Default) : value;
+    struct Kept {
+        const char *name;
+        quint64 reading;
+        QByteArray value;
+    };
+    thread_local std::vector<Kept> kept;
+    quint64 reading = 0;
+    const QSettings &settings = programSettings(reading);
+    auto it =
+        std::find_if(kept.begin(), kept.end(), [Name](const Kept &k) { return k.name == Name; });
+    if (it != kept.end() && it->reading == reading)
+        return it->value;
+    QByteArray value =
+        settings.value(QStringLiteral("System/") + QLatin1String(Name)).toString().toLatin1();
+    if (value.isEmpty())
+        value = Default;
+    if (it == kept.end())
+        kept.push_back({Name, reading, value});
+    else
+        *it = {Name, reading, value};
+    return value;
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace
 // Bumped by every write in this process, so that every thread's reader looks again at once
 // (a rewrite within the file system's time granularity may keep size and time).
 std::atomic<quint64> g_writes{0};
+// Numbers the readings of every thread's reader, so that no two readings share one.
+std::atomic<quint64> g_readings{0};
 
 struct FileStamp {
     bool exists = false;
@@ -51,11 +53,12 @@ struct Reader {
     QByteArray path;
     FileStamp stamp;
     quint64 writes = 0;
+    quint64 reading = 0;
 };
 
 } // namespace
 
-const QSettings &programSettings()
+const QSettings &programSettings(quint64 &Reading)
 {
     // Each settings object looks at the file and its fallbacks when made (a dozen system
     // calls); one per thread, read again only when the file changed, costs one stat a read.
@@ -69,6 +72,8 @@ const QSettings &programSettings()
         reader.path = QFile::encodeName(reader.settings->fileName());
         reader.stamp = FileStamp::of(reader.path);
         reader.writes = g_writes.load();
+        reader.reading = ++g_readings;
+        Reading = reader.reading;
         return *reader.settings;
     }
     const quint64 writes = g_writes.load();
@@ -78,8 +83,16 @@ const QSettings &programSettings()
         reader.settings->sync();
         reader.stamp = stamp;
         reader.writes = writes;
+        reader.reading = ++g_readings;
     }
+    Reading = reader.reading;
     return *reader.settings;
+}
+
+const QSettings &programSettings()
+{
+    quint64 reading = 0;
+    return programSettings(reading);
 }
 
 void programSettingsWritten()

@@ -244,22 +244,42 @@ private slots:
         QVERIFY(SystemConstants::ConfigAlphabet() != alphabet);
     }
 
+    void fixedKeyIsASetting_data()
+    {
+        // The key is kept between reads: a change must still be seen at the next one.
+        QTest::addColumn<QByteArray>("first"); // empty: no setting
+        QTest::addColumn<QByteArray>("then");
+        const QByteArray other("zyxwvutsrqponmlk");
+        QTest::newRow("set") << QByteArray() << other;
+        QTest::newRow("changed, same length") << other << QByteArray("abcdefghijklmnop");
+        QTest::newRow("removed") << other << QByteArray();
+    }
+
     void fixedKeyIsASetting()
     {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, then);
+        const auto write = [](const QByteArray &key) {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
+            if (key.isEmpty())
+                settings.remove("System/ScramblerFixedKey");
+            else
+                settings.setValue("System/ScramblerFixedKey", QString::fromLatin1(key));
+        };
+        const auto effective = [](const QByteArray &key) {
+            return key.isEmpty() ? QByteArray(SystemConstants::ScramblerFixedKeyDefault) : key;
+        };
         const QByteArray text = "setting";
-        const QByteArray underDefault = EncodeFixedKey(text, 1);
-        {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
-            settings.setValue("System/ScramblerFixedKey", "zyxwvutsrqponmlk");
-        }
-        QCOMPARE(SystemConstants::ScramblerFixedKey(), QByteArray("zyxwvutsrqponmlk"));
-        QCOMPARE(DecodeWithKey(EncodeFixedKey(text, 1), "zyxwvutsrqponmlk"), text);
-        QVERIFY(DecodeFixedKey(underDefault) != text);
-        {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, "loket", "loket");
-            settings.remove("System/ScramblerFixedKey");
-        }
-        QCOMPARE(DecodeFixedKey(underDefault), text);
+        write(first);
+        QCOMPARE(SystemConstants::ScramblerFixedKey(), effective(first));
+        const QByteArray underFirst = EncodeFixedKey(text, 1);
+
+        write(then);
+        QCOMPARE(SystemConstants::ScramblerFixedKey(), effective(then));
+        QCOMPARE(DecodeWithKey(EncodeFixedKey(text, 1), effective(then)), text);
+        QCOMPARE(DecodeWithKey(underFirst, effective(first)), text);
+        QVERIFY(DecodeFixedKey(underFirst) != text);
+        write(QByteArray());
     }
 };
 
