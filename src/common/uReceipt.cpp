@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -52,6 +52,10 @@ const QByteArray WideOn = esc("W1");
 const QByteArray WideOff = esc("W0");
 const QByteArray ReverseFeedA = esc("jA");
 const QByteArray Condensed("\x0f");
+const QByteArray WideBoldOn = WideOn + BoldOn;
+const QByteArray WideBoldOff = BoldOff + WideOff;
+const QByteArray BoldPitch15On = BoldOn + Pitch15;
+const QByteArray Pitch12BoldOff = Pitch12 + BoldOff;
 
 struct EscapeSet {
     QByteArray init;
@@ -89,11 +93,26 @@ EscapeSet twoPartCommands()
 
 // Printer commands take columns like text. A content too long for the width is cut before the
 // closing commands, so bold or double width never runs on into the rest of the printed line.
-QByteArray wrapCommands(const QByteArray &Open, const QByteArray &Content, const QByteArray &Close,
-                        int Width)
+// Written onto Out padded to Width, as the padding of the whole would.
+void appendCommands(QByteArray &Out, QByteArrayView Open, QByteArrayView Content,
+                    QByteArrayView Close, int Width, bool Centered)
 {
     const int room = std::max(0, Width - int(Open.size() + Close.size()));
-    return Open + Content.left(room) + Close;
+    const QByteArrayView content = Content.first(std::min<qsizetype>(room, Content.size()));
+    const qsizetype size = Open.size() + content.size() + Close.size();
+    if (size >= Width || !Centered) {
+        const qsizetype start = Out.size();
+        Out.append(Open).append(content).append(Close);
+        if (size >= Width)
+            Out.truncate(start + std::max(Width, 0));
+        else
+            Out.append(Width - size, ' ');
+        return;
+    }
+    QByteArray wrapped;
+    wrapped.reserve(size);
+    wrapped.append(Open).append(content).append(Close);
+    AppendCentered(Out, wrapped, Width);
 }
 
 enum class Column {
@@ -102,54 +121,103 @@ enum class Column {
     Stub     // stub of the two-part layout
 };
 
-// One receipt line laid out by its tag. Line is trimmed.
-QByteArray layoutLine(const QByteArray &Line, bool Escapes, int Code, Column Where)
+// One receipt line laid out by its tag, written onto Out. Line is trimmed.
+void appendLine(QByteArray &Out, QByteArrayView Line, bool Escapes, int Code, Column Where)
 {
     const bool stub = Where == Column::Stub;
     const int width = stub ? StubWidth : MainWidth;
     const int rightWidth = stub ? StubRightWidth : MainRightWidth;
-    const QByteArray tag = Line.left(2);
-    const QByteArray content = Line.mid(2);
+    const QByteArrayView tag = Line.first(std::min<qsizetype>(2, Line.size()));
+    const QByteArrayView content = Line.sliced(tag.size());
 
-    if (tag == "CN")
-        return CenterText(content, width);
-    if (tag == "LF")
-        return PadRight(content, width);
-    if (tag == "RG") {
-        const QByteArray line = Line.endsWith('.') ? Line.chopped(1) : Line;
-        return PadLeft(line.mid(2), rightWidth);
+    if (tag == "CN") {
+        AppendCentered(Out, content, width);
+    } else if (tag == "LF") {
+        AppendPadRight(Out, content, width);
+    } else if (tag == "RG") {
+        AppendPadLeft(Out, Line.endsWith('.') ? content.chopped(1) : content, rightWidth);
+    } else if (tag == "LB") {
+        if (!Escapes) {
+            Out += "<b>";
+            AppendPadRight(Out, content, width);
+            Out += "</b>";
+        } else if (Where != Column::Single) {
+            appendCommands(Out, WideBoldOn, content, WideBoldOff, width, false);
+        } else if (Code == 6 || Code == 8) {
+            appendCommands(Out, BoldPitch15On, content, Pitch12BoldOff, width, false);
+        } else {
+            appendCommands(Out, BoldOn, content, BoldOff, width, false);
+        }
+    } else if (tag == "CB") {
+        if (!Escapes) {
+            Out += "<b>";
+            AppendCentered(Out, content, width);
+            Out += "</b>";
+        } else {
+            appendCommands(Out, BoldOn, content, BoldOff, width, true);
+        }
+    } else if (stub) {
+        AppendPadRight(Out, Line, width);
+    } else {
+        Out += Line;
     }
-    if (tag == "LB") {
-        if (!Escapes)
-            return "<b>" + PadRight(content, width) + "</b>";
-        if (Where != Column::Single)
-            return PadRight(wrapCommands(WideOn + BoldOn, content, BoldOff + WideOff, width),
-                            width);
-        if (Code == 6 || Code == 8)
-            return PadRight(wrapCommands(BoldOn + Pitch15, content, Pitch12 + BoldOff, width),
-                            width);
-        return PadRight(wrapCommands(BoldOn, content, BoldOff, width), width);
-    }
-    if (tag == "CB") {
-        if (!Escapes)
-            return "<b>" + CenterText(content, width) + "</b>";
-        return CenterText(wrapCommands(BoldOn, content, BoldOff, width), width);
-    }
-    return stub ? PadRight(Line, width) : Line;
 }
 
-QByteArray receiptHeader(const QByteArray &CopyName)
+QByteArray layoutLine(QByteArrayView Line, bool Escapes, int Code, Column Where)
 {
-    const QByteArray copy = CopyName.isEmpty() ? QByteArray("ASLI") : CopyName;
-    return "*** " + copy + "/" +
-           ProgramNow().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "/" +
-           ProgramVersion() + " ***";
+    QByteArray out;
+    out.reserve(std::max<qsizetype>(MainWidth + 8, Line.size()));
+    appendLine(out, Line, Escapes, Code, Where);
+    return out;
+}
+
+// The receipt's first line, centred in Width: "*** copy/stamp/version ***".
+void appendHeader(QByteArray &Out, const QByteArray &CopyName, int Width)
+{
+    static const QByteArray version = ProgramVersion();
+    const QDateTime now = ProgramNow();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char stamp[16];
+    QByteArrayView stampText;
+    if (date.year() >= 0 && date.year() <= 9999) {
+        const int parts[] = {date.year() / 100, date.year() % 100, date.month(), date.day(),
+                             time.hour(),       time.minute(),     time.second()};
+        for (int i = 0; i < 7; ++i) {
+            stamp[2 * i] = char('0' + parts[i] / 10);
+            stamp[2 * i + 1] = char('0' + parts[i] % 10);
+        }
+        stampText = QByteArrayView(stamp, 14);
+    }
+    const QByteArray other = stampText.isNull()
+                                 ? now.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1()
+                                 : QByteArray();
+    QByteArray header;
+    header.reserve(64);
+    header += "*** ";
+    header += CopyName.isEmpty() ? QByteArrayView("ASLI") : QByteArrayView(CopyName);
+    header += '/';
+    header += stampText.isNull() ? QByteArrayView(other) : stampText;
+    header += '/';
+    header += version;
+    header += " ***";
+    AppendCentered(Out, header, Width);
 }
 
 void fillTo(QByteArrayList &Lines, int Count)
 {
     while (Lines.size() < Count)
         Lines.append(QByteArray());
+}
+
+// Calls Each with every part of Text before a "|"; what follows the last "|" is no line.
+template <typename F> void forEachPart(QByteArrayView Text, F Each)
+{
+    qsizetype from = 0;
+    for (qsizetype at = Text.indexOf('|'); at >= 0; at = Text.indexOf('|', from)) {
+        Each(Text.sliced(from, at - from));
+        from = at + 1;
+    }
 }
 
 ReceiptLayout layoutSinglePart(const QByteArray &Text, const QByteArray &CopyName,
@@ -162,15 +230,26 @@ ReceiptLayout layoutSinglePart(const QByteArray &Text, const QByteArray &CopyNam
     if (Escapes) {
         commands = singlePartCommands(code);
         out.pitch = commands.pitch;
-        out.lines.append(commands.init);
     }
-    out.lines.append("." + CenterText(receiptHeader(CopyName), HeaderWidth));
+    out.lines.reserve(std::max(commands.fillTo, 41) + 2);
+    if (Escapes)
+        out.lines.append(commands.init);
+    QByteArray header;
+    header.reserve(1 + HeaderWidth);
+    header += '.';
+    appendHeader(header, CopyName, HeaderWidth);
+    out.lines.append(std::move(header));
 
-    const TExplodeArray parts = Explode("|", ReplaceAll(Text, StubMarker, QByteArray()));
-    for (int i = 0; i + 1 < parts.size(); ++i)
-        out.lines.append(layoutLine(parts[i].trimmed(), Escapes, code, Column::Single));
+    const QByteArray text =
+        Text.contains(StubMarker) ? ReplaceAll(Text, StubMarker, QByteArray()) : Text;
+    forEachPart(text, [&](QByteArrayView part) {
+        out.lines.append(layoutLine(part.trimmed(), Escapes, code, Column::Single));
+    });
 
-    out.lines.append(CenterText(receiptCheckLine(Stan, Rrn), MainWidth));
+    QByteArray check;
+    check.reserve(MainWidth);
+    AppendCentered(check, receiptCheckLine(Stan, Rrn), MainWidth);
+    out.lines.append(std::move(check));
     if (Escapes) {
         fillTo(out.lines, commands.fillTo);
         out.lines.append(commands.end);
@@ -197,23 +276,36 @@ ReceiptLayout layoutTwoPart(const QByteArray &Text, const QByteArray &CopyName,
     ReceiptLayout out;
     out.escapes = Escapes;
     const EscapeSet commands = twoPartCommands();
+    out.lines.reserve(50);
     if (Escapes) {
         out.pitch = commands.pitch;
         out.lines.append(commands.init);
     }
-    out.lines.append(PadRight(".", StubWidth) + CenterText(receiptHeader(CopyName), HeaderWidth));
+    QByteArray header;
+    header.reserve(StubWidth + HeaderWidth);
+    AppendPadRight(header, ".", StubWidth);
+    appendHeader(header, CopyName, HeaderWidth);
+    out.lines.append(std::move(header));
 
-    const TExplodeArray mainParts = Explode("|", main);
-    const TExplodeArray stubParts = Explode("|", stub);
-    for (int i = 0; i + 1 < mainParts.size(); ++i) {
-        const QByteArray stubLine =
-            layoutLine(stubParts.value(i).trimmed(), Escapes, 4, Column::Stub);
-        out.lines.append(stubLine + " " +
-                         layoutLine(mainParts[i].trimmed(), Escapes, 4, Column::TwoPart));
-    }
+    QList<QByteArrayView> stubParts;
+    forEachPart(stub, [&](QByteArrayView part) { stubParts.append(part); });
+    int i = 0;
+    forEachPart(main, [&](QByteArrayView part) {
+        QByteArray line;
+        line.reserve(StubWidth + 1 + MainWidth + 8);
+        appendLine(line, i < stubParts.size() ? stubParts[i].trimmed() : QByteArrayView(""),
+                   Escapes, 4, Column::Stub);
+        line += ' ';
+        appendLine(line, part.trimmed(), Escapes, 4, Column::TwoPart);
+        out.lines.append(std::move(line));
+        ++i;
+    });
 
-    out.lines.append(QByteArray(StubWidth, ' ') +
-                     CenterText(receiptCheckLine(Stan, Rrn), MainWidth));
+    QByteArray check;
+    check.reserve(StubWidth + MainWidth);
+    check.append(StubWidth, ' ');
+    AppendCentered(check, receiptCheckLine(Stan, Rrn), MainWidth);
+    out.lines.append(std::move(check));
     if (!Escapes) {
         fillTo(out.lines, 41);
         return out;
@@ -279,7 +371,6 @@ QByteArray printerLabel(const QPrinter &Printer)
         return Printer.outputFileName().toLocal8Bit();
     return Printer.printerName().toLocal8Bit();
 }
-
 
 // Raw queues and the spooler's stand-ins name no model.
 bool isPlaceholderModel(const QByteArray &Model)
