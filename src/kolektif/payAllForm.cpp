@@ -49,10 +49,13 @@ QByteArray countLine(const char *Label, int Count, qint64 Amount)
            grouped(Amount).rightJustified(13, ' ') + ",-";
 }
 
-void setCell(QTableWidget *Grid, int Row, int Column, const QByteArray &Text, bool Right = false)
+// Fit: widen the column to the text when it is wider.
+void setCell(QTableWidget *Grid, int Row, int Column, const QByteArray &Text, bool Right = false,
+             bool Fit = true)
 {
     auto *item = new QTableWidgetItem(QString::fromLatin1(Text));
-    widgetkit::fitColumn(Grid, Column, item->text());
+    if (Fit)
+        widgetkit::fitColumn(Grid, Column, item->text());
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     if (Right)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -476,8 +479,11 @@ void TPayAllForm::showResult(int Index, const UnitResult &Result)
     const QByteArray text = resultText(Result);
     if (m_resultShown[Index] == text)
         return;
+    // A paid row loses its "receipt not printed" tail once the receipt is out: the start of a
+    // text the column was already fitted to is no wider (the grid's columns only widen).
+    const bool fitted = m_resultShown[Index].startsWith(text);
     m_resultShown[Index] = text;
-    setCell(gridPelanggan, Index + 1, int(m_family.columns.size()), text);
+    setCell(gridPelanggan, Index + 1, int(m_family.columns.size()), text, false, !fitted);
 }
 
 // --- Paying all -------------------------------------------------------------------------------

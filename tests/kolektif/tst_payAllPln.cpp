@@ -209,6 +209,12 @@ void TestPayAllPln::mainRoad()
         "BLM DIKETAHUI:      0 Lbr      Rp.            0,-"};
     QCOMPARE(summary, expected);
     QVERIFY(gridCell(form, 1, 4).startsWith("LUNAS, REF "));
+    // The outcome column fits the widest text it showed: a paid row's while its receipt was
+    // not printed yet.
+    const QString waiting =
+        QString::fromLatin1(gridCell(form, 2, 4) + ", STRUK BELUM TERCETAK");
+    QVERIFY(form.gridPelanggan->columnWidth(4) >=
+            form.gridPelanggan->fontMetrics().horizontalAdvance(waiting) + 16);
     QCOMPARE(fx.simBalance(), before - 318750);
     QVERIFY(!fx.management("200", mark).isEmpty());
 
