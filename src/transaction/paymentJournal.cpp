@@ -413,7 +413,8 @@ bool PaymentJournal::writeLine(const QByteArrayList &Fields)
             return false;
         m_reserved = reserve;
     }
-    if (!m_file->seek(m_end) || m_file->write(line) != line.size())
+    // Mostly the file stands where the lines end already, and a seek is a system call.
+    if ((m_file->pos() != m_end && !m_file->seek(m_end)) || m_file->write(line) != line.size())
         return false;
     m_end += line.size();
     return true;
