@@ -4,6 +4,7 @@
 #include "vkunit/vkStrings.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
 
 #include <gcrypt.h>
 
@@ -88,14 +89,35 @@ QByteArray messageDigest(const DigestSigner &Signer, const QByteArray &DateTime,
                          const QByteArray &Data48)
 {
     using namespace SystemConstants;
-    QByteArray reversed = Md5Hex(Signer.password).toLower();
-    std::reverse(reversed.begin(), reversed.end());
-    const QByteArray a = Signer.session + DigestC1 + Signer.pointId + DigestC2 + Signer.userId +
-                         DigestC3 + reversed + DigestWord() + DateTime + DigestC4 + Data48;
-    const QByteArray b =
-        Signer.pointId + DigestC5 + DateTime + reversed + DigestC1 + Signer.userId;
-    return QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex() +
-           QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex();
+    // The password's part changes with the password only, and every request asks for it.
+    static QMutex lock;
+    static QByteArray lastPassword, lastReversed;
+    QByteArray reversed;
+    {
+        const QMutexLocker locker(&lock);
+        if (lastReversed.isEmpty() || lastPassword != Signer.password) {
+            lastReversed = Md5Hex(Signer.password).toLower();
+            std::reverse(lastReversed.begin(), lastReversed.end());
+            lastPassword = Signer.password;
+        }
+        reversed = lastReversed;
+    }
+    const QByteArray word = DigestWord();
+    // Each text built in one buffer.
+    QByteArray a;
+    a.reserve(Signer.session.size() + Signer.pointId.size() + Signer.userId.size() +
+              reversed.size() + word.size() + DateTime.size() + Data48.size() + 16);
+    a.append(Signer.session).append(DigestC1).append(Signer.pointId).append(DigestC2);
+    a.append(Signer.userId).append(DigestC3).append(reversed).append(word).append(DateTime);
+    a.append(DigestC4).append(Data48);
+    QByteArray b;
+    b.reserve(Signer.pointId.size() + DateTime.size() + reversed.size() + Signer.userId.size() +
+              16);
+    b.append(Signer.pointId).append(DigestC5).append(DateTime).append(reversed);
+    b.append(DigestC1).append(Signer.userId);
+    QByteArray digest = QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex();
+    digest += QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex();
+    return digest;
 }
 
 QByteArray dailyCode(const QByteArray &UserId, const QByteArray &PartnerCode, const QDate &Day)
