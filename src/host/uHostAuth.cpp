@@ -19,13 +19,19 @@ namespace
 
 constexpr int MaxUserNameLength = 253; // 254-byte buffer with its zero byte
 
+// "AA-BB-..": each byte as two upper-case hex digits. Every request's fingerprint formats the
+// adapters again, so the digits come from a table rather than a number conversion each.
 QByteArray formatAddress(const QByteArray &Address)
 {
+    static const char digits[] = "0123456789ABCDEF";
     QByteArray text;
+    text.reserve(Address.size() * 3);
     for (qsizetype i = 0; i < Address.size(); ++i) {
         if (i > 0)
             text += '-';
-        text += IntToHexDigits(static_cast<unsigned char>(Address.at(i)), 2);
+        const auto byte = static_cast<unsigned char>(Address.at(i));
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
     }
     return text;
 }
