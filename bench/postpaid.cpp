@@ -26,6 +26,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace
 {
 
@@ -75,6 +77,19 @@ constexpr char Receipt[] =
     "CNSTRUK PEMBAYARAN LEMBAR 2/3|IDPEL       : 530000010000|NAMA        : PELANGGAN 0|"
     "REF         : 700000000001|[*-*]IDPEL : 530000010000|LEMBAR : 2/3|";
 
+// The main thread's CPU in the timed runs, in user space and in the kernel.
+struct RunCpu {
+    double userMs = 0;
+    double kernelMs = 0;
+    int runs = 0;
+};
+RunCpu runCpu;
+
+double msOf(const timeval &t)
+{
+    return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+}
+
 testsupport::CashierFixture *cashier = nullptr;
 Tf_pln_postpaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
@@ -105,7 +120,14 @@ void BM_PostpaidRun(benchmark::State &state)
         state.PauseTiming();
         const bool filled = fillList();
         state.ResumeTiming();
-        if (!filled || !payRun()) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const bool paid = filled && payRun();
+        getrusage(RUSAGE_THREAD, &after);
+        runCpu.userMs += msOf(after.ru_utime) - msOf(before.ru_utime);
+        runCpu.kernelMs += msOf(after.ru_stime) - msOf(before.ru_stime);
+        ++runCpu.runs;
+        if (!paid) {
             state.SkipWithError("the run did not go through");
             break;
         }
@@ -158,6 +180,12 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     setDialogHook(nullptr);
 
+    if (runCpu.runs > 0) {
+        const double user = runCpu.userMs / runCpu.runs, kernel = runCpu.kernelMs / runCpu.runs;
+        std::printf("main thread's CPU per run: %.1f ms in user space, %.1f ms in the kernel "
+                    "(%.0f%%)\n",
+                    user, kernel, user + kernel > 0 ? 100 * kernel / (user + kernel) : 0.0);
+    }
     if (const auto share = clientShare(reporter, "BM_PostpaidRun")) {
         printClientShare(*share);
         // Every payment and sheet prints a receipt; a payment's later lines are its outcome, the
