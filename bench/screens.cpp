@@ -10,6 +10,7 @@
 
 #include "shell/formHost.h"
 #include "shell/menuTable.h"
+#include "shell/shellStyle.h"
 #include "shell/u_MenuUtama.h"
 
 #include "common/dialogHook.h"
@@ -120,6 +121,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own style, as start-up sets it.
+    InstallShellStyle();
     testsupport::CashierFixture fixture;
     if (!fixture.setUp(&app) || !fixture.start()) {
         std::fprintf(stderr, "bench_screens: %s\n", qPrintable(fixture.errorString()));

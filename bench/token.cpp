@@ -6,6 +6,8 @@
 
 #include "billers/u_plnprepaidvx.h"
 
+#include "shell/shellStyle.h"
+
 #include "host/classIsoZUV.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
@@ -30,9 +32,9 @@
 #include <QTemporaryDir>
 
 #include "benchReporter.h"
-#include "rawReplay.h"
 #include "cashierFixture.h"
 #include "clientParts.h"
+#include "rawReplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,8 +194,8 @@ void BM_HeldToday(benchmark::State &state)
     }
     const PaymentUnitKey other{"100302", "14099999999"};
     for (auto _ : state)
-        benchmark::DoNotOptimize(PaymentJournal::heldToday(root, today.date(), other,
-                                                           SameDayRule::AfterKnown));
+        benchmark::DoNotOptimize(
+            PaymentJournal::heldToday(root, today.date(), other, SameDayRule::AfterKnown));
 }
 BENCHMARK(BM_HeldToday)->Arg(20)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -203,6 +205,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own style, as start-up sets it.
+    InstallShellStyle();
     // The busy window start-up makes, shown around the exchanges as a cashier gets it.
     TF_ProsesThread busyWindow;
     F_ProsesThread = &busyWindow;
@@ -210,9 +214,8 @@ int main(int argc, char **argv)
     // A private home, loket-sim (LOKET_SIM, else beside this program's build tree), a "file:"
     // printer and the cashier logged in on the token screen's entry.
     testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = QJsonDocument::fromJson(World).object(),
-                        .entry = ServiceEntry::ElectricityPrepaid})) {
+    if (!fixture.setUp(&app) || !fixture.start({.world = QJsonDocument::fromJson(World).object(),
+                                                .entry = ServiceEntry::ElectricityPrepaid})) {
         std::fprintf(stderr, "bench_token: %s\n", qPrintable(fixture.errorString()));
         return 1;
     }

@@ -10,9 +10,10 @@
 #include "platform/uMachineProbe.h"
 #include "platform/uProgramClock.h"
 #include "shell/registrySettings.h"
-#include "shell/updateRelease.h"
+#include "shell/shellStyle.h"
 #include "shell/u_LoginUSER.h"
 #include "shell/u_Splash.h"
+#include "shell/updateRelease.h"
 
 #include <QApplication>
 #include <QThread>
@@ -53,6 +54,7 @@ int RunProgram(int &argc, char **argv)
     // The run ends on the program's own request (logout, exit, restart), not when the last
     // window closes: the login form stays hidden while the main window is up.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallShellStyle();
     auto *dataModule = new TDM(&app);
 
     int result = 0;

@@ -1,9 +1,16 @@
 // What the shared widgets leave on the screen after a change is what a whole new paint of them
 // gives, pixel for pixel: the repaints they skip or shorten leave nothing stale behind.
 
+#include "shell/shellStyle.h"
 #include "shell/widgetKit.h"
 
+#include "vkunit/vkRupiahEdit.h"
+
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,14 +23,22 @@ namespace
 // The window's picture as it is on the screen (its backing store, offscreen).
 QImage onScreen(QWidget &window)
 {
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-// The window painted whole, now.
+// The window painted whole, now, every frame drawn by the style itself.
 QImage paintedWhole(QWidget &window)
 {
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto *style = dynamic_cast<ShellStyle *>(QApplication::style());
+    if (style)
+        style->setCopying(false);
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (style)
+        style->setCopying(true);
+    return image;
 }
 
 // Lets the window paint what is pending.
@@ -32,6 +47,17 @@ void settle()
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
+
+// A panel that paints its own colour under the fields, as a header strip or a gradient does.
+class Ground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor colour = QColor(0xf0, 0xf0, 0xf0);
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
+};
 
 QByteArrayList linesOf(int Count)
 {
@@ -48,9 +74,23 @@ class TestWidgetLook : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void memoShowsEveryText_data();
     void memoShowsEveryText();
+    void lineEditsShowWhatTheyPaint_data();
+    void lineEditsShowWhatTheyPaint();
+
+private:
+    ShellStyle *style = nullptr;
 };
+
+void TestWidgetLook::initTestCase()
+{
+    // As the program runs.
+    InstallShellStyle();
+    style = dynamic_cast<ShellStyle *>(QApplication::style());
+    QVERIFY(style);
+}
 
 void TestWidgetLook::memoShowsEveryText_data()
 {
@@ -79,6 +119,94 @@ void TestWidgetLook::memoShowsEveryText()
         QCOMPARE(memo->verticalScrollBar()->maximum() > 0, count > 8);
         QCOMPARE(onScreen(window), paintedWhole(window));
     }
+}
+
+void TestWidgetLook::lineEditsShowWhatTheyPaint_data()
+{
+    // Steps on three fields on a panel in a group box: "text N TEXT", "focus N",
+    // "enable N 0|1", "readonly N 0|1", "base N COLOUR" and "window N COLOUR" (the field's own
+    // palette: its inside, and its outline that the style takes from the window colour), "ground
+    // COLOUR" (what the panel paints under them), "cover 0|1" (a label over part of the first
+    // field's frame, which repaints that part alone when it goes), "resize W H" (the window, which
+    // moves the fields), "move X" (the group box's left margin).
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("typed and cleared")
+        << QStringList{"text 0 1", "text 0 12.345", "text 1 52500", "text 0 ", "text 0 12.345"};
+    QTest::newRow("focus moves") << QStringList{"focus 0", "text 0 7", "focus 1",
+                                                "focus 0", "text 1 9", "focus 1"};
+    QTest::newRow("enabled and read-only")
+        << QStringList{"enable 0 0", "text 0 5",     "enable 0 1", "readonly 1 1",
+                       "text 1 3",   "readonly 1 0", "enable 2 0", "enable 2 1"};
+    QTest::newRow("own colours") << QStringList{
+        "base 0 #fff8c0", "text 0 4",         "base 0 #ffffff", "text 0 44",       "base 2 #c0ffc0",
+        "text 2 1",       "window 1 #a0a0ff", "text 1 2",       "window 1 #efefef"};
+    QTest::newRow("ground under them") << QStringList{"text 0 1", "ground #d0e0ff", "text 0 2",
+                                                      "text 1 3", "ground #f0f0f0", "text 0 4"};
+    QTest::newRow("partly covered") << QStringList{
+        "text 0 1", "cover 1", "text 0 2", "cover 0", "ground #ffe0e0", "cover 1", "cover 0"};
+    QTest::newRow("fields moved") << QStringList{"text 0 1", "resize 420 200", "text 0 2",
+                                                 "move 30",  "text 1 4",       "resize 300 180",
+                                                 "text 0 3", "move 0",         "text 0 1"};
+}
+
+void TestWidgetLook::lineEditsShowWhatTheyPaint()
+{
+    QFETCH(QStringList, steps);
+    QWidget window;
+    auto *outer = new QVBoxLayout(&window);
+    auto *box = new QGroupBox(QStringLiteral("Info Pembayaran"), &window);
+    outer->addWidget(box);
+    auto *ground = new Ground(box);
+    (new QVBoxLayout(box))->addWidget(ground);
+    auto *inner = new QVBoxLayout(ground);
+    QList<QLineEdit *> fields{new QLineEdit(ground), new TvkRupiahEdit(ground),
+                              new TvkRupiahEdit(ground)};
+    for (QLineEdit *field : fields)
+        inner->addWidget(field);
+    auto *cover = new QLabel(QStringLiteral("x"), ground);
+    cover->setAutoFillBackground(true);
+    cover->hide();
+    window.resize(300, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    settle();
+    const int copiedBefore = style->copied();
+    for (const QString &step : steps) {
+        const QStringList word = step.split(u' ');
+        const int n = word.value(1).toInt();
+        if (word[0] == "text") {
+            fields[n]->setText(word.mid(2).join(u' '));
+        } else if (word[0] == "focus") {
+            fields[n]->setFocus();
+        } else if (word[0] == "enable") {
+            fields[n]->setEnabled(word[2] == "1");
+        } else if (word[0] == "readonly") {
+            fields[n]->setReadOnly(word[2] == "1");
+        } else if (word[0] == "base" || word[0] == "window") {
+            QPalette palette = fields[n]->palette();
+            palette.setColor(word[0] == "base" ? QPalette::Base : QPalette::Window,
+                             QColor(word[2]));
+            fields[n]->setPalette(palette);
+        } else if (word[0] == "ground") {
+            ground->colour = QColor(word[1]);
+            ground->update();
+        } else if (word[0] == "cover") {
+            const QRect field = fields[0]->geometry();
+            cover->setGeometry(field.left() - 4, field.top() - 4, 30, 12);
+            cover->setVisible(n == 1);
+            cover->raise();
+        } else if (word[0] == "resize") {
+            window.resize(word[1].toInt(), word[2].toInt());
+        } else if (word[0] == "move") {
+            outer->setContentsMargins(n, 9, 9, 9);
+        } else {
+            QFAIL(qPrintable("no such step: " + step));
+        }
+        settle();
+        QVERIFY2(onScreen(window) == paintedWhole(window), qPrintable("after " + step));
+    }
+    // The frames were copied, not only drawn.
+    QVERIFY(style->copied() > copiedBefore);
 }
 
 QTEST_MAIN(TestWidgetLook)
