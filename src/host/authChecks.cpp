@@ -4,7 +4,6 @@
 #include "vkunit/vkStrings.h"
 
 #include <QCryptographicHash>
-#include <QMutex>
 
 #include <gcrypt.h>
 
@@ -89,19 +88,10 @@ QByteArray messageDigest(const DigestSigner &Signer, const QByteArray &DateTime,
                          const QByteArray &Data48)
 {
     using namespace SystemConstants;
-    // The password's part changes with the password only, and every request asks for it.
-    static QMutex lock;
-    static QByteArray lastPassword, lastReversed;
-    QByteArray reversed;
-    {
-        const QMutexLocker locker(&lock);
-        if (lastReversed.isEmpty() || lastPassword != Signer.password) {
-            lastReversed = Md5Hex(Signer.password).toLower();
-            std::reverse(lastReversed.begin(), lastReversed.end());
-            lastPassword = Signer.password;
-        }
-        reversed = lastReversed;
-    }
+    // Worked out for every request: a copy kept between requests would outlive the password,
+    // which the login forgets at logout.
+    QByteArray reversed = Md5Hex(Signer.password).toLower();
+    std::reverse(reversed.begin(), reversed.end());
     const QByteArray word = DigestWord();
     // Each text built in one buffer.
     QByteArray a;
