@@ -21,6 +21,8 @@
 
 #include "transaction/paymentJournal.h"
 
+#include "platform/uProgramClock.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -41,6 +43,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -78,6 +82,19 @@ QList<std::pair<quint16, QByteArray>> lastFrames(const SimFixture &sim, int coun
     return frames;
 }
 
+// The main thread's CPU in the timed purchases, in user space and in the kernel.
+struct PurchaseCpu {
+    double userMs = 0;
+    double kernelMs = 0;
+    int purchases = 0;
+};
+PurchaseCpu purchaseCpu;
+
+double msOf(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
 testsupport::CashierFixture *cashier = nullptr;
 TF_plnprepaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
@@ -93,6 +110,11 @@ void pressEnter(QWidget *Field)
 
 bool purchase()
 {
+    // A second on for each purchase, as at a counter: the clock standing still would give every
+    // journal of the run the same instant, and each new one would look for a free name past all
+    // those before it.
+    static int purchases = 0;
+    SetProgramClockForTest(testsupport::FixedNow.addSecs(++purchases));
     const int before = answers->boxes;
     screen->txtNoMeterSmart->setText(QString::fromLatin1(Meter));
     pressEnter(screen->txtNoMeterSmart);
@@ -108,7 +130,14 @@ bool purchase()
 void BM_TokenPurchase(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!purchase()) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const bool bought = purchase();
+        getrusage(RUSAGE_THREAD, &after);
+        purchaseCpu.userMs += msOf(after.ru_utime) - msOf(before.ru_utime);
+        purchaseCpu.kernelMs += msOf(after.ru_stime) - msOf(before.ru_stime);
+        ++purchaseCpu.purchases;
+        if (!bought) {
             state.SkipWithError("the purchase did not go through");
             break;
         }
@@ -236,6 +265,13 @@ int main(int argc, char **argv)
     setDialogHook(nullptr);
     F_ProsesThread = nullptr;
 
+    if (purchaseCpu.purchases > 0) {
+        const double user = purchaseCpu.userMs / purchaseCpu.purchases;
+        const double kernel = purchaseCpu.kernelMs / purchaseCpu.purchases;
+        std::printf(
+            "main thread's CPU per purchase: %.2f ms in user space, %.2f ms in the kernel\n", user,
+            kernel);
+    }
     const auto whole = reporter.perIteration.find("BM_TokenPurchase");
     const auto trips = reporter.perIteration.find("BM_SimulatorRoundTrips");
     if (whole != reporter.perIteration.end() && trips != reporter.perIteration.end() &&
