@@ -4,6 +4,7 @@
 #include "common/uScrambler.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
+#include "vkunit/vkStrings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -100,18 +101,8 @@ Moment momentOf(qint64 msecs)
 
 void putStamp(QByteArray &line, const Moment &m)
 {
-    char text[32] = "0000-00-00 00:00:00:000";
-    if (putDigits(text, m.date.year(), 4) && putDigits(text + 5, m.date.month(), 2) &&
-        putDigits(text + 8, m.date.day(), 2) && putDigits(text + 11, m.hour, 2) &&
-        putDigits(text + 14, m.minute, 2) && putDigits(text + 17, m.second, 2) &&
-        putDigits(text + 20, m.msec, 3)) {
-        line.append(text, 23);
-        return;
-    }
-    const int n =
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d", m.date.year(),
-                      m.date.month(), m.date.day(), m.hour, m.minute, m.second, m.msec);
-    line.append(text, n);
+    AppendStamp(line, m.date.year(), m.date.month(), m.date.day(), m.hour, m.minute, m.second,
+                m.msec);
 }
 
 // Log files stay open between lines, and their folder is made only when a file is opened: a

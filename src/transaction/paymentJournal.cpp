@@ -1,6 +1,7 @@
 #include "transaction/paymentJournal.h"
 
 #include "common/uScrambler.h"
+#include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
 #include <QDir>
@@ -367,27 +368,11 @@ QByteArray stampText(const QDateTime &Stamp)
         return {};
     const QDate date = Stamp.date();
     const QTime time = Stamp.time();
-    char text[StampLength];
-    const auto put = [&text](int At, int Value, int Width) {
-        for (int i = Width - 1; i >= 0; --i) {
-            text[At + i] = char('0' + Value % 10);
-            Value /= 10;
-        }
-    };
-    put(0, date.year(), 4);
-    text[4] = '-';
-    put(5, date.month(), 2);
-    text[7] = '-';
-    put(8, date.day(), 2);
-    text[10] = ' ';
-    put(11, time.hour(), 2);
-    text[13] = ':';
-    put(14, time.minute(), 2);
-    text[16] = ':';
-    put(17, time.second(), 2);
-    text[19] = ':';
-    put(20, time.msec(), 3);
-    return QByteArray(text, StampLength);
+    QByteArray text;
+    text.reserve(StampLength);
+    AppendStamp(text, date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                time.second(), time.msec());
+    return text;
 }
 
 } // namespace

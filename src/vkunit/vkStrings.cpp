@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -294,4 +295,36 @@ QByteArray BitsToHexDigit(const QByteArray &Bits)
 QByteArray Md5Hex(const QByteArray &Text)
 {
     return QCryptographicHash::hash(Text, QCryptographicHash::Md5).toHex();
+}
+
+namespace
+{
+
+// Value as Width digits, zero-padded; false when it does not fit.
+bool putDigits(char *Out, int Value, int Width)
+{
+    if (Value < 0)
+        return false;
+    for (int i = Width - 1; i >= 0; --i) {
+        Out[i] = char('0' + Value % 10);
+        Value /= 10;
+    }
+    return Value == 0;
+}
+
+} // namespace
+
+void AppendStamp(QByteArray &Out, int Year, int Month, int Day, int Hour, int Minute, int Second,
+                 int Msec)
+{
+    char text[64] = "0000-00-00 00:00:00:000";
+    if (putDigits(text, Year, 4) && putDigits(text + 5, Month, 2) && putDigits(text + 8, Day, 2) &&
+        putDigits(text + 11, Hour, 2) && putDigits(text + 14, Minute, 2) &&
+        putDigits(text + 17, Second, 2) && putDigits(text + 20, Msec, 3)) {
+        Out.append(text, 23);
+        return;
+    }
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d", Year,
+                                Month, Day, Hour, Minute, Second, Msec);
+    Out.append(text, n);
 }

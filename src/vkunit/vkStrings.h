@@ -100,3 +100,8 @@ QByteArray BitsToHexDigit(const QByteArray &Bits);
 // MD5 (RFC 1321) of Text's bytes as 32 lower-case hex digits (empty only if the crypto library
 // fails).
 QByteArray Md5Hex(const QByteArray &Text);
+
+// "yyyy-MM-dd HH:mm:ss:zzz" as QDateTime::toString writes it, appended to Out by hand: the logs
+// and the journal write one a line.
+void AppendStamp(QByteArray &Out, int Year, int Month, int Day, int Hour, int Minute, int Second,
+                 int Msec);
