@@ -25,25 +25,13 @@ namespace
 
 QMutex writeLock;
 
-// Value as Width digits, zero-padded; false when it does not fit (then snprintf decides).
-bool putDigits(char *Out, int Value, int Width)
-{
-    if (Value < 0)
-        return false;
-    for (int i = Width - 1; i >= 0; --i) {
-        Out[i] = char('0' + Value % 10);
-        Value /= 10;
-    }
-    return Value == 0;
-}
-
 // The digits of a date or a stamp, without the locale machinery of QDateTime::toString and
 // without snprintf's, which was a quarter of a log line.
 QString dayText(const QDate &date)
 {
     char text[16];
-    if (putDigits(text, date.year(), 4) && putDigits(text + 4, date.month(), 2) &&
-        putDigits(text + 6, date.day(), 2))
+    if (PutDigits(text, date.year(), 4) && PutDigits(text + 4, date.month(), 2) &&
+        PutDigits(text + 6, date.day(), 2))
         return QString::fromLatin1(text, 8);
     std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
     return QString::fromLatin1(text);

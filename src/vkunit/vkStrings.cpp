@@ -297,11 +297,7 @@ QByteArray Md5Hex(const QByteArray &Text)
     return QCryptographicHash::hash(Text, QCryptographicHash::Md5).toHex();
 }
 
-namespace
-{
-
-// Value as Width digits, zero-padded; false when it does not fit.
-bool putDigits(char *Out, int Value, int Width)
+bool PutDigits(char *Out, int Value, int Width)
 {
     if (Value < 0)
         return false;
@@ -312,15 +308,13 @@ bool putDigits(char *Out, int Value, int Width)
     return Value == 0;
 }
 
-} // namespace
-
 void AppendStamp(QByteArray &Out, int Year, int Month, int Day, int Hour, int Minute, int Second,
                  int Msec)
 {
     char text[64] = "0000-00-00 00:00:00:000";
-    if (putDigits(text, Year, 4) && putDigits(text + 5, Month, 2) && putDigits(text + 8, Day, 2) &&
-        putDigits(text + 11, Hour, 2) && putDigits(text + 14, Minute, 2) &&
-        putDigits(text + 17, Second, 2) && putDigits(text + 20, Msec, 3)) {
+    if (PutDigits(text, Year, 4) && PutDigits(text + 5, Month, 2) && PutDigits(text + 8, Day, 2) &&
+        PutDigits(text + 11, Hour, 2) && PutDigits(text + 14, Minute, 2) &&
+        PutDigits(text + 17, Second, 2) && PutDigits(text + 20, Msec, 3)) {
         Out.append(text, 23);
         return;
     }

@@ -101,6 +101,9 @@ QByteArray BitsToHexDigit(const QByteArray &Bits);
 // fails).
 QByteArray Md5Hex(const QByteArray &Text);
 
+// Value as Width digits, zero-padded, at Out; false when it is negative or does not fit.
+bool PutDigits(char *Out, int Value, int Width);
+
 // "yyyy-MM-dd HH:mm:ss:zzz" as QDateTime::toString writes it, appended to Out by hand: the logs
 // and the journal write one a line.
 void AppendStamp(QByteArray &Out, int Year, int Month, int Day, int Hour, int Minute, int Second,
