@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -21,8 +22,9 @@ constexpr int BarColour = 14985086;
 constexpr int FrameInterval = 25;
 constexpr int BaseWidth = 158;
 constexpr char IdleCaption[] = "Sedang Proses ...";
-// A run changes the caption at every unit, faster than it can be read: it is painted at most
-// this often, the last one always.
+// A run changes the caption at every unit, faster than it can be read: it is shown at most
+// this often, the last one always. Measuring each one for the window's width cost more than
+// the rest of the window's work in a run.
 constexpr int CaptionIntervalMs = 100;
 
 // Screen handlers running, nested.
@@ -185,15 +187,8 @@ TF_ProsesThread::TF_ProsesThread(QWidget *parent)
     Panel1 = new AnimationPanel(this);
     captionTimer = new QTimer(this);
     captionTimer->setSingleShot(true);
-    connect(captionTimer, &QTimer::timeout, this, &TF_ProsesThread::paintCaption);
+    connect(captionTimer, &QTimer::timeout, this, &TF_ProsesThread::showPendingCaption);
     layOut();
-}
-
-void TF_ProsesThread::paintCaption()
-{
-    captionTimer->stop();
-    captionPainted.start();
-    update(QRect(pnlTop->mapTo(this, QPoint()), pnlTop->size()));
 }
 
 void TF_ProsesThread::layOut()
@@ -206,7 +201,7 @@ void TF_ProsesThread::layOut()
     update();
 }
 
-const QImage &TF_ProsesThread::look()
+const QImage &TF_ProsesThread::look(bool Caption)
 {
     const int active = isActiveWindow() ? 1 : 0;
     QImage &image = looks[active];
@@ -218,7 +213,8 @@ const QImage &TF_ProsesThread::look()
         // What a window paints under its panels.
         image.fill(palette().color(QPalette::Window));
         outer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    } else if (captionStale[active]) {
+        captionStale[active] = false;
+    } else if (captionStale[active] && Caption) {
         // A run's position changes the caption at every unit: only its panel is drawn again,
         // over what the window paints under it (the frame lies outside it).
         const QRect top(pnlTop->mapTo(this, QPoint()), pnlTop->size());
@@ -233,14 +229,16 @@ const QImage &TF_ProsesThread::look()
                                                               pnlTop->alignment()),
                                       option.palette, pnlTop->isEnabled(), pnlTop->text(),
                                       pnlTop->foregroundRole());
+        captionStale[active] = false;
     }
-    captionStale[active] = false;
     return image;
 }
 
-void TF_ProsesThread::paintEvent(QPaintEvent *)
+void TF_ProsesThread::paintEvent(QPaintEvent *event)
 {
-    QPainter(this).drawImage(QPoint(0, 0), look());
+    // The bar's frames paint only the panel's rectangle, where the caption does not show.
+    const QRect top(pnlTop->mapTo(this, QPoint()), pnlTop->size());
+    QPainter(this).drawImage(QPoint(0, 0), look(event->region().intersects(top)));
 }
 
 bool TF_ProsesThread::event(QEvent *event)
@@ -361,21 +359,37 @@ bool TF_ProsesThread::eventFilter(QObject *Watched, QEvent *Event)
 
 void TF_ProsesThread::showRunPosition(int Position, int Count, const QByteArray &CustomerId)
 {
-    const QString text = QStringLiteral("Proses %1 dari %2 : %3")
-                             .arg(Position)
-                             .arg(Count)
-                             .arg(QString::fromLatin1(CustomerId.trimmed()));
+    pendingCaption = QStringLiteral("Proses %1 dari %2 : %3")
+                         .arg(Position)
+                         .arg(Count)
+                         .arg(QString::fromLatin1(CustomerId.trimmed()));
+    if (!captionPainted.isValid() || captionPainted.elapsed() >= CaptionIntervalMs)
+        showPendingCaption();
+    else if (!captionTimer->isActive())
+        captionTimer->start(int(CaptionIntervalMs - captionPainted.elapsed()));
+}
+
+void TF_ProsesThread::showPendingCaption()
+{
+    captionTimer->stop();
+    if (pendingCaption.isEmpty())
+        return;
+    const QString text = std::exchange(pendingCaption, QString());
+    captionPainted.start();
     setCaption(text, std::max(BaseWidth, pnlTop->fontMetrics().horizontalAdvance(text) + 16));
 }
 
 void TF_ProsesThread::clearRunPosition()
 {
+    // At once: the window's next showing is not a run's.
+    captionTimer->stop();
+    pendingCaption.clear();
     setCaption(QString::fromLatin1(IdleCaption), BaseWidth);
 }
 
 QString TF_ProsesThread::caption() const
 {
-    return pnlTop->text();
+    return pendingCaption.isEmpty() ? pnlTop->text() : pendingCaption;
 }
 
 void TF_ProsesThread::setCaption(const QString &Text, int Width)
@@ -383,10 +397,7 @@ void TF_ProsesThread::setCaption(const QString &Text, int Width)
     if (pnlTop->text() != Text) {
         pnlTop->setText(Text);
         captionStale[0] = captionStale[1] = true;
-        if (!captionPainted.isValid() || captionPainted.elapsed() >= CaptionIntervalMs)
-            paintCaption();
-        else if (!captionTimer->isActive())
-            captionTimer->start(int(CaptionIntervalMs - captionPainted.elapsed()));
+        update(QRect(pnlTop->mapTo(this, QPoint()), pnlTop->size()));
     }
     if (Width == width())
         return;

@@ -104,8 +104,8 @@ public:
 
     // During a payment run every exchange's window says which payment it waits on:
     // "Proses k dari n : <customer>" in the caption, the window widened to fit it. Cleared:
-    // "Sedang Proses ..." again. The text and width change at once; the caption is painted at
-    // most every 100 ms, the last one always.
+    // "Sedang Proses ..." again, at once. A run's caption, with its width, is shown at most
+    // every 100 ms, the last one always; caption() is the last one asked for.
     void showRunPosition(int Position, int Count, const QByteArray &CustomerId);
     void clearRunPosition();
     QString caption() const;
@@ -124,7 +124,8 @@ protected:
 
 private:
     void setCaption(const QString &Text, int Width);
-    void paintCaption();
+    // Shows the run position asked for last, measured for its width.
+    void showPendingCaption();
     void showCentred();
     // Hides it for good: nothing waits any more.
     void finishBusy();
@@ -132,8 +133,9 @@ private:
     bool covered();
     // Lays the panels out for the window's size and places the bar's panel over its slot.
     void layOut();
-    // The frame and caption as their panels paint them, for the window's active state.
-    const QImage &look();
+    // The frame and caption as their panels paint them, for the window's active state; a
+    // changed caption is drawn again only when Caption is set (the paint reaches it).
+    const QImage &look(bool Caption);
 
     int depth = 0;
     bool lingering = false; // up after its last exchange, until the hold ends
@@ -144,8 +146,9 @@ private:
     QWidget *panelSlot = nullptr;
     QImage looks[2]; // inactive, active
     bool captionStale[2] = {false, false}; // the caption changed since the look was made
-    QElapsedTimer captionPainted; // since the caption was last asked to be painted
-    QTimer *captionTimer = nullptr; // paints a caption that came too soon after the last
+    QElapsedTimer captionPainted; // since a run's caption was last shown
+    QTimer *captionTimer = nullptr; // shows a caption that came too soon after the last
+    QString pendingCaption; // a run's caption not shown yet; empty: none
 };
 
 // Made once at start-up; the exchanges use it when it exists.

@@ -97,6 +97,26 @@ private:
     QRect m_area;
 };
 
+// Counts a window's resizes.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+    ~ResizeCounter() override { m_window->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 class TestBusyWindow : public QObject
@@ -120,6 +140,7 @@ private slots:
     void hideStopsAndFreesAnimation();
     void showAgainBeforeEndStaysVisible();
     void animatesInsideExchangeLoop();
+    void captionPaintsAreSpaced_data();
     void captionPaintsAreSpaced();
     void stepsAsideForModalWindows();
 
@@ -246,15 +267,20 @@ void TestBusyWindow::lookIsWhatThePanelsPaint()
     QCOMPARE(form->grab().toImage(), panelsPainted(run, form->width()));
     // The next units at the same width: only the caption is drawn again into the picture,
     // and nothing of the one before may show.
+    // A caption that comes within 100 ms of the last one is shown when they are over.
+    const auto *top = form->findChild<QLabel *>("pnlTop");
     const int width = form->width();
     form->showRunPosition(13, 250, "51234567890123456789");
+    const QString next = QStringLiteral("Proses 13 dari 250 : 51234567890123456789");
+    QCOMPARE(form->caption(), next);
+    QTRY_COMPARE(top->text(), next);
     QCOMPARE(form->width(), width);
-    QCOMPARE(form->grab().toImage(),
-             panelsPainted(QStringLiteral("Proses 13 dari 250 : 51234567890123456789"), width));
+    QCOMPARE(form->grab().toImage(), panelsPainted(next, width));
     form->showRunPosition(1, 2, "9");
-    QCOMPARE(form->width(), 158);
+    QTRY_COMPARE(form->width(), 158);
     form->grab();
     form->showRunPosition(2, 2, "1");
+    QTRY_COMPARE(top->text(), QStringLiteral("Proses 2 dari 2 : 1"));
     QCOMPARE(form->width(), 158);
     QCOMPARE(form->grab().toImage(), panelsPainted(QStringLiteral("Proses 2 dari 2 : 1"), 158));
     form->clearRunPosition();
@@ -396,32 +422,45 @@ void TestBusyWindow::animatesInsideExchangeLoop()
     form->endBusy();
 }
 
-// A run changes the caption at every unit: it is painted at most every 100 ms, and what the
-// window shows in the end is the last one.
+void TestBusyWindow::captionPaintsAreSpaced_data()
+{
+    QTest::addColumn<QByteArray>("shortId"); // every other unit's customer
+    QTest::newRow("the same width at every unit") << QByteArray("51234567890123456789");
+    // A new width lays the window out and paints it whole.
+    QTest::newRow("a new width at every unit") << QByteArray("5");
+}
+
+// A run changes the caption at every unit: it is shown, with its width, at most every 100 ms,
+// and what the window shows in the end is the last one.
 void TestBusyWindow::captionPaintsAreSpaced()
 {
+    QFETCH(QByteArray, shortId);
     const QByteArray id = "51234567890123456789";
     form->beginBusy();
-    // Units of as many digits: the width stays, a new width would paint the whole window.
     form->showRunPosition(100, 400, id);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     waitLikeAnExchange(150);
     const auto *top = form->findChild<QLabel *>("pnlTop");
     const QRect caption(top->mapTo(form.get(), QPoint()), top->size());
     PaintsOver paints(form.get(), caption);
+    ResizeCounter resizes(form.get());
     QElapsedTimer clock;
     clock.start();
     for (int unit = 101; unit <= 300; ++unit) {
-        form->showRunPosition(unit, 400, id);
+        form->showRunPosition(unit, 400, unit % 2 ? shortId : id);
         QCoreApplication::processEvents();
     }
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(paints.count <= 2 + elapsed / 100,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.count).arg(elapsed)));
+    QVERIFY2(resizes.count <= 2 + elapsed / 100,
+             qPrintable(QStringLiteral("%1 resizes in %2 ms").arg(resizes.count).arg(elapsed)));
     const int before = paints.count;
     QTRY_VERIFY(paints.count > before);
     const QString last = QStringLiteral("Proses 300 dari 400 : 51234567890123456789");
     QCOMPARE(form->caption(), last);
+    QCOMPARE(top->text(), last);
+    QCOMPARE(form->width(), top->fontMetrics().horizontalAdvance(last) + 16);
     const QImage shown = form->screen()->grabWindow(form->winId()).toImage();
     const QImage expected = panelsPainted(last, form->width());
     const qreal ratio = shown.devicePixelRatio();
