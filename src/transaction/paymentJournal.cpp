@@ -11,11 +11,16 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,12 +36,101 @@ const QString OpenSuffix = QStringLiteral(".open");
 const QString ClosedSuffix = QStringLiteral(".log");
 constexpr int StampLength = 23; // "yyyy-MM-dd hh:mm:ss:zzz"
 // A live journal is laid out ahead in zeros, so that a sync of its lines has no new size or
-// blocks to record; finish cuts them off again.
+// blocks to record; they are cut off again once it is finished.
 constexpr qint64 ReserveBytes = 64 * 1024;
 
 // Journals this process writes now; they are not "left open".
 QMutex liveLock;
 QSet<QString> livePaths;
+
+#ifndef Q_OS_WIN
+// Cuts the zeros off finished journals on a thread of its own. A cut costs as much as a disk
+// sync when the disk is busy, and nothing needs it soon: readers skip the zeros, and a cut lost
+// to a crash leaves nothing else behind. Each journal is cut through a descriptor of its own
+// file, so a file put in its place since is never touched.
+class ZeroCutter
+{
+public:
+    ~ZeroCutter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+            m_held = false;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void cut(int Fd, qint64 End)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_queue.push_back({Fd, End});
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_idle.wait(lock, [this] { return m_held || (m_queue.empty() && !m_busy); });
+    }
+
+    void hold(bool Held)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_held = Held;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    struct Cut {
+        int fd;
+        qint64 end;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (!m_held && !m_queue.empty()); });
+            if (m_queue.empty())
+                return;
+            const Cut next = m_queue.front();
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            ::ftruncate(next.fd, off_t(next.end));
+            ::close(next.fd);
+            lock.lock();
+            m_busy = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Cut> m_queue;
+    bool m_busy = false;
+    bool m_held = false;
+    bool m_stop = false;
+    std::thread m_thread; // started with the first cut
+};
+
+ZeroCutter &zeroCutter()
+{
+    static ZeroCutter cutter;
+    return cutter;
+}
+#endif
 
 QByteArray stateName(UnitState State)
 {
@@ -348,13 +442,42 @@ void PaymentJournal::finish()
 {
     if (!m_file)
         return;
-    if (writeLine({"CLOSE", "FINISHED"}) && m_file->flush() && m_file->resize(m_end))
+    // The close goes to the disk inside the zeros, so its sync has no new size to record; the
+    // zeros are cut off afterwards.
+    const bool closed = writeLine({"CLOSE", "FINISHED"}) && m_file->flush();
+#ifdef Q_OS_WIN
+    if (closed && m_file->resize(m_end))
         syncToDisk(*m_file);
+#else
+    int cut = -1;
+    if (closed && syncToDisk(*m_file))
+        cut = ::fcntl(m_file->handle(), F_DUPFD_CLOEXEC, 0);
+#endif
     m_file->close();
     m_file.reset();
     rename(m_path);
+#ifndef Q_OS_WIN
+    if (cut >= 0)
+        zeroCutter().cut(cut, m_end);
+#endif
     QMutexLocker locker(&liveLock);
     livePaths.remove(m_path);
+}
+
+void PaymentJournal::waitForCuts()
+{
+#ifndef Q_OS_WIN
+    zeroCutter().wait();
+#endif
+}
+
+void PaymentJournal::holdCutsForTest(bool Held)
+{
+#ifndef Q_OS_WIN
+    zeroCutter().hold(Held);
+#else
+    Q_UNUSED(Held);
+#endif
 }
 
 namespace

@@ -85,8 +85,14 @@ public:
                qint64 Cash, const QList<PaymentUnit> &Units, Opening Sync = Opening::Synced);
     // A unit's new state; true once it is in the file (on the disk itself for Sent).
     bool record(int Number, const UnitResult &Result);
-    // The run ended: the file is closed for good.
+    // The run ended: the file is closed for good, its last line on the disk. The zeros laid out
+    // ahead are cut off a moment later, away from the payment; readers skip them meanwhile.
     void finish();
+    // Returns once the zeros of every journal finished so far are cut off (none are while
+    // held).
+    static void waitForCuts();
+    // Tests: while held, finished journals keep their zeros.
+    static void holdCutsForTest(bool Held);
     bool isOpen() const { return m_file != nullptr; }
     QString path() const { return m_path; }
 

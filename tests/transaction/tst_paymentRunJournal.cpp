@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,8 @@ class TestPaymentRunJournal : public QObject
 private slots:
     void init();
     void runIsWrittenScrambledAndClosed();
+    void zerosAreCutAfterTheClose_data();
+    void zerosAreCutAfterTheClose();
     void everyStateIsOnDiskWhenRecordReturns();
     void runLeftOpenIsFoundOnceThenClosed();
     void runLeftOpenLastMonthIsFound();
@@ -115,6 +118,7 @@ void TestPaymentRunJournal::runIsWrittenScrambledAndClosed()
 
     QString closed = openPath;
     closed.replace(".open", ".log");
+    PaymentJournal::waitForCuts();
     const QByteArray bytes = readFile(closed);
     // Stamped and scrambled like the activity log: no customer id in the clear.
     QVERIFY(!bytes.contains("531111111111"));
@@ -136,6 +140,59 @@ void TestPaymentRunJournal::runIsWrittenScrambledAndClosed()
     QCOMPARE(run.units[1].result.code, QByteArray("51"));
     QCOMPARE(run.units[1].result.text, refused.text);
     QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+}
+
+void TestPaymentRunJournal::zerosAreCutAfterTheClose_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("left in place") << false;
+    QTest::newRow("another file put in its place before the cut") << true;
+}
+
+// A finished journal keeps the zeros laid out ahead until they are cut, a moment after the
+// close: read before the cut it says what it says after, and the cut reaches only its own file.
+void TestPaymentRunJournal::zerosAreCutAfterTheClose()
+{
+    QFETCH(bool, replaced);
+    PaymentJournal::holdCutsForTest(true);
+    const auto release = qScopeGuard([] { PaymentJournal::holdCutsForTest(false); });
+    PaymentJournal journal(root(), clock());
+    QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+    QVERIFY(journal.record(1, state(UnitState::Sent)));
+    QVERIFY(journal.record(1, paid("R1")));
+    QVERIFY(journal.record(2, state(UnitState::Sent)));
+    QString closed = journal.path();
+    closed.replace(".open", ".log");
+    journal.finish();
+
+    const QByteArray before = readFile(closed);
+    const qsizetype end = before.lastIndexOf("\r\n") + 2;
+    QVERIFY(end > 2 && end < before.size());
+    QCOMPARE(before.mid(end), QByteArray(before.size() - end, '\0'));
+    const JournalRun run = parseJournal(before);
+    QVERIFY(run.closed);
+    QCOMPARE(describe(run.units), (QStringList{"A paid", "B sent"}));
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), Morning.date())),
+             (QStringList{"A paid", "B sent"}));
+    QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+
+    // Longer than the journal's lines, as a cut by name would show.
+    const QByteArray other = QByteArray(before.size() + 100, 'x');
+    if (replaced) {
+        QVERIFY(QFile::remove(closed));
+        QFile file(closed);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(file.write(other), other.size());
+    }
+    PaymentJournal::holdCutsForTest(false);
+    PaymentJournal::waitForCuts();
+    if (replaced) {
+        QCOMPARE(readFile(closed), other);
+        return;
+    }
+    QCOMPARE(readFile(closed), before.left(end));
+    QCOMPARE(describe(PaymentJournal::dayUnits(root(), Morning.date())),
+             (QStringList{"A paid", "B sent"}));
 }
 
 void TestPaymentRunJournal::everyStateIsOnDiskWhenRecordReturns()
