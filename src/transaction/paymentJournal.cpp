@@ -19,8 +19,10 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,21 +284,111 @@ struct FinishedJournal {
     FileStamp stamp;
     QList<JournalUnit> held;
 };
-QMutex finishedLock;
+// One ask of the day at a time: the folder's changes are taken once, by the ask that reads them.
+QMutex dayLock;
 QHash<QString, FinishedJournal> finishedJournals; // those of the day read last
 
-QList<JournalUnit> heldIn(const QString &Path, QHash<QString, FinishedJournal> &Seen)
+#ifndef Q_OS_WIN
+// Tells which names in a month folder changed since it last looked, so that a finished journal
+// nothing touched since it was read is not looked at again: one read of the folder's events
+// in place of a stat for each journal of the day. Under dayLock.
+class FolderWatch
+{
+public:
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // False when what changed cannot be told (the first look at Folder, lost events, the
+    // folder itself moved or removed): every journal is looked at again then.
+    bool changes(const QString &Folder, QSet<QString> &Changed)
+    {
+        if (m_fd < 0) {
+            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (m_fd < 0)
+                return false;
+        }
+        if (m_wd >= 0 && Folder == m_folder && drain(Changed))
+            return true;
+        watch(Folder);
+        return false;
+    }
+
+private:
+    void watch(const QString &Folder)
+    {
+        if (m_wd >= 0)
+            ::inotify_rm_watch(m_fd, m_wd);
+        m_wd = -1;
+        // The events of a folder watched before are of no use: the next look starts from here.
+        QSet<QString> ignored;
+        drain(ignored);
+        m_folder = Folder;
+        m_wd = ::inotify_add_watch(m_fd, QFile::encodeName(Folder).constData(),
+                                   IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    }
+
+    // False when the events no longer tell every change of the folder.
+    bool drain(QSet<QString> &Changed)
+    {
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (n == 0)
+                return false;
+            bool whole = true;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW)
+                    whole = false;
+                else if (event->wd != m_wd)
+                    continue; // a folder watched before
+                else if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                    whole = false;
+                else if (event->len > 0)
+                    Changed.insert(m_folder + u'/' + QFile::decodeName(event->name));
+            }
+            if (!whole) {
+                if (m_wd >= 0)
+                    ::inotify_rm_watch(m_fd, m_wd);
+                m_wd = -1;
+                return false;
+            }
+            // A read that left room for the longest event took every event there was.
+            if (size_t(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+                return true;
+        }
+    }
+
+    int m_fd = -1;
+    int m_wd = -1;
+    QString m_folder;
+};
+
+FolderWatch folderWatch;
+#endif
+
+// Unchanged: nothing happened to the file since it was last read.
+QList<JournalUnit> heldIn(const QString &Path, bool Unchanged,
+                          QHash<QString, FinishedJournal> &Seen)
 {
     if (!Path.endsWith(ClosedSuffix))
         return heldUnits(readAll(Path));
+    const auto known = finishedJournals.constFind(Path);
+    if (Unchanged && known != finishedJournals.cend()) {
+        Seen.insert(Path, *known);
+        return known->held;
+    }
     const FileStamp stamp = stampOf(Path);
-    if (stamp.size >= 0) {
-        QMutexLocker locker(&finishedLock);
-        const auto known = finishedJournals.constFind(Path);
-        if (known != finishedJournals.cend() && known->stamp == stamp) {
-            Seen.insert(Path, *known);
-            return known->held;
-        }
+    if (stamp.size >= 0 && known != finishedJournals.cend() && known->stamp == stamp) {
+        Seen.insert(Path, *known);
+        return known->held;
     }
     const QByteArray bytes = readAll(Path);
     QList<JournalUnit> held = heldUnits(bytes);
@@ -580,6 +672,15 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
 {
     QList<JournalUnit> units;
     const QDir folder(monthFolder(Root, Day));
+    QMutexLocker locker(&dayLock);
+    // The folder's changes are taken before it is listed: whatever changes after is in the
+    // next look.
+    QSet<QString> changed;
+#ifndef Q_OS_WIN
+    const bool watched = folderWatch.changes(folder.path(), changed);
+#else
+    const bool watched = false;
+#endif
     const QStringList names = namesStartingWith(
         folder.path(), QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd")));
     QHash<QString, FinishedJournal> seen;
@@ -589,13 +690,12 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
         const QString path = folder.filePath(name);
         if (!Skip.isEmpty() && path == Skip)
             continue;
-        for (const JournalUnit &unit : heldIn(path, seen)) {
+        for (const JournalUnit &unit : heldIn(path, watched && !changed.contains(path), seen)) {
             if (!Key || unit.key == *Key)
                 units.append(unit);
         }
     }
     // Only the day just read is kept: journals of other days are never asked for again.
-    QMutexLocker locker(&finishedLock);
     finishedJournals = std::move(seen);
     return units;
 }

@@ -381,7 +381,7 @@ void TestPaymentRunJournal::heldToday()
                                        SameDayRule(rule)));
 }
 
-enum class Change { LiveLine, NewRun, FileReplaced, FileRemoved };
+enum class Change { LiveLine, NewRun, FileReplaced, FileWritten, FileRemoved };
 
 void TestPaymentRunJournal::dayQuerySeesEveryChange_data()
 {
@@ -395,6 +395,8 @@ void TestPaymentRunJournal::dayQuerySeesEveryChange_data()
         << int(Change::NewRun) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
     QTest::newRow("a finished run put in place of another")
         << int(Change::FileReplaced) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
+    QTest::newRow("a finished run written in place")
+        << int(Change::FileWritten) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
     QTest::newRow("a finished run removed")
         << int(Change::FileRemoved) << QStringList{"A paid"} << QStringList{};
 }
@@ -445,6 +447,16 @@ void TestPaymentRunJournal::dayQuerySeesEveryChange()
         journal.finish();
         QVERIFY(QFile::remove(finished));
         QVERIFY(QFile::copy(path, finished));
+        break;
+    }
+    case Change::FileWritten: {
+        // Its second unit paid after all, in a line added to the same file.
+        PaymentJournal::waitForCuts();
+        QFile file(finished);
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray line =
+            journalLine({"STATE", "2", "PAID", "R2", "", "", "1", "1", "1"}, Morning);
+        QCOMPARE(file.write(line), line.size());
         break;
     }
     case Change::FileRemoved:
