@@ -96,14 +96,45 @@ QJsonArray idsJson(const QList<QByteArray> &ids)
     return a;
 }
 
+// The ledger as last parsed, beside the array it was parsed from. Reprints and reports read the
+// whole ledger at each request, and parsing it every time made a long-lived simulator slower with
+// every booking. The array itself is the key: an array that is the same one (shared, compared at
+// once) or equal to it parses to the same bookings, so whatever replaced the ledger (a reset, a
+// world loaded, a handler or a command changing the world's JSON, another world) is seen at the
+// next read.
+struct ParsedLedger {
+    QJsonArray source;
+    QList<SimBooking> bookings;
+};
+
+ParsedLedger &parsedLedger()
+{
+    thread_local ParsedLedger parsed;
+    return parsed;
+}
+
 void storeBooking(SimWorld &world, const SimBooking &booking)
 {
     QJsonArray ledger = world.json().value(LedgerKey).toArray();
-    if (booking.seq >= 1 && booking.seq <= ledger.size())
-        ledger.replace(booking.seq - 1, booking.toJson());
+    ParsedLedger &parsed = parsedLedger();
+    const bool current = parsed.source == ledger;
+    const QJsonObject json = booking.toJson();
+    const qsizetype at =
+        booking.seq >= 1 && booking.seq <= ledger.size() ? booking.seq - 1 : ledger.size();
+    if (at < ledger.size())
+        ledger.replace(at, json);
     else
-        ledger.append(booking.toJson());
+        ledger.append(json);
     world.json().insert(LedgerKey, ledger);
+    if (!current)
+        return;
+    // Kept as a read would parse it (the time to the second, say), not as given.
+    const SimBooking kept = SimBooking::fromJson(json);
+    if (at < parsed.bookings.size())
+        parsed.bookings.replace(at, kept);
+    else
+        parsed.bookings.append(kept);
+    parsed.source = ledger;
 }
 
 } // namespace
@@ -389,10 +420,16 @@ SimReply simSendBooking(SimWorld &world, const SimBooking &booking, const SimBil
 
 QList<SimBooking> simLedger(const SimWorld &world)
 {
-    QList<SimBooking> bookings;
-    for (const QJsonValue &value : world.json().value(LedgerKey).toArray())
-        bookings.append(SimBooking::fromJson(value.toObject()));
-    return bookings;
+    const QJsonArray ledger = world.json().value(LedgerKey).toArray();
+    ParsedLedger &parsed = parsedLedger();
+    if (parsed.source != ledger) {
+        QList<SimBooking> bookings;
+        bookings.reserve(ledger.size());
+        for (const QJsonValue &value : ledger)
+            bookings.append(SimBooking::fromJson(value.toObject()));
+        parsed = {ledger, bookings};
+    }
+    return parsed.bookings;
 }
 
 std::optional<SimBooking> simLastBooking(const SimWorld &world, const SimBill &bill)

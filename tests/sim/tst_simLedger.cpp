@@ -8,7 +8,10 @@
 #include "simWorld.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
+
+#include <optional>
 
 namespace
 {
@@ -52,10 +55,10 @@ struct Desk {
     SimFaults faults;
     SimContext context{world, ports, faults};
 
-    Desk()
+    explicit Desk(const QJsonObject &json = World)
     {
         QString error;
-        if (!world.loadJson(World, &error))
+        if (!world.loadJson(json, &error))
             qFatal("world: %s", qPrintable(error));
     }
 
@@ -82,7 +85,90 @@ struct Desk {
     {
         return *simFindBill(world, product, {id});
     }
+
+    // A payment of the bill of two sheets, booked and answered as a payment handler does.
+    bool pay(const QByteArray &reference)
+    {
+        SimReply refused;
+        const SimBill sheets = bill("100301", TwoSheets);
+        const SimRequest request = payment(reference);
+        const std::optional<SimBooking> booking =
+            simBook(context, request, caller(), sheets, sheets.total(), &refused);
+        return booking && simSendBooking(world, *booking, sheets,
+                                         simPaymentAnswer(request, booking->reference))
+                                  .kind == SimReply::Kind::Message;
+    }
+
+    // The reprint of that bill's second sheet: the reference it carries, or its refusal code.
+    QByteArray reprint()
+    {
+        SimRequest sheet = payment();
+        sheet.fields[4] = "0";
+        sheet.fields[3] = "170000";
+        sheet.fields[48] = "1003010" + TwoSheets.leftJustified(20, ' ') + "00";
+        sheet.fields[120] = "1";
+        const SimReply reply = dispatchSimRequest(context, sheet);
+        return reply.fields.value(39) == "00" ? reply.fields.value(37)
+                                              : "refused " + reply.fields.value(39);
+    }
+
+    static inline const QByteArray TwoSheets = "512345678903";
 };
+
+// The world of the desk with a repeatable bill of two sheets, at a clock with milliseconds, which
+// the ledger keeps to the second.
+QJsonObject sheetsWorld()
+{
+    QJsonObject world = World;
+    world.insert("clock", "2024-03-15T10:20:30.250");
+    QJsonArray bills = world.value("bills").toArray();
+    bills.append(QJsonObject{{"product", "100301"},
+                             {"unique_numbers", QJsonArray{QString::fromLatin1(Desk::TwoSheets)}},
+                             {"name", "RINA"},
+                             {"amount", 50000},
+                             {"admin_fee", 2500},
+                             {"sheets", 2},
+                             {"repeatable", true}});
+    world.insert("bills", bills);
+    return world;
+}
+
+// What a reader gets of each booking, milliseconds and the answer included.
+QStringList described(const QList<SimBooking> &bookings)
+{
+    QStringList out;
+    for (const SimBooking &b : bookings)
+        out << QStringLiteral("%1 %2 %3 %4 %5 answer %6")
+                   .arg(b.seq)
+                   .arg(QString::fromLatin1(b.reference), b.time.toString(Qt::ISODateWithMs))
+                   .arg(b.amount)
+                   .arg(b.balance)
+                   .arg(b.answer.size());
+    return out;
+}
+
+// The world's ledger read afresh, as from its file.
+QList<SimBooking> parsedAfresh(const SimWorld &world)
+{
+    const QJsonObject copy = QJsonDocument::fromJson(QJsonDocument(world.json()).toJson()).object();
+    QList<SimBooking> bookings;
+    for (const QJsonValue &value : copy.value("_ledger").toArray())
+        bookings << SimBooking::fromJson(value.toObject());
+    return bookings;
+}
+
+// A ledger of two payments of the bill of two sheets, as a world file carries it.
+QJsonArray otherLedger()
+{
+    Desk other(sheetsWorld());
+    if (!other.pay("000000000331") || !other.pay("000000000332"))
+        qFatal("the other ledger was not booked");
+    const QJsonObject written = other.world.json();
+    return QJsonDocument::fromJson(QJsonDocument(written).toJson())
+        .object()
+        .value("_ledger")
+        .toArray();
+}
 
 } // namespace
 
@@ -243,6 +329,94 @@ private slots:
         QVERIFY(!simBookingByReference(desk.world, "000000123457"));
         QCOMPARE(simLastBooking(desk.world, bill)->reference, QByteArray("000000123456"));
         QVERIFY(!simLastBooking(desk.world, desk.bill("100302", "14012345678")));
+    }
+
+    // A change of the world after the ledger was read: each reader (the ledger, the control
+    // command, the reprint of a sheet) then sees exactly the ledger the world holds.
+    void readsSeeTheLedgerTheWorldNowHolds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArrayList>("references"); // oldest first
+        QTest::addColumn<QByteArray>("reprinted");
+
+        const QByteArrayList before{"000000000111", "000000000112"};
+        const QByteArrayList other{"000000000331", "000000000332"};
+        QTest::newRow("none") << "none" << before << QByteArray("000000000112");
+        QTest::newRow("reset") << "reset" << QByteArrayList() << QByteArray("refused 14");
+        QTest::newRow("reset, then a payment")
+            << "reset and pay" << QByteArrayList{"000000000221"} << QByteArray("000000000221");
+        QTest::newRow("reset to a world with as many bookings of its own")
+            << "reset to other" << other << QByteArray("000000000332");
+        QTest::newRow("the world loaded again")
+            << "load" << QByteArrayList() << QByteArray("refused 14");
+        QTest::newRow("the world's ledger replaced by as many bookings")
+            << "replace" << other << QByteArray("000000000332");
+        QTest::newRow("one booking changed in the world's ledger")
+            << "change one" << QByteArrayList{"000000000111", "000000000119"}
+            << QByteArray("000000000119");
+        QTest::newRow("the world's ledger removed")
+            << "remove" << QByteArrayList() << QByteArray("refused 14");
+        QTest::newRow("another world's ledger read between")
+            << "other desk" << before << QByteArray("000000000112");
+    }
+
+    void readsSeeTheLedgerTheWorldNowHolds()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArrayList, references);
+        QFETCH(QByteArray, reprinted);
+        Desk desk(sheetsWorld());
+        QVERIFY(desk.pay("000000000111"));
+        QVERIFY(desk.pay("000000000112"));
+        QCOMPARE(described(simLedger(desk.world)), described(parsedAfresh(desk.world)));
+        QCOMPARE(desk.reprint(), QByteArray("000000000112"));
+
+        std::optional<Desk> otherDesk;
+        if (change == "reset" || change == "reset and pay") {
+            QVERIFY(runSimControl(desk.context, {{"cmd", "reset"}}).value("ok").toBool());
+            if (change == "reset and pay")
+                QVERIFY(desk.pay("000000000221"));
+        } else if (change == "reset to other") {
+            QJsonObject world = sheetsWorld();
+            world.insert("_ledger", otherLedger());
+            QVERIFY(runSimControl(desk.context, {{"cmd", "reset"}, {"world", world}})
+                        .value("ok")
+                        .toBool());
+        } else if (change == "load") {
+            QString error;
+            QVERIFY2(desk.world.loadJson(sheetsWorld(), &error), qPrintable(error));
+        } else if (change == "replace") {
+            desk.world.json().insert("_ledger", otherLedger());
+        } else if (change == "change one") {
+            QJsonArray ledger = desk.world.json().value("_ledger").toArray();
+            QJsonObject last = ledger.last().toObject();
+            last.insert("reference", "000000000119");
+            ledger.replace(1, last);
+            desk.world.json().insert("_ledger", ledger);
+        } else if (change == "remove") {
+            desk.world.json().remove("_ledger");
+        } else if (change == "other desk") {
+            otherDesk.emplace(sheetsWorld());
+            QVERIFY(otherDesk->pay("000000000331"));
+            QCOMPARE(simLedger(otherDesk->world).size(), 1);
+            QCOMPARE(otherDesk->reprint(), QByteArray("000000000331"));
+        }
+
+        const QList<SimBooking> ledger = simLedger(desk.world);
+        QCOMPARE(described(ledger), described(parsedAfresh(desk.world)));
+        QByteArrayList seen;
+        for (const SimBooking &booking : ledger)
+            seen << booking.reference;
+        QCOMPARE(seen, references);
+        QByteArrayList listed;
+        for (const QJsonValue &booking :
+             runSimControl(desk.context, {{"cmd", "ledger"}}).value("bookings").toArray())
+            listed << booking.toObject().value("reference").toString().toLatin1();
+        QCOMPARE(listed, references);
+        QCOMPARE(desk.reprint(), reprinted);
+        if (!references.isEmpty())
+            QCOMPARE(simBookingByReference(desk.world, references.last())->seq,
+                     int(references.size()));
     }
 
     // "no_answer": booked, kept with its receipt, and nothing goes out.
