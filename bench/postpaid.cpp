@@ -26,8 +26,6 @@
 
 #include <cstdio>
 
-#include <sys/resource.h>
-
 namespace
 {
 
@@ -77,18 +75,7 @@ constexpr char Receipt[] =
     "CNSTRUK PEMBAYARAN LEMBAR 2/3|IDPEL       : 530000010000|NAMA        : PELANGGAN 0|"
     "REF         : 700000000001|[*-*]IDPEL : 530000010000|LEMBAR : 2/3|";
 
-// The main thread's CPU in the timed runs, in user space and in the kernel.
-struct RunCpu {
-    double userMs = 0;
-    double kernelMs = 0;
-    int runs = 0;
-};
-RunCpu runCpu;
-
-double msOf(const timeval &t)
-{
-    return t.tv_sec * 1e3 + t.tv_usec / 1e3;
-}
+MainThreadCpu runCpu;
 
 testsupport::CashierFixture *cashier = nullptr;
 Tf_pln_postpaidvx *screen = nullptr;
@@ -120,13 +107,7 @@ void BM_PostpaidRun(benchmark::State &state)
         state.PauseTiming();
         const bool filled = fillList();
         state.ResumeTiming();
-        rusage before{}, after{};
-        getrusage(RUSAGE_THREAD, &before);
-        const bool paid = filled && payRun();
-        getrusage(RUSAGE_THREAD, &after);
-        runCpu.userMs += msOf(after.ru_utime) - msOf(before.ru_utime);
-        runCpu.kernelMs += msOf(after.ru_stime) - msOf(before.ru_stime);
-        ++runCpu.runs;
+        const bool paid = runCpu.measure([filled] { return filled && payRun(); });
         if (!paid) {
             state.SkipWithError("the run did not go through");
             break;
@@ -181,7 +162,7 @@ int main(int argc, char **argv)
     setDialogHook(nullptr);
 
     if (runCpu.runs > 0) {
-        const double user = runCpu.userMs / runCpu.runs, kernel = runCpu.kernelMs / runCpu.runs;
+        const double user = runCpu.userPerRun(), kernel = runCpu.kernelPerRun();
         std::printf("main thread's CPU per run: %.1f ms in user space, %.1f ms in the kernel "
                     "(%.0f%%)\n",
                     user, kernel, user + kernel > 0 ? 100 * kernel / (user + kernel) : 0.0);

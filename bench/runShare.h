@@ -2,7 +2,7 @@
 
 // The client's own share of a paying run: the figures a benchmark prints after its runs (the run
 // less the replay of its frames, benchReplay, per exchange and by the parts clientParts.h and
-// journalRecord.h time).
+// journalRecord.h time), and the main thread's CPU in the timed runs.
 
 #include "benchReporter.h"
 #include "clientParts.h"
@@ -16,6 +16,36 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include <sys/resource.h>
+
+// The main thread's CPU in the timed runs (a run, a purchase), in user space and in the kernel.
+struct MainThreadCpu {
+    double userMs = 0;
+    double kernelMs = 0;
+    int runs = 0;
+
+    // Runs one timed run and adds the calling thread's CPU in it; gives the run's result.
+    template <typename Run> auto measure(Run &&run)
+    {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto result = run();
+        getrusage(RUSAGE_THREAD, &after);
+        userMs += msOf(after.ru_utime) - msOf(before.ru_utime);
+        kernelMs += msOf(after.ru_stime) - msOf(before.ru_stime);
+        ++runs;
+        return result;
+    }
+
+    double userPerRun() const { return runs > 0 ? userMs / runs : 0; }
+    double kernelPerRun() const { return runs > 0 ? kernelMs / runs : 0; }
+
+    static double msOf(const timeval &t)
+    {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    }
+};
 
 struct ClientShare {
     double run = 0;

@@ -37,14 +37,13 @@
 #include "cashierFixture.h"
 #include "clientParts.h"
 #include "rawReplay.h"
+#include "runShare.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -82,18 +81,7 @@ QList<std::pair<quint16, QByteArray>> lastFrames(const SimFixture &sim, int coun
     return frames;
 }
 
-// The main thread's CPU in the timed purchases, in user space and in the kernel.
-struct PurchaseCpu {
-    double userMs = 0;
-    double kernelMs = 0;
-    int purchases = 0;
-};
-PurchaseCpu purchaseCpu;
-
-double msOf(const timeval &t)
-{
-    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
-}
+MainThreadCpu purchaseCpu;
 
 testsupport::CashierFixture *cashier = nullptr;
 TF_plnprepaidvx *screen = nullptr;
@@ -130,13 +118,7 @@ bool purchase()
 void BM_TokenPurchase(benchmark::State &state)
 {
     for (auto _ : state) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_THREAD, &before);
-        const bool bought = purchase();
-        getrusage(RUSAGE_THREAD, &after);
-        purchaseCpu.userMs += msOf(after.ru_utime) - msOf(before.ru_utime);
-        purchaseCpu.kernelMs += msOf(after.ru_stime) - msOf(before.ru_stime);
-        ++purchaseCpu.purchases;
+        const bool bought = purchaseCpu.measure(purchase);
         if (!bought) {
             state.SkipWithError("the purchase did not go through");
             break;
@@ -265,9 +247,9 @@ int main(int argc, char **argv)
     setDialogHook(nullptr);
     F_ProsesThread = nullptr;
 
-    if (purchaseCpu.purchases > 0) {
-        const double user = purchaseCpu.userMs / purchaseCpu.purchases;
-        const double kernel = purchaseCpu.kernelMs / purchaseCpu.purchases;
+    if (purchaseCpu.runs > 0) {
+        const double user = purchaseCpu.userPerRun();
+        const double kernel = purchaseCpu.kernelPerRun();
         std::printf(
             "main thread's CPU per purchase: %.2f ms in user space, %.2f ms in the kernel\n", user,
             kernel);
