@@ -2,6 +2,7 @@
 
 #include "platform/cupsSpooler.h"
 
+#include <array>
 #include <string>
 
 namespace
@@ -83,7 +84,6 @@ void TRAWPrinter::SetCommandType(TRAWPrinterCommand Value)
 {
     FCommandType = Value;
     FCommands = &commandsFor(Value);
-    FResendCache = {};
 }
 
 void TRAWPrinter::SetPrintingMode(TRAWPrinterMode)
@@ -130,16 +130,33 @@ QByteArrayView TRAWPrinter::lineEnd() const
 
 void TRAWPrinter::resendFonts(int TopLines, int LeftBlanks)
 {
-    // Every line end sends the same commands again; work them out once per font and margin.
-    const FontResend key{FFontName, FFontPitch, FFontStyle.toInt(), TopLines, LeftBlanks};
-    if (FResendCache.valid && FResendCache.key == key) {
-        FPending += FResendCache.bytes;
+    // Every line end sends the same commands again, and every receipt makes its own printer:
+    // the bytes depend on the command set, the font and the margins only, so the last few are
+    // kept for every printer of the thread.
+    struct Resent {
+        bool valid = false;
+        FontResend key{};
+        std::string bytes;
+    };
+    thread_local std::array<Resent, 4> resent;
+    thread_local size_t oldest = 0;
+    // A handler of OnBeforePrint or OnNewPage may have closed the page: nothing goes out then,
+    // and nothing empty is kept.
+    if (FState != 3)
         return;
+    const FontResend key{FCommands,          FFontName, FFontPitch,
+                         FFontStyle.toInt(), TopLines,  LeftBlanks};
+    for (const Resent &each : resent) {
+        if (each.valid && each.key == key) {
+            appendPending(each.bytes.data(), each.bytes.size());
+            return;
+        }
     }
-    QByteArray outer;
+    std::string outer;
     outer.swap(FPending);
     writeFontCommands(TopLines, LeftBlanks);
-    FResendCache = {true, key, FPending};
+    resent[oldest] = {true, key, FPending};
+    oldest = (oldest + 1) % resent.size();
     outer += FPending;
     FPending.swap(outer);
 }
@@ -185,6 +202,8 @@ bool TRAWPrinter::BeginDoc()
     }
     if (FState == 1) {
         FPending.clear();
+        // A receipt fits; a report grows it once.
+        FPending.reserve(8 * 1024);
         if (!FJob->startDocument(FDocumentTitle))
             raiseDocumentError(FDocumentTitle);
         FState = 2;
@@ -202,18 +221,23 @@ qint64 TRAWPrinter::WriteRaw(const char *Data, qint64 Count)
 {
     if (FState != 3 || Count <= 0)
         return 0;
+    appendPending(Data, size_t(Count));
+    return Count;
+}
+
+void TRAWPrinter::appendPending(const char *Data, size_t Count)
+{
     // Gathered and handed to the spooler in large pieces: one write per piece of a line cost
     // a system call each. A failed write shows when the document ends.
     FPending.append(Data, Count);
     if (FPending.size() >= PendingLimit)
         sendPending();
-    return Count;
 }
 
 void TRAWPrinter::sendPending()
 {
-    if (!FPending.isEmpty())
-        FJob->write(FPending.constData(), FPending.size());
+    if (!FPending.empty())
+        FJob->write(FPending.data(), qint64(FPending.size()));
     FPending.clear();
 }
 
@@ -257,10 +281,8 @@ bool TRAWPrinter::WriteLine(const QByteArray &Text)
     if (FState != 3)
         return false;
     const QByteArrayView end = lineEnd();
-    FPending.append(Text);
-    FPending.append(end);
-    if (FPending.size() >= PendingLimit)
-        sendPending();
+    FPending.append(Text.constData(), size_t(Text.size()));
+    appendPending(end.data(), size_t(end.size()));
     lineWritten();
     return true;
 }

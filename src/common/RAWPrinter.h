@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 class RawSpoolerJob;
 
@@ -129,6 +130,7 @@ private:
     void sendPending();
 
     struct FontResend {
+        const Commands *commands;
         TRAWPrinterFontName name;
         TRAWPrinterFontPitch pitch;
         TRAWPrinterFontStyle::Int style;
@@ -136,12 +138,8 @@ private:
         int leftBlanks;
         bool operator==(const FontResend &) const = default;
     };
-    struct ResendCache {
-        bool valid = false;
-        FontResend key{};
-        QByteArray bytes;
-    };
-    static constexpr qsizetype PendingLimit = 64 * 1024;
+    void appendPending(const char *Data, size_t Count);
+    static constexpr size_t PendingLimit = 64 * 1024;
     [[noreturn]] void raiseDocumentError(const QByteArray &Name);
 
     QByteArray FPrinterName;
@@ -162,7 +160,6 @@ private:
     int FState = 0;
     int FLineCount = 0;
     const Commands *FCommands = nullptr; // one shared table per command set
-    ResendCache FResendCache;            // for FCommands; cleared when they change
-    QByteArray FPending;      // bytes of the open document not yet with the spooler
+    std::string FPending;                // bytes of the open document not yet with the spooler
     std::unique_ptr<RawSpoolerJob> FJob;
 };

@@ -111,6 +111,7 @@ private slots:
     void lifecycle();
     void abandonedJobPrintsNothing_data();
     void abandonedJobPrintsNothing();
+    void pageClosedBeforePrintLeavesLaterPrintersWhole();
     void fileChangedBetweenJobs_data();
     void fileChangedBetweenJobs();
     void unavailablePrinter_data();
@@ -450,6 +451,32 @@ void TestRawPrinter::abandonedJobPrintsNothing()
         QCOMPARE(printer->State(), 0);
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// The font commands of a line end are shared by every printer: a printer whose page a handler
+// closed before anything went out must not leave them empty for the next one. Margins of this
+// test alone, so that no earlier printer made them first.
+void TestRawPrinter::pageClosedBeforePrintLeavesLaterPrintersWhole()
+{
+    const auto print = [this](const char *Name, bool AbortBefore) {
+        TRAWPrinter printer;
+        printer.SetPrinterName("file:" + QFile::encodeName(outPath(Name)));
+        printer.SetTopMargin(3);
+        printer.SetLeftMargin(7);
+        if (AbortBefore)
+            connect(&printer, &TRAWPrinter::OnBeforePrint, &printer, [&] { printer.AbortDoc(); });
+        printer.BeginDoc();
+        printer.WriteLine("ABC");
+        printer.EndDoc();
+    };
+    print("closed.prn", true);
+    QVERIFY(!QFile::exists(outPath("closed.prn")));
+    print("whole.prn", false);
+
+    const QByteArray own = bytes(kOwnFonts), line = bytes(kLineFonts), end = bytes("<LF><CR>");
+    const QByteArray blanks(7, ' ');
+    QCOMPARE(readFile(outPath("whole.prn")), own + end + end + end + blanks + line + "ABC" + end +
+                                                 own + blanks + line + bytes("<FF>"));
 }
 
 void TestRawPrinter::fileChangedBetweenJobs_data()
