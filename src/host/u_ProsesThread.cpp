@@ -446,7 +446,26 @@ void TF_ProsesThread::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-BusyWindowScope::BusyWindowScope() : window(F_ProsesThread)
+namespace
+{
+
+bool madeOnFirstUse = false;
+
+TF_ProsesThread *busyWindow()
+{
+    if (!F_ProsesThread && madeOnFirstUse)
+        F_ProsesThread = new TF_ProsesThread();
+    return F_ProsesThread;
+}
+
+} // namespace
+
+void makeBusyWindowOnFirstUse(bool Armed)
+{
+    madeOnFirstUse = Armed;
+}
+
+BusyWindowScope::BusyWindowScope() : window(busyWindow())
 {
     if (window)
         window->beginBusy();

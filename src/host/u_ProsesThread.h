@@ -151,10 +151,13 @@ private:
     QString pendingCaption; // a run's caption not shown yet; empty: none
 };
 
-// Made once at start-up; the exchanges use it when it exists.
+// The exchanges use it when it exists. The program makes it at the first exchange after the
+// login form (see makeBusyWindowOnFirstUse), not before the login form is up.
 inline TF_ProsesThread *F_ProsesThread = nullptr;
+// Armed: a BusyWindowScope makes F_ProsesThread when there is none.
+void makeBusyWindowOnFirstUse(bool Armed);
 
-// Shows F_ProsesThread (when there is one) for the lifetime of the scope.
+// Shows F_ProsesThread (when there is one, or is made now) for the lifetime of the scope.
 class BusyWindowScope
 {
 public:

@@ -82,12 +82,15 @@ bool RunSplash()
 void CreateMainForms()
 {
     F_LoginUSER = new TF_LoginUSER();
-    F_ProsesThread = new TF_ProsesThread();
+    // The busy window comes after the login form: its first exchange makes it, so the login
+    // form does not wait for a window nobody sees yet.
+    makeBusyWindowOnFirstUse(true);
     F_LoginUSER->show();
 }
 
 void FreeMainForms()
 {
+    makeBusyWindowOnFirstUse(false);
     delete F_ProsesThread;
     F_ProsesThread = nullptr;
     delete F_LoginUSER;

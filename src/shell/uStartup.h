@@ -16,7 +16,8 @@ int RunProgram(int &argc, char **argv);
 // login.
 bool RunSplash();
 
-// Makes the login form (the main form) and the busy window, and shows the login form.
+// Makes the login form (the main form) and shows it; the busy window is made by the first
+// exchange after it.
 void CreateMainForms();
 // Frees what CreateMainForms made.
 void FreeMainForms();

@@ -248,15 +248,37 @@ private slots:
 
     void mainForms()
     {
+        // The splash's exchange comes before the main forms: it shows no busy window.
+        {
+            const BusyWindowScope busy;
+            QVERIFY(!F_ProsesThread);
+        }
+
         CreateMainForms();
         QVERIFY(F_LoginUSER);
-        QVERIFY(F_ProsesThread);
         QCOMPARE(F_LoginUSER->objectName(), QString("F_LoginUSER"));
         QCOMPARE(F_LoginUSER->windowTitle(), QString("User Login"));
         QVERIFY(F_LoginUSER->isVisible());
+        // The first exchange after the login form makes the busy window and shows it; the
+        // next ones show the same window.
+        QVERIFY(!F_ProsesThread);
+        TF_ProsesThread *made = nullptr;
+        for (int exchange = 0; exchange < 2; ++exchange) {
+            const BusyWindowScope busy;
+            QVERIFY(F_ProsesThread);
+            if (!made)
+                made = F_ProsesThread;
+            QCOMPARE(F_ProsesThread, made);
+            QCOMPARE(F_ProsesThread->objectName(), QString("F_ProsesThread"));
+            QVERIFY(F_ProsesThread->isVisible());
+        }
         QVERIFY(!F_ProsesThread->isVisible());
         FreeMainForms();
         QVERIFY(!F_LoginUSER);
+        QVERIFY(!F_ProsesThread);
+
+        // After the main forms are freed no exchange makes one again.
+        const BusyWindowScope busy;
         QVERIFY(!F_ProsesThread);
     }
 
