@@ -10,15 +10,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
 
 // Frames are kept while they weigh less than this together (a field of 125 x 22 weighs 3 KB).
 constexpr qsizetype MemoBudget = 64 * 1024;
+// Narrower than the 96 pixels of a line Qt paints on its threads.
+constexpr int GrooveStrip = 64;
 
-// What the base style reads to draw a line edit's frame, and where on the device it lands.
+// What the base style reads to draw a line edit's frame or a gauge's groove, and where on the
+// device it lands.
 struct FrameKey {
+    int element = 0; // a primitive, or a control as -1 - its value
     QPoint at;
     QSize size;
     quint64 state = 0;
@@ -34,9 +39,9 @@ struct FrameKey {
 
 size_t qHash(const FrameKey &Key, size_t Seed = 0)
 {
-    return qHashMulti(Seed, Key.at.x(), Key.at.y(), Key.size.width(), Key.size.height(), Key.state,
-                      Key.palette, Key.lineWidth, Key.midLineWidth, Key.features, Key.shape,
-                      Key.direction);
+    return qHashMulti(Seed, Key.element, Key.at.x(), Key.at.y(), Key.size.width(),
+                      Key.size.height(), Key.state, Key.palette, Key.lineWidth, Key.midLineWidth,
+                      Key.features, Key.shape, Key.direction);
 }
 
 // The picture Painter draws into and the whole-pixel offset of its coordinates there, when a
@@ -205,11 +210,45 @@ struct ShellStyle::Memo {
         order.append(Key);
         bytes += weight;
     }
+
+    // Draws the element Key names over Rect (the option's, in Painter's coordinates) with
+    // Draw, or puts back what Draw left there before.
+    void draw(FrameKey Key, const QRect &Rect, QPainter *Painter, const std::function<void()> &Draw)
+    {
+        QPoint offset;
+        QImage *image = fusion && copying ? rasterTarget(Painter, offset) : nullptr;
+        const QRect block = Rect.translated(offset);
+        // The widget's own paint region on the device: the element draws nowhere else, and
+        // whatever it would leave outside its rectangle is then clipped away.
+        const QRegion region = image ? Painter->paintEngine()->systemClip() : QRegion();
+        if (!image || block.isEmpty() || !image->rect().contains(block) || region.isEmpty() ||
+            !(region - block).isEmpty()) {
+            Draw();
+            return;
+        }
+        Key.at = block.topLeft();
+        Key.size = block.size();
+        // What the element leaves on a pixel depends on that pixel alone: where the pixels
+        // under it are those it was drawn on, it leaves what it left then.
+        const auto kept = frames.constFind(Key);
+        if (kept != frames.cend() && kept->drawnOn(*image, block, region)) {
+            kept->leaveOn(*image, block, region);
+            ++copied;
+            return;
+        }
+        // Kept only when drawn whole.
+        const bool whole = region == QRegion(block);
+        const QImage before = whole ? image->copy(block) : QImage();
+        Draw();
+        ++drawn;
+        if (whole)
+            keep(Key, KeptFrame(before, image->copy(block)));
+    }
 };
 
 ShellStyle::ShellStyle() : m_memo(std::make_unique<Memo>())
 {
-    // Only Fusion's frame is known to be drawn from its option alone.
+    // Only Fusion's frame and groove are known to be drawn from their option alone.
     m_memo->fusion = baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
@@ -234,38 +273,55 @@ void ShellStyle::drawPrimitive(PrimitiveElement Element, const QStyleOption *Opt
                                QPainter *Painter, const QWidget *Widget) const
 {
     const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(Option);
-    QPoint offset;
-    QImage *image = Element == PE_FrameLineEdit && frame && m_memo->fusion && m_memo->copying
-                        ? rasterTarget(Painter, offset)
-                        : nullptr;
-    const QRect block = frame ? frame->rect.translated(offset) : QRect();
-    // The widget's own paint region on the device: the frame draws nowhere else, and whatever
-    // the frame would leave outside its rectangle is then clipped away.
-    const QRegion region = image ? Painter->paintEngine()->systemClip() : QRegion();
-    if (!image || block.isEmpty() || !image->rect().contains(block) || region.isEmpty() ||
-        !(region - block).isEmpty()) {
-        QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    const auto draw = [&] { QProxyStyle::drawPrimitive(Element, Option, Painter, Widget); };
+    if (Element != PE_FrameLineEdit || !frame) {
+        draw();
         return;
     }
+    FrameKey key;
+    key.element = int(Element);
+    key.state = quint64(frame->state);
+    key.palette = frame->palette.cacheKey();
+    key.lineWidth = frame->lineWidth;
+    key.midLineWidth = frame->midLineWidth;
+    key.features = int(frame->features);
+    key.shape = int(frame->frameShape);
+    key.direction = int(frame->direction);
+    m_memo->draw(key, frame->rect, Painter, draw);
+}
 
-    const FrameKey key{block.topLeft(),           block.size(),           quint64(frame->state),
-                       frame->palette.cacheKey(), frame->lineWidth,       frame->midLineWidth,
-                       int(frame->features),      int(frame->frameShape), int(frame->direction)};
-    // What the frame leaves on a pixel depends on that pixel alone: where the pixels under it
-    // are those it was drawn on, it leaves what it left then.
-    const auto kept = m_memo->frames.constFind(key);
-    if (kept != m_memo->frames.cend() && kept->drawnOn(*image, block, region)) {
-        kept->leaveOn(*image, block, region);
-        ++m_memo->copied;
+void ShellStyle::drawControl(ControlElement Element, const QStyleOption *Option, QPainter *Painter,
+                             const QWidget *Widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(Option);
+    if (Element != CE_ProgressBarGroove || !bar) {
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
         return;
     }
-    // Kept only when drawn whole.
-    const bool whole = region == QRegion(block);
-    const QImage before = whole ? image->copy(block) : QImage();
-    QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
-    ++m_memo->drawn;
-    if (whole)
-        m_memo->keep(key, KeptFrame(before, image->copy(block)));
+    // Fusion's groove has antialiased lines as long as the gauge. Qt hands a line of 96 pixels
+    // or more out to its painting threads in pieces and waits for them, which on a busy machine
+    // takes longer than the line: drawn a strip at a time, each piece stays on this thread and
+    // lands on the same pixels.
+    const auto draw = [&] {
+        if (!m_memo->fusion || !m_memo->copying) {
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            return;
+        }
+        const QRect &rect = bar->rect;
+        for (int x = rect.left(); x <= rect.right(); x += GrooveStrip) {
+            Painter->save();
+            Painter->setClipRect(QRect(x, rect.top() - 2, GrooveStrip, rect.height() + 4),
+                                 Qt::IntersectClip);
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            Painter->restore();
+        }
+    };
+    FrameKey key;
+    key.element = -1 - int(Element);
+    key.state = quint64(bar->state);
+    key.palette = bar->palette.cacheKey();
+    key.direction = int(bar->direction);
+    m_memo->draw(key, bar->rect, Painter, draw);
 }
 
 void InstallShellStyle()

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -79,6 +80,8 @@ private slots:
     void memoShowsEveryText();
     void lineEditsShowWhatTheyPaint_data();
     void lineEditsShowWhatTheyPaint();
+    void gaugesShowWhatTheyPaint_data();
+    void gaugesShowWhatTheyPaint();
 
 private:
     ShellStyle *style = nullptr;
@@ -206,6 +209,77 @@ void TestWidgetLook::lineEditsShowWhatTheyPaint()
         QVERIFY2(onScreen(window) == paintedWhole(window), qPrintable("after " + step));
     }
     // The frames were copied, not only drawn.
+    QVERIFY(style->copied() > copiedBefore);
+}
+
+void TestWidgetLook::gaugesShowWhatTheyPaint_data()
+{
+    // Steps on a gauge over a panel, as the splash's gauge lies on its picture: "value V",
+    // "range MIN MAX", "ground COLOUR" (the panel under it), "width W" (the gauge's), "enable
+    // 0|1", "base COLOUR" and "highlight COLOUR" (the gauge's own palette: its groove, its
+    // bar) and "move X" (its left edge). Values
+    // move the bar by more than Qt's step (9 of its 462 pixels), below which it skips the paint;
+    // a busy bar moves with the clock, so a later paint differs from the shown one in any case.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("filled step by step")
+        << QStringList{"value 13", "value 20", "value 68", "value 100", "value 0"};
+    QTest::newRow("ground under it")
+        << QStringList{"value 13", "ground #003366", "value 20", "ground #006699", "value 68"};
+    QTest::newRow("narrow and wide")
+        << QStringList{"width 60", "value 50", "width 95", "value 96", "width 700", "value 7"};
+    QTest::newRow("own colours and state")
+        << QStringList{"value 40", "base #fff8c0",      "value 60", "enable 0",    "value 80",
+                       "enable 1", "highlight #c00000", "value 90", "base #ffffff"};
+    QTest::newRow("moved") << QStringList{"value 10", "move 3", "value 30", "move 17", "value 90"};
+    QTest::newRow("other range") << QStringList{"value 60", "range 0 200", "value 150",
+                                                "range 50 60"};
+}
+
+void TestWidgetLook::gaugesShowWhatTheyPaint()
+{
+    QFETCH(QStringList, steps);
+    QWidget window;
+    auto *ground = new Ground(&window);
+    ground->colour = QColor(0, 51, 102);
+    ground->setGeometry(0, 0, 800, 60);
+    auto *gauge = new QProgressBar(ground);
+    gauge->setTextVisible(false);
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    gauge->setGeometry(16, 20, 462, 14);
+    window.resize(800, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settle();
+    QCOMPARE(onScreen(window), paintedWhole(window));
+    const int copiedBefore = style->copied();
+    for (const QString &step : steps) {
+        const QStringList word = step.split(u' ');
+        if (word[0] == "value") {
+            gauge->setValue(word[1].toInt());
+        } else if (word[0] == "range") {
+            gauge->setRange(word[1].toInt(), word[2].toInt());
+        } else if (word[0] == "ground") {
+            ground->colour = QColor(word[1]);
+            ground->update();
+        } else if (word[0] == "width") {
+            gauge->resize(word[1].toInt(), gauge->height());
+        } else if (word[0] == "enable") {
+            gauge->setEnabled(word[1] == "1");
+        } else if (word[0] == "base" || word[0] == "highlight") {
+            QPalette palette = gauge->palette();
+            palette.setColor(word[0] == "base" ? QPalette::Base : QPalette::Highlight,
+                             QColor(word[1]));
+            gauge->setPalette(palette);
+        } else if (word[0] == "move") {
+            gauge->move(word[1].toInt(), gauge->y());
+        } else {
+            QFAIL(qPrintable("no such step: " + step));
+        }
+        settle();
+        QVERIFY2(onScreen(window) == paintedWhole(window), qPrintable("after " + step));
+    }
+    // The groove was copied, not only drawn.
     QVERIFY(style->copied() > copiedBefore);
 }
 
