@@ -90,21 +90,36 @@ void storeMembers(int members)
         AddMember(Collector, customer(i), "ANGGOTA", "100301", "RESERVED_1", false, StatusInStep);
 }
 
-long peakKilobytes()
+long statusKilobytes(const QByteArray &Field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(Field))
+            return line.mid(Field.size()).trimmed().split(' ').first().toLong();
     }
     return 0;
+}
+
+long peakKilobytes()
+{
+    return statusKilobytes("VmHWM:");
+}
+
+// The peak counts from here: the world of N bills and the member tables the fixture built
+// before the run are the benchmark's, not the client's.
+void restartPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 testsupport::CashierFixture *cashier = nullptr;
 AnswerAll *answers = nullptr;
 std::map<int, long> peaks;
+std::map<int, long> before; // resident at the start of the run
 std::map<int, int> requestsOfRun;
 QList<std::pair<quint16, QByteArray>> runFrames;
 
@@ -141,6 +156,8 @@ void BM_PayAll(benchmark::State &state)
             return;
         }
         const int mark = cashier->mark();
+        restartPeak();
+        before[members] = statusKilobytes("VmRSS:");
         state.ResumeTiming();
         if (!payAll(members)) {
             state.SkipWithError("not every member was paid");
@@ -285,7 +302,8 @@ int main(int argc, char **argv)
                     reporter.time("BM_TableReadPerMember", 0) / 500,
                     reporter.time("BM_GridRowUpdates", 0));
     }
-    std::printf("peak memory: after 100 members %ld kB, after 500 members %ld kB\n", peaks[100],
-                peaks[500]);
+    std::printf("peak memory: after 100 members %ld kB, after 500 members %ld kB (resident at "
+                "their start %ld and %ld kB)\n",
+                peaks[100], peaks[500], before[100], before[500]);
     return 0;
 }
