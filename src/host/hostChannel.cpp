@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <optional>
+
+#include <poll.h>
 
 namespace hostchannel
 {
@@ -104,6 +107,23 @@ QDeadlineTimer deadlineIn(int ms)
     return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
+// A connection under way that is made or refused already (its descriptor is writable) is told
+// so now, as the event loop's next turn would tell it: through the notifier its socket waits
+// on. The socket gives its descriptor only once connected.
+void settleNow(QTcpSocket &socket)
+{
+    for (QSocketNotifier *notifier : socket.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() != QSocketNotifier::Write || !notifier->isEnabled())
+            continue;
+        pollfd p{int(notifier->socket()), POLLOUT, 0};
+        if (::poll(&p, 1, 0) == 1) {
+            QEvent activated(QEvent::SockAct);
+            QCoreApplication::sendEvent(notifier, &activated);
+        }
+        return;
+    }
+}
+
 bool exchangeHeld = false;
 
 } // namespace
@@ -178,6 +198,10 @@ bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray 
     // The program sets no proxy; saying so spares the proxy lookup of every connection.
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QString::fromLatin1(host), number);
+    // A connection made at once (loopback, a near host) is taken without a turn of the event
+    // loop.
+    if (socket.state() == QAbstractSocket::ConnectingState)
+        settleNow(socket);
     const bool inTime = waitUntil(socket, deadlineIn(timeoutMs), [&] {
         return socket.state() == QAbstractSocket::ConnectedState ||
                socket.state() == QAbstractSocket::UnconnectedState;
