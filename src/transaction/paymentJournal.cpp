@@ -174,16 +174,34 @@ bool syncToDisk(QFile &File)
 #endif
 }
 
-// Zeros from the file's current position to At (further than its end).
-bool writeZerosTo(QFile &File, qint64 At)
+// Zeros from From to At (further than the file's end), where the file stands unmoved: its next
+// line goes where the lines end.
+bool writeZeros(QFile &File, qint64 From, qint64 At)
 {
     static const QByteArray zeros(ReserveBytes, '\0');
+#ifndef Q_OS_WIN
+    // Past every line, buffered or not, so the order of the writes does not matter.
+    for (qint64 at = From; at < At;) {
+        const ssize_t n = ::pwrite(File.handle(), zeros.constData(),
+                                   size_t(std::min<qint64>(At - at, zeros.size())), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+#else
+    const qint64 back = File.pos();
+    if (!File.seek(From))
+        return false;
     while (File.pos() < At) {
         const qint64 n = std::min<qint64>(At - File.pos(), zeros.size());
         if (File.write(zeros.constData(), n) != n)
             return false;
     }
-    return true;
+    return File.seek(back);
+#endif
 }
 
 // Where a journal's lines end: before the zeros a live (or crashed) one still holds.
@@ -204,10 +222,33 @@ void rename(const QString &OpenPath)
 
 QByteArray readAll(const QString &Path)
 {
+#ifndef Q_OS_WIN
+    // Every ask of the day reads journals: an open, the reads and a close, where QFile's open
+    // also looks at the file three times.
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(ReserveBytes + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += n;
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2);
+    }
+    ::close(fd);
+    bytes.truncate(size);
+    return bytes;
+#else
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+#endif
 }
 
 bool holds(const JournalUnit &Unit)
@@ -480,11 +521,12 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
     finish();
     const QDateTime now = m_now();
     const QString folder = monthFolder(m_root, now.date());
-    if (!QDir().mkpath(folder))
-        return false;
     const QString base = folder + u'/' + QLatin1String(Prefix) +
                          now.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"));
     auto file = std::make_unique<QFile>();
+    // The month folder is there but for the first run of a month: it is looked for when a name
+    // cannot be opened.
+    bool folderLooked = false;
     for (int n = 0; n < 1000 && !file->isOpen(); ++n) {
         const QString name = base + (n ? u'_' + QString::number(n) : QString());
         // A finished run of the same instant (a clock set back) keeps its name: the rename at
@@ -492,7 +534,14 @@ bool PaymentJournal::begin(const QByteArray &Cashier, const QByteArray &Point,
         if (QFileInfo::exists(name + ClosedSuffix))
             continue;
         file->setFileName(name + OpenSuffix);
-        file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly) && !folderLooked) {
+            folderLooked = true;
+            if (!QFileInfo::exists(folder)) {
+                if (!QDir().mkpath(folder))
+                    return false;
+                --n;
+            }
+        }
     }
     if (!file->isOpen())
         return false;
@@ -609,7 +658,7 @@ bool PaymentJournal::writeLine(const QByteArrayList &Fields)
     const QByteArray line = journalLine(Fields, m_now());
     if (m_end + line.size() > m_reserved) {
         const qint64 reserve = (m_end + line.size() + ReserveBytes) / ReserveBytes * ReserveBytes;
-        if (!m_file->seek(m_reserved) || !writeZerosTo(*m_file, reserve))
+        if (!writeZeros(*m_file, m_reserved, reserve))
             return false;
         m_reserved = reserve;
     }

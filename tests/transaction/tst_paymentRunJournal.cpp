@@ -69,6 +69,7 @@ private slots:
     void zerosAreCutAfterTheClose_data();
     void zerosAreCutAfterTheClose();
     void everyStateIsOnDiskWhenRecordReturns();
+    void runOutgrowingItsZerosReadsBack();
     void runLeftOpenIsFoundOnceThenClosed();
     void runLeftOpenLastMonthIsFound();
     void lineCutByACrashIsSkipped();
@@ -209,6 +210,47 @@ void TestPaymentRunJournal::everyStateIsOnDiskWhenRecordReturns()
              (QStringList{"A paid", "B not sent"}));
     // This process's own open journal is not one left open.
     QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+}
+
+// A run whose lines pass the zeros laid out ahead, several times over: every line lands where
+// the lines end, with zeros after the last one, and the close cuts them.
+void TestPaymentRunJournal::runOutgrowingItsZerosReadsBack()
+{
+    QList<PaymentUnit> units;
+    QStringList notSent, done;
+    for (int n = 1; n <= 1500; ++n) {
+        units.append(unit(n, "53" + QByteArray::number(1000000000 + n), 1000 + n));
+        notSent << QStringLiteral("53%1 not sent").arg(1000000000 + n);
+        done << QStringLiteral("53%1 %2").arg(1000000000 + n).arg(n % 3 ? "paid" : "refused");
+    }
+    PaymentJournal journal(root(), clock());
+    QVERIFY(journal.begin("kasir01", "P", "T", 0, units));
+    QByteArray bytes = readFile(journal.path());
+    QVERIFY(bytes.size() > 64 * 1024);
+    QCOMPARE(describe(parseJournal(bytes).units), notSent);
+    for (int n = 1; n <= units.size(); ++n) {
+        // Each "sent" line is a disk sync: a few of them are enough.
+        if (n % 250 == 0)
+            QVERIFY(journal.record(n, state(UnitState::Sent)));
+        QVERIFY(journal.record(n, n % 3 ? paid("R" + QByteArray::number(n))
+                                        : state(UnitState::Refused)));
+    }
+    bytes = readFile(journal.path());
+    QVERIFY(bytes.size() >= 4 * 64 * 1024);
+    QCOMPARE(bytes.size() % (64 * 1024), 0);
+    const qsizetype end = bytes.lastIndexOf("\r\n") + 2;
+    QCOMPARE(bytes.mid(end), QByteArray(bytes.size() - end, '\0'));
+    QVERIFY(!bytes.left(end).contains('\0'));
+    QCOMPARE(describe(parseJournal(bytes).units), done);
+    QString closed = journal.path();
+    closed.replace(".open", ".log");
+    journal.finish();
+    PaymentJournal::waitForCuts();
+    const QByteArray after = readFile(closed);
+    QVERIFY(after.startsWith(bytes.left(end)));
+    QVERIFY(!after.contains('\0'));
+    QVERIFY(parseJournal(after).closed);
+    QCOMPARE(describe(parseJournal(after).units), done);
 }
 
 void TestPaymentRunJournal::runLeftOpenIsFoundOnceThenClosed()
