@@ -17,6 +17,9 @@ std::atomic<quint64> g_writes{0};
 // Numbers the readings of every thread's reader, so that no two readings share one.
 std::atomic<quint64> g_readings{0};
 
+thread_local int t_scopes = 0;      // ProgramSettingsScopes open on this thread
+thread_local bool t_looked = false; // the file was looked at since the outermost one opened
+
 struct FileStamp {
     bool exists = false;
     dev_t device = 0;
@@ -74,9 +77,15 @@ const QSettings &programSettings(quint64 &Reading)
         reader.writes = g_writes.load();
         reader.reading = ++g_readings;
         Reading = reader.reading;
+        t_looked = t_scopes > 0;
         return *reader.settings;
     }
     const quint64 writes = g_writes.load();
+    if (t_looked && writes == reader.writes) {
+        Reading = reader.reading;
+        return *reader.settings;
+    }
+    t_looked = t_scopes > 0;
     const FileStamp stamp = FileStamp::of(reader.path);
     if (!(stamp == reader.stamp) || writes != reader.writes) {
         // No pending changes here, so this only reads the file again.
@@ -98,4 +107,16 @@ const QSettings &programSettings()
 void programSettingsWritten()
 {
     g_writes.fetch_add(1);
+}
+
+ProgramSettingsScope::ProgramSettingsScope()
+{
+    if (t_scopes++ == 0)
+        t_looked = false;
+}
+
+ProgramSettingsScope::~ProgramSettingsScope()
+{
+    if (--t_scopes == 0)
+        t_looked = false;
 }

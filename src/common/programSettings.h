@@ -13,3 +13,16 @@ const QSettings &programSettings();
 // later call gives the same number.
 const QSettings &programSettings(quint64 &Reading);
 void programSettingsWritten();
+
+// While one is open on a thread, that thread's reads look at the file once, at the first of
+// them, and again only after a write of this process: a screen handler's reads all see the file
+// as it stood when it first read it (an exchange reads a setting for every request and log
+// line), and a change made from outside is seen from the next handler on.
+class ProgramSettingsScope
+{
+public:
+    ProgramSettingsScope();
+    ~ProgramSettingsScope();
+    ProgramSettingsScope(const ProgramSettingsScope &) = delete;
+    ProgramSettingsScope &operator=(const ProgramSettingsScope &) = delete;
+};

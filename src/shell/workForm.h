@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/programSettings.h"
 #include "common/uHeaderStrip.h"
 #include "shell/repaintThrottle.h"
 
@@ -43,6 +44,7 @@ public:
         QPointer<QWidget> m_window; // the guard lives with it
         bool m_entered = false;
         std::optional<RepaintThrottle> m_repaints;
+        ProgramSettingsScope m_settings; // the settings file looked at once per handler
     };
 
     // Handler run inside a Scope.

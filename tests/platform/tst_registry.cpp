@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "common/programSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -207,6 +209,44 @@ private slots:
         QVERIFY(reader->wait(10000));
         QCOMPARE(first, QByteArray("1"));
         QCOMPARE(second, QByteArray("2"));
+    }
+
+    // Inside a scope the file is looked at once: a change made from outside is seen once the
+    // scope has ended (on other threads at once), a write of this process at once.
+    void scopeSeesOutsideChangesAfterIt()
+    {
+        QVERIFY(writeRegistryString("Software\\x\\v", "1"));
+        // Another program's write, past this process's settings objects; each a new size.
+        const auto outside = [](const QByteArray &text) {
+            QFile f(store().fileName());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[Software]\nx\\v=" + text + "\n");
+        };
+        {
+            ProgramSettingsScope handler;
+            QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("1"));
+            outside("22");
+            QByteArray elsewhere;
+            std::unique_ptr<QThread> reader(
+                QThread::create([&] { elsewhere = readRegistryString("Software\\x\\v"); }));
+            reader->start();
+            QVERIFY(reader->wait(10000));
+            QCOMPARE(elsewhere, QByteArray("22"));
+            {
+                ProgramSettingsScope nested;
+                QVERIFY(writeRegistryString("Software\\x\\w", "333"));
+                QCOMPARE(readRegistryString("Software\\x\\w"), QByteArray("333"));
+            }
+            QCOMPARE(readRegistryString("Software\\x\\w"), QByteArray("333"));
+            outside("4444");
+        }
+        QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("4444"));
+        QVERIFY(readRegistryString("Software\\x\\w").isEmpty());
+        {
+            ProgramSettingsScope next;
+            outside("55555");
+        }
+        QCOMPARE(readRegistryString("Software\\x\\v"), QByteArray("55555"));
     }
 
     void handEditedListReadsAsText()
