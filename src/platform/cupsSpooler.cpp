@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -98,8 +99,8 @@ QMutex fileSinksLock;
 std::vector<std::unique_ptr<FileSink>> fileSinks;
 constexpr size_t MaxIdleFileSinks = 4;
 
-// File is open and Path still names it.
-bool stillAt(const QFile &File, const QByteArray &Path)
+// File is open and Path still names it; with Size, the file's size then.
+bool stillAt(const QFile &File, const QByteArray &Path, qint64 *Size = nullptr)
 {
     if (!File.isOpen())
         return false;
@@ -107,17 +108,25 @@ bool stillAt(const QFile &File, const QByteArray &Path)
     };
     struct stat named {
     };
-    return ::fstat(File.handle(), &open) == 0 && ::stat(Path.constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    if (::fstat(File.handle(), &open) != 0 || ::stat(Path.constData(), &named) != 0 ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+        return false;
+    if (Size)
+        *Size = qint64(open.st_size);
+    return true;
 }
 
-// The data file open for appending, reopened when it was closed, removed or replaced.
-bool openSinkData(FileSink &Sink)
+// The data file open for appending, reopened when it was closed, removed or replaced; Size is
+// where it ends.
+bool openSinkData(FileSink &Sink, qint64 *Size)
 {
-    if (stillAt(Sink.data, Sink.localPath))
+    if (stillAt(Sink.data, Sink.localPath, Size))
         return true;
     Sink.data.close();
-    return Sink.data.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!Sink.data.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    *Size = Sink.data.size();
+    return true;
 }
 
 // A sink for Path held by the caller until releaseSink; its data file is open, or the sink
@@ -231,6 +240,10 @@ struct RawSpoolerJob::Private {
     int jobId = 0;
     FileSink *sink = nullptr; // a "file:" destination's, while open
     qint64 jobStart = 0;      // a "file:" job's first byte in the file
+    qint64 jobLength = 0;     // the bytes it was given
+    // Where the file ended when open found it in place, until the first document starts there:
+    // the two calls come together, and the file need not be looked at twice.
+    qint64 openedAt = -1;
     QByteArray title;
     bool open = false;
     bool inDocument = false;
@@ -239,9 +252,9 @@ struct RawSpoolerJob::Private {
 
     bool isFile() const { return isFileDestination(destination); }
 
-    bool openFile()
+    bool openFile(qint64 *size)
     {
-        if (openSinkData(*sink))
+        if (openSinkData(*sink, size))
             return true;
         error = sink->data.errorString().toLocal8Bit();
         return false;
@@ -323,7 +336,7 @@ bool RawSpoolerJob::open(const QByteArray &Destination)
             return false;
         }
         d->sink = acquireSink(path);
-        if (!d->openFile()) {
+        if (!d->openFile(&d->openedAt)) {
             d->releaseFile();
             return false;
         }
@@ -355,9 +368,11 @@ bool RawSpoolerJob::startDocument(const QByteArray &Title)
     d->writeFailed = false;
     if (d->isFile()) {
         // The file may have gone since the last document; the next one appends to it.
-        if (!d->openFile())
+        if (d->openedAt >= 0)
+            d->jobStart = std::exchange(d->openedAt, -1);
+        else if (!d->openFile(&d->jobStart))
             return false;
-        d->jobStart = d->sink->data.size();
+        d->jobLength = 0;
         d->title = Title;
         d->inDocument = true;
         return true;
@@ -392,6 +407,7 @@ qint64 RawSpoolerJob::write(const char *Data, qint64 Count)
             d->writeFailed = true;
             return -1;
         }
+        d->jobLength += Count;
         return Count;
     }
     if (cups().writeRequestData(d->http, Data, size_t(Count)) != HTTP_STATUS_CONTINUE) {
@@ -420,8 +436,7 @@ bool RawSpoolerJob::finishDocument()
             abortDocument();
             return false;
         }
-        const qint64 length = file.size() - d->jobStart;
-        d->indexJob(length);
+        d->indexJob(d->jobLength);
         d->inDocument = false;
         return true;
     }
@@ -463,6 +478,7 @@ void RawSpoolerJob::close()
         abortDocument();
     d->closeHttp();
     d->releaseFile();
+    d->openedAt = -1;
     d->open = false;
 }
 
