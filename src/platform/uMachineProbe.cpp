@@ -74,8 +74,7 @@ std::jthread readMachineAhead(int DriveCount)
         MachineProbe &probe = machineProbe();
         probe.adapters();
         probe.userName();
-        for (int n = 0; n < DriveCount; ++n)
-            probe.drive(n);
+        probe.drives(DriveCount);
     });
 }
 
@@ -135,13 +134,35 @@ QByteArray LinuxMachineProbe::userName()
     return QByteArray(found->pw_name);
 }
 
+QList<std::optional<DriveDescriptor>> MachineProbe::drives(int Count)
+{
+    QList<std::optional<DriveDescriptor>> result;
+    for (int n = 0; n < Count; ++n)
+        result.append(drive(n));
+    return result;
+}
+
 std::optional<DriveDescriptor> LinuxMachineProbe::drive(int Number)
 {
-    const QString blockFolder = m_root + QStringLiteral("sys/block/");
-    const QStringList drives = physicalEntries(blockFolder);
-    if (Number < 0 || Number >= drives.size())
+    const QStringList names = physicalEntries(m_root + QStringLiteral("sys/block/"));
+    if (Number < 0 || Number >= names.size())
         return std::nullopt;
-    const QString device = blockFolder + drives.at(Number) + QStringLiteral("/device/");
+    return readDrive(names.at(Number));
+}
+
+QList<std::optional<DriveDescriptor>> LinuxMachineProbe::drives(int Count)
+{
+    const QStringList names = physicalEntries(m_root + QStringLiteral("sys/block/"));
+    QList<std::optional<DriveDescriptor>> result;
+    for (int n = 0; n < Count; ++n)
+        result.append(n < names.size() ? readDrive(names.at(n)) : std::nullopt);
+    return result;
+}
+
+std::optional<DriveDescriptor> LinuxMachineProbe::readDrive(const QString &Name) const
+{
+    const QString device =
+        m_root + QStringLiteral("sys/block/") + Name + QStringLiteral("/device/");
     if (!QFileInfo(device).isDir())
         return std::nullopt;
     DriveDescriptor result;
@@ -205,6 +226,25 @@ std::optional<DriveDescriptor> CachedMachineProbe::drive(int Number)
     if (it == m_drives.end())
         it = m_drives.insert(Number, m_source.drive(Number));
     return *it;
+}
+
+QList<std::optional<DriveDescriptor>> CachedMachineProbe::drives(int Count)
+{
+    const QMutexLocker locker(&m_lock);
+    bool missing = false;
+    for (int n = 0; n < Count && !missing; ++n)
+        missing = !m_drives.contains(n);
+    if (missing) {
+        const QList<std::optional<DriveDescriptor>> read = m_source.drives(Count);
+        for (int n = 0; n < read.size(); ++n) {
+            if (!m_drives.contains(n))
+                m_drives.insert(n, read.at(n));
+        }
+    }
+    QList<std::optional<DriveDescriptor>> result;
+    for (int n = 0; n < Count; ++n)
+        result.append(m_drives.value(n));
+    return result;
 }
 
 QByteArray CachedMachineProbe::filesystemUuid(const QString &Folder)

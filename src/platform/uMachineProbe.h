@@ -41,6 +41,9 @@ public:
     // drive or it cannot be read.
     virtual std::optional<DriveDescriptor> drive(int Number) = 0;
 
+    // Drives 0 to Count - 1, as drive() gives each, from one reading of the machine's list.
+    virtual QList<std::optional<DriveDescriptor>> drives(int Count);
+
     // The UUID text of the filesystem that holds Folder; empty when unknown.
     virtual QByteArray filesystemUuid(const QString &Folder) = 0;
 };
@@ -70,9 +73,12 @@ public:
     QList<AdapterAddress> adapters() override;
     QByteArray userName() override;
     std::optional<DriveDescriptor> drive(int Number) override;
+    QList<std::optional<DriveDescriptor>> drives(int Count) override;
     QByteArray filesystemUuid(const QString &Folder) override;
 
 private:
+    std::optional<DriveDescriptor> readDrive(const QString &Name) const;
+
     QString m_root;
 };
 
@@ -86,6 +92,7 @@ public:
     QList<AdapterAddress> adapters() override;
     QByteArray userName() override;
     std::optional<DriveDescriptor> drive(int Number) override;
+    QList<std::optional<DriveDescriptor>> drives(int Count) override;
     QByteArray filesystemUuid(const QString &Folder) override;
 
 private:

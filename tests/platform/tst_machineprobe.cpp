@@ -92,6 +92,77 @@ private slots:
         QVERIFY(!probe.drive(-1).has_value());
     }
 
+    // One reading of the drive list gives each drive as drive() does, and nothing past the
+    // last one.
+    void drivesInOneReading()
+    {
+        LinuxMachineProbe probe(m_root.path());
+        const QList<std::optional<DriveDescriptor>> all = probe.drives(4);
+        QCOMPARE(all.size(), 4);
+        for (int n = 0; n < all.size(); ++n) {
+            const std::optional<DriveDescriptor> one = probe.drive(n);
+            QCOMPARE(all.at(n).has_value(), one.has_value());
+            if (!one)
+                continue;
+            QCOMPARE(all.at(n)->VendorId, one->VendorId);
+            QCOMPARE(all.at(n)->ProductId, one->ProductId);
+            QCOMPARE(all.at(n)->ProductRevision, one->ProductRevision);
+            QCOMPARE(all.at(n)->SerialNumber, one->SerialNumber);
+        }
+        QVERIFY(all.at(1).has_value());
+        QVERIFY(!all.at(2).has_value());
+        QVERIFY(probe.drives(0).isEmpty());
+    }
+
+    // The start-up reading asks its source for the drives once; the fingerprint's drives are
+    // then answered from what it kept, and only numbers beyond it are asked for again.
+    void cachedProbeReadsTheDriveListOnce()
+    {
+        struct Counting : MachineProbe {
+            int lists = 0;
+            int singles = 0;
+            static std::optional<DriveDescriptor> at(int Number)
+            {
+                if (Number != 0)
+                    return std::nullopt;
+                return DriveDescriptor{"ATA", "DISK A", "1A01", rawDriveSerial("SERIAL")};
+            }
+            QList<AdapterAddress> adapters() override { return {}; }
+            QByteArray userName() override { return "kasir"; }
+            std::optional<DriveDescriptor> drive(int Number) override
+            {
+                ++singles;
+                return at(Number);
+            }
+            QList<std::optional<DriveDescriptor>> drives(int Count) override
+            {
+                ++lists;
+                QList<std::optional<DriveDescriptor>> result;
+                for (int n = 0; n < Count; ++n)
+                    result.append(at(n));
+                return result;
+            }
+            QByteArray filesystemUuid(const QString &) override { return {}; }
+        } source;
+        CachedMachineProbe cached(source);
+
+        QCOMPARE(cached.drives(16).size(), 16);
+        QCOMPARE(source.lists, 1);
+        for (int n = 0; n < 16; ++n)
+            QCOMPARE(cached.drive(n).has_value(), n == 0);
+        QCOMPARE(cached.drive(0)->ProductId, QByteArray("DISK A"));
+        QCOMPARE(cached.drives(16).at(0)->SerialNumber, rawDriveSerial("SERIAL"));
+        QCOMPARE(source.lists, 1);
+        QCOMPARE(source.singles, 0);
+
+        QVERIFY(!cached.drive(20).has_value());
+        QCOMPARE(source.singles, 1);
+        QCOMPARE(cached.drives(24).size(), 24);
+        QCOMPARE(source.lists, 2);
+        QCOMPARE(cached.drives(24).at(0)->ProductId, QByteArray("DISK A"));
+        QCOMPARE(source.lists, 2);
+    }
+
     void rawSerialForm_data()
     {
         QTest::addColumn<QByteArray>("serial");
