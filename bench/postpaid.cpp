@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
@@ -86,17 +87,18 @@ bool fillList()
     nextDay();
     for (int i = 0; i < Customers; ++i) {
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
-        screen->btnInqPostpaidClick();
+        screen->btnInqPostpaid->click();
     }
     return screen->list().size() == Customers;
 }
 
-// The run: the confirmation and "TRANSAKSI SELESAI", nothing else.
+// The run as the cashier starts it, by the button: the screen's handler runs in its handler
+// scope. The confirmation and "TRANSAKSI SELESAI", nothing else.
 bool payRun()
 {
     const int before = answers->boxes;
     screen->txtBayar->SetNumerik(currencyFromRupiah(screen->list().total()));
-    screen->btnBayarClick();
+    screen->btnBayar->click();
     return answers->boxes - before == 2 && screen->lastRun() &&
            screen->lastRun()->sent == Customers;
 }
