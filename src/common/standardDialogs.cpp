@@ -1,13 +1,12 @@
 #include "common/standardDialogs.h"
 
 #include "common/dialogHook.h"
+#include "common/pagePrinter.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace
 {
@@ -121,7 +120,7 @@ QString chooseSaveFileName(const QString &caption, const QString &startIn, const
     return chooseFile(DialogKind::SaveFile, caption, startIn, filter, parent);
 }
 
-bool runPrintDialog(QPrinter *printer, QWidget *parent)
+bool runPrintDialog(PagePrinter *printer, QWidget *parent)
 {
     DialogRequest r =
         request(DialogKind::Print, QString(), QString(), {QMessageBox::Ok, QMessageBox::Cancel});
@@ -131,6 +130,5 @@ bool runPrintDialog(QPrinter *printer, QWidget *parent)
         return hook->standardDialog(r).button == QMessageBox::Ok;
     if (!printer)
         return false;
-    QPrintDialog dialog(printer, ownerOf(parent));
-    return dialog.exec() == QDialog::Accepted;
+    return printer->runDialog(ownerOf(parent));
 }

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QString>
 
-class QPrinter;
+class PagePrinter;
 class QWidget;
 
 // Question with OK and Cancel; true for OK.
@@ -29,4 +29,4 @@ QString chooseOpenFileName(const QString &caption, const QString &startIn = QStr
 QString chooseSaveFileName(const QString &caption, const QString &startIn = QString(),
                            const QString &filter = QString(), QWidget *parent = nullptr);
 // Printer dialog for printer; true when confirmed.
-bool runPrintDialog(QPrinter *printer, QWidget *parent = nullptr);
+bool runPrintDialog(PagePrinter *printer, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "common/uReceipt.h"
 
 #include "common/SystemConstants.h"
+#include "common/pagePrinter.h"
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
 #include "common/uSharedLists.h"
@@ -18,8 +19,9 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
+#include <QPluginLoader>
 
 #include <algorithm>
 #include <exception>
@@ -363,7 +365,7 @@ QByteArray documentError(const QByteArray &Name)
     return "Error printing the document \"" + Name + "\".";
 }
 
-QByteArray printerLabel(const QPrinter &Printer)
+QByteArray printerLabel(const PagePrinter &Printer)
 {
     if (!Printer.docName().isEmpty())
         return Printer.docName().toLocal8Bit();
@@ -629,7 +631,7 @@ PrintResult PrintRawFile(const QString &FileName)
     });
 }
 
-std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
+std::unique_ptr<PagePrinter> defaultPagePrinter(QByteArray &Error)
 {
     const QByteArray destination = defaultSpoolerDestination();
     if (destination.isEmpty()) {
@@ -647,8 +649,7 @@ std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error)
         }
     }
     auto printer = makeReceiptPrinter(destination);
-    if (!isPdfDestination(destination) &&
-        (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)) {
+    if (!printer || (!isPdfDestination(destination) && !printer->isNativePrinter())) {
         Error = notAvailable(destination);
         return nullptr;
     }
@@ -666,21 +667,22 @@ PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize)
     });
 }
 
-PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize)
+PrintResult PrintLinesGdi(PagePrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize)
 {
     return GuardedPrint([&]() -> PrintResult {
+        QPagedPaintDevice &pages = *Printer.device();
         QPainter painter;
-        if (!painter.begin(&Printer))
+        if (!painter.begin(&pages))
             return PrintResult::failure(documentError(printerLabel(Printer)));
         painter.setFont(receiptFont(FontSize));
         const QFontMetricsF metrics = painter.fontMetrics();
-        const double pageHeight = Printer.height();
+        const double pageHeight = pages.height();
         double y = 10;
         for (int i = 0; i < Lines.size(); ++i) {
             painter.drawText(QPointF(Left, y + metrics.ascent()), QString::fromLatin1(Lines[i]));
             y += metrics.height();
             if (y >= pageHeight - 10 && i + 1 < Lines.size()) {
-                if (!Printer.newPage()) {
+                if (!pages.newPage()) {
                     painter.end();
                     return PrintResult::failure(documentError(printerLabel(Printer)));
                 }
@@ -688,21 +690,61 @@ PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Le
             }
             QCoreApplication::processEvents();
         }
-        if (!painter.end() || Printer.printerState() == QPrinter::Error)
+        if (!painter.end() || Printer.failed())
             return PrintResult::failure(documentError(printerLabel(Printer)));
         return {};
     });
 }
 
-std::unique_ptr<QPrinter> makeReceiptPrinter(const QByteArray &Destination)
+namespace
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (isPdfDestination(Destination)) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QFile::decodeName(Destination.mid(pdfPrefix.size())));
-    } else {
-        printer->setPrinterName(QString::fromLocal8Bit(Destination));
+
+QString moduleFile;
+PagePrinterFactory *loadedModule = nullptr;
+
+// The module, loaded at the first call that finds it; nullptr, with one program-log line saying
+// why, when it cannot be loaded.
+PagePrinterFactory *pagePrinterModule()
+{
+    if (loadedModule)
+        return loadedModule;
+    // The loader stays: printers the module made may outlive any later load.
+    const QString file = pagePrinterModuleFile();
+    auto *loader = new QPluginLoader(file, QCoreApplication::instance());
+    loadedModule = qobject_cast<PagePrinterFactory *>(loader->instance());
+    if (!loadedModule) {
+        WriteLog("[Print] page printing module not loaded: " + QFile::encodeName(file) + ": " +
+                 loader->errorString().toLocal8Bit());
+        delete loader;
     }
+    return loadedModule;
+}
+
+} // namespace
+
+QString pagePrinterModuleFile()
+{
+    if (!moduleFile.isEmpty())
+        return moduleFile;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/libloket_printing.so");
+}
+
+void setPagePrinterModuleFile(const QString &File)
+{
+    moduleFile = File;
+    loadedModule = nullptr;
+}
+
+std::unique_ptr<PagePrinter> makeReceiptPrinter(const QByteArray &Destination)
+{
+    PagePrinterFactory *module = pagePrinterModule();
+    if (!module)
+        return nullptr;
+    std::unique_ptr<PagePrinter> printer(module->createPrinter());
+    if (isPdfDestination(Destination))
+        printer->setPdfFile(QFile::decodeName(Destination.mid(pdfPrefix.size())));
+    else
+        printer->setPrinterName(QString::fromLocal8Bit(Destination));
     return printer;
 }
 
@@ -772,39 +814,40 @@ QList<ReceiptPiece> receiptPieces(const QByteArray &Line, bool &InBold)
     return pieces;
 }
 
-PrintResult TReceiptReport::Print(QPrinter &Printer)
+PrintResult TReceiptReport::Print(PagePrinter &Printer)
 {
     return GuardedPrint([&]() -> PrintResult {
         frxrprt1BeforePrint();
         frxrprt1PrintPage();
+        QPagedPaintDevice &pages = *Printer.device();
         Printer.setDocName(QStringLiteral("STRUK"));
         Printer.setFullPage(false);
         const QPageSize size(QSizeF(PageWidthMm, PageHeightMm), QPageSize::Millimeter,
                              QStringLiteral("STRUK"), QPageSize::ExactMatch);
-        Printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
-                                          QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
-                                          QPageLayout::Millimeter));
+        pages.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
+                                        QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
+                                        QPageLayout::Millimeter));
 
         QPainter painter;
-        if (!painter.begin(&Printer))
+        if (!painter.begin(&pages))
             return PrintResult::failure(documentError("STRUK"));
         QFont bold = BodyFont;
         bold.setBold(true);
-        const QFontMetricsF plainMetrics(BodyFont, &Printer);
-        const QFontMetricsF boldMetrics(bold, &Printer);
+        const QFontMetricsF plainMetrics(BodyFont, &pages);
+        const QFontMetricsF boldMetrics(bold, &pages);
         const double ascent = std::max(plainMetrics.ascent(), boldMetrics.ascent());
         const double textHeight = std::max(plainMetrics.height(), boldMetrics.height());
         const double lineHeight = textHeight + LineSpacingPt * Printer.resolution() / 72.0;
         // Columns follow the plain font, so bold text keeps the receipt's alignment.
         const double column = plainMetrics.horizontalAdvance(QLatin1Char('M'));
-        const double memoHeight = Printer.height();
+        const double memoHeight = pages.height();
 
         bool inBold = false;
         double y = 0;
         for (const QByteArray &line : Body.split('\r')) {
             if (!line.trimmed().isEmpty() && y > 0 && y + textHeight > memoHeight) {
                 // Nothing of the receipt is cut off at the foot of a short page.
-                if (!Printer.newPage()) {
+                if (!pages.newPage()) {
                     painter.end();
                     return PrintResult::failure(documentError("STRUK"));
                 }
@@ -818,7 +861,7 @@ PrintResult TReceiptReport::Print(QPrinter &Printer)
             }
             y += lineHeight;
         }
-        if (!painter.end() || Printer.printerState() == QPrinter::Error)
+        if (!painter.end() || Printer.failed())
             return PrintResult::failure(documentError("STRUK"));
         return {};
     });

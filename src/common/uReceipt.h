@@ -1,7 +1,8 @@
 // Receipt layout and printing. The host's receipt text (lines separated by "|", optional layout
 // tags, "[*-*]" between the main part and the stub) is laid out for the paper setting
 // (ReceiptFontSize) and printed at once: raw with ESC/P commands on dot-matrix printers, through
-// the page report (QPrinter and QPainter) on other printers.
+// the page report (a page printer and QPainter) on other printers. Page printers come from the
+// page-printing module (common/pagePrinter.h), loaded at the first page print.
 //
 // No print routine throws a printing failure (GuardedPrint below). PrintReceipt reports a failed
 // print to the cashier and the program log and returns, so a screen that has just been paid still
@@ -16,11 +17,12 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QFont>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
-class QPrinter;
+class PagePrinter;
 
 // What an output routine did. Error is the text for the cashier and the log.
 struct PrintResult {
@@ -109,15 +111,21 @@ PrintResult PrintRawFile(const QString &FileName);
 // (device units) in a monospaced font of FontSize points, a new page when one is full.
 PrintResult PrintLinesGdi(const QByteArrayList &Lines, int Left, int FontSize);
 // The same on a printer the caller set up (e.g. through the printer dialog).
-PrintResult PrintLinesGdi(QPrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize);
+PrintResult PrintLinesGdi(PagePrinter &Printer, const QByteArrayList &Lines, int Left, int FontSize);
 
-// The page printer of the default destination; null, with Error set, when there is none or the
-// spooler does not know it.
-std::unique_ptr<QPrinter> defaultPagePrinter(QByteArray &Error);
+// The page printer of the default destination; null, with Error set, when there is none, the
+// spooler does not know it or the page-printing module cannot be loaded.
+std::unique_ptr<PagePrinter> defaultPagePrinter(QByteArray &Error);
 
 // The page printer for a destination: "pdf:PATH" writes a PDF into PATH, any other name is a
-// spooler printer. Names nothing of the page; the routines above set it up.
-std::unique_ptr<QPrinter> makeReceiptPrinter(const QByteArray &Destination);
+// spooler printer. Names nothing of the page; the routines above set it up. Null when the
+// page-printing module cannot be loaded.
+std::unique_ptr<PagePrinter> makeReceiptPrinter(const QByteArray &Destination);
+
+// The page-printing module's file: libloket_printing.so beside the program unless set (tests).
+QString pagePrinterModuleFile();
+// Sets the file the next load looks for; a module already loaded is no longer handed out.
+void setPagePrinterModuleFile(const QString &File);
 
 // "Lucida Console", "Courier New", "Courier" or "Andale Mono", the first one installed; else the
 // system's monospaced font.
@@ -144,7 +152,7 @@ public:
     // The page's paper height := ReceiptPaperHeight (when set).
     void frxrprt1PrintPage();
     // Prepares the report and prints it on Printer without a dialog, document name "STRUK".
-    PrintResult Print(QPrinter &Printer);
+    PrintResult Print(PagePrinter &Printer);
 };
 
 // The report on the default printer.

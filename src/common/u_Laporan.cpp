@@ -1,5 +1,6 @@
 #include "common/u_Laporan.h"
 
+#include "common/pagePrinter.h"
 #include "common/standardDialogs.h"
 #include "common/uColors.h"
 #include "common/uHeaderStrip.h"
@@ -14,7 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -289,12 +290,12 @@ void TF_Laporan::printDotMatrix()
 void TF_Laporan::printTinta()
 {
     QByteArray error;
-    std::unique_ptr<QPrinter> printer = defaultPagePrinter(error);
+    std::unique_ptr<PagePrinter> printer = defaultPagePrinter(error);
     if (!printer) {
         reportPrintFailure(error, "Report \"" + ReportTitle + "\"");
         return;
     }
-    printer->setPageOrientation(QPageLayout::Landscape);
+    printer->device()->setPageOrientation(QPageLayout::Landscape);
     if (!runPrintDialog(printer.get(), this))
         return;
     const PrintResult result = PrintLinesGdi(*printer, m_lines, 0, 8);

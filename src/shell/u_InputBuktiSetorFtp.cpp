@@ -5,6 +5,7 @@
 #include "shell/widgetKit.h"
 
 #include "common/SystemConstants.h"
+#include "common/pagePrinter.h"
 #include "common/reportLayout.h"
 #include "common/standardDialogs.h"
 #include "common/typedText.h"
@@ -28,8 +29,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPagedPaintDevice>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QRadioButton>
@@ -770,12 +771,12 @@ void TF_InputBuktiSetorFtp::PrintSlip(const QByteArray &Number, Currency Amount,
         }
     } else {
         QByteArray error;
-        const std::unique_ptr<QPrinter> printer = defaultPagePrinter(error);
+        const std::unique_ptr<PagePrinter> printer = defaultPagePrinter(error);
         if (!printer) {
             notPrinted(error);
             return;
         }
-        printer->setPageOrientation(QPageLayout::Portrait);
+        printer->device()->setPageOrientation(QPageLayout::Portrait);
         printer->setDocName(QStringLiteral("Cetak Bukti Setor"));
         // A cancelled dialog prints nothing; the slip stays recorded.
         if (!runPrintDialog(printer.get(), this)) {

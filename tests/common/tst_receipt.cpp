@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -206,6 +207,7 @@ private:
 void TestReceipt::initTestCase()
 {
     QVERIFY(testsupport::usePrivateHome(m_dir, "home"));
+    QVERIFY2(testsupport::usePagePrintingModule(), "the page-printing module is not built");
     // Before anything prints, so no case reaches the machine's CUPS.
     m_cups = std::make_unique<testsupport::CupsServer>();
     m_cupsUp = m_cups->start();
@@ -712,28 +714,33 @@ void TestReceipt::printerFailure_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("destination");
     QTest::addColumn<bool>("cupsRefuses");
+    QTest::addColumn<bool>("moduleMissing");
     QTest::addColumn<QByteArray>("error");
 
     const QByteArray missingFile = "file:" + QFile::encodeName(path("missing/receipt.prn"));
     const QByteArray missingPdf = "pdf:" + QFile::encodeName(path("missing/receipt.pdf"));
     QTest::newRow("raw, file printer in a missing folder")
-        << QByteArray("0") << QByteArray("1") << missingFile << false
+        << QByteArray("0") << QByteArray("1") << missingFile << false << false
         << "The printer \"" + missingFile + "\" is not available.";
     QTest::newRow("raw, two parts, no default printer")
-        << QByteArray("3") << QByteArray("1") << QByteArray() << false
+        << QByteArray("3") << QByteArray("1") << QByteArray() << false << false
         << QByteArray("No default printer found.");
     QTest::newRow("page report, PDF in a missing folder")
-        << QByteArray("0") << QByteArray("2") << missingPdf << false
+        << QByteArray("0") << QByteArray("2") << missingPdf << false << false
         << QByteArray("Error printing the document \"STRUK\".");
     QTest::newRow("page report, no default printer")
-        << QByteArray("0") << QByteArray("2") << QByteArray() << false
+        << QByteArray("0") << QByteArray("2") << QByteArray() << false << false
         << QByteArray("No default printer found.");
     QTest::newRow("page report, no such queue")
-        << QByteArray("0") << QByteArray("2") << QByteArray("TIDAK_ADA") << false
+        << QByteArray("0") << QByteArray("2") << QByteArray("TIDAK_ADA") << false << false
         << QByteArray("The printer \"TIDAK_ADA\" is not available.");
     QTest::newRow("raw, CUPS queue refuses the job")
-        << QByteArray("1") << QByteArray("1") << QByteArray("TOLAK") << true
+        << QByteArray("1") << QByteArray("1") << QByteArray("TOLAK") << true << false
         << QByteArray("Error printing the document \"RAW Printing\".");
+    const QByteArray pdf = "pdf:" + QFile::encodeName(path("receipt-module.pdf"));
+    QTest::newRow("page report, the page-printing module missing")
+        << QByteArray("0") << QByteArray("2") << pdf << false << true
+        << "The printer \"" + pdf + "\" is not available.";
 }
 
 void TestReceipt::printerFailure()
@@ -742,6 +749,7 @@ void TestReceipt::printerFailure()
     QFETCH(QByteArray, mode);
     QFETCH(QByteArray, destination);
     QFETCH(bool, cupsRefuses);
+    QFETCH(bool, moduleMissing);
     QFETCH(QByteArray, error);
     ApplyPaperSetting(paper);
     PrinterMode = mode;
@@ -753,6 +761,10 @@ void TestReceipt::printerFailure()
         QVERIFY2(m_cups->addRawQueue(destination, device->port()), qPrintable(m_cups->reason()));
         QVERIFY2(m_cups->rejectJobs(destination), qPrintable(m_cups->reason()));
     }
+    const QString module = path("missing/libloket_printing.so");
+    if (moduleMissing)
+        setPagePrinterModuleFile(module);
+    const auto moduleBack = qScopeGuard([] { testsupport::usePagePrintingModule(); });
     useDestination(destination);
 
     // The payment screen's tail: print, then tell the cashier the payment is done.
@@ -777,9 +789,15 @@ void TestReceipt::printerFailure()
     QCOMPARE(shown[1].text, QByteArray("\r\nTRANSAKSI SELESAI\r\n"));
     QVERIFY2(programLog().contains("[Print] Receipt 000123/012345678912 not printed: " + error),
              programLog().constData());
+    // A missing module is named in the log, for whoever installed the program.
+    if (moduleMissing)
+        QVERIFY2(programLog().contains("[Print] page printing module not loaded: " +
+                                       QFile::encodeName(module) + ": "),
+                 programLog().constData());
     QVERIFY(!ReceiptLines.has_value());
     // Nothing half-printed stays behind.
     QVERIFY(!QFile::exists(path("missing")));
+    QVERIFY(!QFile::exists(path("receipt-module.pdf")));
 }
 
 void TestReceipt::cupsQueueModel()

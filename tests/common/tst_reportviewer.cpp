@@ -15,6 +15,7 @@
 #include "scriptedDialogs.h"
 #include "testHome.h"
 #include "testPdf.h"
+#include "testSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,6 +157,7 @@ private:
 void TestReportViewer::initTestCase()
 {
     QVERIFY(testsupport::usePrivateHome(m_dir, "home"));
+    QVERIFY2(testsupport::usePagePrintingModule(), "the page-printing module is not built");
     m_cups = std::make_unique<testsupport::CupsServer>();
 }
 

@@ -150,6 +150,7 @@ bool DemoRun::start(const DemoOptions &options)
     m_point = options.point;
     m_screen = options.screen;
     m_ownCopy = options.ownCopy;
+    m_pagePrinter = options.pagePrinter;
     m_sim = std::make_unique<SimFixture>();
     if (!m_sim->startWithWorld(m_world))
         return fail(m_sim->errorString());
@@ -233,7 +234,8 @@ QProcessEnvironment DemoRun::clientEnvironment() const
     env.insert("XDG_DATA_HOME", path(QStringLiteral("data")));
     env.insert("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")));
     env.insert("LOKET_HOME", home());
-    env.insert("PRINTER", QStringLiteral("file:") + path(QStringLiteral("receipts.prn")));
+    env.insert("PRINTER", m_pagePrinter ? QStringLiteral("pdf:") + path(QStringLiteral("receipts.pdf"))
+                                        : QStringLiteral("file:") + path(QStringLiteral("receipts.prn")));
     env.insert("QT_QPA_PLATFORM",
                QStringLiteral("offscreen:configfile=") + path(QStringLiteral("screens.json")));
     env.insert("LD_PRELOAD", QStringLiteral(LOKET_WINDOW_PROBE));

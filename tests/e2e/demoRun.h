@@ -3,7 +3,7 @@
 // A cashier's walk through the built program: loket-sim on a world (the demo world unless the
 // test names another, with the test's changes) and the built client in a private home set up as
 // scripts/demo sets it up (the payment point's registry values, the configuration server on the
-// simulator, receipts to a "file:" printer), offscreen on a 1366 x 768 screen, with the window
+// simulator, receipts to a "file:" printer or a "pdf:" one), offscreen on a 1366 x 768 screen, with the window
 // probe (windowProbe.cpp) loaded to take the walk's steps. The probe's step syntax is at the top
 // of windowProbe.cpp.
 //
@@ -52,6 +52,8 @@ struct DemoOptions {
     // The client runs as a copy in the run's folder (bin/loket), so that an update replaces
     // that copy and never the build's.
     bool ownCopy = false;
+    // Receipts go as a PDF into receipts.pdf through the page printer, not to the file printer.
+    bool pagePrinter = false;
 };
 
 class DemoRun
@@ -126,6 +128,7 @@ private:
     QByteArray m_point;
     QSize m_screen;
     bool m_ownCopy = false;
+    bool m_pagePrinter = false;
     std::unique_ptr<QProcess> m_client;
     qint64 m_followed = 0; // a copy the client started, not our child
     int m_launches = 0;

@@ -1,11 +1,13 @@
 // The token purchase walked through the built program on the demo world: the cashier logs in,
 // opens PLN PREPAID, asks for meter 14012345678, buys 20.000 and takes the unsold token the host
-// offers. The host got one inquiry and one payment, booked once; one receipt came out; the
-// screen showed the customer and the boxes, and is empty again afterwards.
+// offers. The host got one inquiry and one payment, booked once; one receipt came out, on a file
+// printer or as the run's first page print; the screen showed the customer and the boxes, and is
+// empty again afterwards.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
+#include "testPdf.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -28,12 +30,21 @@ class TestWalkToken : public QObject
     Q_OBJECT
 
 private slots:
+    void tokenWithItsUnsoldToken_data()
+    {
+        QTest::addColumn<bool>("pagePrinter");
+        QTest::newRow("file printer") << false;
+        // The program links no page printing: its first page print loads the module for it.
+        QTest::newRow("page printer, the first print of the run") << true;
+    }
+
     void tokenWithItsUnsoldToken()
     {
+        QFETCH(bool, pagePrinter);
         QElapsedTimer clock;
         clock.start();
         testsupport::DemoRun run;
-        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QVERIFY2(run.start({.pagePrinter = pagePrinter}), qPrintable(run.errorString()));
         const QString screen = QStringLiteral("TF_plnprepaidvx/");
         QVERIFY2(run.walk(run.loginSteps() +
                           QStringList{
@@ -90,13 +101,25 @@ private slots:
         QVERIFY(!reference.isEmpty());
 
         const QList<testsupport::PrintedJob> jobs = run.printedJobs();
-        QCOMPARE(jobs.size(), 1);
-        const QByteArray &receipt = jobs[0].bytes;
+        QByteArray receipt;
+        if (pagePrinter) {
+            QVERIFY(jobs.isEmpty());
+            const testsupport::PdfText pdf = testsupport::readPdf(run.path("receipts.pdf"));
+            QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+            QCOMPARE(testsupport::pdfInfoField(pdf.info, "Title"), QByteArray("STRUK"));
+            QCOMPARE(testsupport::pdfInfoField(pdf.info, "Pages"), QByteArray("1"));
+            receipt = pdf.text.simplified();
+        } else {
+            QCOMPARE(jobs.size(), 1);
+            receipt = jobs[0].bytes;
+        }
         for (const QByteArray &line :
              QByteArrayList{"STRUK PEMBELIAN LISTRIK PRABAYAR", "NO METER     : 14012345678",
                             "NO REF       : " + reference, "TOTAL BAYAR  : Rp 22.500",
-                            "UNSOLD TOKEN : YA", "STROOM/TOKEN : "})
-            QVERIFY2(receipt.contains(line), line.constData());
+                            "UNSOLD TOKEN : YA", "STROOM/TOKEN : "}) {
+            const QByteArray shown = pagePrinter ? line.simplified() : line;
+            QVERIFY2(receipt.contains(shown), qPrintable(shown + "\n" + receipt));
+        }
         qInfo("walk took %lld ms", clock.elapsed());
     }
 

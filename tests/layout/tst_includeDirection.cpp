@@ -34,6 +34,7 @@ const QMap<QString, QStringList> &layers()
         {"kolektif", {"shell"}},
         {"travel", {"shell"}},
         {"webpage", {"shell"}},
+        {"printing", {"common"}},
         {"app", {"billers", "kolektif", "travel"}},
     };
     return table;

@@ -155,6 +155,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(fx.setUp(this), qPrintable(fx.errorString()));
+        QVERIFY2(testsupport::usePagePrintingModule(), "the page-printing module is not built");
         F_ProsesThread = new TF_ProsesThread;
         RegisterShellScreens();
     }

@@ -1,7 +1,9 @@
 #include "testSupport.h"
 
+#include "common/uReceipt.h"
 #include "host/classIsoZUV.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 namespace testsupport
@@ -15,6 +17,13 @@ QString buildDir()
 QString sourceDir()
 {
     return qEnvironmentVariable("LOKET_SOURCE_DIR");
+}
+
+bool usePagePrintingModule()
+{
+    const QString file = buildDir() + QStringLiteral("/src/app/libloket_printing.so");
+    setPagePrinterModuleFile(file);
+    return QFile::exists(file);
 }
 
 QByteArray fromHex(const char *hex)

@@ -10,6 +10,9 @@ namespace testsupport
 QString buildDir();
 // Folder of the source tree (set by CTest), for fixtures and worlds.
 QString sourceDir();
+// Points page printing at the built page-printing module, which the program finds beside
+// itself; false when the module is not built.
+bool usePagePrintingModule();
 // Bytes written as "F0 F2 F0 F0" or "f0f2f0f0".
 QByteArray fromHex(const char *hex);
 // A loopback port that nothing listens on, for a connection that must be refused.
