@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(DigitChar(7), '7');
     }
 
-    void digest()
+    void digest_data()
     {
         // Computed outside the code:
         //   python3 -c 'import hashlib; md5 = lambda s: hashlib.md5(s.encode()).hexdigest();
@@ -282,9 +282,36 @@ private slots:
         //       + "190457" + d48;
         //   B = "ABC123" + "3" + dt + R + "7" + "KSR01";
         //   print(hashlib.sha1(B.encode()).hexdigest() + hashlib.sha256(A.encode()).hexdigest())'
-        QCOMPARE(MessageDigest("0305100000", "1003010123456789"),
-                 QByteArray("dc58a1015adb495c02260cbb732823a587aabaf5"
-                            "4b6cd1e5505318be0221418143f94d6c1faab3088f5a1de15a733983ff172dea"));
+        // with the other rows' dt and d48. A is 99, 383, 76, 119 and 120 bytes long (one
+        // SHA-256 block holds 55 bytes of text, two 119); B 55 bytes, or 45 without dt.
+        QTest::addColumn<QByteArray>("dateTime");
+        QTest::addColumn<QByteArray>("data48");
+        QTest::addColumn<QByteArray>("digest");
+        const QByteArray sha1 = "dc58a1015adb495c02260cbb732823a587aabaf5";
+        QTest::newRow("a payment's field 48")
+            << QByteArray("0305100000") << QByteArray("1003010123456789")
+            << sha1 + "4b6cd1e5505318be0221418143f94d6c1faab3088f5a1de15a733983ff172dea";
+        QTest::newRow("a long field 48")
+            << QByteArray("0305100000") << QByteArray("0123456789").repeated(30)
+            << sha1 + "9c8d54bd42483d5a4865a0e2e7372960a09ce3e25a8a3e241fd380182f1be037";
+        QTest::newRow("configuration request")
+            << QByteArray() << QByteArray("KVO")
+            << QByteArray("b7f482ac4e770a94e5d6eda00204bccbf1866a5c65110bd6a7350546f8c3d232"
+                          "9a0922c45fc7b6914324c0c313dd67fbabe73bf7");
+        QTest::newRow("the text fills two blocks")
+            << QByteArray("0305100000") << QByteArray(36, 'X')
+            << sha1 + "4eaf1cf93088a690512cebfe43a60cfc0e676719d5d0d32c715b622d44ada7b7";
+        QTest::newRow("one byte more takes a third")
+            << QByteArray("0305100000") << QByteArray(37, 'X')
+            << sha1 + "fc20b42c8868a1d81da3a8f9d40a285b9ffdc63f657afd5a2af78369a2f06074";
+    }
+
+    void digest()
+    {
+        QFETCH(QByteArray, dateTime);
+        QFETCH(QByteArray, data48);
+        QFETCH(QByteArray, digest);
+        QCOMPARE(MessageDigest(dateTime, data48), digest);
     }
 
     void digestLength_data()
