@@ -6,13 +6,18 @@
 
 #include "vkunit/vkRupiahEdit.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -32,6 +37,154 @@ protected:
             return;
         QScrollBar::sliderChange(change);
     }
+};
+
+// What a grid's texts measure in its font. A column is fitted to many texts that differ only in
+// their digits (ids, amounts, references, row numbers), and shaping each was most of a row's
+// grid work. Texts are kept by their shape, every digit taken as 0, and one shape stands for all
+// its texts only where the font was seen to give every digit the same width in the places the
+// text puts digits: beside each other and beside the characters next to them. A text of other
+// characters than Latin-1 ones is measured every time.
+class GridTextWidths : public QObject
+{
+public:
+    explicit GridTextWidths(QWidget *grid) : QObject(grid), m_grid(grid) { all().insert(grid, this); }
+    ~GridTextWidths() override { all().remove(m_grid); }
+
+    static GridTextWidths &of(QWidget *grid)
+    {
+        GridTextWidths *found = all().value(grid);
+        return found ? *found : *new GridTextWidths(grid);
+    }
+
+    int width(const QString &text)
+    {
+        if (m_grid->font() != m_font || m_grid->logicalDpiX() != m_dpiX ||
+            m_grid->logicalDpiY() != m_dpiY)
+            restart();
+        QString shape(text.size(), Qt::Uninitialized);
+        QChar *out = shape.data();
+        bool digits = false;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+                return m_metrics.horizontalAdvance(text);
+            const bool digit = u >= '0' && u <= '9';
+            digits = digits || digit;
+            *out++ = digit ? QLatin1Char('0') : c;
+        }
+        if (digits && !digitsAlike(text))
+            return m_metrics.horizontalAdvance(text);
+        const auto found = m_widths.constFind(shape);
+        if (found != m_widths.constEnd()) {
+            if (!digits || found->seenTwice)
+                return found->width;
+            if (found->unlike)
+                return m_metrics.horizontalAdvance(text);
+            // The second text of a shape is measured all the same: a font that shapes digits by
+            // more than their neighbours shows here, and the shape is measured from then on.
+            const int measured = m_metrics.horizontalAdvance(text);
+            Width &kept = m_widths[shape];
+            (measured == kept.width ? kept.seenTwice : kept.unlike) = true;
+            return measured;
+        }
+        const int measured = m_metrics.horizontalAdvance(text);
+        // A grid of thousands of distinct names keeps no more than this.
+        if (m_widths.size() >= 1024)
+            m_widths.clear();
+        m_widths.insert(shape, {measured, false, false});
+        return measured;
+    }
+
+private:
+    struct Width {
+        int width = 0;
+        bool seenTwice = false;
+        bool unlike = false;
+    };
+    // Whether the font gave a neighbour the same width beside each digit.
+    enum class Alike : quint8 { Unknown, Yes, No };
+
+    static QHash<QWidget *, GridTextWidths *> &all()
+    {
+        static QHash<QWidget *, GridTextWidths *> grids;
+        return grids;
+    }
+
+    void restart()
+    {
+        m_font = m_grid->font();
+        m_dpiX = m_grid->logicalDpiX();
+        m_dpiY = m_grid->logicalDpiY();
+        m_metrics = m_grid->fontMetrics();
+        m_widths.clear();
+        m_digits = Alike::Unknown;
+        std::fill(std::begin(m_before), std::end(m_before), Alike::Unknown);
+        std::fill(std::begin(m_after), std::end(m_after), Alike::Unknown);
+    }
+
+    // Every string of the ten digits made by Make has the same width.
+    bool sameForEveryDigit(const std::function<QString(QChar)> &Make) const
+    {
+        const QFontMetricsF metrics(m_metrics);
+        const qreal first = metrics.horizontalAdvance(Make(QLatin1Char('0')));
+        for (char d = '1'; d <= '9'; ++d) {
+            if (metrics.horizontalAdvance(Make(QLatin1Char(d))) != first)
+                return false;
+        }
+        return true;
+    }
+
+    bool digitsAlikeAlone()
+    {
+        if (m_digits == Alike::Unknown) {
+            bool alike = sameForEveryDigit([](QChar d) { return QString(d); });
+            for (char left = '0'; alike && left <= '9'; ++left)
+                alike = sameForEveryDigit([left](QChar d) { return QString(QLatin1Char(left)) + d; });
+            m_digits = alike ? Alike::Yes : Alike::No;
+        }
+        return m_digits == Alike::Yes;
+    }
+
+    bool alikeBeside(Alike *Known, QChar Neighbour, bool Before)
+    {
+        Alike &known = Known[Neighbour.unicode()];
+        if (known == Alike::Unknown) {
+            const bool alike = sameForEveryDigit([Neighbour, Before](QChar d) {
+                return Before ? QString(Neighbour) + d : QString(d) + Neighbour;
+            });
+            known = alike ? Alike::Yes : Alike::No;
+        }
+        return known == Alike::Yes;
+    }
+
+    // Any digit of Text could stand in its place for the width of Text.
+    bool digitsAlike(const QString &Text)
+    {
+        if (!digitsAlikeAlone())
+            return false;
+        const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            if (!isDigit(Text[i]))
+                continue;
+            if (i > 0 && !isDigit(Text[i - 1]) && !alikeBeside(m_before, Text[i - 1], true))
+                return false;
+            if (i + 1 < Text.size() && !isDigit(Text[i + 1]) &&
+                !alikeBeside(m_after, Text[i + 1], false))
+                return false;
+        }
+        return true;
+    }
+
+    QWidget *m_grid;
+    QFont m_font;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    QFontMetrics m_metrics{QFont()};
+    QHash<QString, Width> m_widths;
+    Alike m_digits = Alike::Unknown;
+    Alike m_before[256] = {}; // a character followed by a digit
+    Alike m_after[256] = {};  // a digit followed by a character
 };
 
 } // namespace
@@ -161,7 +314,7 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &text)
 void fitColumn(QTableWidget *grid, int column, const QString &text)
 {
     // The cell's own margins and the grid line beside the text.
-    const int need = grid->fontMetrics().horizontalAdvance(text) + 16;
+    const int need = GridTextWidths::of(grid).width(text) + 16;
     if (grid->columnWidth(column) < need)
         grid->setColumnWidth(column, need);
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -82,6 +84,8 @@ private slots:
     void lineEditsShowWhatTheyPaint();
     void gaugesShowWhatTheyPaint_data();
     void gaugesShowWhatTheyPaint();
+    void columnsFitTheirTexts_data();
+    void columnsFitTheirTexts();
 
 private:
     ShellStyle *style = nullptr;
@@ -281,6 +285,59 @@ void TestWidgetLook::gaugesShowWhatTheyPaint()
     }
     // The groove was copied, not only drawn.
     QVERIFY(style->copied() > copiedBefore);
+}
+
+void TestWidgetLook::columnsFitTheirTexts_data()
+{
+    // Steps in order on one grid: a text fitted to a column of its own, or "font FAMILY SIZE"
+    // for the grid. Texts that differ only in their digits come three or more times, as a
+    // grid's ids, amounts and references do.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("ids, amounts and references")
+        << QStringList{"550000000001", "550000000499", "559999999999", "100.001", "100.499",
+                       "1.100.000", "LUNAS, REF 700000000001, STRUK BELUM TERCETAK",
+                       "LUNAS, REF 700000000002, STRUK BELUM TERCETAK",
+                       "LUNAS, REF 811111111111, STRUK BELUM TERCETAK", "1", "7", "10", "99",
+                       "500"};
+    QTest::newRow("digits beside kerning pairs")
+        << QStringList{"T1", "T7", "T4", "7.", "1.", "4.", "A4", "4A", "1A", "Y1,", "Y7,", "V7V",
+                       "V1V", "L'1", "L'7", "7'", "1'"};
+    QTest::newRow("letters only, again and changed")
+        << QStringList{"ANGGOTA", "ANGGOTA", "ANGGOTB", "AVATAR", "AVATAR", "VATAR", "", " "};
+    QTest::newRow("another font for the same texts")
+        << QStringList{"550000000001", "550000000002", "ANGGOTA", "font DejaVu Serif 14",
+                       "550000000003", "ANGGOTA", "550000000004", "font Nimbus Sans Narrow 7",
+                       "550000000005", "ANGGOTA", "550000000006"};
+    QTest::newRow("beyond Latin-1 and control characters")
+        << QStringList{QString::fromUtf8("ID \u0661\u0662\u0663"), QString::fromUtf8("ID \u0664\u0665\u0666"),
+                       QString::fromUtf8("\uff11\uff12"), QString::fromUtf8("\uff17\uff18"),
+                       QString::fromUtf8("1\u03017"), QString::fromUtf8("7\u03011"), "1\t7",
+                       "7\t1", "12" + QString(QChar(0x9c)) + "34", QString::fromUtf8("\u00c512\u00e9")};
+}
+
+void TestWidgetLook::columnsFitTheirTexts()
+{
+    // Every column ends as wide as its text measured on its own in the grid's font, or as wide
+    // as it was when that is wider: texts taken for others of their shape are measured right.
+    QFETCH(QStringList, steps);
+    QTableWidget grid(1, int(steps.size()));
+    grid.horizontalHeader()->setMinimumSectionSize(0);
+    grid.show();
+    for (int c = 0; c < steps.size(); ++c) {
+        const QString &step = steps[c];
+        grid.setColumnWidth(c, 0);
+        if (step.startsWith(QLatin1String("font "))) {
+            const QStringList word = step.split(QLatin1Char(' '));
+            grid.setFont(QFont(word.mid(1, word.size() - 2).join(QLatin1Char(' ')), word.last().toInt()));
+            continue;
+        }
+        widgetkit::fitColumn(&grid, c, step);
+        QVERIFY2(grid.columnWidth(c) == grid.fontMetrics().horizontalAdvance(step) + 16,
+                 qPrintable(QStringLiteral("\"%1\": %2").arg(step).arg(grid.columnWidth(c))));
+        // Fitted again, the column stays as it is.
+        widgetkit::fitColumn(&grid, c, step);
+        QCOMPARE(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(step) + 16);
+    }
 }
 
 QTEST_MAIN(TestWidgetLook)
