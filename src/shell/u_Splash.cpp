@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 
@@ -26,22 +25,32 @@ namespace
 constexpr int SplashWidth = 494;
 constexpr int SplashHeight = 360;
 
-QPixmap splashPicture()
+// The splash picture, stretched over the label and painted straight into the window: a picture
+// kept beside the window's own would be 700 KB of fresh memory at every start, drawn twice.
+class SplashPicture final : public QLabel
 {
-    QPixmap picture(SplashWidth, SplashHeight);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 0, SplashHeight);
-    gradient.setColorAt(0, QColor(0, 51, 102));
-    gradient.setColorAt(1, QColor(0, 102, 153));
-    painter.fillRect(picture.rect(), gradient);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(36);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 90, SplashWidth, 60), Qt::AlignCenter, QStringLiteral("KAVO CLIENT"));
-    return picture;
-}
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (width() != SplashWidth || height() != SplashHeight)
+            painter.scale(double(width()) / SplashWidth, double(height()) / SplashHeight);
+        QLinearGradient gradient(0, 0, 0, SplashHeight);
+        gradient.setColorAt(0, QColor(0, 51, 102));
+        gradient.setColorAt(1, QColor(0, 102, 153));
+        painter.fillRect(QRect(0, 0, SplashWidth, SplashHeight), gradient);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(36);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 90, SplashWidth, 60), Qt::AlignCenter,
+                         QStringLiteral("KAVO CLIENT"));
+    }
+};
 
 } // namespace
 
@@ -60,11 +69,10 @@ TF_Splash::TF_Splash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     setObjectName(QStringLiteral("F_Splash"));
     setFixedSize(SplashWidth, SplashHeight);
 
-    Img_splash2 = new QLabel(this);
+    Img_splash2 = new SplashPicture(this);
     Img_splash2->setObjectName(QStringLiteral("Img_splash2"));
     Img_splash2->setGeometry(rect());
     Img_splash2->setScaledContents(true);
-    Img_splash2->setPixmap(splashPicture());
     Img_splash2->setVisible(false);
 
     gaProses = new QProgressBar(this);

@@ -118,6 +118,22 @@ private slots:
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(splash.Img_splash2->isVisible());
+        // The picture covers the form: its gradient from top to bottom and the white title in
+        // its band, under the gauge and labels drawn over it.
+        const QImage shown = splash.grab().toImage();
+        QCOMPARE(shown.pixelColor(2, 2), QColor(0, 51, 102));
+        QCOMPARE(shown.pixelColor(491, 357), QColor(0, 102, 153));
+        const auto whiteIn = [&shown](int top, int bottom) {
+            int white = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    white += shown.pixelColor(x, y) == Qt::white;
+            }
+            return white;
+        };
+        QVERIFY(whiteIn(90, 150) > 500);
+        QCOMPARE(whiteIn(0, 90), 0);
+        QCOMPARE(whiteIn(150, 280), 0);
         QVERIFY(!splash.close());
         QVERIFY(splash.isVisible());
     }
