@@ -134,7 +134,10 @@ QByteArray WindowsUserName()
     return name + '\0';
 }
 
-QByteArray fingerprintText()
+namespace
+{
+
+QByteArray readFingerprintText()
 {
     QList<QByteArray> adapters = adapterEntries(true);
     const QByteArray user = WindowsUserName();
@@ -160,6 +163,19 @@ QByteArray fingerprintText()
         text = build();
     }
     return text.left(FingerprintMaxTextLength);
+}
+
+} // namespace
+
+QByteArray fingerprintText()
+{
+    // The system's probe answers every request of a run as it did the first: its text is made
+    // once. A probe set in its place may change its answers, and is asked again every time.
+    if (systemMachineProbeInUse()) {
+        static const QByteArray once = readFingerprintText();
+        return once;
+    }
+    return readFingerprintText();
 }
 
 QByteArray TerminalFingerprint()

@@ -83,6 +83,11 @@ void setMachineProbe(MachineProbe *Probe)
     g_probe.store(Probe);
 }
 
+bool systemMachineProbeInUse()
+{
+    return g_probe.load() == nullptr;
+}
+
 QByteArray rawDriveSerial(const QByteArray &Serial)
 {
     QByteArray swapped = Serial;

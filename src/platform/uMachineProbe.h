@@ -60,6 +60,9 @@ std::jthread readMachineAhead(int DriveCount);
 // Installs Probe (not owned; nullptr restores the system probe).
 void setMachineProbe(MachineProbe *Probe);
 
+// The probe in use is the system's, whose answers stay what they first were until the end.
+bool systemMachineProbeInUse();
+
 // The raw descriptor form of a plain serial text (see DriveDescriptor::SerialNumber).
 QByteArray rawDriveSerial(const QByteArray &Serial);
 
