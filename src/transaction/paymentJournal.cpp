@@ -331,8 +331,9 @@ QHash<QString, FinishedJournal> finishedJournals; // those of the day read last
 
 #ifndef Q_OS_WIN
 // Tells which names in a month folder changed since it last looked, so that a finished journal
-// nothing touched since it was read is not looked at again: one read of the folder's events
-// in place of a stat for each journal of the day. Under dayLock.
+// nothing touched since it was read is not looked at again, and the folder is not listed again
+// while no name came or went: one read of the folder's events in place of a listing of the
+// month and a stat for each journal of the day. Under dayLock.
 class FolderWatch
 {
 public:
@@ -343,15 +344,16 @@ public:
     }
 
     // False when what changed cannot be told (the first look at Folder, lost events, the
-    // folder itself moved or removed): every journal is looked at again then.
-    bool changes(const QString &Folder, QSet<QString> &Changed)
+    // folder itself moved or removed): every journal is looked at again then. Entries: the
+    // names among Changed that were made, removed or moved.
+    bool changes(const QString &Folder, QSet<QString> &Changed, QSet<QString> &Entries)
     {
         if (m_fd < 0) {
             m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (m_fd < 0)
                 return false;
         }
-        if (m_wd >= 0 && Folder == m_folder && drain(Changed))
+        if (m_wd >= 0 && Folder == m_folder && drain(Changed, Entries))
             return true;
         watch(Folder);
         return false;
@@ -364,8 +366,8 @@ private:
             ::inotify_rm_watch(m_fd, m_wd);
         m_wd = -1;
         // The events of a folder watched before are of no use: the next look starts from here.
-        QSet<QString> ignored;
-        drain(ignored);
+        QSet<QString> ignored, ignoredEntries;
+        drain(ignored, ignoredEntries);
         m_folder = Folder;
         m_wd = ::inotify_add_watch(m_fd, QFile::encodeName(Folder).constData(),
                                    IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
@@ -373,7 +375,7 @@ private:
     }
 
     // False when the events no longer tell every change of the folder.
-    bool drain(QSet<QString> &Changed)
+    bool drain(QSet<QString> &Changed, QSet<QString> &Entries)
     {
         alignas(inotify_event) char buffer[16 * 1024];
         for (;;) {
@@ -392,8 +394,12 @@ private:
                     continue; // a folder watched before
                 else if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
                     whole = false;
-                else if (event->len > 0)
-                    Changed.insert(m_folder + u'/' + QFile::decodeName(event->name));
+                else if (event->len > 0) {
+                    const QString path = m_folder + u'/' + QFile::decodeName(event->name);
+                    if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                        Entries.insert(path);
+                    Changed.insert(path);
+                }
             }
             if (!whole) {
                 if (m_wd >= 0)
@@ -413,7 +419,22 @@ private:
 };
 
 FolderWatch folderWatch;
+
+bool entryExists(const QString &Path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(Path).constData(), &st) == 0;
+}
 #endif
+
+// The day's journal names as the folder was last listed, kept up to date from its events.
+// Under dayLock.
+struct DayNames {
+    QString folder;
+    QString prefix;
+    QStringList names; // in name order
+};
+DayNames dayNames;
 
 // Unchanged: nothing happened to the file since it was last read.
 QList<JournalUnit> heldIn(const QString &Path, bool Unchanged,
@@ -724,14 +745,34 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
     QMutexLocker locker(&dayLock);
     // The folder's changes are taken before it is listed: whatever changes after is in the
     // next look.
-    QSet<QString> changed;
+    QSet<QString> changed, entries;
 #ifndef Q_OS_WIN
-    const bool watched = folderWatch.changes(folder.path(), changed);
+    const bool watched = folderWatch.changes(folder.path(), changed, entries);
 #else
     const bool watched = false;
 #endif
-    const QStringList names = namesStartingWith(
-        folder.path(), QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd")));
+    const QString prefix = QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd"));
+    if (watched && dayNames.folder == folder.path() && dayNames.prefix == prefix) {
+#ifndef Q_OS_WIN
+        // Only the names that came, went or moved since the last look are looked at.
+        QStringList &names = dayNames.names;
+        for (const QString &path : std::as_const(entries)) {
+            const QString name = path.mid(folder.path().size() + 1);
+            if (!name.startsWith(prefix))
+                continue;
+            const auto at = std::lower_bound(names.begin(), names.end(), name);
+            const bool listed = at != names.end() && *at == name;
+            const bool there = entryExists(path);
+            if (there && !listed)
+                names.insert(at, name);
+            else if (!there && listed)
+                names.erase(at);
+        }
+#endif
+    } else {
+        dayNames = {folder.path(), prefix, namesStartingWith(folder.path(), prefix)};
+    }
+    const QStringList names = dayNames.names;
     QHash<QString, FinishedJournal> seen;
     for (const QString &name : names) {
         if (!name.endsWith(OpenSuffix) && !name.endsWith(ClosedSuffix))

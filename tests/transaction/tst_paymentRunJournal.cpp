@@ -423,7 +423,16 @@ void TestPaymentRunJournal::heldToday()
                                        SameDayRule(rule)));
 }
 
-enum class Change { LiveLine, NewRun, FileReplaced, FileWritten, FileRemoved };
+enum class Change {
+    LiveLine,
+    NewRun,
+    FileReplaced,
+    FileWritten,
+    FileRemoved,
+    LiveFinished,
+    MovedIn,
+    OtherDay
+};
 
 void TestPaymentRunJournal::dayQuerySeesEveryChange_data()
 {
@@ -441,6 +450,13 @@ void TestPaymentRunJournal::dayQuerySeesEveryChange_data()
         << int(Change::FileWritten) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
     QTest::newRow("a finished run removed")
         << int(Change::FileRemoved) << QStringList{"A paid"} << QStringList{};
+    // The names of the day come and go.
+    QTest::newRow("the live run finished (renamed)")
+        << int(Change::LiveFinished) << QStringList{"A paid"} << QStringList{"A paid", "B sent"};
+    QTest::newRow("a finished run moved in")
+        << int(Change::MovedIn) << QStringList{"A paid"} << QStringList{"A paid", "B paid"};
+    QTest::newRow("a run of another day of the month begun")
+        << int(Change::OtherDay) << QStringList{"A paid"} << QStringList{"A paid"};
 }
 
 // Each ask of the day reads what the journals hold then, whatever an earlier ask read.
@@ -504,6 +520,30 @@ void TestPaymentRunJournal::dayQuerySeesEveryChange()
     case Change::FileRemoved:
         QVERIFY(QFile::remove(finished));
         break;
+    case Change::LiveFinished:
+        QVERIFY(live.record(1, state(UnitState::Sent)));
+        live.finish();
+        break;
+    case Change::MovedIn: {
+        // Made beside the month folder and moved into it under a name of the day.
+        m_now = Morning.addSecs(120);
+        PaymentJournal journal(m_dir->path() + "/elsewhere/", clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
+        QVERIFY(journal.record(1, paid("R2")));
+        const QString path = journal.path().replace(".open", ".log");
+        journal.finish();
+        PaymentJournal::waitForCuts();
+        QVERIFY(QFile::rename(path, QFileInfo(finished).path() + u'/' +
+                                        QFileInfo(path).fileName()));
+        break;
+    }
+    case Change::OtherDay: {
+        m_now = Morning.addDays(-1);
+        PaymentJournal yesterday(root(), clock());
+        QVERIFY(yesterday.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
+        QVERIFY(yesterday.record(1, paid("R0")));
+        break;
+    }
     }
     QCOMPARE(describe(PaymentJournal::dayUnits(root(), day)), after);
 }
