@@ -647,29 +647,51 @@ namespace
 
 // "yyyy-MM-dd hh:mm:ss:zzz" as QDateTime::toString writes it, by hand: a run writes several
 // lines a payment.
-QByteArray stampText(const QDateTime &Stamp)
+void appendStamp(QByteArray &Line, const QDateTime &Stamp)
 {
     if (!Stamp.isValid())
-        return {};
+        return;
     const QDate date = Stamp.date();
     const QTime time = Stamp.time();
-    QByteArray text;
-    text.reserve(StampLength);
-    AppendStamp(text, date.year(), date.month(), date.day(), time.hour(), time.minute(),
+    AppendStamp(Line, date.year(), date.month(), date.day(), time.hour(), time.minute(),
                 time.second(), time.msec());
-    return text;
 }
 
 } // namespace
 
 QByteArray journalLine(const QByteArrayList &Fields, const QDateTime &Stamp)
 {
-    QByteArrayList encoded;
+    // Percent-encoded as QByteArray::toPercentEncoding does (every byte but the unreserved
+    // ones, in upper-case digits) and joined, straight into one buffer: a list of encoded
+    // copies and their join were most of a line's own cost.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    qsizetype most = Fields.size();
     for (const QByteArray &f : Fields)
-        encoded.append(f.toPercentEncoding());
-    QByteArray line = stampText(Stamp);
+        most += f.size() * 3;
+    QByteArray text(most, Qt::Uninitialized);
+    char *out = text.data();
+    for (qsizetype i = 0; i < Fields.size(); ++i) {
+        if (i > 0)
+            *out++ = '\t';
+        for (const char c : Fields.at(i)) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                b == '-' || b == '.' || b == '_' || b == '~') {
+                *out++ = c;
+            } else {
+                *out++ = '%';
+                *out++ = Hex[b >> 4];
+                *out++ = Hex[b & 0xF];
+            }
+        }
+    }
+    text.truncate(out - text.constData());
+    const QByteArray code = EncodeFixedKey(text, 1);
+    QByteArray line;
+    line.reserve(StampLength + 1 + code.size() + 2);
+    appendStamp(line, Stamp);
     line += ' ';
-    line += EncodeFixedKey(encoded.join('\t'), 1);
+    line += code;
     line += "\r\n";
     return line;
 }

@@ -66,6 +66,8 @@ class TestPaymentRunJournal : public QObject
 private slots:
     void init();
     void runIsWrittenScrambledAndClosed();
+    void lineEncodesItsFields_data();
+    void lineEncodesItsFields();
     void zerosAreCutAfterTheClose_data();
     void zerosAreCutAfterTheClose();
     void everyStateIsOnDiskWhenRecordReturns();
@@ -141,6 +143,39 @@ void TestPaymentRunJournal::runIsWrittenScrambledAndClosed()
     QCOMPARE(run.units[1].result.code, QByteArray("51"));
     QCOMPARE(run.units[1].result.text, refused.text);
     QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
+}
+
+void TestPaymentRunJournal::lineEncodesItsFields_data()
+{
+    QTest::addColumn<QByteArrayList>("fields");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("unreserved bytes stay")
+        << QByteArrayList{"RUN", "aZ09-._~"} << QByteArray("RUN\taZ09-._~");
+    QTest::newRow("the others in upper-case digits")
+        << QByteArrayList{"a b", "%\t\r\n/+"} << QByteArray("a%20b\t%25%09%0D%0A%2F%2B");
+    QTest::newRow("high bytes and a zero")
+        << QByteArrayList{QByteArray("\xff\x80\0", 3)} << QByteArray("%FF%80%00");
+    QTest::newRow("empty fields keep their tabs")
+        << QByteArrayList{"", "x", ""} << QByteArray("\tx\t");
+    QTest::newRow("no fields") << QByteArrayList{} << QByteArray();
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    QTest::newRow("every byte, as Qt's percent-encoding gives it")
+        << QByteArrayList{every, "STATE"} << every.toPercentEncoding() + "\tSTATE";
+}
+
+// A line is its stamp, a blank, the fields percent-encoded and joined by tabs, scrambled, CR LF.
+void TestPaymentRunJournal::lineEncodesItsFields()
+{
+    QFETCH(QByteArrayList, fields);
+    QFETCH(QByteArray, text);
+    const QByteArray line = journalLine(fields, Morning.addMSecs(7));
+    QVERIFY(line.startsWith("2024-03-15 10:20:30:007 "));
+    QVERIFY(line.endsWith("\r\n"));
+    const QByteArray code = line.mid(24, line.size() - 26);
+    QVERIFY(!code.contains('\r') && !code.contains('\n'));
+    QCOMPARE(DecodeFixedKey(code), text);
 }
 
 void TestPaymentRunJournal::zerosAreCutAfterTheClose_data()
