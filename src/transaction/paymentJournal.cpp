@@ -385,18 +385,28 @@ private:
             if (n == 0)
                 return false;
             bool whole = true;
+            const char *lastWritten = nullptr; // the name of the last change to a file's bytes
             for (ssize_t at = 0; at < n;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW)
+                if (event->mask & IN_Q_OVERFLOW) {
                     whole = false;
-                else if (event->wd != m_wd)
+                } else if (event->wd != m_wd) {
                     continue; // a folder watched before
-                else if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                } else if (event->mask &
+                           (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
                     whole = false;
-                else if (event->len > 0) {
+                } else if (event->len > 0 &&
+                           std::strncmp(event->name, Prefix, sizeof Prefix - 1) == 0) {
+                    // Only journals matter, not the logs beside them, which change at every
+                    // line; a live journal's lines come as a row of the same event.
+                    const bool entry =
+                        event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+                    if (!entry && lastWritten && std::strcmp(lastWritten, event->name) == 0)
+                        continue;
+                    lastWritten = entry ? nullptr : event->name;
                     const QString path = m_folder + u'/' + QFile::decodeName(event->name);
-                    if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                    if (entry)
                         Entries.insert(path);
                     Changed.insert(path);
                 }
