@@ -321,13 +321,38 @@ FileStamp stampOf(const QString &Path)
 // A finished journal is never written again, so what it holds is read once; its stamp still
 // guards against another file put in its place. A journal still open is read every time: its
 // new lines go into the zeros laid out ahead, so neither its size nor its time shows them.
-struct FinishedJournal {
+struct DayJournal {
+    QString name;
+    bool finished = false; // a ".log"
+    bool open = false;     // a ".open"
+    bool known = false;    // finished and read whole: its stamp and units are kept
     FileStamp stamp;
     QList<JournalUnit> held;
 };
-// One ask of the day at a time: the folder's changes are taken once, by the ask that reads them.
+
+DayJournal journalNamed(const QString &Name)
+{
+    DayJournal journal;
+    journal.name = Name;
+    journal.finished = Name.endsWith(ClosedSuffix);
+    journal.open = Name.endsWith(OpenSuffix);
+    return journal;
+}
+
+// The journals of the day asked for last, in name order, as its month folder was last listed
+// and kept up to date from the folder's events since, with what was read of each: an ask costs
+// the journals that changed, not every journal of the day. One ask at a time: the folder's
+// changes are taken once, by the ask that reads them.
+struct DayJournals {
+    QString root;
+    QDate day;
+    QString folder;
+    QString prefix;
+    bool listed = false;
+    QList<DayJournal> journals;
+};
 QMutex dayLock;
-QHash<QString, FinishedJournal> finishedJournals; // those of the day read last
+DayJournals today; // under dayLock
 
 #ifndef Q_OS_WIN
 // Tells which names in a month folder changed since it last looked, so that a finished journal
@@ -343,9 +368,9 @@ public:
             ::close(m_fd);
     }
 
-    // False when what changed cannot be told (the first look at Folder, lost events, the
-    // folder itself moved or removed): every journal is looked at again then. Entries: the
-    // names among Changed that were made, removed or moved.
+    // The names in Folder that changed. False when what changed cannot be told (the first
+    // look at Folder, lost events, the folder itself moved or removed): every journal is looked
+    // at again then. Entries: the names among Changed that were made, removed or moved.
     bool changes(const QString &Folder, QSet<QString> &Changed, QSet<QString> &Entries)
     {
         if (m_fd < 0) {
@@ -405,10 +430,10 @@ private:
                     if (!entry && lastWritten && std::strcmp(lastWritten, event->name) == 0)
                         continue;
                     lastWritten = entry ? nullptr : event->name;
-                    const QString path = m_folder + u'/' + QFile::decodeName(event->name);
+                    const QString name = QFile::decodeName(event->name);
                     if (entry)
-                        Entries.insert(path);
-                    Changed.insert(path);
+                        Entries.insert(name);
+                    Changed.insert(name);
                 }
             }
             if (!whole) {
@@ -437,37 +462,24 @@ bool entryExists(const QString &Path)
 }
 #endif
 
-// The day's journal names as the folder was last listed, kept up to date from its events.
-// Under dayLock.
-struct DayNames {
-    QString folder;
-    QString prefix;
-    QStringList names; // in name order
-};
-DayNames dayNames;
-
-// Unchanged: nothing happened to the file since it was last read.
-QList<JournalUnit> heldIn(const QString &Path, bool Unchanged,
-                          QHash<QString, FinishedJournal> &Seen)
+// What Journal (its file at Path) holds now. Unchanged: nothing happened to the file since
+// it was last read.
+void readHeld(DayJournal &Journal, const QString &Path, bool Unchanged)
 {
-    if (!Path.endsWith(ClosedSuffix))
-        return heldUnits(readAll(Path));
-    const auto known = finishedJournals.constFind(Path);
-    if (Unchanged && known != finishedJournals.cend()) {
-        Seen.insert(Path, *known);
-        return known->held;
+    if (!Journal.finished) {
+        Journal.held = heldUnits(readAll(Path));
+        return;
     }
+    if (Unchanged && Journal.known)
+        return;
     const FileStamp stamp = stampOf(Path);
-    if (stamp.size >= 0 && known != finishedJournals.cend() && known->stamp == stamp) {
-        Seen.insert(Path, *known);
-        return known->held;
-    }
+    if (stamp.size >= 0 && Journal.known && Journal.stamp == stamp)
+        return;
     const QByteArray bytes = readAll(Path);
-    QList<JournalUnit> held = heldUnits(bytes);
+    Journal.held = heldUnits(bytes);
     // A read that came short is not kept: the next one may see what this one missed.
-    if (stamp.size >= 0 && bytes.size() == stamp.size)
-        Seen.insert(Path, FinishedJournal{stamp, held});
-    return held;
+    Journal.known = stamp.size >= 0 && bytes.size() == stamp.size;
+    Journal.stamp = stamp;
 }
 
 } // namespace
@@ -773,52 +785,72 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
                                             const QString &Skip)
 {
     QList<JournalUnit> units;
-    const QDir folder(monthFolder(Root, Day));
     QMutexLocker locker(&dayLock);
+    if (today.root != Root || today.day != Day) {
+        today.root = Root;
+        today.day = Day;
+        today.folder = QDir(monthFolder(Root, Day)).path();
+        today.prefix = QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd"));
+        today.listed = false;
+    }
+    const QString &folder = today.folder;
     // The folder's changes are taken before it is listed: whatever changes after is in the
     // next look.
     QSet<QString> changed, entries;
 #ifndef Q_OS_WIN
-    const bool watched = folderWatch.changes(folder.path(), changed, entries);
+    const bool watched = folderWatch.changes(folder, changed, entries);
 #else
     const bool watched = false;
 #endif
-    const QString prefix = QLatin1String(Prefix) + Day.toString(QStringLiteral("yyyyMMdd"));
-    if (watched && dayNames.folder == folder.path() && dayNames.prefix == prefix) {
+    QList<DayJournal> &journals = today.journals;
+    const auto byName = [](const DayJournal &Journal, const QString &Name) {
+        return Journal.name < Name;
+    };
+    if (watched && today.listed) {
 #ifndef Q_OS_WIN
         // Only the names that came, went or moved since the last look are looked at.
-        QStringList &names = dayNames.names;
-        for (const QString &path : std::as_const(entries)) {
-            const QString name = path.mid(folder.path().size() + 1);
-            if (!name.startsWith(prefix))
+        for (const QString &name : std::as_const(entries)) {
+            if (!name.startsWith(today.prefix))
                 continue;
-            const auto at = std::lower_bound(names.begin(), names.end(), name);
-            const bool listed = at != names.end() && *at == name;
-            const bool there = entryExists(path);
+            const auto at = std::lower_bound(journals.begin(), journals.end(), name, byName);
+            const bool listed = at != journals.end() && at->name == name;
+            const bool there = entryExists(folder + u'/' + name);
             if (there && !listed)
-                names.insert(at, name);
+                journals.insert(at, journalNamed(name));
             else if (!there && listed)
-                names.erase(at);
+                journals.erase(at);
         }
 #endif
     } else {
-        dayNames = {folder.path(), prefix, namesStartingWith(folder.path(), prefix)};
+        // What was read of a journal listed before is kept; its stamp tells whether it still
+        // holds it.
+        QList<DayJournal> listed;
+        auto before = journals.begin();
+        for (const QString &name : namesStartingWith(folder, today.prefix)) {
+            before = std::lower_bound(before, journals.end(), name, byName);
+            if (before != journals.end() && before->name == name)
+                listed.append(std::move(*before++));
+            else
+                listed.append(journalNamed(name));
+        }
+        journals = std::move(listed);
+        today.listed = true;
     }
-    const QStringList names = dayNames.names;
-    QHash<QString, FinishedJournal> seen;
-    for (const QString &name : names) {
-        if (!name.endsWith(OpenSuffix) && !name.endsWith(ClosedSuffix))
+    const QString skip = Skip.size() > folder.size() && Skip.startsWith(folder) &&
+                                 Skip.at(folder.size()) == u'/'
+                             ? Skip.mid(folder.size() + 1)
+                             : QString();
+    for (DayJournal &journal : journals) {
+        if ((!journal.finished && !journal.open) || (!skip.isEmpty() && journal.name == skip))
             continue;
-        const QString path = folder.filePath(name);
-        if (!Skip.isEmpty() && path == Skip)
-            continue;
-        for (const JournalUnit &unit : heldIn(path, watched && !changed.contains(path), seen)) {
+        const bool unchanged = watched && !changed.contains(journal.name);
+        if (!(journal.known && unchanged))
+            readHeld(journal, folder + u'/' + journal.name, unchanged);
+        for (const JournalUnit &unit : std::as_const(journal.held)) {
             if (!Key || unit.key == *Key)
                 units.append(unit);
         }
     }
-    // Only the day just read is kept: journals of other days are never asked for again.
-    finishedJournals = std::move(seen);
     return units;
 }
 

@@ -577,6 +577,9 @@ void TestPaymentRunJournal::dayQuerySeesEveryChange()
         PaymentJournal yesterday(root(), clock());
         QVERIFY(yesterday.begin("kasir01", "P", "T", 0, {unit(1, "B", 20)}));
         QVERIFY(yesterday.record(1, paid("R0")));
+        // Asked for in between, that day gives its own.
+        QCOMPARE(describe(PaymentJournal::dayUnits(root(), day.addDays(-1))),
+                 QStringList{"B paid"});
         break;
     }
     }
