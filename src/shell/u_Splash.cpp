@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -33,7 +34,7 @@ public:
     using QLabel::QLabel;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         if (width() != SplashWidth || height() != SplashHeight)
@@ -42,13 +43,16 @@ protected:
         gradient.setColorAt(0, QColor(0, 51, 102));
         gradient.setColorAt(1, QColor(0, 102, 153));
         painter.fillRect(QRect(0, 0, SplashWidth, SplashHeight), gradient);
+        // A step's repaint under the gauge and the labels does not reach the title.
+        const QRect title(0, 90, SplashWidth, 60);
+        if (!event->region().intersects(painter.transform().mapRect(title)))
+            return;
         painter.setPen(Qt::white);
         QFont font = painter.font();
         font.setPixelSize(36);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(QRect(0, 90, SplashWidth, 60), Qt::AlignCenter,
-                         QStringLiteral("KAVO CLIENT"));
+        painter.drawText(title, Qt::AlignCenter, QStringLiteral("KAVO CLIENT"));
     }
 };
 
