@@ -16,7 +16,25 @@
 #include "shell/updateRelease.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QThread>
+
+namespace
+{
+
+// The configuration request's server is the one the last start wrote. Its name is looked up
+// while the splash runs; Qt keeps the answer, so the request connects without waiting for a
+// lookup thread. Another server chosen by the settings is looked up by the request as before.
+void lookUpConfigServerAhead()
+{
+    const QString name = QString::fromLatin1(readRegistryString(RegistryPath::ConfigServerAddress).trimmed());
+    if (name.isEmpty() || !QHostAddress(name).isNull())
+        return;
+    QHostInfo::lookupHost(name, qApp, [](const QHostInfo &) {});
+}
+
+} // namespace
 
 int RunProgram(int &argc, char **argv)
 {
@@ -44,6 +62,7 @@ int RunProgram(int &argc, char **argv)
     instance.listen();
     // A restart's new copy must find the lock free.
     instance.releaseBeforeRestart();
+    lookUpConfigServerAhead();
 
     ConfigurationMode = false;
     LoggedIn = false;
