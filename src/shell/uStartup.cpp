@@ -28,7 +28,8 @@ namespace
 // lookup thread. Another server chosen by the settings is looked up by the request as before.
 void lookUpConfigServerAhead()
 {
-    const QString name = QString::fromLatin1(readRegistryString(RegistryPath::ConfigServerAddress).trimmed());
+    const QString name =
+        QString::fromLatin1(readRegistryString(RegistryPath::ConfigServerAddress).trimmed());
     if (name.isEmpty() || !QHostAddress(name).isNull())
         return;
     QHostInfo::lookupHost(name, qApp, [](const QHostInfo &) {});
