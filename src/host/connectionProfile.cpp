@@ -16,8 +16,6 @@
 
 #include "loketVersion.h"
 
-#include <QTcpSocket>
-
 bool profileEntryEndpoint(const QList<QByteArray> &hosts, const QByteArray &entry,
                           QByteArray *endpoint)
 {
@@ -84,7 +82,7 @@ ExchangeFailure fetchConnectionProfileLine(QByteArray *Line, QString *Error)
         return ExchangeFailure::Refused;
     }
     const ConnectionProfileLimits limits = connectionProfileLimits;
-    QTcpSocket socket;
+    hostchannel::ExchangeSocket socket;
     if (!hostchannel::connectSocket(socket, ConfigServerAddress.trimmed(),
                                     ConfigServerPort.trimmed(), 0, Error))
         return ExchangeFailure::ConnectFailed;
@@ -98,7 +96,7 @@ ExchangeFailure fetchConnectionProfileLine(QByteArray *Line, QString *Error)
         return written;
     const hostchannel::LineEnd end = hostchannel::readLine(
         socket, limits.byteTimeoutMs, limits.deadlineMs, limits.maxBytes, Line);
-    const bool closed = socket.state() != QAbstractSocket::ConnectedState;
+    const bool closed = !socket.connected();
     socket.abort();
     if (end == hostchannel::LineEnd::Cut) {
         const bool capped = Line->size() >= limits.maxBytes;

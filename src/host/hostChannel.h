@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
-class QTcpSocket;
+#include <memory>
+
+class QSocketNotifier;
 
 namespace hostchannel
 {
@@ -60,12 +62,54 @@ EndpointParts splitEndpoint(const QByteArray &endpoint);
 // A port number 1 to 65535, or false.
 bool parsePort(const QByteArray &text, quint16 *port);
 
-// Connects; timeoutMs <= 0 sets no limit of its own (the system's connect timeout applies).
-bool connectSocket(QTcpSocket &socket, const QByteArray &host, const QByteArray &port,
+// A connection's own attempt at one address gives up after this long ("Connection timed out").
+inline constexpr int AddressConnectTimeoutMs = 60000;
+
+// One TCP connection of the exchanges: a non-blocking socket of the system, its bytes read and
+// not yet taken, and the notifiers its waits listen to. An exchange makes a few system calls
+// (the socket, its connect, a write, the reads, the close) and runs the event loop only while
+// it waits for the peer.
+class ExchangeSocket
+{
+public:
+    ExchangeSocket();
+    ~ExchangeSocket();
+    ExchangeSocket(const ExchangeSocket &) = delete;
+    ExchangeSocket &operator=(const ExchangeSocket &) = delete;
+
+    // Connected from a made connection until the peer closes or breaks it, or abort().
+    bool connected() const { return m_connected; }
+    // Reads what has come, without waiting: true while nothing came and the peer is still there.
+    bool idle();
+    // Closes at once; what came and was not taken is dropped.
+    void abort();
+    // Takes a connected stream descriptor of the caller's (a socket pair, say).
+    bool adopt(int descriptor);
+    // The ports of the connection; 0 when there is none.
+    quint16 localPort() const;
+    quint16 peerPort() const;
+
+private:
+    friend struct SocketIo; // the steps below, in hostChannel.cpp
+
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_received; // read from the system; the bytes before m_taken are taken
+    qsizetype m_taken = 0;
+    std::unique_ptr<QSocketNotifier> m_readable, m_writable; // on only while a wait runs
+    bool m_ready = false;                                    // a notifier fired in the wait
+};
+
+// Connects; timeoutMs <= 0 sets no limit of its own (each address still gives up after
+// AddressConnectTimeoutMs). A host that is no address literal is looked up by Qt on its own
+// thread while the loop runs. The texts are those of the failures ("Connection refused", "Host
+// not found", "Connect timed out." for timeoutMs, ...).
+bool connectSocket(ExchangeSocket &socket, const QByteArray &host, const QByteArray &port,
                    int timeoutMs, QString *error);
-// Writes all bytes in one write and waits until they are handed to the system: None, TimedOut,
-// or Closed when the connection broke.
-ExchangeFailure writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeoutMs,
+// Writes all bytes and waits until the system has taken them: None, or TimedOut. A connection
+// that breaks under the write is closed and gives None, so that the read finds it closed, as
+// one the peer hung up.
+ExchangeFailure writeAll(ExchangeSocket &socket, const QByteArray &bytes, int timeoutMs,
                          QString *error);
 
 // Reads one answer frame until as many bytes have arrived as its header announces, all within
@@ -73,7 +117,8 @@ ExchangeFailure writeAll(QTcpSocket &socket, const QByteArray &bytes, int timeou
 // sending anything is Closed (body empty); one that closes in the middle of a frame, or whose
 // header counts fewer than its own two bytes, is Cut; no whole frame in time is TimedOut. Every
 // failure comes with its text.
-ExchangeFailure readFrame(QTcpSocket &socket, int timeoutMs, QByteArray *body, QString *error);
+ExchangeFailure readFrame(ExchangeSocket &socket, int timeoutMs, QByteArray *body,
+                          QString *error);
 
 // How readLine ended.
 enum class LineEnd {
@@ -84,7 +129,7 @@ enum class LineEnd {
 // Reads byte by byte until a line feed (0x0A) that follows a carriage return (0x0D) seen
 // anywhere before it; each byte waits up to byteTimeoutMs, the whole line at most deadlineMs
 // and maxBytes.
-LineEnd readLine(QTcpSocket &socket, int byteTimeoutMs, int deadlineMs, int maxBytes,
+LineEnd readLine(ExchangeSocket &socket, int byteTimeoutMs, int deadlineMs, int maxBytes,
                  QByteArray *line);
 
 } // namespace hostchannel

@@ -9,8 +9,6 @@
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
 
-#include <QTcpSocket>
-
 #include <algorithm>
 #include <optional>
 
@@ -62,7 +60,7 @@ int effectiveReadTimeout(int ms)
 
 // Writes the message's body as a frame and reads the answer frame back: "XX" + body. A server
 // that closed without a word gives "XX" alone beside Closed.
-ExchangeFailure exchangeFrame(QTcpSocket &socket, const QByteArray &message, int timeoutMs,
+ExchangeFailure exchangeFrame(ExchangeSocket &socket, const QByteArray &message, int timeoutMs,
                               QByteArray *answer, QString *error)
 {
     ExchangeFailure failure = writeAll(socket, frame(message.mid(2)), timeoutMs, error);
@@ -75,21 +73,11 @@ ExchangeFailure exchangeFrame(QTcpSocket &socket, const QByteArray &message, int
     return failure;
 }
 
-void closeSocket(QTcpSocket &socket)
-{
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.abort();
-}
-
 // A kept connection that the peer has closed meanwhile, or that holds stray bytes, is of no
 // use for the next frame.
-void dropStaleConnection(QTcpSocket &socket)
+void dropStaleConnection(ExchangeSocket &socket)
 {
-    if (socket.state() != QAbstractSocket::ConnectedState)
-        return;
-    socket.waitForReadyRead(0);
-    if (socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState)
+    if (socket.connected() && !socket.idle())
         socket.abort();
 }
 
@@ -106,7 +94,7 @@ TDM &dataModule(const char *Caller, const char *File, int Line)
     return *DM;
 }
 
-TDM::TDM(QObject *parent) : QObject(parent), cliSock(new QTcpSocket(this))
+TDM::TDM(QObject *parent) : QObject(parent), cliSock(std::make_unique<ExchangeSocket>())
 {
     if (!DM)
         DM = this;
@@ -154,7 +142,7 @@ void TDM::SelectHost(const QByteArray &Endpoint)
 
     std::optional<BusyWindowScope> busy(std::in_place);
     dropStaleConnection(*cliSock);
-    if (cliSock->state() == QAbstractSocket::ConnectedState)
+    if (cliSock->connected())
         return;
     QString error;
     if (connectSocket(*cliSock, CurrentHost, CurrentPort, SelectConnectTimeoutMs, &error))
@@ -178,21 +166,21 @@ ExchangeFailure TDM::SendToHost(const QByteArray &Message, bool ShowBusy, bool T
 
     const int timeoutMs = effectiveReadTimeout(ReadTimeoutMs);
     dropStaleConnection(*cliSock);
-    if (cliSock->state() != QAbstractSocket::ConnectedState) {
+    if (!cliSock->connected()) {
         QString ignored;
         connectSocket(*cliSock, CurrentHost, CurrentPort, timeoutMs, &ignored);
     }
-    if (cliSock->state() != QAbstractSocket::ConnectedState) {
+    if (!cliSock->connected()) {
         // Quiet here: the caller shows its own text, and the transaction core logs it.
         Answer = "ERROR";
-        closeSocket(*cliSock);
+        cliSock->abort();
         return ExchangeFailure::ConnectFailed;
     }
 
     QString error;
     QByteArray answer;
     const ExchangeFailure failure = exchangeFrame(*cliSock, Message, timeoutMs, &answer, &error);
-    closeSocket(*cliSock);
+    cliSock->abort();
     busy.reset();
     // A host that hangs up with no word gives "XX" alone; whoever sent it says what is missing.
     if (failure == ExchangeFailure::None || failure == ExchangeFailure::Closed) {
@@ -218,12 +206,10 @@ ExchangeFailure TDM::exchangeWithServer(const QByteArray &host, const QByteArray
         return ExchangeFailure::ConnectFailed;
     }
     const int timeoutMs = readTimeoutMs(seconds);
-    QTcpSocket socket;
+    ExchangeSocket socket;
     if (!connectSocket(socket, host, port, 0, error))
         return ExchangeFailure::ConnectFailed;
-    const ExchangeFailure failure = exchangeFrame(socket, message, timeoutMs, answer, error);
-    closeSocket(socket);
-    return failure;
+    return exchangeFrame(socket, message, timeoutMs, answer, error);
 }
 
 ExchangeFailure TDM::SendToAdmin(const QByteArray &Message, bool ShowBusy, QByteArray &Answer)

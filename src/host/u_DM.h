@@ -7,13 +7,13 @@
 // failure form of each routine, and beside it the failure's kind (exchangeFailure.h).
 
 #include "host/exchangeFailure.h"
+#include "host/hostChannel.h"
 
 #include <QByteArray>
 #include <QObject>
 
 #include <functional>
-
-class QTcpSocket;
+#include <memory>
 
 // The balance answer's field 62: two characters, "balance|minimum" in dotted rupiah, three
 // characters; a part that is missing or no number reads as 0.
@@ -133,7 +133,7 @@ public:
 
     // The one TCP client for transaction hosts; connected only from SelectHost to the end of
     // the next SendToHost.
-    QTcpSocket *cliSock;
+    std::unique_ptr<hostchannel::ExchangeSocket> cliSock;
 
 private:
     ExchangeFailure exchangeWithServer(const QByteArray &host, const QByteArray &port,

@@ -8,8 +8,6 @@
 
 #include "platform/uProgramClock.h"
 
-#include <QTcpSocket>
-
 void DmPorts::selectEntry(int entry)
 {
     dataModule().SelectHost(ServiceEndpointOf(entry));

@@ -5,7 +5,6 @@
 #include "host/hostChannel.h"
 
 #include <QCoreApplication>
-#include <QTcpSocket>
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ::close(fds[1]);
 
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(fds[0]))
+    hostchannel::ExchangeSocket socket;
+    if (!socket.adopt(fds[0]))
         std::abort();
     if (lineMode) {
         QByteArray line;

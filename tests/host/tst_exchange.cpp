@@ -15,10 +15,14 @@
 #include "testSupport.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -36,6 +40,42 @@ QByteArray failureText(const QByteArray &text)
 {
     return "Ada kegagalan proses sistem\rPenyebab --> " + text;
 }
+
+// A loopback listener whose queue is full: it takes no more connections and answers no SYN, so
+// a connect to it stays under way.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        for (int &filler : m_fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), length);
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        for (int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[2] = {-1, -1};
+    quint16 m_port = 0;
+};
 
 } // namespace
 
@@ -114,14 +154,27 @@ private slots:
         QCOMPARE(send(testsupport::echoMessage()), QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     }
 
+    void answerInPiecesArrivesWhole_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<int>("minElapsedMs");
+        QTest::newRow("three pieces 300 ms apart")
+            << QJsonObject{{"entry", 3}, {"count", 1}, {"pieces", 3}, {"pause_ms", 300}} << 500;
+        // The header itself comes in two reads, and the body in as many as it has bytes.
+        QTest::newRow("a byte at a time")
+            << QJsonObject{{"entry", 3}, {"count", 1}, {"piece_bytes", 1}, {"pause_ms", 3}} << 100;
+    }
+
     void answerInPiecesArrivesWhole()
     {
-        QVERIFY(sim.addFault({{"entry", 3}, {"count", 1}, {"pieces", 3}, {"pause_ms", 300}}));
+        QFETCH(QJsonObject, fault);
+        QFETCH(int, minElapsedMs);
+        QVERIFY(sim.addFault(fault));
         dm->SelectHost(sim.endpoint(3, 5));
         QElapsedTimer clock;
         clock.start();
         const QByteArray answer = send(testsupport::echoMessage("001"));
-        QVERIFY(clock.elapsed() >= 500);
+        QVERIFY(clock.elapsed() >= minElapsedMs);
         QVERIFY2(answer.startsWith("XX"), answer.constData());
         TIsoZUV reply;
         reply.Unpack(answer.mid(2));
@@ -134,7 +187,7 @@ private slots:
     void selectHostKeepsLiveConnectionAndDropsItForNewPort()
     {
         dm->SelectHost(sim.endpoint(4, 5));
-        QCOMPARE(dm->cliSock->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(dm->cliSock->connected());
         const quint16 firstLocal = dm->cliSock->localPort();
         dm->SelectHost(sim.endpoint(4, 5));
         QCOMPARE(dm->cliSock->localPort(), firstLocal);
@@ -145,13 +198,13 @@ private slots:
         QVERIFY(send(testsupport::echoMessage()).startsWith("XX0810"));
         QVERIFY(sim.waitForRequests(before + 1));
         QCOMPARE(sim.lastRequest().value("client_port").toInt(), int(firstLocal));
-        QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!dm->cliSock->connected());
 
         dm->SelectHost(sim.endpoint(4, 5));
         const quint16 secondLocal = dm->cliSock->localPort();
         QVERIFY(secondLocal != firstLocal);
         dm->SelectHost(sim.endpoint(5, 7));
-        QCOMPARE(dm->cliSock->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(dm->cliSock->connected());
         QCOMPARE(dm->cliSock->peerPort(), sim.entryPort(5));
         QCOMPARE(CurrentPort, QByteArray::number(sim.entryPort(5)));
         QCOMPARE(ReadTimeoutMs, 7000);
@@ -217,7 +270,7 @@ private slots:
         // The line names the kind as well as the socket's text.
         QCOMPARE(activityLines(), QList<QByteArray>{"[Conn S/W] " + error + " (" +
                                                     exchangeFailureName(failure) + ")"});
-        QCOMPARE(dm->cliSock->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!dm->cliSock->connected());
     }
 
     void peerClosingWithoutAnswerGivesXX()
@@ -244,17 +297,45 @@ private slots:
         QVERIFY(activityLines().isEmpty());
     }
 
+    void selectHostFailureShowsBoxAndLogs_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("minElapsedMs");
+        QTest::newRow("refused") << QByteArray("127.0.0.1") << false
+                                 << QByteArray("Connection refused") << 0;
+        QTest::newRow("a name looked up, refused")
+            << QByteArray("localhost") << false << QByteArray("Connection refused") << 0;
+        // Refused by the lookup itself: nothing leaves the machine.
+        QTest::newRow("a name that cannot be")
+            << QByteArray("a..b") << false << QByteArray("Host not found") << 0;
+        QTest::newRow("no answer to the connect")
+            << QByteArray("127.0.0.1") << true << QByteArray(hostchannel::ConnectTimedOut)
+            << hostchannel::SelectConnectTimeoutMs;
+    }
+
     void selectHostFailureShowsBoxAndLogs()
     {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, silent);
+        QFETCH(QByteArray, text);
+        QFETCH(int, minElapsedMs);
+        SilentListener listener;
+        const quint16 port = silent ? listener.port() : testsupport::closedPort();
+        QVERIFY(port != 0);
         MessageScript::queue(MessageButton::OK);
-        dm->SelectHost("127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + ":5");
+        QElapsedTimer clock;
+        clock.start();
+        dm->SelectHost(host + ':' + QByteArray::number(port) + ":5");
+        QVERIFY(clock.elapsed() >= minElapsedMs);
+        QVERIFY(clock.elapsed() < minElapsedMs + 1500);
         QCOMPARE(MessageScript::shown().size(), 1);
         QCOMPARE(MessageScript::last().text,
                  failureText("Gagal Koneksi Ke Server\r\rUlangi sekali lagi !"));
-        const QList<QByteArray> lines = activityLines();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith("[Conn S/W] "));
-        QVERIFY(lines[0].size() > 11);
+        QCOMPARE(activityLines(),
+                 QList<QByteArray>{"[Conn S/W] " + text + " (connect failed)"});
+        QVERIFY(!dm->cliSock->connected());
     }
 
     void readTimeoutOfEndpoint_data()
