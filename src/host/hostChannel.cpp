@@ -173,19 +173,28 @@ struct SocketIo {
             s.m_received.clear();
             s.m_taken = 0;
         }
-        const qsizetype chunk = std::max<qsizetype>(wanted, 16 * 1024);
+        // A small read goes through the stack, so that the buffer takes only what came; a frame
+        // known to be long is read in place.
         for (;;) {
+            char small[4096];
+            const bool inPlace = wanted > qsizetype(sizeof(small));
             const qsizetype had = s.m_received.size();
-            s.m_received.resize(had + chunk);
-            const ssize_t n = ::recv(s.m_fd, s.m_received.data() + had, size_t(chunk), 0);
-            s.m_received.resize(had + std::max<ssize_t>(n, 0));
+            if (inPlace)
+                s.m_received.resize(had + wanted);
+            const size_t room = inPlace ? size_t(wanted) : sizeof(small);
+            const ssize_t n = ::recv(s.m_fd, inPlace ? s.m_received.data() + had : small, room, 0);
+            if (inPlace)
+                s.m_received.resize(had + std::max<ssize_t>(n, 0));
+            else if (n > 0)
+                s.m_received.append(small, n);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
                 s.m_connected = false;
-            // A full chunk may have left more behind.
-            if (n != ssize_t(chunk))
+            // A full read may have left more behind.
+            if (n != ssize_t(room))
                 return;
+            wanted = 0;
         }
     }
 

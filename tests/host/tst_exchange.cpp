@@ -143,15 +143,25 @@ private slots:
         QCOMPARE(SimFixture::field(request, 48), QByteArray(121, 'A'));
     }
 
+    void answerFrameComesBackAsXX_data()
+    {
+        QTest::addColumn<QByteArray>("rawHex");
+        QTest::addColumn<QByteArray>("answer");
+        // 00 1C and "A" to "Z" in EBCDIC.
+        QTest::newRow("A to Z") << QByteArray("001C C1C2C3C4C5C6C7C8C9 D1D2D3D4D5D6D7D8D9 "
+                                              "E2E3E4E5E6E7E8E9")
+                                << QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        // More than one read takes: 17 72 and 6,000 times "A".
+        QTest::newRow("longer than a read") << "1772" + QByteArray("C1").repeated(6000)
+                                            << "XX" + QByteArray(6000, 'A');
+    }
+
     void answerFrameComesBackAsXX()
     {
-        // 00 1C and "A" to "Z" in EBCDIC.
-        QVERIFY(sim.addFault({{"entry", 2},
-                              {"count", 1},
-                              {"raw_hex", "001C C1C2C3C4C5C6C7C8C9 D1D2D3D4D5D6D7D8D9 "
-                                          "E2E3E4E5E6E7E8E9"}}));
+        QFETCH(QByteArray, rawHex);
+        QVERIFY(sim.addFault({{"entry", 2}, {"count", 1}, {"raw_hex", QString::fromLatin1(rawHex)}}));
         dm->SelectHost(sim.endpoint(2, 5));
-        QCOMPARE(send(testsupport::echoMessage()), QByteArray("XXABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QTEST(send(testsupport::echoMessage()), "answer");
     }
 
     void answerInPiecesArrivesWhole_data()
