@@ -1,6 +1,7 @@
 #include "common/uReceipt.h"
 
 #include "common/SystemConstants.h"
+#include "common/ownModule.h"
 #include "common/pagePrinter.h"
 #include "common/uLoginState.h"
 #include "common/uSettingsState.h"
@@ -21,7 +22,6 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPluginLoader>
 
 #include <algorithm>
 #include <exception>
@@ -708,15 +708,8 @@ PagePrinterFactory *pagePrinterModule()
 {
     if (loadedModule)
         return loadedModule;
-    // The loader stays: printers the module made may outlive any later load.
-    const QString file = pagePrinterModuleFile();
-    auto *loader = new QPluginLoader(file, QCoreApplication::instance());
-    loadedModule = qobject_cast<PagePrinterFactory *>(loader->instance());
-    if (!loadedModule) {
-        WriteLog("[Print] page printing module not loaded: " + QFile::encodeName(file) + ": " +
-                 loader->errorString().toLocal8Bit());
-        delete loader;
-    }
+    loadedModule = openOwnModule<PagePrinterFactory>(pagePrinterModuleFile(),
+                                                     "[Print] page printing module not loaded: ");
     return loadedModule;
 }
 

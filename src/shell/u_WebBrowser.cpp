@@ -2,6 +2,7 @@
 
 #include "shell/webPageModule.h"
 
+#include "common/ownModule.h"
 #include "common/uLoginState.h"
 #include "common/vkLogging.h"
 #include "vkunit/vkStrings.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QPushButton>
 #include <QUrl>
 
@@ -91,13 +91,7 @@ WebPageFactory *webPageModule()
     // The loader stays: Qt WebEngine cannot be unloaded once it ran.
     const QString file = webPageModuleFile();
     shareContexts();
-    auto *loader = new QPluginLoader(file, qApp);
-    loadedModule = qobject_cast<WebPageFactory *>(loader->instance());
-    if (!loadedModule) {
-        WriteLog("[WebPage] information page not shown: " + QFile::encodeName(file) + ": " +
-                 loader->errorString().toLocal8Bit());
-        delete loader;
-    }
+    loadedModule = openOwnModule<WebPageFactory>(file, "[WebPage] information page not shown: ");
     return loadedModule;
 }
 
