@@ -1,7 +1,8 @@
 // The collective synchronisation's local work against the simulator's: a push of 500 added
-// members (500 "004" round trips and the status changes), the pull's parse and the tables'
-// replacement in one step for 500 and for 5,000 members (with 500 labour members), next to one
-// "510" round trip and the "001" request with its file transfer. The last lines give the pull's
+// members (500 "004" round trips and the status changes) next to the push's own frames replayed
+// raw to a simulator of the same world, the pull's parse and the tables' replacement in one step
+// for 500 and for 5,000 members (with 500 labour members), one "510" round trip and the "001"
+// request with its file transfer. The last lines give the push against its frames, the pull's
 // growth from 500 to 5,000 rows and its share of the whole pull.
 
 #include "kolektif/collectiveLists.h"
@@ -16,6 +17,7 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
+#include "replayBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,16 +102,32 @@ void BM_Pull5000(benchmark::State &state)
 }
 BENCHMARK(BM_Pull5000)->Unit(benchmark::kMillisecond);
 
+constexpr int Pushed = 500;
+testsupport::CashierOptions options;
+
+// The 500 members added here, and the simulator's world and the login as at the start, so that
+// every push meets the same host.
+bool preparePush()
+{
+    if (!cashier->start(options))
+        return false;
+    DeleteLocalTables();
+    CreateLocalTables();
+    for (int i = 0; i < Pushed; ++i) {
+        const QList<QByteArray> f = memberRow(StoredMembers + i).split('|');
+        AddMember(f[0], f[1], f[2], f[3], f[4], false, StatusAdded);
+    }
+    return true;
+}
+
 // 500 members added here, sent one by one and set in step.
 void BM_Push500(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        DeleteLocalTables();
-        CreateLocalTables();
-        for (int i = 0; i < 500; ++i) {
-            const QList<QByteArray> f = memberRow(StoredMembers + i).split('|');
-            AddMember(f[0], f[1], f[2], f[3], f[4], false, StatusAdded);
+        if (!preparePush()) {
+            state.SkipWithError(qPrintable(cashier->errorString()));
+            return;
         }
         state.ResumeTiming();
         PushCollectiveChanges();
@@ -118,6 +136,19 @@ void BM_Push500(benchmark::State &state)
         state.SkipWithError("rows left unsent");
 }
 BENCHMARK(BM_Push500)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The push's own frames, replayed as they were sent.
+void BM_PushFrames(benchmark::State &state)
+{
+    if (!preparePush()) {
+        state.SkipWithError(qPrintable(cashier->errorString()));
+        return;
+    }
+    const int mark = cashier->mark();
+    PushCollectiveChanges();
+    benchReplay(state, cashier->world(), cashier->requests(mark), Pushed);
+}
+BENCHMARK(BM_PushFrames)->Unit(benchmark::kMillisecond);
 
 // One "510" round trip with the simulator.
 void BM_RoundTrip(benchmark::State &state)
@@ -179,8 +210,8 @@ int main(int argc, char **argv)
         }
         world.insert("payment_points", points);
     };
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.change = store, .point = testsupport::SecondPointId})) {
+    options = {.change = store, .point = testsupport::SecondPointId};
+    if (!fixture.setUp(&app) || !fixture.start(options)) {
         std::fprintf(stderr, "bench_collectivesync: %s\n", qPrintable(fixture.errorString()));
         return 1;
     }
@@ -191,6 +222,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    const auto push = reporter.perIteration.find("BM_Push500");
+    const auto frames = reporter.perIteration.find("BM_PushFrames");
+    if (push != reporter.perIteration.end() && frames != reporter.perIteration.end())
+        std::printf("push of %d members against its frames: %.2f times (%.2f ms against %.2f ms)\n",
+                    Pushed, push->second / frames->second, push->second, frames->second);
     const auto small = reporter.perIteration.find("BM_Pull500");
     const auto large = reporter.perIteration.find("BM_Pull5000");
     const auto fetch = reporter.perIteration.find("BM_RequestAndFetch");

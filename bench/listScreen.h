@@ -8,13 +8,14 @@
 #include "platform/uProgramClock.h"
 
 #include "benchPoint.h"
+#include "cashierInput.h"
 #include "cashierFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 // "Cetak Rekening ?" is confirmed, every box closed.
@@ -54,9 +55,4 @@ inline void nextDay()
     SetProgramClockForTest(testsupport::FixedNow.addDays(++day));
 }
 
-inline void pressEnter(QWidget *field)
-{
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(field, &key);
-}
 

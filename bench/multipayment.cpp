@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 #include "listScreen.h"
 #include "runShare.h"
@@ -109,7 +110,7 @@ bool fillList()
     for (int i = 0; i < Customers; ++i) {
         choose(Kinds[kindOf(i)].first, Kinds[kindOf(i)].second);
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
-        screen->btnProsesClick();
+        screen->btnProses->click();
     }
     fillMs = double(clock.nsecsElapsed()) / 1e6;
     return screen->list().size() == Customers && screen->list().units().size() == Customers;
@@ -179,43 +180,34 @@ BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::ElectricityPrepaid})) {
-        std::fprintf(stderr, "bench_multipayment: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_multipayment",
+                     {.world = world(), .entry = ServiceEntry::ElectricityPrepaid}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     ConfirmAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
     PdamMask = "11";
     PlnMenuMask = "111";
     TelecomMask = "111111";
     MultifinanceMask = "1111111111";
 
     CloseResultWindow closer;
-    app.installEventFilter(&closer);
+    bench.app().installEventFilter(&closer);
     Tf_multipayment form;
     form.show();
     screen = &form;
 
     registerClientParts(Receipt,
                         PaymentUnit{1, {"520011", customer(0)}, {}, {}, {0}, 52500, {}});
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
 
-    if (const auto share = clientShare(reporter, "BM_MultipaymentRun")) {
+    if (const auto share = clientShare(bench.reporter, "BM_MultipaymentRun")) {
         printClientShare(*share, "the last run's grid of 100 rows filled in " +
                                      QByteArray::number(fillMs, 'f', 3).toStdString() + " ms");
         // A payment's later lines: its outcome, one per printed sheet, the end of its completion.
-        printClientParts(reporter, *share,
+        printClientParts(bench.reporter, *share,
                          {.each = "exchange", .exchanges = Exchanges,
                           .receipts = Customers * Sheets, .payments = Customers,
                           .laterLines = 1 + Sheets + 1, .goalPercent = 10});

@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 #include "runShare.h"
 
@@ -56,7 +58,7 @@ QJsonObject world()
 // One search to the last page: the rows as the cashier sees them, then one paint of the grid.
 bool searchAll(QImage &Shown)
 {
-    screen->btncekJadwalClick();
+    screen->btncekJadwal->click();
     while (screen->paging())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     screen->AdvStringGrid1->render(&Shown);
@@ -116,16 +118,10 @@ BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::OldTrain})) {
-        std::fprintf(stderr, "bench_oldtrainschedule: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_oldtrainschedule", {.world = world(), .entry = ServiceEntry::OldTrain}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     Tf_kai form;
     form.resize(1000, 560);
     form.show();
@@ -134,12 +130,9 @@ int main(int argc, char **argv)
     form.cbxSTAkhir->setCurrentText("BD-BANDUNG");
     screen = &form;
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench.run();
 
-    if (const auto share = clientShare(reporter, "BM_Search100Pages")) {
+    if (const auto share = clientShare(bench.reporter, "BM_Search100Pages")) {
         std::printf("search %.3f ms, round trips %.3f ms, client's own %.3f ms: %.1f%% of the "
                     "round trips (goal <= 20%%)\n",
                     share->run, share->trips, share->own, 100.0 * share->own / share->trips);

@@ -21,11 +21,14 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTimer>
 
 #include "benchPoint.h"
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
+#include "cashierInput.h"
 #include "clientParts.h"
 #include "journalRecord.h"
 #include "replayBench.h"
@@ -92,12 +95,13 @@ bool payOne()
     Tf_pesawat_payment form(nullptr, code(++paid), QByteArray());
     form.show();
     form.tmrLazy->stop();
-    form.btnProsesClick();
+    // The cashier's button and keys: each handler runs in its handler scope.
+    form.btnProses->click();
     if (form.payState() != Tf_pesawat_payment::Due)
         return false;
     form.txtBayar->SetNumerik(currencyFromRupiah(5000000));
-    form.txtBayarEnter();
-    form.txtBayarEnter();
+    pressEnter(form.txtBayar);
+    pressEnter(form.txtBayar);
     return form.state().settled() && answers->others == 0;
 }
 
@@ -186,25 +190,17 @@ BENCHMARK(BM_TerminalFingerprint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) || !fixture.start({.world = world(), .entry = ServiceEntry::Plane})) {
-        std::fprintf(stderr, "bench_planepayment: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_planepayment", {.world = world(), .entry = ServiceEntry::Plane}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     InsuredPassengers.clear();
     AnswerAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
 
     const double whole = reporter.time("BM_PaidBooking");
     const double trips = reporter.time("BM_SimulatorRoundTrips");

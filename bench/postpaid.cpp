@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 #include "listScreen.h"
 #include "runShare.h"
@@ -135,21 +136,17 @@ BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CashierBench bench(argc, argv);
     // The busy window around the exchanges, as a cashier gets it.
     F_ProsesThread = new TF_ProsesThread();
 
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::ElectricityPostpaid})) {
-        std::fprintf(stderr, "bench_postpaid: %s\n", qPrintable(fixture.errorString()));
+    if (!bench.start("bench_postpaid",
+                     {.world = world(), .entry = ServiceEntry::ElectricityPostpaid}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     AnswerAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
 
     Tf_pln_postpaidvx form;
     form.show();
@@ -157,11 +154,8 @@ int main(int argc, char **argv)
 
     registerClientParts(Receipt,
                         PaymentUnit{1, {"100301", customer(0)}, {}, {}, {0}, 100000, {}});
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
 
     if (runCpu.runs > 0) {
         const double user = runCpu.userPerRun(), kernel = runCpu.kernelPerRun();

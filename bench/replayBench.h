@@ -2,7 +2,7 @@
 
 // The simulator's share of a client's run as a benchmark: the run's requests replayed raw, in
 // order, to a fresh simulator of the same world with its signature checks relaxed (the frames
-// carry the first simulator's session), one replay an iteration.
+// carry the first simulator's session), one replay an iteration, the world reset after each.
 
 #include "rawReplay.h"
 #include "simFixture.h"
@@ -47,6 +47,15 @@ inline void benchReplay(benchmark::State &state, QJsonObject world,
     for (auto _ : state) {
         if (!replayAll(frames)) {
             state.SkipWithError("a round trip failed");
+            return;
+        }
+        // Each replay meets the world as the run did: a ledger that grew with every iteration
+        // would slow the later ones.
+        state.PauseTiming();
+        const bool reset = fresh.reset();
+        state.ResumeTiming();
+        if (!reset) {
+            state.SkipWithError("the second simulator did not reset");
             return;
         }
     }

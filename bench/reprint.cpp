@@ -105,7 +105,7 @@ bool lookup()
 bool print()
 {
     const int boxes = answers->boxes;
-    screen->dxCetakClick();
+    screen->dxCetak->click();
     return answers->boxes == boxes + 1 && screen->rows().isEmpty();
 }
 

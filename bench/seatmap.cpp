@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -168,16 +169,11 @@ BENCHMARK(BM_FtpFetch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.change = fullTrain, .entry = ServiceEntry::NewTrain})) {
-        std::fprintf(stderr, "bench_seatmap: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_seatmap", {.change = fullTrain, .entry = ServiceEntry::NewTrain}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
+    testsupport::CashierFixture &fixture = bench.fixture;
     QByteArray raw;
     fixture.dm->SendInquiry(Payload, TrainProduct, Data120, QByteArray(), raw);
     fileName = testsupport::answerField(raw, 62).trimmed();
@@ -191,10 +187,8 @@ int main(int argc, char **argv)
     KeretaApi.Destination = QByteArray("BD-BANDUNG");
     KeretaApi.Adults = 1;
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
 
     const auto show = reporter.perIteration.find("BM_ShowMap");
     const auto swap = reporter.perIteration.find("BM_SwitchWagon");

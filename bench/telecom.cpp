@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 #include "listScreen.h"
 #include "runShare.h"
@@ -75,7 +76,7 @@ bool fillList()
     for (int i = 0; i < Customers; ++i) {
         chooseProduct(*screen, productOf(i));
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
-        screen->btnProsesClick();
+        screen->btnProses->click();
     }
     return screen->list().size() == Customers;
 }
@@ -123,19 +124,13 @@ BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::Telecom})) {
-        std::fprintf(stderr, "bench_telecom: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_telecom", {.world = world(), .entry = ServiceEntry::Telecom}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     ConfirmAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
     TelecomMask = "111111";
 
     Tf_Telkomunikasi form;
@@ -144,16 +139,12 @@ int main(int argc, char **argv)
 
     registerClientParts(Receipt,
                         PaymentUnit{1, {"520011", customer(0)}, {}, {}, {0}, 100000, {}});
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
 
-    if (const auto share = clientShare(reporter, "BM_TelecomRun")) {
+    if (const auto share = clientShare(bench.reporter, "BM_TelecomRun")) {
         printClientShare(*share);
         // A payment's later lines: its outcome, the receipt, the end of its completion.
-        printClientParts(reporter, *share,
+        printClientParts(bench.reporter, *share,
                          {.each = "request", .exchanges = Exchanges, .receipts = Customers,
                           .payments = Customers, .laterLines = 3, .goalPercent = 10});
     }

@@ -34,7 +34,9 @@
 #include <QTemporaryDir>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
+#include "cashierInput.h"
 #include "clientParts.h"
 #include "rawReplay.h"
 #include "runShare.h"
@@ -86,15 +88,6 @@ MainThreadCpu purchaseCpu;
 testsupport::CashierFixture *cashier = nullptr;
 TF_plnprepaidvx *screen = nullptr;
 AnswerAll *answers = nullptr;
-
-// Enter in a field, as the cashier presses it: the screen's handler runs in its handler scope,
-// and the program goes back to waiting for the next key.
-void pressEnter(QWidget *Field)
-{
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(Field, &key);
-    QCoreApplication::processEvents();
-}
 
 bool purchase()
 {
@@ -214,8 +207,7 @@ BENCHMARK(BM_HeldToday)->Arg(20)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CashierBench bench(argc, argv);
     // The program's own style, as start-up sets it.
     InstallShellStyle();
     // The busy window start-up makes, shown around the exchanges as a cashier gets it.
@@ -224,27 +216,21 @@ int main(int argc, char **argv)
 
     // A private home, loket-sim (LOKET_SIM, else beside this program's build tree), a "file:"
     // printer and the cashier logged in on the token screen's entry.
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) || !fixture.start({.world = QJsonDocument::fromJson(World).object(),
-                                                .entry = ServiceEntry::ElectricityPrepaid})) {
-        std::fprintf(stderr, "bench_token: %s\n", qPrintable(fixture.errorString()));
+    if (!bench.start("bench_token", {.world = QJsonDocument::fromJson(World).object(),
+                                     .entry = ServiceEntry::ElectricityPrepaid}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     AnswerAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
 
     MenuItemTag = 1;
     TF_plnprepaidvx form;
     form.show();
     screen = &form;
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
     F_ProsesThread = nullptr;
 
     if (purchaseCpu.runs > 0) {

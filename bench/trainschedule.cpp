@@ -21,6 +21,7 @@
 #include <QTableWidget>
 
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -213,16 +214,12 @@ BENCHMARK(BM_FtpFetch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.change = sixtyOffersEachWay, .entry = ServiceEntry::NewTrain})) {
-        std::fprintf(stderr, "bench_trainschedule: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_trainschedule",
+                     {.change = sixtyOffersEachWay, .entry = ServiceEntry::NewTrain}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
+    testsupport::CashierFixture &fixture = bench.fixture;
     const QByteArray name = testsupport::answerField(searchAnswer(), 62).trimmed();
     if (name.isEmpty() || !fixture.dm->DownloadReportFile(name, scheduleFile) ||
         scheduleFile.count('|') != 2 * Trains * OffersPerTrain) {
@@ -247,10 +244,8 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     screen->gridPulang->setGeometry(screen->gridPergi->geometry());
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
 
     const auto client = reporter.perIteration.find("BM_ShowSchedule");
     const auto trip = reporter.perIteration.find("BM_SimulatorRoundTrip");

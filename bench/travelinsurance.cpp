@@ -25,6 +25,7 @@
 
 #include "benchPoint.h"
 #include "benchReporter.h"
+#include "cashierBench.h"
 #include "cashierFixture.h"
 #include "journalRecord.h"
 #include "replayBench.h"
@@ -75,32 +76,40 @@ testsupport::CashierFixture *cashier = nullptr;
 PayingForm *screen = nullptr;
 AnswerAll *answers = nullptr;
 
+// The simulator's request log is read outside the timed runs: it grows with every purchase.
+int requestsSent()
+{
+    return int(cashier->sim->requests().size());
+}
+
 bool buyAll()
 {
     InsuredPassengers = entries();
-    const int before = int(cashier->sim->requests().size());
     // A booking of its own each time: the day's journal holds the policies of the last one.
     static int booking = 0;
     TravelBookingCode = "KAI24031500" + QByteArray::number(++booking).rightJustified(4, '0');
     buyTravelInsurance(screen, NewerTrainInsurance);
-    return answers->boxes == 0 &&
-           int(cashier->sim->requests().size()) - before == Purchases;
+    return answers->boxes == 0;
 }
 
 void BM_FourPurchases(benchmark::State &state)
 {
+    const int before = requestsSent();
     for (auto _ : state) {
         if (!buyAll()) {
             state.SkipWithError("the purchases did not go through");
-            break;
+            return;
         }
     }
+    if (requestsSent() - before != int(state.iterations()) * Purchases)
+        state.SkipWithError("not every purchase reached the host");
 }
 BENCHMARK(BM_FourPurchases)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatorRoundTrips(benchmark::State &state)
 {
-    if (!buyAll()) {
+    const int before = requestsSent();
+    if (!buyAll() || requestsSent() - before != Purchases) {
         state.SkipWithError("the purchases did not go through");
         return;
     }
@@ -133,29 +142,20 @@ BENCHMARK_CAPTURE(BM_JournalRecord, Answered, UnitState::Paid)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::NewTrain})) {
-        std::fprintf(stderr, "bench_travelinsurance: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_travelinsurance", {.world = world(), .entry = ServiceEntry::NewTrain}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     InsuranceValue = currencyFromRupiah(10000); // the point's, as the login sets it
     AnswerAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
     PayingForm form;
     form.show();
     screen = &form;
 
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
+    const PerIterationReporter &reporter = bench.reporter;
 
     const auto find = [&](const char *name) {
         const auto it = reporter.perIteration.find(name);

@@ -19,8 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 
-#include "benchReporter.h"
-#include "cashierFixture.h"
+#include "cashierBench.h"
 #include "listScreen.h"
 #include "runShare.h"
 
@@ -102,7 +101,7 @@ bool fillList()
     for (int i = 0; i < Customers; ++i) {
         chooseProduct(*screen, companyOf(i));
         screen->txtIdpel->setText(QString::fromLatin1(customer(i)));
-        screen->btnProsesClick();
+        screen->btnProses->click();
     }
     fillMs = double(clock.nsecsElapsed()) / 1e6;
     return screen->list().size() == Customers * Pages * 3 && screen->list().units().size() == Customers;
@@ -159,19 +158,13 @@ BENCHMARK(BM_SimulatorRoundTrips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    testsupport::CashierFixture fixture;
-    if (!fixture.setUp(&app) ||
-        !fixture.start({.world = world(), .entry = ServiceEntry::WaterLow})) {
-        std::fprintf(stderr, "bench_water: %s\n", qPrintable(fixture.errorString()));
+    CashierBench bench(argc, argv);
+    if (!bench.start("bench_water", {.world = world(), .entry = ServiceEntry::WaterLow}))
         return 1;
-    }
-    cashier = &fixture;
+    cashier = &bench.fixture;
     ConfirmAll hook;
     answers = &hook;
-    setDialogHook(&hook);
+    bench.answerWith(&hook);
     PdamMask = "11";
 
     Tf_pdam form;
@@ -180,17 +173,13 @@ int main(int argc, char **argv)
 
     registerClientParts(Receipt,
                         PaymentUnit{1, {"400411", customer(0)}, {}, {}, {0}, 380000, {}});
-    benchmark::Initialize(&argc, argv);
-    PerIterationReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    setDialogHook(nullptr);
+    bench.run();
 
-    if (const auto share = clientShare(reporter, "BM_WaterRun")) {
+    if (const auto share = clientShare(bench.reporter, "BM_WaterRun")) {
         printClientShare(*share, "the last run's inquiries " +
                                      QByteArray::number(fillMs, 'f', 3).toStdString() + " ms");
         // A payment's later lines: its outcome, one per printed sheet, the end of its completion.
-        printClientParts(reporter, *share,
+        printClientParts(bench.reporter, *share,
                          {.each = "exchange", .exchanges = Exchanges,
                           .receipts = Customers * Sheets, .payments = Customers,
                           .laterLines = 1 + Sheets + 1, .goalPercent = 10});
