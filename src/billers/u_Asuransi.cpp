@@ -9,7 +9,6 @@
 #include "common/typedText.h"
 #include "common/uLoginState.h"
 #include "common/uSharedLists.h"
-#include "common/uSharedState.h"
 #include "common/u_EMessage.h"
 
 #include "platform/uProgramClock.h"
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 using namespace widgetkit;
@@ -34,15 +32,6 @@ namespace
 {
 
 constexpr int CoverDaysAhead = 30;
-
-// The KTPs whose purchase got no word in this program run: a second one asks first.
-QSet<QByteArray> &unknownPurchases()
-{
-    static QSet<QByteArray> ktps;
-    return ktps;
-}
-[[maybe_unused]] const bool unknownPurchasesReset =
-    RegisterSharedStateReset([] { unknownPurchases().clear(); });
 
 ContributionFlow billFlow()
 {
@@ -188,11 +177,6 @@ void Tf_Asuransi::btnBeliClick()
                          {txtNoHp, QStringLiteral("NO HANDPHONE")}},
                         infoReport()))
         return;
-    // A purchase that got no word may have sold a policy already.
-    if (unknownPurchases().contains(ktp) &&
-        !ask("STATUS PEMBELIAN ASURANSI SEBELUMNYA UNTUK KTP " + ktp +
-             " BELUM DIKETAHUI.\r\nPASTIKAN POLIS BELUM TERBIT SEBELUM MEMBELI LAGI. LANJUTKAN ?"))
-        return;
     if (!ask("Yakin Akan melakukan pembelian asuransi ?"))
         return;
 
@@ -207,8 +191,9 @@ void Tf_Asuransi::btnBeliClick()
     request.customer = ktp;
     request.route = Route{InsuranceEntry};
     request.fields.amount = premium;
-    // Each purchase is a new policy; a second one after no word is asked for above.
-    request.sameDay = SameDayRule::Always;
+    // Each purchase is a new policy, but one without a word may have been sold: the day's
+    // journals hold the next for that KTP until it is known.
+    request.sameDay = SameDayRule::AfterKnown;
     request.logBefore = "Payment equity " + name + " ktp" + ktp + " aktif " + dayText(cover) +
                         " produk " + productCode() + " pay:" + txtTotalBayar->text().toLatin1();
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
@@ -217,7 +202,6 @@ void Tf_Asuransi::btnBeliClick()
     rules.notPaid = [this, name, now](const TPaymentRequest &Request,
                                       const PaymentOutcome &Outcome) {
         if (Outcome.kind() == PaymentOutcome::Kind::Unknown) {
-            unknownPurchases().insert(Request.customer);
             const QByteArray text = unknownOutcomeText("KTP " + Request.customer) +
                                     "\r\nNAMA: " + name +
                                     ", JAM: " + now.toString(QStringLiteral("hh:mm:ss")).toLatin1();
@@ -228,9 +212,7 @@ void Tf_Asuransi::btnBeliClick()
     };
     const PaymentOutcome outcome = pay(request, btnBeli, rules);
     clearTemplate();
-    if (outcome.accepted()) {
-        unknownPurchases().remove(ktp);
+    if (outcome.accepted())
         ResetScreen();
-    }
     finishPayment(outcome, request, rules);
 }

@@ -1,6 +1,6 @@
 // The insurance screen against loket-sim: the stand-alone travel insurance's purchase with its
 // field 48, field 120 and amount, the checks before it (names, dates, separators, a premium of
-// 0), a purchase without a word and the question before another for the same KTP, a refusal,
+// 0), a purchase without a word and the hold on another for the same KTP, a refusal,
 // an approval judged on field 39 alone, and the bill mode of an empty product list.
 
 #include "billers/u_Asuransi.h"
@@ -65,9 +65,13 @@ private:
     testsupport::CashierFixture fx;
     std::unique_ptr<Tf_Asuransi> form;
 
-    bool start(const QString &value = "15000")
+    // Restart: the simulator and the client's logs and journals as they are.
+    bool start(const QString &value = "15000", bool restart = false)
     {
-        const bool started = fx.start({.change = premium(value), .entry = ServiceEntry::Insurance});
+        const bool started = fx.start({.change = premium(value),
+                                       .entry = ServiceEntry::Insurance,
+                                       .keepSimulator = restart,
+                                       .keepLogs = restart});
         if (!started)
             qWarning("%s", qPrintable(fx.errorString()));
         InsuranceMask = "1";
@@ -217,8 +221,9 @@ void TestInsurance::premiumOfZero()
     QCOMPARE(fx.requests(mark).size(), 0);
 }
 
-// No word on the purchase: the unknown text with the name and the time, the entries kept; the
-// next BELI for that KTP asks first, and "Tidak" sends nothing.
+// No word on the purchase: the unknown text with the name and the time, the entries kept. The
+// day's journal holds the next purchase for that KTP, on this screen and after a restart, with
+// the held text and OK only; another KTP buys, and a paid purchase holds nothing.
 void TestInsurance::purchaseWithoutAWord()
 {
     QVERIFY(open());
@@ -235,20 +240,37 @@ void TestInsurance::purchaseWithoutAWord()
     QCOMPARE(form->txtNama->text().toLatin1(), Name);
     QCOMPARE(form->txtNoKtp->text().toLatin1(), Ktp);
 
-    const QByteArray again = "STATUS PEMBELIAN ASURANSI SEBELUMNYA UNTUK KTP " + Ktp +
-                             " BELUM DIKETAHUI.\r\nPASTIKAN POLIS BELUM TERBIT SEBELUM MEMBELI "
-                             "LAGI. LANJUTKAN ?";
-    MessageScript::clear();
-    buy({MessageButton::Tidak});
-    QCOMPARE(shownTexts(), QByteArrayList{again});
-    QCOMPARE(MessageScript::last().code, QByteArray("U02:C-TR"));
-    QCOMPARE(purchases(mark).size(), 1);
+    const QByteArray held = "PEMBAYARAN ID PELANGGAN " + Ktp +
+                            " HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (Rp. 15.000)."
+                            "\r\nPEMBAYARAN TIDAK DIKIRIM: CEK PELUNASAN DAHULU SEBELUM MEMBAYAR "
+                            "LAGI !";
+    // Held, nothing sent or printed since Since.
+    const auto heldAgain = [&](int Since) {
+        MessageScript::clear();
+        buy({MessageButton::Ya, MessageButton::OK});
+        QCOMPARE(shownTexts(), (QByteArrayList{Question, held}));
+        QCOMPARE(MessageScript::last().code, QByteArray("U02:I-TR"));
+        QCOMPARE(purchases(Since).size(), 0);
+        QCOMPARE(fx.printedJobs().size(), 0);
+    };
+    heldAgain(fx.mark());
 
-    // "Ya": the cashier has checked; a new purchase goes.
-    MessageScript::clear();
-    buy({MessageButton::Ya, MessageButton::Ya, MessageButton::OK});
-    QCOMPARE(shownTexts(), (QByteArrayList{again, Question, Done}));
-    QCOMPARE(purchases(mark).size(), 2);
+    // The restart: nothing of this program run is left but the journal.
+    form.reset();
+    QVERIFY(start("15000", true));
+    QVERIFY(open());
+    fill(Name);
+    const int restart = fx.mark();
+    heldAgain(restart);
+
+    const QByteArray other = "3201010101900002";
+    for (int round = 1; round <= 2; ++round) {
+        MessageScript::clear();
+        fill(Name, other);
+        buy({MessageButton::Ya, MessageButton::OK});
+        QCOMPARE(shownTexts(), (QByteArrayList{Question, Done}));
+        QCOMPARE(purchases(restart).size(), round);
+    }
 }
 
 void TestInsurance::refusalKeepsTheEntries()

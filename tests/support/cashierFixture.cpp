@@ -129,7 +129,8 @@ bool CashierFixture::start(const CashierOptions &options)
     QFile::remove(m_printer);
     QFile::remove(fileDestinationIndexPath(m_printer));
     usePrinter(m_printer);
-    QDir(home.filePath("logging")).removeRecursively();
+    if (!options.keepLogs)
+        QDir(home.filePath("logging")).removeRecursively();
 
     if (options.keepSimulator && sim && sim->running()) {
         if (!sim->clearFaults())

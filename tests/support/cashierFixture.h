@@ -90,6 +90,7 @@ struct CashierOptions {
     int timeoutSeconds = 5;                    // read timeout of every endpoint
     bool keepSimulator = false; // the running simulator stays as it is, its faults cleared
     bool login = true;          // false: the state is set, nothing is sent
+    bool keepLogs = false;      // the logging folder (activity logs, journals) stays: a restart
 };
 
 class CashierFixture
