@@ -251,7 +251,9 @@ void BranchlessPage::payClick()
         txtPinOTP->setFocus();
         return;
     }
-    if (!m_form.ask(m_words.question)) {
+    const qint64 cash = m_checked->shown.cash();
+    if (!m_form.ask(m_words.handsOutCash ? withdrawalQuestion(m_words.question, cash)
+                                         : m_words.question)) {
         clear();
         return;
     }
@@ -266,7 +268,9 @@ void BranchlessPage::payClick()
     request.fields.amount = QByteArray::number(m_checked->shown.total);
     request.fields.data120 = pin;
     request.fields.data46 = otp;
-    const PaymentRules rules = m_form.branchlessRules(m_words.noAnswerText, "\r");
+    PaymentRules rules = m_form.branchlessRules(m_words.noAnswerText, "\r");
+    if (m_words.handsOutCash)
+        rules.showEnd = [this, cash] { m_form.showInfo(withdrawalDoneText(cash)); };
     m_form.finishPayment(m_form.payOn(m_template.take(), request, btnBayar, rules), request, rules);
     clear();
 }

@@ -86,6 +86,7 @@ struct BranchlessPageWords {
     QByteArray zeroAmountText;
     QByteArray question;
     QByteArray noAnswerText;
+    bool handsOutCash = false; // the withdrawal: its confirmation and end box name the cash
 };
 
 // An accepted check: what the payment is built on and names.

@@ -244,7 +244,7 @@ Tf_SavingAccount::Tf_SavingAccount(QWidget *parent)
                                 "txtPinOTP", "btnBayarTarik", QStringLiteral("NO REKENING ASAL"),
                                 QStringLiteral("NOMINAL PENARIKAN"), QStringLiteral("T&ARIK"),
                                 "NOMINAL PENARIKAN TIDAK BOLEH 0", "YAKIN MELAKUKAN PENARIKAN ?",
-                                WithdrawalNoAnswerText},
+                                WithdrawalNoAnswerText, true},
                                [] { return QByteArray(WithdrawalProduct); });
     PageControl1->addTab(tarik->box(), QStringLiteral("     TARIK TUNAI     "));
     connect(PageControl1, &QTabWidget::currentChanged, this,

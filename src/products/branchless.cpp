@@ -25,6 +25,11 @@ QByteArray dayText(const QDate &Day)
     return Day.toString(QStringLiteral("ddMMyyyy")).toLatin1();
 }
 
+QByteArray rupiahText(qint64 Amount)
+{
+    return "Rp. " + GroupThousands(QByteArray::number(Amount));
+}
+
 QByteArray timeTag(const QDateTime &Now)
 {
     return Now.toString(QStringLiteral("HHmmsszzz")).toLatin1();
@@ -43,13 +48,24 @@ std::optional<CheckAnswer> readCheckAnswer(const THostAnswer &Answer)
     TColZUV record(1);
     record.ParsePrivateData(Answer.field(48));
     const std::optional<qint64> fee = paytv::wholeAmount(record.AdminFee);
-    if (!total || !fee)
+    // A payment on a total of 0 would move nothing while the cashier holds the cash.
+    if (!total || !fee || *total <= *fee)
         return std::nullopt;
     CheckAnswer check;
     check.lines = Answer.field(62).split('|');
     check.adminFee = *fee;
     check.total = *total;
     return check;
+}
+
+QByteArray withdrawalQuestion(const QByteArray &Question, qint64 Cash)
+{
+    return Question + "\r\nUANG TUNAI UNTUK NASABAH: " + rupiahText(Cash);
+}
+
+QByteArray withdrawalDoneText(qint64 Cash)
+{
+    return "\r\nTRANSAKSI SELESAI\r\nSERAHKAN UANG TUNAI KEPADA NASABAH: " + rupiahText(Cash);
 }
 
 std::optional<QByteArray> photoServerEndpoint(const QByteArray &Field62)

@@ -38,10 +38,16 @@ struct CheckAnswer {
     QByteArrayList lines;
     qint64 adminFee = 0;
     qint64 total = 0;
+    // What moves besides the fee: the cash a withdrawal hands out.
+    qint64 cash() const { return total - adminFee; }
 };
 // Nullopt when field 4 or the record's admin fee is no amount (empty, not digits only, or more
-// than a rupiah amount holds).
+// than a rupiah amount holds), or when the total leaves nothing beside the fee (a total of 0).
 std::optional<CheckAnswer> readCheckAnswer(const THostAnswer &Answer);
+
+// A withdrawal names the cash to hand out in its confirmation and in its end box.
+QByteArray withdrawalQuestion(const QByteArray &Question, qint64 Cash);
+QByteArray withdrawalDoneText(qint64 Cash);
 
 // --- The photo server ------------------------------------------------------------------------
 // Field 62 of the echo "002" as "host:port" with a non-empty host and a port from 1 to 65535,

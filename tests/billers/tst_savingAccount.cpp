@@ -4,8 +4,8 @@
 // and 119 golden, every missing entry refused with nothing sent or uploaded, the confirmation
 // declined, an upload that fails and a photo server the host named badly; separators refused in
 // the typed texts; the deposit and the withdrawal on their checks with the PIN and the one-time
-// code where they belong and nowhere else, the balances moved once; a page change and a payment
-// without an answer.
+// code where they belong and nowhere else, the balances moved once, the withdrawal's cash named;
+// a check answer whose total moves nothing; a page change and a payment without an answer.
 
 #include "billers/u_WKESavingAccount.h"
 
@@ -199,6 +199,8 @@ private slots:
     void separatorsRefused();
     void depositAndWithdrawal_data();
     void depositAndWithdrawal();
+    void unusableCheckAnswer_data();
+    void unusableCheckAnswer();
     void withdrawalNeedsTheCode();
     void pageChangeClears();
     void withdrawalWithoutAnAnswer();
@@ -444,18 +446,27 @@ void TestSavingAccount::depositAndWithdrawal_data()
     QTest::addColumn<QByteArray>("product");
     QTest::addColumn<qint64>("pointMove");
     QTest::addColumn<qint64>("accountMove");
-    QTest::newRow("deposit") << 1 << QByteArray("770021") << qint64(-102500) << qint64(100000);
-    QTest::newRow("withdrawal") << 2 << QByteArray("770031") << qint64(102500) << qint64(-102500);
+    QTest::addColumn<QByteArray>("question");
+    QTest::addColumn<QByteArray>("done");
+    QTest::newRow("deposit") << 1 << QByteArray("770021") << qint64(-102500) << qint64(100000)
+                             << QByteArray("YAKIN MELAKUKAN PENYETORAN ?") << Done;
+    QTest::newRow("withdrawal")
+        << 2 << QByteArray("770031") << qint64(102500) << qint64(-102500)
+        << QByteArray("YAKIN MELAKUKAN PENARIKAN ?\r\nUANG TUNAI UNTUK NASABAH: Rp. 100.000")
+        << QByteArray("\r\nTRANSAKSI SELESAI\r\nSERAHKAN UANG TUNAI KEPADA NASABAH: Rp. 100.000");
 }
 
 // The amount in 120 on the check, the PIN in 120 on the payment, the code in 46 only on the
 // withdrawal; the point's and the account's balances moved once; neither PIN nor code kept.
+// The withdrawal names the cash to hand out, beside the total and the fee.
 void TestSavingAccount::depositAndWithdrawal()
 {
     QFETCH(int, page);
     QFETCH(QByteArray, product);
     QFETCH(qint64, pointMove);
     QFETCH(qint64, accountMove);
+    QFETCH(QByteArray, question);
+    QFETCH(QByteArray, done);
     QVERIFY(open());
     const qint64 pointBefore = fx.simBalance();
     const qint64 accountBefore = testsupport::branchlessBalance(*fx.sim, "1234567890");
@@ -467,8 +478,9 @@ void TestSavingAccount::depositAndWithdrawal()
     QCOMPARE(SimFixture::field(asked[0], 120), QByteArray("100000"));
     QVERIFY(!asked[0].value("fields").toObject().contains("121"));
     QCOMPARE(p->txtTotal->text(), QString("102.500"));
+    QCOMPARE(p->txtAdmin->text(), QString("2.500"));
     testsupport::pay(p->btnBayar, {MessageButton::Ya, MessageButton::OK});
-    QCOMPARE(shownTexts().last(), Done);
+    QCOMPARE(shownTexts(), (QByteArrayList{question, done}));
     const QList<QJsonObject> paid = fx.transactions("180000", mark);
     QCOMPARE(paid.size(), 1);
     QCOMPARE(SimFixture::field(paid[0], 120), QByteArray("975310"));
@@ -483,6 +495,36 @@ void TestSavingAccount::depositAndWithdrawal()
     }
     QVERIFY(!p->templateKept());
     QVERIFY(p->txtPin->text().isEmpty());
+}
+
+void TestSavingAccount::unusableCheckAnswer_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("deposit, total 0") << 1 << "000000000000";
+    QTest::newRow("withdrawal, total 0") << 2 << "000000000000";
+    QTest::newRow("withdrawal, total the fee") << 2 << "000000002500";
+}
+
+// An approved check whose total moves nothing is no check: no template, and BAYAR sends nothing.
+void TestSavingAccount::unusableCheckAnswer()
+{
+    QFETCH(int, page);
+    QFETCH(QString, total);
+    QVERIFY(open());
+    QVERIFY(fx.sim->addFault({{"code", "380000"}, {"set_fields", QJsonObject{{"4", total}}}}));
+    const int mark = fx.mark();
+    MessageScript::queue(MessageButton::OK);
+    BranchlessPage *p = checked(page, "100000");
+    QCOMPARE(shownTexts(), QByteArrayList{CheckUnreadableText});
+    QCOMPARE(fx.transactions("380000", mark).size(), 1);
+    QVERIFY(!p->templateKept());
+    QCOMPARE(p->txtTotal->text(), QString("0"));
+    MessageScript::clear();
+    type(p->txtPin, "975310");
+    testsupport::pay(p->btnBayar, {MessageButton::OK});
+    QCOMPARE(shownTexts(), QByteArrayList{NoCheckText});
+    QCOMPARE(fx.transactions("180000", mark).size(), 0);
 }
 
 void TestSavingAccount::withdrawalNeedsTheCode()

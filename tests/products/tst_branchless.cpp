@@ -284,6 +284,10 @@ private slots:
         QTest::newRow("total no amount") << QByteArray("10250A") << QByteArray("2500") << false;
         QTest::newRow("total empty") << QByteArray() << QByteArray("2500") << false;
         QTest::newRow("fee no amount") << QByteArray("102500") << QByteArray("25X0") << false;
+        QTest::newRow("total 0") << QByteArray("000000000000") << QByteArray("0") << false;
+        QTest::newRow("total 0, a fee") << QByteArray("0") << QByteArray("2500") << false;
+        QTest::newRow("total only the fee") << QByteArray("2500") << QByteArray("2500") << false;
+        QTest::newRow("total below the fee") << QByteArray("1000") << QByteArray("2500") << false;
     }
     void checkAnswers()
     {
@@ -296,6 +300,7 @@ private slots:
             return;
         QCOMPARE(read->total, 102500);
         QCOMPARE(read->adminFee, 2500);
+        QCOMPARE(read->cash(), 100000);
         QCOMPARE(read->lines, (QByteArrayList{"NAMA : SITI", "NO REK : 1234567890"}));
         QCOMPARE(checkPayload("1234567890"), QByteArray("1234567890          A4"));
     }
