@@ -6,7 +6,9 @@
 // "bill|penalty" items joined by "#", field 4 the page sum plus the admin fee, and field 120
 // "CCCLLL" when there is more than one page. A next-page request carries the latest answer's
 // field 120 (a mark of this bill's pages, else "30"); a multipayment request (field 18 "0001")
-// gets nine-character marks, "CCC000LLL". A payment must be the whole of every page
+// gets nine-character marks, "CCC000LLL". A bill's "first_mark_last" makes its first page
+// announce fewer pages than it has, so that the last page grows on the second. A payment must
+// be the whole of every page
 // ("13"); its answer carries the receipt in 62 and 121, the paid periods in Reference1 and the
 // sheet count in 120. A bill without "periods" is one period of the servers' month.
 
@@ -17,12 +19,14 @@
 #include <QJsonArray>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace
 {
 
 // The world keys read here.
 [[maybe_unused]] const bool worldKeysDeclared =
-    registerSimWorldKeys(SimWorldScope::Bill, {"page_size"});
+    registerSimWorldKeys(SimWorldScope::Bill, {"page_size", "first_mark_last"});
 
 constexpr int WaterLowEntry = 5;
 constexpr int WaterHighEntry = 6;
@@ -38,8 +42,14 @@ struct WaterBill {
     QList<Period> periods;
     int pageSize = 1;
     qint64 adminFee = 0; // per page
+    int firstMarkLast = 0; // the last page the first page names; 0: the true one
 
     int pages() const { return int((periods.size() + pageSize - 1) / pageSize); }
+    // The last page that page n's mark names.
+    int markedLast(int n) const
+    {
+        return n == 1 && firstMarkLast > 0 ? std::min(firstMarkLast, pages()) : pages();
+    }
     QList<Period> page(int n) const { return periods.mid((n - 1) * pageSize, pageSize); }
     qint64 total() const
     {
@@ -70,6 +80,7 @@ WaterBill waterBill(const SimWorld &world, const SimBill &bill)
     water.pageSize = json.value(QLatin1String("page_size")).toInt(int(water.periods.size()));
     if (water.pageSize < 1)
         water.pageSize = int(water.periods.size());
+    water.firstMarkLast = json.value(QLatin1String("first_mark_last")).toInt();
     return water;
 }
 
@@ -105,7 +116,7 @@ SimReply waterInquiry(SimContext &context, const SimRequest &request)
     if (!asked.isEmpty()) {
         bool ok = false;
         const int current = asked.left(3).toInt(&ok);
-        if (!ok || asked != pageMark(current, water.pages(), multipayment) ||
+        if (!ok || asked != pageMark(current, water.markedLast(current), multipayment) ||
             current >= water.pages())
             return simRefusal(request, "30", "HALAMAN TAGIHAN TIDAK DIKENAL");
         page = current + 1;
@@ -128,7 +139,7 @@ SimReply waterInquiry(SimContext &context, const SimRequest &request)
                                             simNow(world));
     reply.fields[62] = items.join('#');
     if (water.pages() > 1)
-        reply.fields[120] = pageMark(page, water.pages(), multipayment);
+        reply.fields[120] = pageMark(page, water.markedLast(page), multipayment);
     return reply;
 }
 

@@ -88,6 +88,10 @@ AnswerRows generalRows(const THostAnswer &Answer, const QByteArray &TypedId)
     row.name = record.CustomerName.trimmed();
     row.bill = digitsAmount(record.Amount.trimmed());
     row.admin = digitsAmount(record.AdminFee.trimmed());
+    // The row's total is its bill and admin fee: a record that does not add up to field 4 would
+    // list a bill the host does not hold, and stop the payment only at BAYAR.
+    if (row.bill + row.admin != total)
+        return refused("JUMLAH TAGIHAN DARI HOST TIDAK SAH." + tail);
     if (record.Language == "M" || record.Language == "N") {
         row.sheets = sheetsOf(record.BuyFlag + record.JenisPay);
         row.period = record.Language == "M" ? record.Reference1.trimmed() : QByteArray("-");

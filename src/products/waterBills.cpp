@@ -100,10 +100,12 @@ Paging::Step Paging::pageAccepted(const QByteArray &Field120)
         m_state = Step::Failed;
         return m_state;
     }
+    // The latest answer knows the bill best: its last page counts, more or fewer than before.
+    // Pages only go forward within three digits, so a growing bill still ends.
     m_current = mark->current;
+    m_last = mark->last;
     m_latest = Field120;
-    // A page may announce fewer pages than the first answer, never more.
-    if (m_current >= std::min(m_last, mark->last))
+    if (m_current >= m_last)
         m_state = Step::Done;
     return m_state;
 }

@@ -34,8 +34,9 @@ std::optional<PageMark> pageMark(const QByteArray &Field120, int Width = 6);
 bool inquiryAccepted(const QByteArray &Body);
 
 // Which pages of one customer's bill are asked for. Paging starts only from an accepted first
-// answer whose field 120 announces more pages, and never asks past that answer's last page.
-// Each page request carries the latest answer's field 120 as it came.
+// answer whose field 120 announces more pages and runs to the last page the latest answer
+// announces, which may grow or shrink from page to page. Each page request carries the latest
+// answer's field 120 as it came.
 class Paging
 {
 public:
@@ -45,9 +46,9 @@ public:
 
     // Field 120 of the next page request; nullopt when no page is due.
     std::optional<QByteArray> nextRequest() const;
-    // An accepted page's field 120. A page that repeats or goes back, one that is not six
-    // digits of the mark's width, or one past the first answer's last page fails the bill, as a
-    // refused page does.
+    // An accepted page's field 120. A page that repeats or goes back, one that is not digits of
+    // the mark's width, or one past the last page the answer before it announced fails the
+    // bill, as a refused page does.
     Step pageAccepted(const QByteArray &Field120);
     // A refused or missing page.
     void pageFailed() { m_state = Step::Failed; }

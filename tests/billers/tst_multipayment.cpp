@@ -139,6 +139,7 @@ private slots:
     void hundredRows();
     void pageMarks_data();
     void pageMarks();
+    void recordOffTheTotal();
     void faults_data();
     void faults();
     void oneIdTwoProductsTwoPayments();
@@ -359,19 +360,38 @@ void TestMultipayment::hundredRows()
 void TestMultipayment::pageMarks_data()
 {
     QTest::addColumn<QJsonObject>("fault"); // on the first answer
+    QTest::addColumn<int>("firstMarkLast");  // of the bill in the world, 0: its true last page
     QTest::addColumn<QByteArrayList>("asked");
     QTest::addColumn<int>("rows");
-    QTest::newRow("nine characters page") << QJsonObject() << QByteArrayList{"", "001000003", "002000003"} << 9;
+    QTest::newRow("nine characters page")
+        << QJsonObject() << 0 << QByteArrayList{"", "001000003", "002000003"} << 9;
     QTest::newRow("six characters do not")
-        << QJsonObject{{"count", 1}, {"set_fields", QJsonObject{{"120", "001003"}}}}
+        << QJsonObject{{"count", 1}, {"set_fields", QJsonObject{{"120", "001003"}}}} << 0
         << QByteArrayList{""} << 3;
+    // The first page names two pages, the second three: the whole bill is listed.
+    QTest::newRow("the last page grows")
+        << QJsonObject() << 2 << QByteArrayList{"", "001000002", "002000003"} << 9;
 }
 
 void TestMultipayment::pageMarks()
 {
     QFETCH(QJsonObject, fault);
+    QFETCH(int, firstMarkLast);
     QFETCH(QByteArrayList, asked);
     QFETCH(int, rows);
+    if (firstMarkLast > 0) {
+        fx.finish();
+        QVERIFY(start([firstMarkLast](QJsonObject &world) {
+            QJsonArray bills = world.value("bills").toArray();
+            for (QJsonValueRef bill : bills) {
+                QJsonObject b = bill.toObject();
+                if (b.value("unique_numbers").toArray().first().toString() == QLatin1String(Agus))
+                    b.insert("first_mark_last", firstMarkLast);
+                bill = b;
+            }
+            world.insert("bills", bills);
+        }));
+    }
     QVERIFY(open());
     if (!fault.isEmpty()) {
         fault.insert("code", "380000");
@@ -386,6 +406,23 @@ void TestMultipayment::pageMarks()
     QCOMPARE(fields, asked);
     QCOMPARE(form->list().size(), rows);
     QCOMPARE(form->list().units().size(), 1);
+}
+
+// A record whose bill and admin fee are not the answer's total is refused at the inquiry, in the
+// telecom screen's words, and never listed.
+void TestMultipayment::recordOffTheTotal()
+{
+    QVERIFY(open());
+    QVERIFY(fx.sim->addFault({{"code", "380000"},
+                              {"customer", Toko},
+                              {"set_fields", QJsonObject{{"48", QString(999, QLatin1Char('9'))}}}}));
+    MessageScript::queue(MessageButton::OK);
+    inquire(Telecom, "520011", Toko);
+    QCOMPARE(MessageScript::last().text,
+             QByteArray("JUMLAH TAGIHAN DARI HOST TIDAK SAH.\r\nID PELANGGAN : 0227654321\r\n"
+                        "Silahkan ulangi lagi !"));
+    QCOMPARE(form->list().size(), 0);
+    QCOMPARE(form->sgPerorangan->rowCount(), 0);
 }
 
 void TestMultipayment::faults_data()

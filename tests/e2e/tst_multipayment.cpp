@@ -1,5 +1,6 @@
 // MULTIPAYMENT walked through the built program on the demo world: an electricity, a telecom and
-// a water customer inquired into one list, each under its category and product, then paid in one
+// two water customers (one of three pages whose first page names only two, the last page
+// growing on the second) inquired into one list, each under its category and product, then paid in one
 // run from the cash field with two Enters and "Cetak Rekening ?", each inquiry and payment on its
 // product's host in the multipayment form, and the result window read and closed.
 
@@ -8,15 +9,31 @@
 #include "simFixture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTest>
 
 namespace
 {
 
 const QString Screen = QStringLiteral("Tf_multipayment/");
-const QByteArrayList Customers{"512345678901", "0227654321", "110012345"};
-const QList<int> Entries{1, 4, 5};
-const QList<qint64> Totals{155000, 247500, 87000};
+const QByteArrayList Customers{"512345678901", "0227654321", "110012345", "220033333"};
+const QList<int> Entries{1, 4, 5, 6};
+const QList<qint64> Totals{155000, 247500, 87000, 389500};
+const QList<int> Inquiries{1, 1, 1, 3};
+
+// The three-page bill's first page announces two pages: the second names the third.
+void lastPageGrows(QJsonObject &World)
+{
+    QJsonArray bills = World.value("bills").toArray();
+    for (QJsonValueRef bill : bills) {
+        QJsonObject b = bill.toObject();
+        if (b.value("unique_numbers").toArray().first().toString() == QLatin1String("220033333")) {
+            b.insert("first_mark_last", 2);
+            bill = b;
+        }
+    }
+    World.insert("bills", bills);
+}
 
 QStringList inquiry(const QString &category, const QString &product, const QByteArray &id)
 {
@@ -39,14 +56,15 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         testsupport::DemoRun run;
-        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QVERIFY2(run.start({.change = lastPageGrows}), qPrintable(run.errorString()));
         QStringList steps = run.loginSteps() + QStringList{"menu mnMultiPayment"};
         steps << inquiry("PLN", "PLN POSTPAID", Customers[0])
               << inquiry("TELKOMUNIKASI", "TELKOM", Customers[1])
               << inquiry("PDAM", "PDAM KOTA BOGOR", Customers[2])
+              << inquiry("PDAM", "PDAM KAB BANDUNG", Customers[3])
               << QStringList{"write " + Screen + "txtTotal",
                              "grab F_MenuUtama " + run.folder() + "/multipayment.png",
-                             "type " + Screen + "txtBayar 500000",
+                             "type " + Screen + "txtBayar 900000",
                              "key " + Screen + "txtBayar Enter",
                              "key " + Screen + "txtBayar Enter",
                              "answer OK", // "Cetak Rekening ?"
@@ -56,7 +74,7 @@ private slots:
                              "write " + Screen + "sgPerorangan"};
         QVERIFY2(run.walk(steps), qPrintable(run.errorString()));
 
-        QCOMPARE(run.texts(Screen + "txtTotal"), QStringList{"489.500"});
+        QCOMPARE(run.texts(Screen + "txtTotal"), QStringList{"879.000"});
         QCOMPARE(run.texts(Screen + "sgPerorangan"), QStringList());
         QCOMPARE(run.boxes(), QByteArrayList{"Cetak Rekening ?"});
         const QStringList info = run.texts("f_infoMultiPayment/lblInfo");
@@ -70,7 +88,7 @@ private slots:
         QVERIFY(info[0].contains("BERHASIL"));
         QVERIFY(!info[0].contains("GAGAL"));
 
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QList<QJsonObject> inquiries;
             QList<QJsonObject> payments;
             for (const QJsonObject &r : run.requests(0, Customers[i])) {
@@ -78,14 +96,19 @@ private slots:
                 QCOMPARE(SimFixture::field(r, 18), QByteArray("0001"));
                 (SimFixture::field(r, 3) == "380000" ? inquiries : payments).append(r);
             }
-            QCOMPARE(inquiries.size(), 1);
+            QCOMPARE(int(inquiries.size()), Inquiries[i]);
             QCOMPARE(SimFixture::field(inquiries[0], 37), QByteArray("000000000001"));
+            if (i == 3) {
+                // Each page asked with the nine-character mark the answer before it gave.
+                QCOMPARE(SimFixture::field(inquiries[1], 120), QByteArray("001000002"));
+                QCOMPARE(SimFixture::field(inquiries[2], 120), QByteArray("002000003"));
+            }
             QCOMPARE(payments.size(), 1);
             QCOMPARE(SimFixture::field(payments[0], 4).toLongLong(), Totals[i]);
         }
         const QList<testsupport::PrintedJob> jobs = run.printedJobs();
-        QCOMPARE(jobs.size(), 3);
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(jobs.size(), 4);
+        for (int i = 0; i < 4; ++i)
             QVERIFY(jobs[i].bytes.contains(Customers[i]));
         qInfo("walk took %lld ms", clock.elapsed());
     }

@@ -1,4 +1,5 @@
-// PDAM walked through the built program on the demo world: the three-page customer and the
+// PDAM walked through the built program on the demo world: the three-page customer (whose first
+// page names only two, the last page growing on the second) and the
 // three-sheet customer of the second water company, then the penalty customer of the first,
 // inquired into one list and paid in one run from the cash field with two Enters and "Cetak
 // Rekening ?": every page on its company's host, one payment per customer for its sum, every
@@ -9,6 +10,7 @@
 #include "simFixture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTest>
 
 namespace
@@ -19,6 +21,20 @@ const QByteArrayList Customers{"220033333", "220044444", "110054321"};
 const QList<int> Entries{6, 6, 5};
 const QList<int> Inquiries{3, 1, 1};
 const QList<qint64> Totals{389500, 143000, 163000};
+
+// The three-page bill's first page announces two pages: the second names the third.
+void lastPageGrows(QJsonObject &World)
+{
+    QJsonArray bills = World.value("bills").toArray();
+    for (QJsonValueRef bill : bills) {
+        QJsonObject b = bill.toObject();
+        if (b.value("unique_numbers").toArray().first().toString() == QLatin1String("220033333")) {
+            b.insert("first_mark_last", 2);
+            bill = b;
+        }
+    }
+    World.insert("bills", bills);
+}
 
 QStringList inquiry(const QByteArray &id)
 {
@@ -39,7 +55,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         testsupport::DemoRun run;
-        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QVERIFY2(run.start({.change = lastPageGrows}), qPrintable(run.errorString()));
         QStringList steps = run.loginSteps() + QStringList{"menu actPDAM"};
         steps << "choose " + Screen + "cbxProduk PDAM KAB BANDUNG" << inquiry(Customers[0])
               << inquiry(Customers[1]) << "choose " + Screen + "cbxProduk PDAM KOTA BOGOR"
@@ -78,6 +94,11 @@ private slots:
                     sheets << code + " " + SimFixture::field(r, 120);
             }
             QCOMPARE(int(inquiries.size()), Inquiries[i]);
+            if (i == 0) {
+                // Each page asked with the mark the answer before it gave.
+                QCOMPARE(SimFixture::field(inquiries[1], 120), QByteArray("001002"));
+                QCOMPARE(SimFixture::field(inquiries[2], 120), QByteArray("002003"));
+            }
             QCOMPARE(payments.size(), 1);
             QCOMPARE(SimFixture::field(payments[0], 4).toLongLong(), Totals[i]);
             QCOMPARE(sheets, (i == 1 ? QByteArrayList{"170000 1", "170000 2"} : QByteArrayList{}));

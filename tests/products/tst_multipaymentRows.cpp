@@ -45,10 +45,16 @@ QByteArray body(const QMap<int, QByteArray> &Fields, const QByteArray &Mti = "02
     return message.Pack(0, Mti).mid(2);
 }
 
+THostAnswer answer(const QByteArray &Field48, const QByteArray &Total,
+                   const QByteArray &Field62 = "TEXT")
+{
+    return THostAnswer("XX" + body({{3, "380000"}, {4, Total}, {39, "00"}, {48, Field48},
+                                    {62, Field62}}));
+}
+
 THostAnswer answer(const Record &R, const QByteArray &Total, const QByteArray &Field62 = "TEXT")
 {
-    return THostAnswer("XX" + body({{3, "380000"}, {4, Total}, {39, "00"}, {48, field48(R)},
-                                    {62, Field62}}));
+    return answer(field48(R), Total, Field62);
 }
 
 } // namespace
@@ -111,13 +117,23 @@ private slots:
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<QByteArray>("total");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("general, field 4 zero") << QByteArray("204111") << QByteArray("000000000000")
-                                               << QByteArray("JUMLAH TAGIHAN DARI HOST TIDAK SAH.");
+        QTest::addColumn<QByteArray>("field48"); // empty: the record of 100.000 + 2.500
+        const QByteArray unfit = "JUMLAH TAGIHAN DARI HOST TIDAK SAH.";
+        QTest::newRow("general, field 4 zero")
+            << QByteArray("204111") << QByteArray("000000000000") << unfit << QByteArray();
         QTest::newRow("general, field 4 no number")
-            << QByteArray("204111") << QByteArray("00000000x000")
-            << QByteArray("JUMLAH TAGIHAN DARI HOST TIDAK SAH.");
-        QTest::newRow("water without items") << QByteArray("400411") << QByteArray("000000002500")
-                                             << QByteArray("DATA TAGIHAN DARI HOST TIDAK LENGKAP.");
+            << QByteArray("204111") << QByteArray("00000000x000") << unfit << QByteArray();
+        // The record's bill and admin fee are the row's total: they must be field 4.
+        QTest::newRow("general, record below field 4")
+            << QByteArray("204111") << QByteArray("000000105000") << unfit << QByteArray();
+        QTest::newRow("general, field 48 all nines")
+            << QByteArray("520011") << QByteArray("000000247500") << unfit << QByteArray(999, '9');
+        QTest::newRow("water without items")
+            << QByteArray("400411") << QByteArray("000000002500")
+            << QByteArray("DATA TAGIHAN DARI HOST TIDAK LENGKAP.") << QByteArray();
+        QTest::newRow("water, field 48 all nines")
+            << QByteArray("400411") << QByteArray("000000247500")
+            << QByteArray("DATA TAGIHAN DARI HOST TIDAK LENGKAP.") << QByteArray(999, '9');
     }
 
     void refusedAnswers()
@@ -125,9 +141,11 @@ private slots:
         QFETCH(QByteArray, code);
         QFETCH(QByteArray, total);
         QFETCH(QByteArray, text);
+        QFETCH(QByteArray, field48);
         Record r;
         r.product = code;
-        const AnswerRows rows = answerRows(answer(r, total, ""), code, "TYPED");
+        const AnswerRows rows = answerRows(
+            field48.isEmpty() ? answer(r, total, "") : answer(field48, total, ""), code, "TYPED");
         QVERIFY(!rows.ok());
         QVERIFY(rows.rows.isEmpty());
         QCOMPARE(rows.refusal, text + "\r\nID PELANGGAN : TYPED\r\nSilahkan ulangi lagi !");

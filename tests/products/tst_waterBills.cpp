@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace water;
 
 namespace
@@ -96,10 +98,23 @@ private slots:
                                              << L{"001003"} << failed;
         QTest::newRow("page past the last") << true << QByteArray("001002") << L{"003009"}
                                             << L{"001002"} << failed;
-        QTest::newRow("page grows the last") << true << QByteArray("001002") << L{"002009"}
-                                             << L{"001002"} << done;
+        // The latest answer's last page counts: a bill that grows is fetched whole.
+        QTest::newRow("page grows the last")
+            << true << QByteArray("001002") << L{"002003", "003003"} << L{"001002", "002003"}
+            << done;
+        QTest::newRow("page grows twice")
+            << true << QByteArray("001002") << L{"002003", "003004", "004004"}
+            << L{"001002", "002003", "003004"} << done;
+        QTest::newRow("grown page repeated") << true << QByteArray("001002")
+                                             << L{"002003", "002003"} << L{"001002", "002003"}
+                                             << failed;
         QTest::newRow("page shrinks the last") << true << QByteArray("001004") << L{"002002"}
                                                << L{"001004"} << done;
+        QTest::newRow("nine wide grows")
+            << true << QByteArray("001000002") << L{"002000003", "003000003"}
+            << L{"001000002", "002000003"} << done;
+        QTest::newRow("nine wide past the last") << true << QByteArray("001000002")
+                                                 << L{"003000009"} << L{"001000002"} << failed;
     }
 
     void paging()
@@ -109,7 +124,7 @@ private slots:
         QFETCH(QList<QByteArray>, pages);
         QFETCH(QList<QByteArray>, requests);
         QFETCH(int, end);
-        Paging paging(accepted, first);
+        Paging paging(accepted, first, first.size() == 9 ? 9 : 6);
         QList<QByteArray> sent;
         for (int i = 0; i < 10; ++i) {
             const std::optional<QByteArray> next = paging.nextRequest();
@@ -121,6 +136,24 @@ private slots:
         }
         QCOMPARE(sent, requests);
         QCOMPARE(int(paging.state()), end);
+    }
+
+    // A host whose every page announces one more still ends: pages only go forward within the
+    // mark's three digits.
+    void growingBillEnds()
+    {
+        Paging paging(true, "001002");
+        int requests = 0;
+        while (const std::optional<QByteArray> next = paging.nextRequest()) {
+            const int current = next->left(3).toInt() + 1;
+            const QByteArray mark = QByteArray::number(current).rightJustified(3, '0') +
+                                    QByteArray::number(std::min(current + 1, 999))
+                                        .rightJustified(3, '0');
+            QVERIFY2(++requests < 999, next->constData());
+            paging.pageAccepted(mark);
+        }
+        QCOMPARE(requests, 998);
+        QCOMPARE(paging.state(), Paging::Step::Done);
     }
 
     void failedPageEndsPaging()

@@ -38,6 +38,15 @@ QJsonObject world()
                                                                     period("MARET24", 3000, 500),
                                                                     period("APRIL24", 4000),
                                                                     period("MEI24", 5000)}}},
+                                 QJsonObject{{"product", "400431"},
+                                             {"unique_numbers", QJsonArray{"220055555"}},
+                                             {"name", "TONO"},
+                                             {"admin_fee", 1000},
+                                             {"page_size", 1},
+                                             {"first_mark_last", 2},
+                                             {"periods", QJsonArray{period("JANUARI24", 1000),
+                                                                    period("FEBRUARI24", 2000),
+                                                                    period("MARET24", 3000)}}},
                                  QJsonObject{{"product", "400411"},
                                              {"unique_numbers", QJsonArray{"110012345"}},
                                              {"name", "HADI SUSILO"},
@@ -126,6 +135,28 @@ private slots:
         QTEST((r.Reference1 + r.Reference2).trimmed(), "periods");
         QTEST(r.Language, "language");
         QCOMPARE(r.AdminFee.toLongLong(), 2000);
+    }
+
+    // A bill whose first page names too few pages: each page request must carry the mark the
+    // answer before it gave, and the second names the true last page.
+    void lastPageGrows_data()
+    {
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("first") << QByteArray() << QByteArray("00") << QByteArray("001002");
+        QTest::newRow("second") << QByteArray("001002") << QByteArray("00") << QByteArray("002003");
+        QTest::newRow("last") << QByteArray("002003") << QByteArray("00") << QByteArray("003003");
+        QTest::newRow("first page's true count")
+            << QByteArray("001003") << QByteArray("30") << QByteArray();
+    }
+
+    void lastPageGrows()
+    {
+        QFETCH(QByteArray, asked);
+        const Fields page = inquiry(6, "400431", "220055555", asked);
+        QTEST(page.value(39), "code");
+        QTEST(page.value(120), "mark");
     }
 
     void badPageMarks_data()
