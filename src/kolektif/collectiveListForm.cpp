@@ -424,6 +424,9 @@ bool TCollectiveListForm::checkAndStoreMember(const MemberCheck &Check)
     if (!StoreMember(m_collectorId, Check.customerId, name, Check.storedProduct, Check.reserved,
                      StatusAdded))
         return false;
+    // Through the synchronisation the row comes back under the category code alone.
+    if (!Check.checkedProduct.isEmpty())
+        RememberCheckedProduct(m_collectorId, Check.customerId, Check.checkedProduct);
     showInfo(MemberAddedText);
     QList<QByteArray> cells{Check.customerId, Check.trimName ? name : name.trimmed()};
     cells += Check.moreCells;
@@ -613,13 +616,15 @@ collectivelist::WorkRow TCollectiveListForm::printedRow(int Row)
     TInquiryRequest request;
     request.payload = PadRight(id, 20) + "00";
     if (m_print.inquiryProduct.isEmpty()) {
-        request.product = storedProductOf(Row);
+        request.product = billProductOf(Row);
+        if (request.product.isEmpty())
+            return reasonRow(id, UncheckedMemberText);
         request.route = Route::forProduct(request.product);
     } else {
         request.product = m_print.inquiryProduct;
         request.route.entry = m_category.entry;
     }
-    // "XXXXXX" or a product no entry serves goes to no host at all.
+    // A product no entry serves goes to no host at all.
     if (request.route.unroutable)
         return reasonRow(id, NoRouteText);
     PaymentTemplate unused;

@@ -177,6 +177,8 @@ protected:
     // The product a grid row's member is stored with: the category's code unless the form
     // shows it.
     virtual QByteArray storedProductOf(int Row) const;
+    // The product a grid row's member's bill is asked under (empty: not known).
+    virtual QByteArray billProductOf(int Row) const { return storedProductOf(Row); }
     // After the grid was filled for a chosen collector.
     virtual void membersShown() {}
 
@@ -189,6 +191,8 @@ protected:
         QByteArray payload;       // behind product and "0"
         QByteArray storedProduct; // pcode of the stored member
         QByteArray reserved;      // reserved_1 of the stored member
+        // Not empty: kept beside the stored member (RememberCheckedProduct).
+        QByteArray checkedProduct;
         QList<QByteArray> acceptedCodes;
         bool trimName = false;
         // The cells after id and name of the new grid row.

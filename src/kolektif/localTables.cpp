@@ -622,6 +622,7 @@ void DeleteLocalTables(const QString &Folder)
     for (const TableDef *def : {&collectorTable(), &memberTable(), &labourTable()})
         DbfTable::remove(tablePath(*def, Folder));
     QFile::remove(QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(SynchronisedMarkName)));
+    QFile::remove(QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(CheckedProductFileName)));
 }
 
 bool CollectiveTablesSynchronised(const QString &Folder)
@@ -1027,4 +1028,72 @@ bool CollectorExists(const QByteArray &CollectorId, const QString &Folder)
                 [&](const LocalTable &t, int r) { return t.text(r, C_ID) == id; },
                 [](const LocalTable &, int) { return QByteArray(); })
                 .isEmpty();
+}
+
+namespace
+{
+
+QString checkedProductPath(const QString &Folder)
+{
+    return QDir(tablesFolder(Folder)).filePath(QString::fromLatin1(CheckedProductFileName));
+}
+
+// Lines "collector|customer|product"; a missing file holds none.
+QList<QByteArrayList> checkedProducts(const QString &Folder)
+{
+    QList<QByteArrayList> rows;
+    QFile file(checkedProductPath(Folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArrayList f = line.trimmed().split('|');
+        if (f.size() == 3 && !f[0].isEmpty() && !f[1].isEmpty() && !f[2].isEmpty())
+            rows.append(f);
+    }
+    return rows;
+}
+
+} // namespace
+
+bool RememberCheckedProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                            const QByteArray &Product, const QString &Folder)
+{
+    const QByteArray collector = NormalizeKey(CollectorId);
+    const QByteArray customer = NormalizeKey(CustomerId);
+    const QByteArray product = NormalizeKey(Product);
+    // The separators would split a line: no key carries them.
+    for (const QByteArray &key : {collector, customer, product}) {
+        if (key.isEmpty() || key.contains('|') || key.contains('\n'))
+            return false;
+    }
+    QByteArray text;
+    for (const QByteArrayList &row : checkedProducts(Folder)) {
+        if (row[0] != collector || row[1] != customer)
+            text += row.join('|') + '\n';
+    }
+    text += collector + '|' + customer + '|' + product + '\n';
+    QSaveFile file(checkedProductPath(Folder));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+QByteArray CheckedProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                          const QString &Folder)
+{
+    const QByteArray collector = NormalizeKey(CollectorId);
+    const QByteArray customer = NormalizeKey(CustomerId);
+    for (const QByteArrayList &row : checkedProducts(Folder)) {
+        if (row[0] == collector && row[1] == customer)
+            return row[2];
+    }
+    return {};
+}
+
+QByteArray MemberBillProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                             const QByteArray &StoredCode, const QByteArray &CategoryCode,
+                             const QString &Folder)
+{
+    const QByteArray stored = NormalizeKey(StoredCode);
+    if (stored != NormalizeKey(CategoryCode))
+        return stored;
+    return CheckedProduct(CollectorId, CustomerId, Folder);
 }

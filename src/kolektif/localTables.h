@@ -59,7 +59,8 @@ void RecoverLocalTables(const QString &Folder = QString());
 // Tests: runs between the commit mark and the first rename.
 void setTableCommitHook(std::function<void()> Hook);
 
-// Deletes the three tables, those that exist, and the mark of their synchronisation.
+// Deletes the three tables, those that exist, the mark of their synchronisation and the products
+// kept beside them.
 void DeleteLocalTables(const QString &Folder = QString());
 
 // The mark beside the tables that a synchronisation has filled them once: tables made at
@@ -179,3 +180,25 @@ bool StoreMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
 bool StoreLabourMember(const QList<QByteArray> &Row, int Status, const QString &Folder = QString());
 // A collector row with that id exists, whatever its status and category.
 bool CollectorExists(const QByteArray &CollectorId, const QString &Folder = QString());
+
+// --- The product of a multibiller member's check ---------------------------------------------
+
+// The tables and the host's lists keep a multibiller member under the category code; the
+// product its member check was made with is kept beside them, in "DATA_002.prd" (one line
+// "collector|customer|product" each, written whole), so that its bill is asked of that
+// product's host. Keys as NormalizeKey makes them; a later check of the same member replaces
+// the product. False when it cannot be written.
+inline constexpr char CheckedProductFileName[] = "DATA_002.prd";
+// What a member under the category code with no product kept beside it shows instead of a bill.
+inline constexpr char UncheckedMemberText[] =
+    "PRODUK ANGGOTA BELUM DIKETAHUI, CEK ULANG: HAPUS LALU TAMBAH LAGI DI KOLEKTIF > MULTIBILLER";
+bool RememberCheckedProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                            const QByteArray &Product, const QString &Folder = QString());
+// The product kept for the member; empty when none was kept.
+QByteArray CheckedProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                          const QString &Folder = QString());
+// The product a member's bill is asked under: the stored code, or for the category code the
+// product kept beside it (empty when none was kept).
+QByteArray MemberBillProduct(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                             const QByteArray &StoredCode, const QByteArray &CategoryCode,
+                             const QString &Folder = QString());

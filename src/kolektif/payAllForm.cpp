@@ -231,7 +231,8 @@ TPayAllForm::TPayAllForm(QWidget *parent, const Family &Family)
 
 TPayAllForm::~TPayAllForm() = default;
 
-QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product)
+QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product,
+                               const QByteArray &Category)
 {
     QList<PayAllRow> rows;
     for (const QByteArray &line : MembersOfCollector(CollectorId)) {
@@ -241,7 +242,9 @@ QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &
         PayAllRow row;
         row.customerId = f[1].trimmed();
         row.name = f[2].trimmed();
-        row.product = Product.isEmpty() ? f[3].trimmed() : Product;
+        row.product = Product.isEmpty()
+                          ? MemberBillProduct(CollectorId, row.customerId, f[3], Category)
+                          : Product;
         row.phone = f[6].trimmed();
         rows.append(row);
     }
@@ -275,12 +278,14 @@ int TPayAllForm::billColumn() const
 
 QList<PayAllRow> TPayAllForm::members(const QByteArray &CollectorId)
 {
-    return storedMembers(CollectorId, m_family.bill.product);
+    return storedMembers(CollectorId, m_family.bill.product, m_family.category);
 }
 
 QByteArray TPayAllForm::notAsked(const PayAllRow &Member)
 {
     // Sent to whatever host was selected last, the category code would reach the wrong biller.
+    if (m_family.bill.product.isEmpty() && Member.product.isEmpty())
+        return UncheckedMemberText;
     if (m_family.bill.product.isEmpty() &&
         (Member.product == m_family.category || Route::forProduct(Member.product).unroutable))
         return "KODE PRODUK " + Member.product + " TIDAK DAPAT DIBAYAR DI SINI";

@@ -49,8 +49,10 @@ struct PayAllCounts {
 };
 
 // The members of MembersOfCollector as rows: id, stored name, the product given (or, when
-// empty, the stored one) and the stored reserved text.
-QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product);
+// empty, the stored one, which for the Category code is the product kept beside it, empty when
+// none was kept) and the stored reserved text.
+QList<PayAllRow> storedMembers(const QByteArray &CollectorId, const QByteArray &Product,
+                               const QByteArray &Category = {});
 
 // The summary of a run: the four lines of the form, then the unknown line of the same form.
 QByteArrayList payAllSummaryLines(const PayAllCounts &Counts);

@@ -1,5 +1,7 @@
 #include "kolektif/u_kolektifPDAM.h"
 
+#include "kolektif/localTables.h"
+
 #include "shell/widgetKit.h"
 
 #include "host/u_DM.h"
@@ -86,6 +88,11 @@ QByteArray Tf_KolektifPDAM::storedProductOf(int Row) const
     return cell(Row, 3);
 }
 
+QByteArray Tf_KolektifPDAM::billProductOf(int Row) const
+{
+    return MemberBillProduct(chosenCollectorId(), cell(Row, 1), cell(Row, 3), MultibillerCategory);
+}
+
 void Tf_KolektifPDAM::btnTambahAnggotaClick()
 {
     const QByteArray id = txtIdpel->text().toLatin1();
@@ -105,6 +112,7 @@ void Tf_KolektifPDAM::btnTambahAnggotaClick()
     check.route = Route::forProduct(product);
     check.payload = PadRight(id, 20) + "00";
     check.storedProduct = product;
+    check.checkedProduct = product;
     check.reserved = "reserved_1";
     check.acceptedCodes = {"00", "54", "60", "61", "62", "64", "87", "88"};
     check.moreCells = {product};

@@ -1,6 +1,7 @@
 // The multibiller collective list (collectors of category "XXXXXX"): members of multifinance,
 // telecom, pay-TV and water products, each checked with its product's host and stored under
-// that product, so that the printed list and pay-all reach the same host.
+// that product, the product also kept beside the tables, so that the printed list and pay-all
+// reach the same host after the host has listed the member back under the category code.
 #pragma once
 
 #include "kolektif/collectiveListForm.h"
@@ -21,5 +22,6 @@ public:
 protected:
     void btnTambahAnggotaClick() override;
     QByteArray storedProductOf(int Row) const override;
+    QByteArray billProductOf(int Row) const override;
     void fillEntryLists() override;
 };

@@ -32,6 +32,7 @@ using namespace collectivelist;
 struct Member {
     QByteArray id;
     QByteArray product; // stored product (multibiller), else the category's
+    QByteArray checked; // the product kept beside a multibiller member (none: empty)
 };
 Q_DECLARE_METATYPE(Member)
 
@@ -131,9 +132,12 @@ private:
         const QByteArray category = s == Screen::Electricity ? "100301"
                                     : s == Screen::Health    ? "900001"
                                                              : "XXXXXX";
-        for (const Member &m : Members)
+        for (const Member &m : Members) {
             QVERIFY(AddMember(collectorOf(s), m.id, "ANGGOTA",
                               m.product.isEmpty() ? category : m.product, "reserved_1", false, 0));
+            if (!m.checked.isEmpty())
+                QVERIFY(RememberCheckedProduct(collectorOf(s), m.id, m.checked));
+        }
     }
 
     void open(Screen s)
@@ -219,7 +223,9 @@ private slots:
             << QByteArrayList{"TOTAL SUKSES :        1 DARI        3"};
         QTest::newRow("multibiller")
             << int(Screen::Multibiller)
-            << QList<Member>{{"220012345", "400431"},
+            // The first came back from the host under the category code, its check's product
+            // kept; the last has none kept.
+            << QList<Member>{{"220012345", "XXXXXX", "400431"},
                              {"0227310002", "520011"},
                              {"0227310001", "520011"},
                              {"0227319999", "XXXXXX"}}
@@ -227,7 +233,7 @@ private slots:
                                   noAnswer("0227310001")}
             << QByteArrayList{"00|220012345|YULIA RAHMA|MAR24-MAR24|66.000", "65|0227310002|IDDIBLOKIR||",
                               "17|0227310001|Transaksi Gagal||",
-                              "99|0227319999|" + QByteArray(NoRouteText) + "||"}
+                              "99|0227319999|" + QByteArray(UncheckedMemberText) + "||"}
             << QByteArrayList{"005XXXXXX" + PadRight(MultibillerCollector, 12) +
                               PadRight("0227310002", 20)}
             << QByteArrayList{"TOTAL SUKSES :        1 DARI        4"};

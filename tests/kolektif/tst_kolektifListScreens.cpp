@@ -650,6 +650,8 @@ private slots:
                  QByteArrayList{QByteArray(MultibillerCollector) +
                                 "|110012345|HADI SUSILO|400411|RESERVED_1"});
         QCOMPARE(gridRows(form->gridPelanggan), QByteArrayList{"1|110012345|HADI SUSILO|400411"});
+        // Kept beside the row too, for when the host lists it back under the category code.
+        QCOMPARE(CheckedProduct(MultibillerCollector, "110012345"), QByteArray("400411"));
 
         form->gridPelanggan->setCurrentCell(0, 1);
         click(form->btnHapusAnggota, {MessageButton::Ya, MessageButton::OK});

@@ -57,6 +57,7 @@ private slots:
     void createKeepsExistingTables();
     void missingTables();
     void defaultFolderIsExeFolder();
+    void checkedProducts();
 
 private:
     QString folder() const { return m_dir->path(); }
@@ -488,6 +489,33 @@ void TestLocalTables::defaultFolderIsExeFolder()
     QVERIFY(QFile::exists(QDir(home.path()).filePath(CollectorTableName)));
     QCOMPARE(CollectorsWithStatus(1), Rows{"ABC123456001|ONE|100301"});
     QCOMPARE(CollectorsWithStatus(1, folder()), Rows{});
+}
+
+
+// The product a multibiller member was checked with, kept beside the tables: by collector and
+// customer, a later check replacing it, gone with the tables, and the bill's product of a row.
+void TestLocalTables::checkedProducts()
+{
+    QCOMPARE(CheckedProduct(Kol1, "0227319999", folder()), QByteArray());
+    QVERIFY(RememberCheckedProduct(Kol1, " 0227319999 ", "520011", folder()));
+    QVERIFY(RememberCheckedProduct(Kol2, "0227319999", "204111", folder()));
+    QCOMPARE(CheckedProduct(Kol1, "0227319999", folder()), QByteArray("520011"));
+    QCOMPARE(CheckedProduct(Kol2, "0227319999", folder()), QByteArray("204111"));
+    QVERIFY(RememberCheckedProduct(Kol1, "0227319999", "400431", folder()));
+    QCOMPARE(CheckedProduct(Kol1, "0227319999", folder()), QByteArray("400431"));
+    QCOMPARE(CheckedProduct(Kol2, "0227319999", folder()), QByteArray("204111"));
+    // A key that would split its line is not kept.
+    QVERIFY(!RememberCheckedProduct(Kol1, "02|27", "520011", folder()));
+    QVERIFY(!RememberCheckedProduct(Kol1, "0227", "", folder()));
+
+    QCOMPARE(MemberBillProduct(Kol1, "0227319999", "XXXXXX", "XXXXXX", folder()),
+             QByteArray("400431"));
+    QCOMPARE(MemberBillProduct(Kol1, "0227319999", "520011", "XXXXXX", folder()),
+             QByteArray("520011"));
+    QCOMPARE(MemberBillProduct(Kol1, "0227310000", "XXXXXX", "XXXXXX", folder()), QByteArray());
+
+    DeleteLocalTables(folder());
+    QCOMPARE(CheckedProduct(Kol1, "0227319999", folder()), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestLocalTables)

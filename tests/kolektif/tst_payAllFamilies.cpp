@@ -164,9 +164,11 @@ void TestPayAllFamilies::multibillerRowsGoToTheirOwnEntry()
                               {"204111", "7700112233", "RUMAH SEHAT", 99000}});
              }),
              qPrintable(fx.errorString()));
+    // RUMAH came back from the host under the category code; its check's product is kept.
     storeMembers("XXXXXX", {{"0227310001", "TOKO", "520011"},
                             {"0227319999", "BARU", "XXXXXX"},
-                            {"7700112233", "RUMAH", "204111"}});
+                            {"7700112233", "RUMAH", "XXXXXX"}});
+    QVERIFY(RememberCheckedProduct(Collector, "7700112233", "204111"));
     const int loadMark = fx.mark();
     Tf_PaymentKolektifMB form;
     form.show();
@@ -174,9 +176,11 @@ void TestPayAllFamilies::multibillerRowsGoToTheirOwnEntry()
     QCOMPARE(form.rows().size(), 2);
     QCOMPARE(gridCell(form, 1, 4), QByteArray("520011"));
     QCOMPARE(gridCell(form, 2, 4), QByteArray("204111"));
-    // The category code names no biller: nothing is sent for it, and it is named.
+    // The category code with no product kept names no biller: nothing is sent for it, and the
+    // cashier is told to check it again.
     QVERIFY(fx.requests(loadMark, "0227319999").isEmpty());
-    QVERIFY(form.txtSummary->toPlainText().contains("0227319999 BARU: KODE PRODUK XXXXXX"));
+    QVERIFY(form.txtSummary->toPlainText().contains(
+        QByteArray("0227319999 BARU: ") + UncheckedMemberText));
     QCOMPARE(requestsOn(fx, loadMark, 4), (QByteArrayList{"0800 001", "0200 380000"}));
 
     const int mark = fx.mark();
