@@ -271,18 +271,8 @@ PaymentRules Tf_pdam::runRules()
         showInfo(text);
         return text;
     };
-    rules.sheetPlanFor = [this](SheetPlan Plan, const TPaymentRequest &Request, int Sheets) {
-        const QByteArray id = Request.customer;
-        water::listSheetLines(Plan, id);
-        // The payment stands: the cashier reprints, never pays again.
-        Plan.onSheet = [this, id, Sheets](int Sheet, const PaymentOutcome &Outcome, bool) {
-            if (Outcome.accepted())
-                return;
-            showInfo("PEMBAYARAN IDPEL " + id + " BERHASIL, LEMBAR STRUK " +
-                     QByteArray::number(Sheet + 1) + "/" + QByteArray::number(Sheets) +
-                     " TIDAK DITERIMA.\r\nJANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK "
-                     "ULANG.");
-        };
+    rules.sheetPlanFor = [](SheetPlan Plan, const TPaymentRequest &Request, int) {
+        water::listSheetLines(Plan, Request.customer);
         return Plan;
     };
     return rules;

@@ -271,8 +271,10 @@ ExchangeFailure TDM::SendPayment(const QByteArray &PreviousAnswer, const QByteAr
 
     const QByteArray request = PackRequest(m, TransactionMti);
     // A payment without an answer has an unknown outcome, which the screen says in its one
-    // text: the exchange's "try again" box is not for it (a follow-up sheet keeps the box).
-    const bool timeoutBox = ProcessingCode != ::ProcessingCode::Payment;
+    // text: the exchange's "try again" box is not for it. Nor for a follow-up sheet (its number
+    // in field 120) of a paid bill: the screen says how to print it again.
+    const bool sheet = ProcessingCode == ::ProcessingCode::FollowUp && !Data120.isEmpty();
+    const bool timeoutBox = ProcessingCode != ::ProcessingCode::Payment && !sheet;
     if (NotSent)
         *NotSent = request.isEmpty();
     return sendPacked(request, Answer, [&](const QByteArray &r, QByteArray &a) {

@@ -6,14 +6,21 @@
 
 #include <utility>
 
-QByteArray missingSheetText(const QByteArray &ReceiptText, const QByteArray &LineBreak)
+QByteArray missingSheetText(const QByteArray &Customer, int Sheet, int Sheets,
+                            const QByteArray &ReceiptText, const QByteArray &LineBreak)
 {
-    const QByteArray text =
+    QByteArray text = "PEMBAYARAN IDPEL " + Customer + " BERHASIL, LEMBAR STRUK " +
+                      QByteArray::number(Sheet + 1) + "/" + QByteArray::number(Sheets) +
+                      " TIDAK DITERIMA." + LineBreak +
+                      "JANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK ULANG.";
+    const QByteArray host =
         ReplaceAll(ReplaceAll(ReceiptText, ReceiptStubMarker, QByteArray()), "|", LineBreak);
-    return text.isEmpty() ? QByteArray(SheetFailureText) : text;
+    if (!host.isEmpty())
+        text += LineBreak + LineBreak + host;
+    return text;
 }
 
-SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request)
+SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request, int Sheets)
 {
     SheetPlan plan;
     plan.receipt = Rules.receipt;
@@ -27,9 +34,11 @@ SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Re
     };
     if (Rules.show) {
         plan.onSheet = [Form = Rules.receipt.form, LineBreak = Rules.sheetLineBreak,
-                        Show = Rules.show](int, const PaymentOutcome &Outcome, bool) {
+                        Show = Rules.show, Customer = Request.customer,
+                        Sheets](int Sheet, const PaymentOutcome &Outcome, bool) {
             if (!Outcome.accepted())
-                Show(missingSheetText(receiptText(Outcome.answer(), Form), LineBreak));
+                Show(missingSheetText(Customer, Sheet, Sheets,
+                                      receiptText(Outcome.answer(), Form), LineBreak));
         };
     }
     return plan;
@@ -79,7 +88,7 @@ PrintedReceipts PaymentByRules::receipts(const PaymentOutcome &Payment,
         Progress(printed);
     if (printed.sheets <= 1)
         return printed;
-    SheetPlan plan = followUpSheetPlan(m_rules, Request);
+    SheetPlan plan = followUpSheetPlan(m_rules, Request, printed.sheets);
     if (m_rules.sheetPlanFor)
         plan = m_rules.sheetPlanFor(std::move(plan), Request, printed.sheets);
     const auto box = plan.onSheet;

@@ -11,8 +11,6 @@
 
 #include <functional>
 
-// The box of a follow-up sheet that came without a text (or not at all).
-inline constexpr char SheetFailureText[] = "Ada kegagalan proses pelunasan";
 
 struct PaymentRules {
     AcceptanceRule rule = AcceptanceRule::Full;
@@ -56,12 +54,15 @@ struct PrintedReceipts {
 };
 
 // The sheets' log lines ("Payment L pc." product " id." customer ...) and the box of a sheet that
-// did not come, for one payment under Rules.
-SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request);
+// did not come, for one payment under Rules that announced Sheets.
+SheetPlan followUpSheetPlan(const PaymentRules &Rules, const TPaymentRequest &Request, int Sheets);
 
-// The box text of a sheet that did not come: its receipt text without the stub mark and with
-// every "|" as LineBreak, or SheetFailureText when nothing is left.
-QByteArray missingSheetText(const QByteArray &ReceiptText, const QByteArray &LineBreak);
+// The box text of sheet Sheet (counted from 0) of Sheets that did not come after the payment was
+// accepted: the bill is paid, the sheet is printed again from CETAK ULANG and never paid again;
+// then the sheet answer's receipt text, if any, without the stub mark and with every "|" as
+// LineBreak, which also joins the lines.
+QByteArray missingSheetText(const QByteArray &Customer, int Sheet, int Sheets,
+                            const QByteArray &ReceiptText, const QByteArray &LineBreak);
 
 class PaymentByRules
 {

@@ -632,7 +632,11 @@ void TestPlnPostpaid::sheetWithoutAnswer()
     RunSummaryCatcher summary;
     payAll(175500, {MessageButton::Ya, MessageButton::OK, MessageButton::OK});
     QCOMPARE(shownTexts(),
-             (QByteArrayList{Confirmation, "Ada kegagalan proses pelunasan", Done}));
+             (QByteArrayList{Confirmation,
+                             "PEMBAYARAN IDPEL " + Customers[0] +
+                                 " BERHASIL, LEMBAR STRUK 2/3 TIDAK DITERIMA.\r\nJANGAN DIBAYAR "
+                                 "ULANG, CETAK ULANG LEWAT MENU CETAK ULANG.",
+                             Done}));
     QCOMPARE(fx.transactions("170000", mark).size(), 2);
     QCOMPARE(payments(mark).size(), 3);
     QCOMPARE(fx.printedJobs().size(), 4);

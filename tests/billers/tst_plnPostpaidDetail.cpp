@@ -209,7 +209,9 @@ void TestPlnPostpaidDetail::paid()
 
     QByteArrayList expected{Confirmation};
     if (!sheetAnswered)
-        expected << "Ada kegagalan proses pelunasan";
+        expected << "PEMBAYARAN IDPEL " + id +
+                        " BERHASIL, LEMBAR STRUK 2/2 TIDAK DITERIMA.\r\nJANGAN DIBAYAR ULANG, "
+                        "CETAK ULANG LEWAT MENU CETAK ULANG.";
     expected << Done;
     QCOMPARE(shownTexts(), expected);
     QCOMPARE(InquiryCounter, 0);

@@ -535,6 +535,39 @@ private slots:
         QVERIFY(MessageScript::shown().isEmpty());
     }
 
+    // A payment or a paid bill's follow-up sheet without an answer shows no "try again" box:
+    // the screen says what stands. A status check (no sheet number) keeps it.
+    void failedPaymentExchangeBox_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("data120");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("payment") << QByteArray("180000") << QByteArray() << false;
+        QTest::newRow("follow-up sheet") << QByteArray("170000") << QByteArray("1") << false;
+        QTest::newRow("status check") << QByteArray("170000") << QByteArray() << true;
+    }
+
+    void failedPaymentExchangeBox()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, data120);
+        QFETCH(bool, boxShown);
+        TIsoZUV templ;
+        for (const auto &[n, value] : std::initializer_list<std::pair<int, QByteArray>>{
+                 {3, "380000"}, {4, "000000021600"}, {7, "0314093000"}, {11, "140930"},
+                 {39, "00"}, {41, "LKT00101"}, {42, field42("LKT00001")}, {48, "9999990OLD"}})
+            templ.SetBit(n, value);
+        QVERIFY(fx.sim->addFault({{"code", QString::fromLatin1(code)}, {"count", 1},
+                                  {"cut_bytes", 5}}));
+        if (boxShown)
+            MessageScript::queue(MessageButton::OK);
+        QByteArray answer;
+        dm->SendPayment(templ.Pack(0, "0210").mid(2), "0", "", code, data120, "", answer);
+        QCOMPARE(answer, QByteArray());
+        QCOMPARE(MessageScript::shown().size(), boxShown ? 1 : 0);
+        MessageScript::clear();
+    }
+
     // A failed exchange gives nothing, not the exchange's "ERROR" text.
     void failedExchangeGivesEmptyAnswer()
     {

@@ -191,7 +191,11 @@ void TestPaymentRules::singleAndRunAlike_data()
                           "LEMBAR|2 ASLI 000123 REF000000001 1"}
         << QByteArrayList{payLog[0], payLog[1], sheetHead + " 3.170000 L.1", sheetHead + " 39.00",
                           sheetHead + " 3.170000 L.2", sheetHead + " 39.05"}
-        << QByteArrayList{"box: GAGAL\r\nLEMBAR", "TRANSAKSI SELESAI"} << true;
+        << QByteArrayList{"box: PEMBAYARAN IDPEL 512345678901 BERHASIL, LEMBAR STRUK 3/3 TIDAK "
+                          "DITERIMA.\r\nJANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK "
+                          "ULANG.\r\n\r\nGAGAL\r\nLEMBAR",
+                          "TRANSAKSI SELESAI"}
+        << true;
 
     QTest::newRow("paid, a sheet without answer")
         << QList<HostReply>{{answer("00", "STRUK", "2")}, {}} << ReceiptForm::WithStub
@@ -199,7 +203,11 @@ void TestPaymentRules::singleAndRunAlike_data()
         << QByteArrayList{pay, "1 " + Template + " 0 170000 48:DATA48 120:1 46:"}
         << QByteArrayList{"STRUK[*-*]STUB ASLI 000123 REF000000001 1"}
         << QByteArrayList{payLog[0], payLog[1], sheetHead + " 3.170000 L.1", sheetHead + " 39."}
-        << QByteArrayList{"box: Ada kegagalan proses pelunasan", "TRANSAKSI SELESAI"} << true;
+        << QByteArrayList{"box: PEMBAYARAN IDPEL 512345678901 BERHASIL, LEMBAR STRUK 2/2 TIDAK "
+                          "DITERIMA.\r\nJANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK "
+                          "ULANG.",
+                          "TRANSAKSI SELESAI"}
+        << true;
 
     QTest::newRow("refused")
         << QList<HostReply>{{answer("51", "SALDO KURANG")}} << ReceiptForm::WithStub
@@ -262,21 +270,25 @@ void TestPaymentRules::missingSheetText_data()
     QTest::addColumn<QByteArray>("receipt");
     QTest::addColumn<QByteArray>("lineBreak");
     QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("no answer") << QByteArray() << QByteArray("\r\n")
-                               << QByteArray("Ada kegagalan proses pelunasan");
+    // The bill stands paid: the sheet is printed again, never paid again.
+    const auto paid = [](const QByteArray &Break) {
+        return "PEMBAYARAN IDPEL 5123 BERHASIL, LEMBAR STRUK 2/3 TIDAK DITERIMA." + Break +
+               "JANGAN DIBAYAR ULANG, CETAK ULANG LEWAT MENU CETAK ULANG.";
+    };
+    QTest::newRow("no answer") << QByteArray() << QByteArray("\r\n") << paid("\r\n");
     QTest::newRow("stub mark alone") << QByteArray("[*-*]") << QByteArray("\r\n")
-                                     << QByteArray("Ada kegagalan proses pelunasan");
+                                     << paid("\r\n");
     QTest::newRow("list screen") << QByteArray("GAGAL|LEMBAR[*-*]STUB") << QByteArray("\r\n")
-                                 << QByteArray("GAGAL\r\nLEMBARSTUB");
+                                 << paid("\r\n") + "\r\n\r\nGAGAL\r\nLEMBARSTUB";
     QTest::newRow("pay-all: CR alone") << QByteArray("GAGAL|LEMBAR") << QByteArray("\r")
-                                       << QByteArray("GAGAL\rLEMBAR");
+                                       << paid("\r") + "\r\rGAGAL\rLEMBAR";
 }
 
 void TestPaymentRules::missingSheetText()
 {
     QFETCH(QByteArray, receipt);
     QFETCH(QByteArray, lineBreak);
-    QTEST(::missingSheetText(receipt, lineBreak), "shown");
+    QTEST(::missingSheetText("5123", 1, 3, receipt, lineBreak), "shown");
 }
 
 namespace
