@@ -194,7 +194,7 @@ BENCHMARK(BM_RecordExchange)->Unit(benchmark::kMillisecond);
 void BM_ReadRecord(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(paidcheck::readRecord(recordAnswer));
+        benchmark::DoNotOptimize(paidcheck::readRecord(recordAnswer, Customer));
 }
 BENCHMARK(BM_ReadRecord)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // bills are the ledger's bookings of the point, oldest first, then the point's "paid_records"
 // whose field 48 holds the ID.
 
+#include "simAnswer.h"
 #include "simAuth.h"
 #include "simDispatch.h"
 #include "simLedger.h"
@@ -53,6 +54,16 @@ Record bookingRecord(const SimBooking &Booking)
         record[62] = Booking.receipt;
     if (!record.contains(63))
         record[63] = Booking.stub;
+    // The booked bill's private data, so that the record says whose bill it is.
+    if (!record.contains(48)) {
+        SimBill bill;
+        bill.name = Booking.name;
+        bill.adminFee = Booking.adminFee;
+        record[48] = simPrivateDataRecord(Booking.product, Booking.customerIds, bill,
+                                          Booking.billAmount, Booking.time);
+    }
+    if (!record.contains(39))
+        record[39] = "00";
     return record;
 }
 

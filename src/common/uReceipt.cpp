@@ -572,6 +572,22 @@ PrintResult PrintRawLinesContinuous(const QByteArrayList &Lines)
     return printRaw(Lines, rfpCondensed, std::numeric_limits<int>::max());
 }
 
+PrintResult PrintRawFormLines(const QByteArrayList &Lines)
+{
+    return GuardedPrint([&]() -> PrintResult {
+        TRAWPrinter printer;
+        printer.SetPageHeight(std::numeric_limits<int>::max());
+        printer.SetSendInitString(false);
+        printer.SetEjectOnFinish(false);
+        printer.BeginDoc();
+        // Raw writes: a written line would send the component's pitch again after it.
+        for (const QByteArray &line : Lines)
+            printer.WriteRaw(line + "\n\r");
+        printer.EndDoc();
+        return {};
+    });
+}
+
 PrintResult PrintViaTempFile(const QByteArrayList &Lines)
 {
     return GuardedPrint([&]() -> PrintResult {

@@ -102,6 +102,10 @@ PrintResult PrintRawLinesPitch(const QByteArrayList &Lines, TRAWPrinterFontPitch
 PrintResult PrintRawLines(const QByteArrayList &Lines);
 // Condensed pitch without the spooler page's form feed: for lines that feed their own pages.
 PrintResult PrintRawLinesContinuous(const QByteArrayList &Lines);
+// One raw job of a pre-printed form whose first line sets the printer up (reset, pitch, line
+// spacing): the lines go out as they are, each ended LF CR, with no font or pitch command of the
+// component after them, so the form prints in the pitch it chose.
+PrintResult PrintRawFormLines(const QByteArrayList &Lines);
 // Writes the lines, each ended by CR LF, to "debugprint_" + yymmddhhnnsszzz + ".txt" in the
 // temporary folder, sends it with PrintRawFile and deletes it.
 PrintResult PrintViaTempFile(const QByteArrayList &Lines);

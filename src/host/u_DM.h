@@ -81,6 +81,13 @@ public:
     void RefreshBalance();
     ExchangeFailure SendAdminRequest(const QByteArray &Data48, const QByteArray &Code,
                                      bool ShowBusy, QByteArray &Answer);
+    // Whether an administration exchange (SendAdminRequest, SendLogin) that ended with Failure
+    // has shown its box: every failure but the lock's refusal of a second exchange, which only
+    // logs. One failure gets one box, so a caller shows its own text only when this is false.
+    static bool AdminFailureShown(ExchangeFailure Failure)
+    {
+        return Failure != ExchangeFailure::None && Failure != ExchangeFailure::Refused;
+    }
     // To ReportEndpoint; the answer as SendToReporting gave it.
     ExchangeFailure SendReportRequest(const QByteArray &Data48, const QByteArray &Code,
                                       QByteArray &Answer);

@@ -56,24 +56,36 @@ QByteArray answerCode(const QByteArray &answer)
     return m.GetBit(39);
 }
 
-bool sendWithTries(const QByteArray &data48)
+// Set when an exchange of the push failed and has shown its box: the server is not there, so
+// the rest of the push (and the pull after it) waits for the next synchronisation instead of
+// showing the same failure again for every try and every row. The rows keep their status.
+bool serverLost = false;
+
+enum class SyncSend { Done, Refused, ServerLost };
+
+SyncSend sendWithTries(const QByteArray &data48)
 {
     for (int i = 0; i < SyncTries; ++i) {
         QByteArray answer;
-        dataModule().SendAdminRequest(data48, AdminCode::Collective, true, answer);
+        const ExchangeFailure failure =
+            dataModule().SendAdminRequest(data48, AdminCode::Collective, true, answer);
+        if (TDM::AdminFailureShown(failure)) {
+            serverLost = true;
+            return SyncSend::ServerLost;
+        }
         if (answerCode(answer) == "00")
-            return true;
+            return SyncSend::Done;
     }
-    return false;
+    return SyncSend::Refused;
 }
 
 bool memberSync(const QByteArray &data48, const QByteArray &shownId)
 {
-    if (sendWithTries(data48))
-        return true;
-    ShowMessageCode(InfoCode, InfoNumber,
-                    "SINKRONISASI ANGGOTA KOLEKTIF " + shownId + " GAGAL.");
-    return false;
+    const SyncSend sent = sendWithTries(data48);
+    if (sent == SyncSend::Refused)
+        ShowMessageCode(InfoCode, InfoNumber,
+                        "SINKRONISASI ANGGOTA KOLEKTIF " + shownId + " GAGAL.");
+    return sent == SyncSend::Done;
 }
 
 // A pull's list file: nothing when the host refused (field 62 shown), nothing came back (the
@@ -82,7 +94,10 @@ bool memberSync(const QByteArray &data48, const QByteArray &shownId)
 std::optional<QByteArray> fetchList(const char *subCode, const QByteArray &fetchFailed)
 {
     QByteArray answer;
-    dataModule().SendReportRequest(subCode, AdminCode::Collective, answer);
+    const ExchangeFailure failure =
+        dataModule().SendReportRequest(subCode, AdminCode::Collective, answer);
+    if (TDM::AdminFailureShown(failure))
+        serverLost = true;
     if (answer.trimmed().size() <= 2)
         return std::nullopt;
     TIsoZUV m;
@@ -181,12 +196,14 @@ QByteArray CollectiveDeleteMemberData(const QByteArray &CollectorId, const QByte
 bool SyncAddCollector(const QByteArray &CollectorId, const QByteArray &Name,
                       const QByteArray &ProductCode)
 {
-    return sendWithTries(CollectiveAddCollectorData(CollectorId, Name, ProductCode));
+    return sendWithTries(CollectiveAddCollectorData(CollectorId, Name, ProductCode)) ==
+           SyncSend::Done;
 }
 
 bool SyncDeleteCollector(const QByteArray &CollectorId, const QByteArray &ProductCode)
 {
-    return sendWithTries(CollectiveDeleteCollectorData(CollectorId, ProductCode));
+    return sendWithTries(CollectiveDeleteCollectorData(CollectorId, ProductCode)) ==
+           SyncSend::Done;
 }
 
 bool SyncAddMember(const QByteArray &CollectorId, const QByteArray &CustomerId,
@@ -253,32 +270,45 @@ QByteArray NextCollectorId(const QByteArray &ProductCode, bool *Exhausted)
 
 void PushCollectiveChanges(const QString &Folder)
 {
+    serverLost = false;
     for (const QByteArray &row : CollectorsWithStatus(StatusAdded, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row); // id|nama|pcode
         if (SyncAddCollector(f.value(0), f.value(1), f.value(2)))
             SetCollectorStatus(f.value(0), StatusInStep, Folder);
     }
     for (const QByteArray &row : CollectorsWithStatus(StatusDeleted, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row);
         if (SyncDeleteCollector(f.value(0), f.value(2)))
             DeleteCollectorRow(f.value(0), Folder);
     }
     for (const QByteArray &row : MembersWithStatus(StatusAdded, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row); // idkolektor|idpel|nama|pcode|reserved_1
         if (SyncAddMember(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)))
             SetMemberStatus(f.value(0), f.value(1), f.value(3), StatusInStep, Folder);
     }
     for (const QByteArray &row : LabourMembersWithStatus(StatusAdded, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row); // the 11 fields
         if (SyncAddLabourMember(f))
             SetLabourMemberStatus(f.value(0), f.value(1), StatusInStep, Folder);
     }
     for (const QByteArray &row : MembersWithStatus(StatusDeleted, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row);
         if (SyncDeleteMember(f.value(0), f.value(1), f.value(3)))
             DeleteMemberRow(f.value(0), f.value(1), f.value(3), Folder);
     }
     for (const QByteArray &row : LabourMembersWithStatus(StatusDeleted, Folder)) {
+        if (serverLost)
+            return;
         const QList<QByteArray> f = fields(row);
         if (SyncDeleteMember(f.value(0), f.value(1), LabourCategory))
             DeleteLabourMemberRow(f.value(0), f.value(1), Folder);
@@ -300,10 +330,20 @@ bool ProcessCollective(const QString &Folder)
     lastEnd = CollectiveSyncEnd::ListsNotTaken;
     try {
         PushCollectiveChanges(Folder);
+        if (serverLost) {
+            LogActivity("processing Kolektif: stopped, the administration server did not answer");
+            lastEnd = CollectiveSyncEnd::ServerLost;
+            return true;
+        }
         // Both lists first, then the three tables in one step: never one new and one old.
         CollectiveLists lists;
         bool taken = pullCollectorsAndMembers(lists);
-        pullLabourMembers(lists);
+        if (!serverLost)
+            pullLabourMembers(lists);
+        if (!taken && serverLost) {
+            lastEnd = CollectiveSyncEnd::ServerLost;
+            return true;
+        }
         if (!ReplaceCollectiveTables(lists, Folder)) {
             ShowMessageCode(InfoCode, InfoNumber, NotStored);
             taken = false;
@@ -334,6 +374,7 @@ QByteArray collectiveSyncEndText(CollectiveSyncEnd End)
     case CollectiveSyncEnd::Busy:
         return "SINKRONISASI TIDAK DIJALANKAN:\r\nPROSES KOLEKTIF LAIN SEDANG BERJALAN.";
     case CollectiveSyncEnd::NotRun:
+    case CollectiveSyncEnd::ServerLost: // the exchange's box has said it
         break;
     }
     return {};

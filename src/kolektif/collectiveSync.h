@@ -56,11 +56,12 @@ void PushCollectiveChanges(const QString &Folder = QString());
 // collectors and members ("001") and, whatever that gave, of labour members ("010"). A pull
 // replaces only its own tables and keeps the rows the host has not confirmed (status 1 or 2);
 // a refused, failed, cut or empty pull changes nothing (all but the empty one are shown). The
-// busy window is up to the end. Holds a CollectiveWorkScope: while other collective work is
+// busy window is up to the end. An exchange that fails (its box shown) ends the synchronisation
+// there: what is left waits for the next one (ServerLost, no text of its own). Holds a CollectiveWorkScope: while other collective work is
 // under way it does nothing but a program-log line and gives false; true when it ran.
 bool ProcessCollective(const QString &Folder = QString());
 
 // How the last synchronisation of this run ended, and the cashier's words for it.
-enum class CollectiveSyncEnd { NotRun, Busy, Synchronised, ListsNotTaken };
+enum class CollectiveSyncEnd { NotRun, Busy, Synchronised, ListsNotTaken, ServerLost };
 CollectiveSyncEnd LastCollectiveSync();
 QByteArray collectiveSyncEndText(CollectiveSyncEnd End);

@@ -98,7 +98,7 @@ QByteArrayList rowCells(const PaidBillRow &Row, int Number)
             Row.total, Row.date, Row.body, Row.ids, Row.period};
 }
 
-std::optional<PaidBillRow> readRecord(const QByteArray &Answer)
+std::optional<PaidBillRow> readRecord(const QByteArray &Answer, const QByteArray &Id)
 {
     const THostAnswer answer(Answer);
     if (!answer.whole())
@@ -107,6 +107,8 @@ std::optional<PaidBillRow> readRecord(const QByteArray &Answer)
     data.ParsePrivateData(privateDataForLayout(answer.field(48)));
     PaidBillRow row;
     row.customerId = data.UniqueNumbers.value(0);
+    if (row.customerId.trimmed().isEmpty())
+        row.customerId = PadRight(Id, QueryIdWidth).left(QueryIdWidth);
     row.name = data.CustomerName.trimmed();
     row.amount = grouped(data.Amount);
     row.adminFee = grouped(data.AdminFee);
@@ -114,6 +116,21 @@ std::optional<PaidBillRow> readRecord(const QByteArray &Answer)
     row.date = shownDate(data.TransDate);
     row.body = answer.body();
     return row;
+}
+
+QByteArray recordRefusal(const QByteArray &Answer)
+{
+    const THostAnswer answer(Answer);
+    if (!answer.whole())
+        return {};
+    const QByteArray code = answer.field(39).trimmed();
+    if (code.isEmpty() || code == "00")
+        return {};
+    for (const int n : {62, 48}) {
+        if (const QByteArray text = answer.field(n).trimmed(); !text.isEmpty())
+            return text;
+    }
+    return LookupFailedText;
 }
 
 bool listed(const QList<PaidBillRow> &Rows, const QByteArray &Id)

@@ -78,10 +78,16 @@ struct PaidBillRow {
 // The grid's ten columns for a row numbered Number.
 QByteArrayList rowCells(const PaidBillRow &Row, int Number);
 
-// The row of one record answer ("XX" + body), or nothing when none came or it cannot be
-// unpacked. Its response code and fields 42 and 45 are not looked at; a private-data record
-// too short for its items leaves them empty.
-std::optional<PaidBillRow> readRecord(const QByteArray &Answer);
+// The row of one record answer ("XX" + body) of the lookup of Id, or nothing when none came or
+// it cannot be unpacked. Fields 42 and 45 are not looked at; a private-data record too short for
+// its items leaves them empty, and one without a unique number lists Id as it was asked (padded
+// to 20), so that the row says whose it is and the same customer is caught as listed.
+std::optional<PaidBillRow> readRecord(const QByteArray &Answer, const QByteArray &Id);
+
+// The text of a record answer that is refused (field 39 given and not "00"): its field 62, else
+// its field 48, else the lookup's failure text; empty for any other answer. A refused record is
+// shown as this text, never as a row.
+QByteArray recordRefusal(const QByteArray &Answer);
 
 // Whether a listed row's ID, trimmed, is Id (case counts).
 bool listed(const QList<PaidBillRow> &Rows, const QByteArray &Id);

@@ -128,6 +128,16 @@ void showShortfall(QLabel *Label, const TF_InputBuktiSetorFtp::MonthView &View)
     Label->setPalette(palette);
 }
 
+// An administration request's reply. *Shown: the exchange has shown the box of its failure, so
+// the screen shows none of its own for it.
+AdminReply askAdmin(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy, bool *Shown)
+{
+    QByteArray answer;
+    *Shown = TDM::AdminFailureShown(
+        dataModule().SendAdminRequest(Data48, Code, ShowBusy, answer));
+    return readAdminReply(answer, Code);
+}
+
 } // namespace
 
 namespace slipscreen
@@ -389,9 +399,9 @@ void TF_InputBuktiSetorFtp::RefreshSlipInfo()
         refresh();
     }
 
-    QByteArray answer;
-    dataModule().SendAdminRequest(SettingsData48, AdminCode::DepositSlipInsert, true, answer);
-    const AdminReply settings = readAdminReply(answer, AdminCode::DepositSlipInsert);
+    bool settingsShown = false;
+    const AdminReply settings =
+        askAdmin(SettingsData48, AdminCode::DepositSlipInsert, true, &settingsShown);
     const bool settled = settings.answered && settings.code == "00";
     if (settled && DepositAccountNumber.trimmed().isEmpty()) {
         const QByteArray account = settings.message.GetBit(63);
@@ -407,7 +417,8 @@ void TF_InputBuktiSetorFtp::RefreshSlipInfo()
             PaymentPointAddress = GetPipeField(point, 2);
             PaymentPointLine3 = GetPipeField(point, 3);
         } else {
-            ShowResponseError("F05:I-RR", GetPipeField(point, 1), GetPipeField(point, 2));
+            if (settings.answered || !settingsShown)
+                ShowResponseError("F05:I-RR", GetPipeField(point, 1), GetPipeField(point, 2));
             LogActivity("gagal proses akses data PP dari server");
             // The point's name stays: every request carries it and the status line shows it.
             PaymentPointAddress.clear();
@@ -507,12 +518,11 @@ void TF_InputBuktiSetorFtp::loadSlipList()
     m_slips.clear();
     m_chosen = -1;
     refresh();
-    QByteArray answer;
-    dataModule().SendAdminRequest(ListSlips, AdminCode::DepositSlip, false, answer);
-    const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
+    bool shown = false;
+    const AdminReply reply = askAdmin(ListSlips, AdminCode::DepositSlip, false, &shown);
     if (reply.answered && reply.code == "00")
         m_slips = slipListOf(reply.text);
-    else
+    else if (reply.answered || !shown)
         info(slipscreen::slipInfoFailedText());
     refresh();
 }
@@ -527,11 +537,11 @@ void TF_InputBuktiSetorFtp::txtListCNChange(int Index)
         info("Bukti Setor yang anda pilih Kosong !");
         return;
     }
-    QByteArray answer;
-    dataModule().SendAdminRequest(SlipDetailsOf + number, AdminCode::DepositSlip, true, answer);
-    const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
+    bool shown = false;
+    const AdminReply reply = askAdmin(SlipDetailsOf + number, AdminCode::DepositSlip, true, &shown);
     if (!reply.answered || reply.code != "00") {
-        info(slipscreen::slipInfoFailedText());
+        if (reply.answered || !shown)
+            info(slipscreen::slipInfoFailedText());
         return;
     }
     m_details = slipDetailsOf(reply.text);
@@ -669,9 +679,8 @@ void TF_InputBuktiSetorFtp::buCetakWajibClick()
 
 void TF_InputBuktiSetorFtp::deleteChosenSlip(const QByteArray &Number)
 {
-    QByteArray answer;
-    dataModule().SendAdminRequest(DeleteSlip + Number, AdminCode::DepositSlip, true, answer);
-    const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
+    bool shown = false;
+    const AdminReply reply = askAdmin(DeleteSlip + Number, AdminCode::DepositSlip, true, &shown);
     if (reply.answered && reply.code == "00" && slipDeleted(reply.text)) {
         // The list is asked again, so the deleted slip is no longer offered.
         m_details = {};
@@ -682,7 +691,7 @@ void TF_InputBuktiSetorFtp::deleteChosenSlip(const QByteArray &Number)
                  "Kemungkinan setoran Ke Bank sudah di Approve oleh " + OperatorName + "." +
                  "\r" + "Informasi lebih lanjut hubungi " + OperatorName + ".");
         });
-    } else {
+    } else if (reply.answered || !shown) {
         afterBusy([] {
             info("\r\nGagal hapus Bukti Setor dari server\r\nSilahkan ulangi kembali atau "
                  "hubungi petugas " +
@@ -693,10 +702,9 @@ void TF_InputBuktiSetorFtp::deleteChosenSlip(const QByteArray &Number)
 
 std::optional<QByteArray> TF_InputBuktiSetorFtp::NextSlipNumber(int Kind)
 {
-    QByteArray answer;
-    dataModule().SendAdminRequest(Kind == 0 ? LastMandatorySequence : LastManualSequence,
-                         AdminCode::DepositSlip, true, answer);
-    const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlip);
+    bool shown = false;
+    const AdminReply reply = askAdmin(Kind == 0 ? LastMandatorySequence : LastManualSequence,
+                                      AdminCode::DepositSlip, true, &shown);
     const NextSequence next = nextSequence(reply.answered, reply.code, reply.text);
     switch (next.failure) {
     case NextSequence::Failure::None:
@@ -707,7 +715,8 @@ std::optional<QByteArray> TF_InputBuktiSetorFtp::NextSlipNumber(int Kind)
         return std::nullopt;
     case NextSequence::Failure::NoAnswer:
     case NextSequence::Failure::NotANumber:
-        info(slipscreen::slipInfoFailedText());
+        if (reply.answered || !shown)
+            info(slipscreen::slipInfoFailedText());
         return std::nullopt;
     }
     return std::nullopt;
@@ -715,9 +724,9 @@ std::optional<QByteArray> TF_InputBuktiSetorFtp::NextSlipNumber(int Kind)
 
 bool TF_InputBuktiSetorFtp::InsertSlip(const SlipRecord &Record)
 {
-    QByteArray answer;
-    dataModule().SendAdminRequest(slipRecordText(Record), AdminCode::DepositSlipInsert, true, answer);
-    const AdminReply reply = readAdminReply(answer, AdminCode::DepositSlipInsert);
+    bool shown = false;
+    const AdminReply reply =
+        askAdmin(slipRecordText(Record), AdminCode::DepositSlipInsert, true, &shown);
     if (reply.answered && reply.code == "00")
         return true;
     const QByteArray what = Record.number + " / " +
@@ -726,10 +735,12 @@ bool TF_InputBuktiSetorFtp::InsertSlip(const SlipRecord &Record)
     LogActivity("Gagal insert data bukti_setor_" +
                 QByteArray(Record.kind == SlipKind::Mandatory ? "2" : "3") + " ke server (" +
                 what);
-    afterBusy([what] {
-        ShowMessageCode("F05:I-RR", TextNumber,
-                        "\n\r\rGagal proses data bukti setor ke server (" + what);
-    });
+    if (reply.answered || !shown) {
+        afterBusy([what] {
+            ShowMessageCode("F05:I-RR", TextNumber,
+                            "\n\r\rGagal proses data bukti setor ke server (" + what);
+        });
+    }
     return false;
 }
 
@@ -764,7 +775,7 @@ void TF_InputBuktiSetorFtp::PrintSlip(const QByteArray &Number, Currency Amount,
     };
 
     if (rbDotMatrix->isChecked()) {
-        const PrintResult result = PrintRawLines(slipLines(form, true));
+        const PrintResult result = PrintRawFormLines(slipLines(form, true));
         if (!result.ok) {
             notPrinted(result.error);
             return;

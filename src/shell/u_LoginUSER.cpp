@@ -91,10 +91,13 @@ public:
     }
 };
 
-AdminReply adminRequest(const QByteArray &data48, const QByteArray &code)
+// The reply, and in *Shown whether the exchange has shown a box for a failure already.
+AdminReply adminRequest(const QByteArray &data48, const QByteArray &code, bool *Shown = nullptr)
 {
     QByteArray answer;
-    dataModule().SendAdminRequest(data48, code, true, answer);
+    const ExchangeFailure failure = dataModule().SendAdminRequest(data48, code, true, answer);
+    if (Shown)
+        *Shown = TDM::AdminFailureShown(failure);
     return readAdminReply(answer, code);
 }
 
@@ -488,7 +491,12 @@ void TF_LoginUSER::runLogin()
         return;
 
     // Version gate.
-    const AdminReply gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck);
+    bool gateShown = false;
+    const AdminReply gate = adminRequest(QByteArray(), AdminCode::LoginPreCheck, &gateShown);
+    if (!gate.answered && gateShown) {
+        LogActivity("99 terjadi kegagalan saat login");
+        return;
+    }
     if (gate.code == "14") {
         ShowMessageCode(MessageCode, 99, gate.text);
         return;
@@ -541,12 +549,15 @@ void TF_LoginUSER::runLogin()
                                  "|" + LocalAddress() + "|" + TerminalIdentityCode + "|SOCKET|" +
                                  PaymentPointId + "|";
     QByteArray answer;
-    dataModule().SendLogin(loginText, answer);
+    const ExchangeFailure loginFailure = dataModule().SendLogin(loginText, answer);
     const AdminReply login = readAdminReply(answer, AdminCode::Login);
     if (!login.answered) {
-        ShowMessageCode(MessageCode, 99, "Proses Login gagal, silahkan ulangi Lagi");
+        // The exchange has said why, when it failed; a request that never went says it here.
+        if (!TDM::AdminFailureShown(loginFailure))
+            ShowMessageCode(MessageCode, 99, "Proses Login gagal, silahkan ulangi Lagi");
         LogActivity("99 Proses Login gagal, silahkan ulangi Lagi");
         txtUserID->setFocus();
+        return;
     }
     if (login.code != "00") {
         const QByteArray text = login.text.isEmpty() ? QByteArray(NoResponseText) : login.text;

@@ -72,10 +72,12 @@ AdminReply readSecurityAnswer(const QByteArray &answer)
     return readAdminReply(answer, AdminCode::SecurityLogin);
 }
 
-QByteArray sendSecurityRequest(const QByteArray &data48)
+// The answer; *Shown says whether the exchange has shown a box for its failure already.
+QByteArray sendSecurityRequest(const QByteArray &data48, bool *Shown)
 {
     QByteArray answer;
-    dataModule().SendAdminRequest(data48, AdminCode::SecurityLogin, true, answer);
+    *Shown = TDM::AdminFailureShown(
+        dataModule().SendAdminRequest(data48, AdminCode::SecurityLogin, true, answer));
     return answer;
 }
 
@@ -108,13 +110,17 @@ int SecurityLogin(const QByteArray &UserId, const QByteArray &Password, bool For
     LogActivity("cek Info security login");
     int result = SecurityLoginResult::Failed;
 
+    bool shown = false;
     const AdminReply reply =
-        readSecurityAnswer(sendSecurityRequest("get|" + UserId + "|" + Password));
+        readSecurityAnswer(sendSecurityRequest("get|" + UserId + "|" + Password, &shown));
     if (reply.code != "00") {
-        if (!reply.text.trimmed().isEmpty())
-            ShowMessageCode("U09:I-TR", 100, reply.text);
-        else
-            ShowMessageCode("U09:I-RR", 0, "Ada kegagalan saat Ganti Password");
+        // Without an answer the exchange's box has said it, when the exchange failed.
+        if (reply.answered || !shown) {
+            if (!reply.text.trimmed().isEmpty())
+                ShowMessageCode("U09:I-TR", 100, reply.text);
+            else
+                ShowMessageCode("U09:I-RR", 0, "Ada kegagalan saat Ganti Password");
+        }
         LogActivity("end-cek Info security login");
         return result;
     }
@@ -172,11 +178,15 @@ int SecurityLoginSet(const QByteArray &UserId, const QByteArray &OldPassword,
 {
     LogActivity("set security login");
     int result = 0;
+    bool shown = false;
     const AdminReply reply = readSecurityAnswer(
         sendSecurityRequest("set|" + UserId + "|" + OldPassword + "|" + NewPassword + "|" +
-                            Schedule + "|" + Date + "|" + AutoLogoff));
+                                Schedule + "|" + Date + "|" + AutoLogoff,
+                            &shown));
     if (reply.code == "00") {
         result = 1;
+    } else if (!reply.answered && shown) {
+        // The exchange's box says it; the form stays for another try.
     } else {
         const QByteArray text =
             reply.text.isEmpty() ? QByteArray("GAGAL MENDAPAT RESPONSE DARI HOST") : reply.text;

@@ -882,11 +882,26 @@ QByteArray todayText()
     return ProgramNow().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
 }
 
-AdminReply adminRequest(const QByteArray &Data48, const QByteArray &Code, bool ShowBusy = true)
+// The reply; *Shown (when asked) says whether the exchange has shown a box for its failure.
+AdminReply adminRequest(const QByteArray &Data48, const QByteArray &Code, bool *Shown = nullptr)
 {
     QByteArray answer;
-    dataModule().SendAdminRequest(Data48, Code, ShowBusy, answer);
+    const ExchangeFailure failure = dataModule().SendAdminRequest(Data48, Code, true, answer);
+    if (Shown)
+        *Shown = TDM::AdminFailureShown(failure);
     return readAdminReply(answer, Code);
+}
+
+// The one box of a request that did not give "00": none when the exchange has shown its own,
+// else the server's text, or a text of its own where the server gave none.
+void showAdminFailure(const AdminReply &Reply, bool Shown)
+{
+    if (!Reply.answered && Shown)
+        return;
+    ShowMessageCode("F02:I-TR", 100,
+                    Reply.text.trimmed().isEmpty()
+                        ? QByteArray("GAGAL MENERIMA RESPONSE DARI SERVER ADMINISTRASI")
+                        : Reply.text);
 }
 
 // Counts the window's own status work (refresh, ticker) while it runs.
@@ -1070,11 +1085,12 @@ void TF_MenuUtama::acRefreshBlokPPExecute()
     mnSetting->expand();
     SavedStatusText = txtTgl->text().toLatin1();
 
-    const AdminReply status = adminRequest(TerminalIdentityCode, AdminCode::Status);
+    bool statusShown = false;
+    const AdminReply status = adminRequest(TerminalIdentityCode, AdminCode::Status, &statusShown);
     setGauge(91);
     if (!status.answered || status.code != "00") {
         hideGauge();
-        ShowMessageCode("F02:I-TR", 100, status.text);
+        showAdminFailure(status, statusShown);
         // A counter locked by an unknown block state stays locked until a refresh clears it.
         pkiri->setEnabled(MenuRightsLoaded && !m_lockedUnknownState);
         return;
@@ -1176,9 +1192,11 @@ bool TF_MenuUtama::proses_cek_blokir(const QByteArray &Name, const QByteArray &D
         }
 
         if (SlipCheckDue && !CounterBlocked) {
-            const AdminReply deposit = adminRequest(QByteArray(), AdminCode::DepositId);
+            bool depositShown = false;
+            const AdminReply deposit =
+                adminRequest(QByteArray(), AdminCode::DepositId, &depositShown);
             if (!deposit.answered || deposit.code != "00") {
-                ShowMessageCode("F02:I-TR", 100, deposit.text);
+                showAdminFailure(deposit, depositShown);
             } else {
                 const DepositAnswer answer = depositAnswerOf(deposit.text);
                 const QByteArray &due = answer.dueText;

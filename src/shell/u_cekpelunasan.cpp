@@ -187,11 +187,13 @@ void TF_cekpelunasan::LookupPaidBills(const QByteArray &Id, const QDate &Date)
     {
         const BusyWindowScope busy;
         QByteArray answer;
-        dataModule().SendAdminRequest(countQuery(Id, Date), AdminCode::PaidBillLookup, false,
-                                      answer);
+        const ExchangeFailure failure = dataModule().SendAdminRequest(
+            countQuery(Id, Date), AdminCode::PaidBillLookup, false, answer);
         const TStepResult count = adminStep(answer, AdminCode::PaidBillLookup);
         if (count.noAnswer()) {
-            failures << LookupFailedText;
+            // A failed exchange has shown its own box.
+            if (!TDM::AdminFailureShown(failure))
+                failures << LookupFailedText;
         } else if (count.checkFailed()) {
             failures << CheckFailedText;
         } else if (count.refused()) {
@@ -201,12 +203,18 @@ void TF_cekpelunasan::LookupPaidBills(const QByteArray &Id, const QDate &Date)
             const int n = paymentCount(field48);
             for (int i = 1; i <= n; ++i) {
                 QByteArray record;
-                dataModule().SendAdminRequest(recordQuery(i, field48, Id, Date),
-                                              AdminCode::PaidBillLookup, false, record);
-                const std::optional<PaidBillRow> row = readRecord(record);
+                const ExchangeFailure recordFailure = dataModule().SendAdminRequest(
+                    recordQuery(i, field48, Id, Date), AdminCode::PaidBillLookup, false, record);
+                if (const QByteArray refused = recordRefusal(record); !refused.isEmpty()) {
+                    if (!failures.contains(refused))
+                        failures << refused;
+                    continue;
+                }
+                const std::optional<PaidBillRow> row = readRecord(record, Id);
                 if (!row) {
                     // The cashier must not take part of the day for all of it.
-                    failures << LookupFailedText;
+                    if (!TDM::AdminFailureShown(recordFailure))
+                        failures << LookupFailedText;
                     break;
                 }
                 AddPaidBillRow(*row);

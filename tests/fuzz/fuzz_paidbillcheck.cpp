@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const QDate date(2024, 3, 15);
 
-    if (const std::optional<PaidBillRow> row = readRecord("XX" + input)) {
+    if (const std::optional<PaidBillRow> row = readRecord("XX" + input, "990011223344")) {
         if (row->body != input || row->customerId.size() > 20 || row->name.size() > 30)
             std::abort();
         if (rowCells(*row, 1).size() != 10)
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!listed(rows, row->customerId.trimmed()) || !removeRow(rows, 2) || rows.size() != 1)
             std::abort();
     }
+    if (!recordRefusal("XX" + input).isEmpty() && readRecord("XX" + input, {}) == std::nullopt)
+        std::abort();
     if (privateDataForLayout(input).size() < std::min<qsizetype>(input.size(), 6))
         std::abort();
 

@@ -4,6 +4,7 @@
 // collector id from the host's highest sequence.
 
 #include "cashierFixture.h"
+#include "testSupport.h"
 
 #include "common/uConnectionState.h"
 #include "common/uLoginState.h"
@@ -32,15 +33,6 @@ QList<QByteArray> labourRow(const QByteArray &nik)
             "32",            "3201", "08:00", "17:00", "PETANI"};
 }
 
-// A loopback port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 QByteArrayList boxTexts()
 {
@@ -212,17 +204,21 @@ void TestCollectiveSync::triesThreeTimes_data()
     QTest::addColumn<QJsonObject>("failure");
     QTest::addColumn<int>("failing");
     QTest::addColumn<bool>("member");
-    QTest::addColumn<int>("exchangeBoxes"); // shown by the exchange for the failed tries
+    QTest::addColumn<int>("tries");         // requests sent
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<int>("exchangeBoxes"); // shown by the exchange
 
     const QJsonObject refused{{"set_fields", QJsonObject{{"39", "05"}}}};
     const QJsonObject noAnswer{{"no_answer", true}};
     const QJsonObject cut{{"cut_bytes", 10}};
-    QTest::newRow("member refused twice") << refused << 2 << true << 0;
-    QTest::newRow("member refused three times") << refused << 3 << true << 0;
-    // A connection closed without an answer fails like a cut one: the exchange's box each try.
-    QTest::newRow("member unanswered three times") << noAnswer << 3 << true << 3;
-    QTest::newRow("member answer cut once") << cut << 1 << true << 1;
-    QTest::newRow("collector refused three times") << refused << 3 << false << 0;
+    QTest::newRow("member refused twice") << refused << 2 << true << 3 << true << 0;
+    QTest::newRow("member refused three times") << refused << 3 << true << 3 << false << 0;
+    // A connection closed without an answer fails like a cut one: the exchange's one box, and
+    // no more tries of a server that is not there.
+    QTest::newRow("member unanswered") << noAnswer << 3 << true << 1 << false << 1;
+    QTest::newRow("member answer cut") << cut << 1 << true << 1 << false << 1;
+    QTest::newRow("collector refused three times") << refused << 3 << false << 3 << false << 0;
+    QTest::newRow("collector unanswered") << noAnswer << 3 << false << 1 << false << 1;
 }
 
 void TestCollectiveSync::triesThreeTimes()
@@ -230,44 +226,44 @@ void TestCollectiveSync::triesThreeTimes()
     QFETCH(QJsonObject, failure);
     QFETCH(int, failing);
     QFETCH(bool, member);
+    QFETCH(int, tries);
+    QFETCH(bool, done);
     QFETCH(int, exchangeBoxes);
     QJsonObject f = failure;
     f.insert("customer", member ? "512345678904" : "LKTCBR001009");
     f.insert("count", failing);
     fault(f);
-    const bool fails = failing >= 3;
-    const int boxes = exchangeBoxes + (fails && member ? 1 : 0);
+    // The member's own failure box only for a refusal: an exchange's failure has its box.
+    const bool refusedBox = !done && member && exchangeBoxes == 0;
+    const int boxes = exchangeBoxes + (refusedBox ? 1 : 0);
     for (int i = 0; i < boxes; ++i)
         MessageScript::queue(MessageButton::OK);
 
     const int mark = fx.mark();
-    const bool done = member ? SyncAddMember(ElectricityCollector, "512345678904", "TONO",
-                                             "100301", "reserved_1")
-                             : SyncAddCollector("LKTCBR001009", "KOLEKTOR C", "100301");
-    QCOMPARE(done, !fails);
-    QCOMPARE(sent(mark).size(), std::min(failing + 1, 3));
+    const bool synced = member ? SyncAddMember(ElectricityCollector, "512345678904", "TONO",
+                                               "100301", "reserved_1")
+                               : SyncAddCollector("LKTCBR001009", "KOLEKTOR C", "100301");
+    QCOMPARE(synced, done);
+    QCOMPARE(sent(mark).size(), tries);
     QCOMPARE(MessageScript::shown().size(), boxes);
-    if (fails && member) {
+    if (refusedBox) {
         QCOMPARE(MessageScript::last().text,
                  QByteArray("SINKRONISASI ANGGOTA KOLEKTIF 512345678904 GAGAL."));
         QCOMPARE(MessageScript::last().code, QByteArray("U03:I-TR"));
+    } else if (exchangeBoxes > 0) {
+        QCOMPARE(MessageScript::last().text, QByteArray(testsupport::AdminFailureBox));
     }
 }
 
 void TestCollectiveSync::unreachableServer()
 {
-    AdminEndpoint = "127.0.0.1:" + QByteArray::number(closedPort()) + ":2";
-    for (int i = 0; i < 8; ++i)
+    AdminEndpoint = "127.0.0.1:" + QByteArray::number(testsupport::closedPort()) + ":2";
+    for (int i = 0; i < 2; ++i)
         MessageScript::queue(MessageButton::OK);
     QVERIFY(!SyncAddMember(ElectricityCollector, "512345678905", "A", "100301", "reserved_1"));
     QVERIFY(!SyncAddLabourMember(labourRow("3201010101950010")));
-    const QByteArrayList texts = boxTexts();
-    QCOMPARE(texts.size(), 8);
-    for (int i : {0, 1, 2, 4, 5, 6})
-        QCOMPARE(texts[i], texts[0]);
-    QCOMPARE(texts[3], QByteArray("SINKRONISASI ANGGOTA KOLEKTIF 512345678905 GAGAL."));
-    QCOMPARE(texts[7], QByteArray("SINKRONISASI ANGGOTA KOLEKTIF 3201010101950010 GAGAL."));
-    QVERIFY(!texts[0].contains("SINKRONISASI"));
+    // One box per member, the exchange's; nothing on top of it.
+    QCOMPARE(boxTexts(), QByteArrayList(2, testsupport::AdminFailureBox));
 }
 
 void TestCollectiveSync::blankIdDeleteNotSent()

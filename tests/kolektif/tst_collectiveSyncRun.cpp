@@ -270,14 +270,18 @@ void TestCollectiveSyncRun::pushToUnreachableServerKeepsRows()
                    "LKTCBR001001|512345678904|TONO|100301|False|1|RESERVED_1"};
     QVERIFY(two.write());
     AdminEndpoint = "127.0.0.1:1:2";
-    for (int i = 0; i < 8; ++i)
-        MessageScript::queue(MessageButton::OK);
+    // One failure, one box: the exchange's, and the push waits for the next synchronisation.
+    MessageScript::queue(MessageButton::OK);
     PushCollectiveChanges();
-    const QByteArrayList texts = boxTexts();
-    QCOMPARE(texts.size(), 8);
-    QCOMPARE(texts.count(texts[0]), 6); // the connection message, three times per member
-    QCOMPARE(texts[3], QByteArray("SINKRONISASI ANGGOTA KOLEKTIF 512345678903 GAGAL."));
-    QCOMPARE(texts[7], QByteArray("SINKRONISASI ANGGOTA KOLEKTIF 512345678904 GAGAL."));
+    QCOMPARE(boxTexts(), QByteArrayList{testsupport::AdminFailureBox});
+    QCOMPARE(Rows::read().members, two.members);
+    // The whole synchronisation the same: no pull after it, and no text of its own.
+    MessageScript::clear();
+    MessageScript::queue(MessageButton::OK);
+    QVERIFY(ProcessCollective());
+    QCOMPARE(boxTexts(), QByteArrayList{testsupport::AdminFailureBox});
+    QCOMPARE(LastCollectiveSync(), CollectiveSyncEnd::ServerLost);
+    QCOMPARE(collectiveSyncEndText(LastCollectiveSync()), QByteArray());
     QCOMPARE(Rows::read().members, two.members);
 }
 
@@ -374,8 +378,9 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost_data()
     QTest::addColumn<QJsonObject>("failure");
     QTest::addColumn<QByteArray>("key");        // what field 48 of the failing push holds
     QTest::addColumn<QByteArray>("row");        // the pending row that must be left alone
-    QTest::addColumn<bool>("member");           // the failure shows "... GAGAL."
-    QTest::addColumn<int>("exchangeBoxes");
+    QTest::addColumn<bool>("member");           // a refusal shows "... GAGAL."
+    QTest::addColumn<int>("exchangeBoxes");     // a failed exchange: its one box, and the
+                                                // synchronisation stops there
 
     const QJsonObject refused{{"set_fields", QJsonObject{{"39", "05"}}}};
     const QJsonObject noAnswer{{"no_answer", true}};
@@ -384,15 +389,15 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost_data()
     QTest::newRow("collector add refused") << refused << QByteArray("LKTCBR001007")
                                            << p.collectors[0] << false << 0;
     QTest::newRow("collector delete cut") << cut << QByteArray("003XXXXXXLKTCBR001201")
-                                          << p.collectors[1] << false << 3;
+                                          << p.collectors[1] << false << 1;
     QTest::newRow("member add unanswered") << noAnswer << QByteArray("512345678903")
-                                           << p.members[0] << true << 3;
+                                           << p.members[0] << true << 1;
     QTest::newRow("member delete refused") << refused << QByteArray("512345678902")
                                            << p.members[1] << true << 0;
     QTest::newRow("labour add cut") << cut << QByteArray("3201010101950009") << p.labour[0]
-                                    << true << 3;
+                                    << true << 1;
     QTest::newRow("labour delete unanswered") << noAnswer << QByteArray("3201010101900002")
-                                              << p.labour[1] << true << 3;
+                                              << p.labour[1] << true << 1;
 }
 
 void TestCollectiveSyncRun::nothingUnconfirmedLost()
@@ -407,7 +412,8 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost()
     f.insert("code", "510");
     f.insert("customer", QString(key));
     QVERIFY(fx.sim->addFault(f));
-    for (int i = 0; i < exchangeBoxes + (member ? 1 : 0); ++i)
+    const int boxes = exchangeBoxes > 0 ? exchangeBoxes : (member ? 1 : 0);
+    for (int i = 0; i < boxes; ++i)
         MessageScript::queue(MessageButton::OK);
 
     QVERIFY(ProcessCollective());
@@ -424,7 +430,12 @@ void TestCollectiveSyncRun::nothingUnconfirmedLost()
     QCOMPARE(std::count_if(table.begin(), table.end(),
                            [&](const QByteArray &r) { return keyOf(r) == keyOf(row); }),
              1);
-    QCOMPARE(MessageScript::shown().size(), exchangeBoxes + (member ? 1 : 0));
+    QCOMPARE(MessageScript::shown().size(), boxes);
+    if (exchangeBoxes > 0) {
+        QCOMPARE(boxTexts(), QByteArrayList{testsupport::AdminFailureBox});
+        QCOMPARE(LastCollectiveSync(), CollectiveSyncEnd::ServerLost);
+        return;
+    }
     // Every other change reached the host and came back in step.
     for (const QByteArray &r : all) {
         if (r != row)
@@ -457,7 +468,8 @@ void TestCollectiveSyncRun::pullClosedWithoutAnswer_data()
     QTest::newRow("labour members") << QByteArray("010") << true;
 }
 
-// A pull whose server hangs up says so, and the tables it would have replaced stay.
+// A pull whose server hangs up says so, once, and the tables it would have replaced stay; after
+// the first pull nothing more is asked of that server.
 void TestCollectiveSyncRun::pullClosedWithoutAnswer()
 {
     QFETCH(QByteArray, subCode);
@@ -471,14 +483,14 @@ void TestCollectiveSyncRun::pullClosedWithoutAnswer()
     QVERIFY(fx.activity().contains(
         "[Conn S/W] " + QByteArray(hostchannel::ClosedWithoutAnswer) + " (closed without an answer)"));
     Rows expected = demoRows();
-    if (subCode == "001") {
-        expected.collectors = oldRows().collectors;
-        expected.members = oldRows().members;
-    } else {
+    if (subCode == "001")
+        expected = oldRows();
+    else
         expected.labour = oldRows().labour;
-    }
     QCOMPARE(Rows::read(), expected);
     QCOMPARE(LastCollectiveSync() == CollectiveSyncEnd::Synchronised, taken);
+    if (!taken)
+        QCOMPARE(LastCollectiveSync(), CollectiveSyncEnd::ServerLost);
 }
 
 void TestCollectiveSyncRun::listNotFetched_data()

@@ -255,6 +255,18 @@ void TestDepositSlips::mainRoad()
     const QList<testsupport::PrintedJob> jobs = fx.printedJobs();
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs[0].bytes, data("depositSlip.prn"));
+    // The form's first line sets 15 characters per inch with condensed cancelled; nothing after
+    // it sets another pitch (condensed, 10 or 12 cpi) or cancels condensed again.
+    const QByteArray setup = "\x1B\x40\x12\x1B\x67\x1B\x33\x24\n\r";
+    const qsizetype formStart = jobs[0].bytes.indexOf(setup);
+    QVERIFY(formStart >= 0);
+    const QByteArray slip = jobs[0].bytes.mid(formStart + setup.size());
+    for (const QByteArray &pitch : {QByteArray("\x0F"), QByteArray("\x12"), QByteArray("\x1BM"),
+                                    QByteArray("\x1BP"), QByteArray("\x1Bg"), QByteArray("\x1B@")})
+        QVERIFY2(!slip.contains(pitch), pitch.toHex().constData());
+    // The two empty lines, then the date line as the form has it.
+    QVERIFY(slip.startsWith("\n\r\n\r    "));
+    QVERIFY(slip.contains("KOTA BANDUNG, 15 Maret 2024\n\r\n\r"));
     const QByteArray check = QCryptographicHash::hash(
                                  "LKT000010123456789LKT00001.20240315.01" +
                                      SystemConstants::SlipCheckText(),
@@ -531,13 +543,10 @@ void TestDepositSlips::noAnswer_data()
                                   "ulangi kembali atau hubungi petugas OPERATOR.";
     QTest::newRow("record without an answer")
         << QJsonObject{{"code", "506"}, {"customer", SlipNumber}, {"no_answer", true}}
-        << QByteArrayList{testsupport::AdminFailureBox,
-                          "\n\r\rGagal proses data bukti setor ke server (LKT00001.20240315.01 "
-                          "/ 2024-03-15 / 100000)"}
-        << true;
+        << QByteArrayList{testsupport::AdminFailureBox} << true;
     QTest::newRow("sequence without an answer")
         << QJsonObject{{"code", "508"}, {"product", "005"}, {"close_unhandled", true}}
-        << QByteArrayList{testsupport::AdminFailureBox, infoFailed} << false;
+        << QByteArrayList{testsupport::AdminFailureBox} << false;
     QTest::newRow("sequence no number")
         << QJsonObject{{"code", "508"}, {"product", "005"},
                        {"set_fields", QJsonObject{{"62", "0X"}}}}

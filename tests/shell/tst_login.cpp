@@ -662,24 +662,49 @@ private slots:
         QVERIFY(visits.isEmpty());
     }
 
+    // A server that closes or does not answer: one box, the exchange's, whichever request of
+    // the login it was, and the form stays for another try.
+    void loginWithoutAnswer_data()
+    {
+        QTest::addColumn<QList<QJsonObject>>("faults");
+        QTest::addColumn<QList<QByteArray>>("codes"); // the administration requests sent
+        QTest::addColumn<bool>("ends");               // the program ends after it
+        const auto on = [](QJsonObject fault, const char *code) {
+            fault.insert("role", "admin");
+            fault.insert("code", code);
+            return fault;
+        };
+        for (const char *kind : {"no_answer", "close_unhandled"}) {
+            const QJsonObject how{{kind, true}};
+            QTest::addRow("%s: version gate", kind)
+                << QList<QJsonObject>{on(how, "503")} << QList<QByteArray>{"503"} << false;
+            QTest::addRow("%s: login", kind) << QList<QJsonObject>{on(how, "001")}
+                                             << QList<QByteArray>{"503", "001"} << false;
+            // The host asks for the security login, whose failure ends the run.
+            QTest::addRow("%s: security login", kind)
+                << QList<QJsonObject>{setFields("503", {{"62", "kasir01|LKT00001|MITRA01|x|0"}}),
+                                      on(how, "505")}
+                << QList<QByteArray>{"503", "505"} << true;
+        }
+    }
+
     void loginWithoutAnswer()
     {
-        QVERIFY(sim.addFault({{"role", "admin"}, {"code", "001"}, {"no_answer", true}}));
+        QFETCH(QList<QJsonObject>, faults);
+        QFETCH(QList<QByteArray>, codes);
+        QFETCH(bool, ends);
+        for (const QJsonObject &fault : faults)
+            QVERIFY(sim.addFault(fault));
         openForm();
         const int before = int(sim.requests().size());
         MessageScript::queue(MessageButton::OK);
-        MessageScript::queue(MessageButton::OK);
-        MessageScript::queue(MessageButton::OK);
         login();
-        QCOMPARE(adminCodesSince(before), (QList<QByteArray>{"503", "001"}));
-        QCOMPARE(shownTexts(),
-                 (QList<QByteArray>{testsupport::AdminFailureBox,
-                                    text99("Proses Login gagal, silahkan ulangi Lagi"),
-                                    "TIDAK MENDAPATKAN RESPONSE DARI HOST"}));
-        const QByteArrayList log = activityLines();
-        QVERIFY(log.contains("99 Proses Login gagal, silahkan ulangi Lagi"));
-        QVERIFY(log.contains("TIDAK MENDAPATKAN RESPONSE DARI HOST"));
+        QCOMPARE(adminCodesSince(before), codes);
+        QCOMPARE(shownTexts(), QList<QByteArray>{testsupport::AdminFailureBox});
+        QCOMPARE(programEnds, ends ? 1 : 0);
         QVERIFY(visits.isEmpty());
+        if (!ends)
+            QVERIFY(!form->txtUserID->isHidden());
     }
 
     void locationCheckWithoutAnswer()

@@ -17,6 +17,7 @@
 #include "platform/uSystem.h"
 
 #include "cashierFixture.h"
+#include "testSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -614,7 +615,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("partner");
         QTest::addColumn<QJsonObject>("effect");
-        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QByteArrayList>("boxes"); // their texts: one box per failure
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("printFirst");
         QTest::addColumn<bool>("enabled");
@@ -624,25 +625,33 @@ private slots:
             return QJsonObject{{"set_fields", QJsonObject{{"62", field62}}}};
         };
         QTest::newRow("due, TMA") << QByteArray("TMA") << answer("LKT00001|150000|15032024|DS01")
-                                  << 0
+                                  << QByteArrayList()
                                   << QString(" Menu Transaksi akan Aktif,\r\n setelah anda "
                                              "mencetak\r\n bukti setor.150000")
                                   << true << false << QByteArray("DS01");
         QTest::newRow("due, other partner")
-            << QByteArray("MITRA01") << answer("LKT00001|150000|15032024|DS01") << 0
+            << QByteArray("MITRA01") << answer("LKT00001|150000|15032024|DS01") << QByteArrayList()
             << QString(" ") << false << true << QByteArray("DS01");
         QTest::newRow("nothing due") << QByteArray("TMA") << answer("LKT00001|0|15032024|DS02")
-                                     << 0 << QString() << false << true << QByteArray("DS02");
+                                     << QByteArrayList() << QString() << false << true << QByteArray("DS02");
         QTest::newRow("amount no number")
-            << QByteArray("TMA") << answer("LKT00001|abc|15032024|DS03") << 0 << QString("OLD")
+            << QByteArray("TMA") << answer("LKT00001|abc|15032024|DS03") << QByteArrayList() << QString("OLD")
             << true << false << QByteArray("DS03");
-        QTest::newRow("no item 4") << QByteArray("TMA") << answer("LKT00001|0|15032024") << 0
+        QTest::newRow("no item 4") << QByteArray("TMA") << answer("LKT00001|0|15032024") << QByteArrayList()
                                    << QString() << false << true << QByteArray();
         QTest::newRow("refused") << QByteArray("TMA")
                                  << QJsonObject{{"set_fields",
                                                  QJsonObject{{"39", "05"}, {"62", "DITOLAK"}}}}
-                                 << 1 << QString("OLD") << true << false << QByteArray("KEPT");
-        QTest::newRow("no answer") << QByteArray("TMA") << QJsonObject{{"no_answer", true}} << 2
+                                 << QByteArrayList{"DITOLAK"} << QString("OLD") << true << false
+                                 << QByteArray("KEPT");
+        QTest::newRow("refused without a text")
+            << QByteArray("TMA") << QJsonObject{{"set_fields", QJsonObject{{"39", "05"}, {"62", ""}}}}
+            << QByteArrayList{"GAGAL MENERIMA RESPONSE DARI SERVER ADMINISTRASI"} << QString("OLD")
+            << true << false << QByteArray("KEPT");
+        // The exchange's box alone: the window adds none, and never an empty one.
+        for (const char *closing : {"no_answer", "close_unhandled"})
+            QTest::newRow(closing) << QByteArray("TMA") << QJsonObject{{closing, true}}
+                                   << QByteArrayList{testsupport::AdminFailureBox}
                                    << QString("OLD") << true << false << QByteArray("KEPT");
     }
 
@@ -650,7 +659,7 @@ private slots:
     {
         QFETCH(QByteArray, partner);
         QFETCH(QJsonObject, effect);
-        QFETCH(int, boxes);
+        QFETCH(QByteArrayList, boxes);
         QFETCH(QString, text);
         QFETCH(bool, printFirst);
         QFETCH(bool, enabled);
@@ -672,7 +681,7 @@ private slots:
         SlipPrintRequired = true;
         TransactionsEnabled = false;
         QVERIFY(fault("500", effect));
-        for (int i = 0; i < boxes; ++i)
+        for (qsizetype i = 0; i < boxes.size(); ++i)
             MessageScript::queue(MessageButton::OK);
         TF_MenuUtama *w = make();
         w->KetBlok->setText("OLD");
@@ -681,7 +690,8 @@ private slots:
         QCOMPARE(SlipPrintRequired, printFirst);
         QCOMPARE(TransactionsEnabled, enabled);
         QCOMPARE(DepositId, depositId);
-        if (boxes > 0)
+        QCOMPARE(testsupport::shownTexts(), boxes);
+        if (!boxes.isEmpty() && boxes.first() != testsupport::AdminFailureBox)
             QCOMPARE(MessageScript::last().label, QByteArray("F02:I-TR:10"));
     }
 

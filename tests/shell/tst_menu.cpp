@@ -943,11 +943,12 @@ private slots:
         const QByteArray servers[] = {ConfigServer1, ConfigServer2, ConfigServer3, ConfigServer4};
         TF_MenuUtama *w = makeWindow(false);
         QCOMPARE(w->mnSetting->item(n)->text(), QString("KONEKSI %1").arg(n));
-        // The status refresh follows; with no administration server it fails with its boxes.
-        MessageScript::queue(MessageButton::OK);
+        // The status refresh follows; with no administration server it fails with one box, the
+        // exchange's.
         MessageScript::queue(MessageButton::OK);
         w->mnSetting->item(n)->click();
-        QCOMPARE(MessageScript::last().label, QByteArray("F02:I-TR:10"));
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().label, QByteArray("U03:W-TR:99"));
         QCOMPARE(readRegistryString(RegistryPath::ConnectionChoice), QByteArray::number(n - 1));
         QCOMPARE(readRegistryString(RegistryPath::ConfigServerAddress), servers[n - 1]);
         QCOMPARE(ConnectionChoice, QByteArray::number(n - 1));

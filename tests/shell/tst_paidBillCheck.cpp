@@ -13,6 +13,7 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include "cashierFixture.h"
+#include "testSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -200,6 +201,8 @@ private slots:
     void lookupFailures();
     void recordCutShort();
     void recordFailingTheChecksIsListed();
+    void rowsNameTheirCustomer_data();
+    void rowsNameTheirCustomer();
     void printerFailureKeepsRows();
     void unreadableBodyKeepsItsRow();
     void twoQuickClicks();
@@ -509,9 +512,14 @@ void TestPaidBillCheck::anotherDay()
 void TestPaidBillCheck::lookupFailures_data()
 {
     QTest::addColumn<QJsonObject>("fault"); // on the count query
-    QTest::addColumn<QByteArray>("text");   // the screen's box, the last one shown
-    QTest::newRow("no answer") << QJsonObject{{"no_answer", true}} << QByteArray(LookupFailedText);
-    QTest::newRow("cut") << QJsonObject{{"cut_bytes", 10}} << QByteArray(LookupFailedText);
+    QTest::addColumn<QByteArray>("text");   // the one box of the failure
+    // A failed exchange has its own box, and the screen adds none.
+    QTest::newRow("no answer") << QJsonObject{{"no_answer", true}}
+                               << QByteArray(testsupport::AdminFailureBox);
+    QTest::newRow("closed") << QJsonObject{{"close_unhandled", true}}
+                            << QByteArray(testsupport::AdminFailureBox);
+    QTest::newRow("cut") << QJsonObject{{"cut_bytes", 10}}
+                         << QByteArray(testsupport::AdminFailureBox);
     QTest::newRow("field 42 fails the check")
         << QJsonObject{{"set_fields", QJsonObject{{"42", "LKT99999"}}}}
         << QByteArray(CheckFailedText);
@@ -534,15 +542,12 @@ void TestPaidBillCheck::lookupFailures()
     fault.insert("code", "502");
     fault.insert("product", "000");
     QVERIFY(fx.sim->addFault(fault));
-    for (int i = 0; i < 3; ++i)
-        MessageScript::queue(MessageButton::OK); // the exchange's own box, when it shows one
+    MessageScript::queue(MessageButton::OK);
     const int mark = fx.mark();
     proses(Customer);
-    const QList<ShownMessage> shown = MessageScript::shown();
-    MessageScript::clear(); // answers left for an exchange box that did not come
-    QVERIFY(!shown.isEmpty());
-    QCOMPARE(shown.last().text, text);
-    QCOMPARE(shown.last().code, QByteArray(InfoCode));
+    QCOMPARE(shownTexts(), QByteArrayList{text});
+    if (text != testsupport::AdminFailureBox)
+        QCOMPARE(MessageScript::last().code, QByteArray(InfoCode));
     QCOMPARE(lookups(mark).size(), 1);
     QCOMPARE(form->rows().size(), 1);
     QCOMPARE(form->rows()[0].customerId, QByteArray("EARLIER"));
@@ -560,12 +565,9 @@ void TestPaidBillCheck::recordCutShort()
                               {"cut_bytes", 12}}));
     const int mark = fx.mark();
     MessageScript::queue(MessageButton::OK);
-    MessageScript::queue(MessageButton::OK);
     type(form->txtKodePembayaran, Customer);
     QTest::mouseClick(form->dxProses, Qt::LeftButton);
-    QCOMPARE(MessageScript::last().text, QByteArray(LookupFailedText));
-    while (MessageScript::pending() > 0)
-        MessageScript::clear();
+    QCOMPARE(shownTexts(), QByteArrayList{testsupport::AdminFailureBox});
     QCOMPARE(lookups(mark).size(), 3); // the count, record 1, record 2; never record 3
     QCOMPARE(form->rows().size(), 1);
     QCOMPARE(form->rows()[0].name, QByteArray("SITI 1"));
@@ -577,11 +579,92 @@ void TestPaidBillCheck::recordFailingTheChecksIsListed()
     QVERIFY(fx.sim->addFault({{"role", "admin"},
                               {"code", "502"},
                               {"product", "001"},
-                              {"set_fields", QJsonObject{{"42", "LKT99999"}, {"39", "96"}}}}));
+                              {"set_fields", QJsonObject{{"42", "LKT99999"}}}}));
     proses(Customer);
     QCOMPARE(shownTexts(), QByteArrayList());
     QCOMPARE(form->rows().size(), 3);
     QCOMPARE(form->rows()[0].name, QByteArray("SITI 1"));
+}
+
+void TestPaidBillCheck::rowsNameTheirCustomer_data()
+{
+    // The day's records of Customer: paid records, or a booking of the ledger that the host
+    // never answered.
+    QTest::addColumn<QJsonArray>("records");
+    QTest::addColumn<QJsonArray>("ledger");
+    QTest::addColumn<QByteArrayList>("names"); // of the rows listed
+    QTest::addColumn<QByteArrayList>("texts"); // the boxes of the lookup
+    const auto record = [](const QByteArray &Name, const QByteArrayList &Ids = {Customer}) {
+        return paidRecord(privateData("400011", Ids, Name, 100000, 2500), 102500, "STRUK AIR");
+    };
+    QJsonObject refused = record("SITI 2");
+    refused.insert("39", "63");
+    refused.insert("62", "TRANSAKSI SUDAH DIBATALKAN");
+    QJsonObject refusedWithoutText = record("SITI 3");
+    refusedWithoutText.insert("39", "05");
+    refusedWithoutText.remove("62");
+    refusedWithoutText.insert("48", QString::fromLatin1("05" + QByteArray(Customer)));
+    QTest::newRow("a refused record gives its text, the others their rows")
+        << QJsonArray{record("SITI 1"), refused, refusedWithoutText} << QJsonArray{}
+        << QByteArrayList{"SITI 1"}
+        << QByteArrayList{"TRANSAKSI SUDAH DIBATALKAN", "05" + QByteArray(Customer)};
+    QTest::newRow("a record without its unique number lists the ID asked")
+        << QJsonArray{record("ID " + QByteArray(Customer), {""})} << QJsonArray{}
+        << QByteArrayList{"ID " + QByteArray(Customer)} << QByteArrayList{};
+    const QJsonObject booking{
+        {"seq", 1},           {"product", "400011"},
+        {"bill", -1},         {"customer_ids", QJsonArray{Customer}},
+        {"name", "SITI TANPA JAWAB"}, {"amount", 102500},
+        {"bill_amount", 100000}, {"admin_fee", 2500},
+        {"cashier", "KASIR01"}, {"point", "LKT00001"},
+        {"time", testsupport::FixedNow.toString(Qt::ISODate)},
+        {"reference", "240315000009"}, {"balance", 0},
+        {"receipt", "STRUK AIR"}, {"stub", ""},
+        {"answered", false},  {"answer", QJsonObject{}}};
+    QTest::newRow("a booking the host never answered")
+        << QJsonArray{} << QJsonArray{booking} << QByteArrayList{"SITI TANPA JAWAB"}
+        << QByteArrayList{};
+}
+
+void TestPaidBillCheck::rowsNameTheirCustomer()
+{
+    QFETCH(QJsonArray, records);
+    QFETCH(QJsonArray, ledger);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArrayList, texts);
+    testsupport::CashierOptions options{.entry = ServiceEntry::ElectricityPrepaid};
+    const QJsonObject days{{"2024-03-15", records}};
+    options.change = [days, ledger](QJsonObject &world) {
+        withRecords(days)(world);
+        if (!ledger.isEmpty())
+            world.insert("_ledger", ledger);
+    };
+    QVERIFY2(fx.start(options), qPrintable(fx.errorString()));
+    form = std::make_unique<TF_cekpelunasan>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        MessageScript::queue(MessageButton::OK);
+    proses(Customer);
+    QCOMPARE(shownTexts(), texts);
+    QByteArrayList listed;
+    for (const PaidBillRow &r : form->rows()) {
+        listed << r.name;
+        QCOMPARE(r.customerId, QByteArray(Customer).leftJustified(20));
+        QVERIFY(!r.total.isEmpty());
+    }
+    QCOMPARE(listed, names);
+    QCOMPARE(form->sgMulti->rowCount(), int(names.size()));
+
+    // The customer is listed: asking again is caught before any request.
+    MessageScript::clear();
+    const int mark = fx.mark();
+    if (!names.isEmpty()) {
+        proses(Customer, {MessageButton::OK});
+        QCOMPARE(shownTexts(), QByteArrayList({duplicateText(Customer)}));
+        QCOMPARE(lookups(mark).size(), 0);
+    }
 }
 
 void TestPaidBillCheck::printerFailureKeepsRows()

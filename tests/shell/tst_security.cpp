@@ -12,6 +12,7 @@
 #include "simFixture.h"
 #include "testHome.h"
 #include "testLogs.h"
+#include "testSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -368,12 +369,13 @@ private slots:
         QTest::newRow("refused without text")
             << QJsonObject{{"set_fields", QJsonObject{{"39", "05"}, {"62", ""}}}}
             << QByteArrayList{"U09:I-RR:00"} << QByteArray("Ada kegagalan saat Ganti Password");
+        // One failure, one box: the exchange's.
         QTest::newRow("closed without an answer")
-            << QJsonObject{{"no_answer", true}} << QByteArrayList{"U03:W-TR:99", "U09:I-RR:00"}
-            << QByteArray("Ada kegagalan saat Ganti Password");
+            << QJsonObject{{"no_answer", true}} << QByteArrayList{"U03:W-TR:99"}
+            << QByteArray(testsupport::AdminFailureBox);
         QTest::newRow("answer cut short")
-            << QJsonObject{{"cut_bytes", 10}} << QByteArrayList{"U03:W-TR:99", "U09:I-RR:00"}
-            << QByteArray("Ada kegagalan saat Ganti Password");
+            << QJsonObject{{"cut_bytes", 10}} << QByteArrayList{"U03:W-TR:99"}
+            << QByteArray(testsupport::AdminFailureBox);
     }
 
     void getNotAccepted()
