@@ -12,12 +12,12 @@ QByteArray simProfileText(const SimPorts &ports, int timeoutSeconds)
 }
 
 // Only payment points of the world, under their own partner code, get a profile; the others
-// get no answer.
+// get "ERR|" and the server's words, so that the client can say it is the point.
 SIM_HANDLER(connectionProfile, (SimRoute{SimRole::Config, SimAnyEntry, "0800", {}, {}}))
 {
     const SimPaymentPoint *point = context.world().paymentPoint(request.field(42));
     if (!point || point->partnerCode.compare(request.field(32).trimmed(), Qt::CaseInsensitive) != 0)
-        return SimReply::none();
+        return SimReply::withBody("ERR|PAYMENT POINT TIDAK TERDAFTAR");
     return SimReply::withBody(
         simProfileText(context.ports(), context.world().endpointTimeoutSeconds()));
 }

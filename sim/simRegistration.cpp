@@ -1,5 +1,5 @@
 // A new payment point's administration requests, all sent before any login: the registration
-// "618" "001" (a new point joins the world), the password reset "618" "002" (a cashier found by
+// "618" "001" (a new point joins the world with its first cashier), the password reset "618" "002" (a cashier found by
 // phone and code) and the terminal enrolment "613" "001" (the identity kept for the point; the
 // control command "enrolments" gives them back). They carry no cashier, so the checks of fields
 // 55 and 56 leave them here, and no session is asked.
@@ -48,17 +48,45 @@ QByteArray newPointId(SimWorld &world, const QByteArray &partner)
     }
 }
 
-void addPoint(SimWorld &world, const QByteArray &id, const QByteArray &partner)
+// A registered point's first cashier: this code, and the last six digits of the phone given at
+// the registration as the password; the answer's text names both.
+constexpr char FirstCashierId[] = "KASIR01";
+constexpr int FirstPasswordDigits = 6;
+
+QByteArray firstPassword(const QByteArray &phone)
 {
+    QByteArray digits;
+    for (char c : phone) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+    }
+    return digits.right(FirstPasswordDigits);
+}
+
+// The point joins the world as the rule's "new_point" says (balance, rights, names ...), with
+// its id, its partner and its first cashier.
+void addPoint(SimWorld &world, const QJsonObject &rule, const QByteArray &id,
+              const QByteArray &partner, const QByteArray &name, const QByteArray &phone)
+{
+    QJsonObject json = rule.value(QLatin1String("new_point")).toObject();
+    json.insert(QLatin1String("id"), QString::fromLatin1(id));
+    json.insert(QLatin1String("partner_code"), QString::fromLatin1(partner));
+    if (!json.contains(QLatin1String("location_name")))
+        json.insert(QLatin1String("location_name"), QString::fromLatin1(name.toUpper()));
+    const QByteArray password = firstPassword(phone);
+    json.insert(QLatin1String("cashiers"),
+                QJsonArray{QJsonObject{{"id", FirstCashierId},
+                                       {"password", QString::fromLatin1(password)},
+                                       {"phone", QString::fromLatin1(phone)}}});
+
     SimPaymentPoint point;
     point.id = id;
     point.partnerCode = partner;
+    point.balance = qint64(json.value(QLatin1String("balance")).toDouble());
+    point.cashiers.append({FirstCashierId, password});
     world.paymentPoints().append(point);
     QJsonArray points = world.json().value(QLatin1String("payment_points")).toArray();
-    points.append(QJsonObject{{"id", QString::fromLatin1(id)},
-                              {"partner_code", QString::fromLatin1(partner)},
-                              {"balance", 0},
-                              {"cashiers", QJsonArray()}});
+    points.append(json);
     world.json().insert(QLatin1String("payment_points"), points);
 }
 
@@ -78,12 +106,18 @@ SIM_HANDLER(registration, (SimRoute{SimRole::Admin, SimAnyEntry, "0800", "618", 
     const QByteArray sent = rule.contains(QLatin1String("id"))
                                 ? latin1(rule.value(QLatin1String("id")))
                                 : newPointId(context.world(), partner).leftJustified(SentIdWidth);
-    if (!sent.trimmed().isEmpty() && !simFindPoint(context.world(), sent))
-        addPoint(context.world(), sent.trimmed(), partner);
+    const QByteArray name = slice(data, 3, 30);
+    const QByteArray phone = slice(data, 33, 20);
+    QByteArray text = "REGISTRASI BERHASIL, ID PP " + sent.trimmed();
+    if (!sent.trimmed().isEmpty() && !simFindPoint(context.world(), sent)) {
+        addPoint(context.world(), rule, sent.trimmed(), partner, name, phone);
+        text += ", KODE PETUGAS " + QByteArray(FirstCashierId) + ", PASSWORD " +
+                firstPassword(phone);
+    }
     SimReply reply = SimReply::answerTo(request);
     reply.fields[39] = "00";
     reply.fields[42] = sent;
-    reply.fields[62] = "REGISTRASI BERHASIL, ID PP " + sent.trimmed();
+    reply.fields[62] = text;
     return reply;
 }
 

@@ -31,6 +31,10 @@ bool profileEntryEndpoint(const QList<QByteArray> &hosts, const QByteArray &entr
 ConnectionProfile parseConnectionProfile(const QByteArray &text, bool withAdmin)
 {
     ConnectionProfile profile;
+    if (text.startsWith(UnknownPointMark)) {
+        profile.unknownPoint = true;
+        return profile;
+    }
     const QList<QByteArray> parts = text.split('#');
     if (parts.size() < 2)
         return profile;
@@ -127,6 +131,16 @@ bool TDM::LoadConnectionProfile(bool UpdateAdmin)
     const ConnectionProfile profile = failure == ExchangeFailure::None
                                           ? decodeConnectionProfile(line, UpdateAdmin)
                                           : ConnectionProfile();
+    if (profile.unknownPoint) {
+        // The connection works: what is wrong is the point this installation names.
+        WriteLog("[Conn S/W] the configuration server does not know the payment point " +
+                 PaymentPointId + " of partner " + PartnerCode);
+        ShowMessageCode("U03:W-TR", 99,
+                        "KODE PP " + PaymentPointId.trimmed() +
+                            " TIDAK DIKENAL OLEH SERVER KONFIGURASI.\r\rPeriksa KODE PP dan "
+                            "KODE MITRA di SETTING KONEKSI > KONFIGURASI PP.");
+        return false;
+    }
     if (!profile.valid) {
         ShowMessageCode("U03:W-TR", 99,
                         "Koneksi Ke S/W Mengalami Gangguan.\r\rUlangi sekali lagi !");

@@ -19,8 +19,13 @@ struct ConnectionProfileLimits {
 };
 inline ConnectionProfileLimits connectionProfileLimits;
 
+// The decoded text a configuration server answers for a payment point (field 42, under the
+// partner of field 32) it does not know: this mark, then its own words.
+inline constexpr char UnknownPointMark[] = "ERR|";
+
 struct ConnectionProfile {
     bool valid = false;       // the text has "#" and, when asked for, a usable entry 0
+    bool unknownPoint = false; // the server does not know the point (UnknownPointMark)
     QByteArray adminEndpoint; // entry 0, when asked for
     // Entries 1, 2, ... up to the first one that cannot be used, at most 36.
     QList<QByteArray> serviceEndpoints;

@@ -41,6 +41,28 @@ std::optional<QByteArray> registeredPointId(const QByteArray &Field42)
     return id;
 }
 
+bool pointIdOfForm(const QByteArray &Id)
+{
+    const QByteArray id = Id.trimmed().toUpper();
+    if (id.size() < 8 || id.size() > 9)
+        return false;
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool letter = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        if (!(letter || digit) || (i < 3 && !letter))
+            return false;
+    }
+    return id.back() >= '0' && id.back() <= '9';
+}
+
+QByteArray pointIdFormText(const QByteArray &Id)
+{
+    return "KODE PP " + Id.trimmed() +
+           " TIDAK SESUAI FORMAT.\r\nKODE PP terdiri dari 8 atau 9 huruf dan angka, diawali 3 "
+           "huruf dan diakhiri angka (contoh: LKT00001).";
+}
+
 TRegistration readRegistration(const TStepResult &Step)
 {
     TRegistration result;

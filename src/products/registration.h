@@ -68,6 +68,13 @@ TStepResult adminExchangeStep(AdminLink &Link, const QByteArray &Data48, const Q
 // id and puts it into requests and a web address, so anything else is no id.
 std::optional<QByteArray> registeredPointId(const QByteArray &Field42);
 
+// Whether Id (trimmed, any case) has the form of a payment-point id as the program uses it:
+// 8 or 9 ASCII letters and digits, the first three letters and the last a digit (LKT00001,
+// LKTCBR001). Longer ones would not leave the collector ids their three digits.
+bool pointIdOfForm(const QByteArray &Id);
+// The settings form's refusal of a KODE PP not of that form.
+QByteArray pointIdFormText(const QByteArray &Id);
+
 // The registration answer as the login form acts on it.
 struct TRegistration {
     bool registered = false; // "00" with a usable id

@@ -340,6 +340,13 @@ void Tf_konfigClient::buSimpanClick()
         PP->setFocus();
         return;
     }
+    // A mistyped id would only show at the next start, as a configuration server that does
+    // not know the point.
+    if (!pointIdOfForm(m_state.pp)) {
+        ShowMessageCode(MessageCode, 100, pointIdFormText(m_state.pp));
+        PP->setFocus();
+        return;
+    }
     if (!save())
         tellUnsaved();
 }

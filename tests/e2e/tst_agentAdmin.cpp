@@ -147,8 +147,8 @@ private slots:
         QCOMPARE(asked, (QByteArrayList{"620 001",
                                         "620 002" + stored + "P08123450001  ",
                                         "620 003123456    " + stored + "P08123450001  "}));
-        QCOMPARE(location, QByteArray("002") + "32        " + "3273      " + "327301    " +
-                               "32730102  " + "JL. SUKAMAJU NO. 12 RT 03 RW 05");
+        QCOMPARE(location, QByteArray("002") + "12        " + "1273      " + "127301    " +
+                               "73010002  " + "JL. SUKAMAJU NO. 12 RT 03 RW 05");
         // The logout carries the session the confirmation gave, not the one it went out with.
         QByteArray before;
         for (const QJsonObject &request : run.requests()) {

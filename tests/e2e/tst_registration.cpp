@@ -2,7 +2,8 @@
 // cashier who forgot the password asks for a new one from the login form; the settings form of
 // the configuration mode shows the point, keeps a paper size chosen and checks for updates; the
 // new point BARU0001 registers from "&Daftar", enrols its terminal and comes back, restarted,
-// as the point the host named, whose login form offers no registration any more.
+// as the point the host named, whose login form offers no registration any more, and whose
+// first cashier logs in and makes the point's first sale.
 
 #include "demoRun.h"
 
@@ -122,9 +123,24 @@ private slots:
                              "type F_LoginUSER/txtEmail baru@toko.id",
                              "click F_LoginUSER/btndaftar",
                              "answer OK",
-                             // The restarted copy, now the point HXL00001.
+                             // The restarted copy, now the point HXL00001, whose first cashier
+                             // the registration's box named, and its first sale.
                              "enabled F_LoginUSER/buOK",
-                             "hidden F_LoginUSER/btndaftar"}),
+                             "hidden F_LoginUSER/btndaftar",
+                             "type F_LoginUSER/txtUserID KASIR01",
+                             "type F_LoginUSER/txtPasswordID 990000",
+                             "click F_LoginUSER/buOK",
+                             "enabled F_MenuUtama/buKeluar",
+                             "menu actPLNPrepaidVX 1",
+                             "type TF_plnprepaidvx/txtNoMeterSmart 14012345678",
+                             "key TF_plnprepaidvx/txtNoMeterSmart Enter",
+                             "wait TF_plnprepaidvx/txtResponseSmart TOKEN UNSOLD",
+                             "choose TF_plnprepaidvx/cmbNominalVoucher 20.000",
+                             "type TF_plnprepaidvx/txtBayarPrepaid 25000",
+                             "click TF_plnprepaidvx/buBayarSmart",
+                             "answer Ya",
+                             "answer Ya",
+                             "answer OK"}),
                  qPrintable(run.errorString()));
         QVERIFY2(run.followRestart(), qPrintable(run.errorString()));
         QVERIFY2(run.waitForSteps(), qPrintable(run.errorString()));
@@ -143,8 +159,16 @@ private slots:
         QCOMPARE(SimFixture::field(enrolments.first(), 42).trimmed(), QByteArray("HXL00001"));
         QCOMPARE(run.control({{"cmd", "enrolments"}}).value("enrolments").toObject(),
                  (QJsonObject{{"HXL00001", QJsonArray{QString(enrolment.mid(3))}}}));
-        QVERIFY2(run.boxes().contains("F01:I-TR:10 REGISTRASI BERHASIL, ID PP HXL00001"),
+        QVERIFY2(run.boxes().contains("F01:I-TR:10 REGISTRASI BERHASIL, ID PP HXL00001, KODE "
+                                      "PETUGAS KASIR01, PASSWORD 990000"),
                  run.boxes().join('\n').constData());
+        // The first sale: booked once, by the new point's first cashier, and printed.
+        const QJsonArray ledger = run.ledger();
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger[0].toObject().value("point").toString(), QString("HXL00001"));
+        QCOMPARE(ledger[0].toObject().value("cashier").toString(), QString("KASIR01"));
+        QCOMPARE(ledger[0].toObject().value("amount").toInteger(), 22500);
+        QCOMPARE(run.printedJobs().size(), 1);
 
         // The restarted copy asked for its connection profile as the new point.
         const QList<QJsonObject> profiles = configRequests(run);

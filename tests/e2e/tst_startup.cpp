@@ -183,13 +183,21 @@ void TestStartup::initTestCase()
 void TestStartup::reachesLoginForm_data()
 {
     QTest::addColumn<bool>("serverUp");
-    QTest::newRow("profile fetched") << true;
-    QTest::newRow("configuration server down") << false;
+    QTest::addColumn<QByteArray>("point"); // the installation's payment point
+    QTest::addColumn<QByteArray>("box");   // what the one box says; empty: none
+    QTest::newRow("profile fetched") << true << QByteArray("LKT00001") << QByteArray();
+    QTest::newRow("configuration server down")
+        << false << QByteArray("LKT00001") << QByteArray("Koneksi Ke S/W Mengalami Gangguan.");
+    QTest::newRow("a point the server does not know")
+        << true << QByteArray("LKT00009")
+        << QByteArray("KODE PP LKT00009 TIDAK DIKENAL OLEH SERVER KONFIGURASI.");
 }
 
 void TestStartup::reachesLoginForm()
 {
     QFETCH(bool, serverUp);
+    QFETCH(QByteArray, point);
+    QFETCH(QByteArray, box);
     SimFixture sim;
     quint16 port = testsupport::closedPort();
     if (serverUp) {
@@ -198,6 +206,7 @@ void TestStartup::reachesLoginForm()
     }
     ClientHome client;
     client.writeSettings(port);
+    client.setValue("Software\\Microsoft\\CTF\\ppv2", point);
 
     const auto process = client.start(QStringLiteral("a"));
     QVERIFY2(process->waitForStarted(5000), qPrintable(process->errorString()));
@@ -218,7 +227,7 @@ void TestStartup::reachesLoginForm()
     QVERIFY(splashSeen);
 
     const QList<QByteArray> boxes = client.boxes(QStringLiteral("a"));
-    if (serverUp) {
+    if (serverUp && box.isEmpty()) {
         QVERIFY2(boxes.isEmpty(), boxes.join('\n').constData());
         QList<QJsonObject> config;
         for (const QJsonObject &request : sim.requests()) {
@@ -232,7 +241,9 @@ void TestStartup::reachesLoginForm()
     } else {
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].startsWith("U03:W-TR"), boxes[0].constData());
-        QVERIFY2(boxes[0].contains("Koneksi Ke S/W Mengalami Gangguan."), boxes[0].constData());
+        QVERIFY2(boxes[0].contains(box), boxes[0].constData());
+        if (serverUp)
+            QVERIFY2(!boxes[0].contains("Koneksi"), boxes[0].constData());
     }
 }
 

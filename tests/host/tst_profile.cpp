@@ -204,16 +204,32 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QByteArray>("paymentPoint");
+        QTest::addColumn<QByteArray>("partner");
         QTest::addColumn<bool>("serverUp");
-        QTest::newRow("unknown payment point") << QByteArray("LKT99999") << true;
-        QTest::newRow("no server") << QByteArray("LKT00001") << false;
+        QTest::addColumn<QByteArray>("text");
+        // A server that answers but does not know the point: the point is named, not the
+        // connection.
+        const auto unknown = [](const QByteArray &Point) {
+            return "Ada kegagalan proses sistem\rPenyebab --> KODE PP " + Point +
+                   " TIDAK DIKENAL OLEH SERVER KONFIGURASI.\r\rPeriksa KODE PP dan KODE MITRA "
+                   "di SETTING KONEKSI > KONFIGURASI PP.";
+        };
+        QTest::newRow("unknown payment point")
+            << QByteArray("LKT99999") << QByteArray("MITRA01") << true << unknown("LKT99999");
+        QTest::newRow("the point under another partner")
+            << QByteArray("LKT00001") << QByteArray("HXL") << true << unknown("LKT00001");
+        QTest::newRow("no server") << QByteArray("LKT00001") << QByteArray("MITRA01") << false
+                                   << failureText;
     }
 
     void failures()
     {
         QFETCH(QByteArray, paymentPoint);
+        QFETCH(QByteArray, partner);
         QFETCH(bool, serverUp);
+        QFETCH(QByteArray, text);
         PaymentPointId = paymentPoint;
+        PartnerCode = partner;
         if (!serverUp) {
             QTcpServer server;
             server.listen(QHostAddress::LocalHost, 0);
@@ -221,7 +237,8 @@ private slots:
         }
         MessageScript::queue(MessageButton::OK);
         QVERIFY(!dm->LoadConnectionProfile(true));
-        QCOMPARE(MessageScript::last().text, failureText);
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().text, text);
         verifyUnchanged();
     }
 

@@ -151,10 +151,11 @@ private slots:
         QVERIFY(MessageScript::shown().isEmpty());
         QCOMPARE(form->lblidpp->text(), QStringLiteral("LKT00001"));
         QCOMPARE(form->lblNamaPP->text(), QStringLiteral("LOKET DEMO SUKAMAJU"));
-        QVERIFY2(chosen(form->cbxProvinsi).endsWith("32"), qPrintable(chosen(form->cbxProvinsi)));
-        QCOMPARE(chosen(form->cbxKabupaten).simplified(), QStringLiteral("KOTA BANDUNG -3273"));
-        QCOMPARE(chosen(form->cbxKecamatan).simplified(), QStringLiteral("SUKAJADI -327301"));
-        QCOMPARE(chosen(form->cbxDesa).simplified(), QStringLiteral("SUKAMAJU -32730101"));
+        // The point's province by the built-in table: JAWA BARAT is 12.
+        QCOMPARE(chosen(form->cbxProvinsi).simplified(), QStringLiteral("JAWA BARAT 12"));
+        QCOMPARE(chosen(form->cbxKabupaten).simplified(), QStringLiteral("KOTA BANDUNG -1273"));
+        QCOMPARE(chosen(form->cbxKecamatan).simplified(), QStringLiteral("SUKAJADI -127301"));
+        QCOMPARE(chosen(form->cbxDesa).simplified(), QStringLiteral("SUKAMAJU -1273010003"));
         QCOMPARE(form->cbxKabupaten->count(), 2);
         QCOMPARE(form->txtAlamat->toPlainText(), QStringLiteral("JL. SUKAMAJU NO. 12 RT 03 RW 05"));
         QCOMPARE(form->txtNohp->text(), QStringLiteral("081234500001"));
@@ -166,9 +167,9 @@ private slots:
     void unknownProvinceStillLoadsTheLists()
     {
         QVERIFY(start({.change = pointKeys({{"location", QJsonObject{{"province", "99"},
-                                                                      {"regency", "3273"},
-                                                                      {"district", "327301"},
-                                                                      {"village", "32730199"},
+                                                                      {"regency", "1273"},
+                                                                      {"district", "127301"},
+                                                                      {"village", "73010099"},
                                                                       {"address", "JL. X"}}}})}));
         const int mark = fx.mark();
         Tf_EditProfile *form = open(1);
@@ -178,8 +179,8 @@ private slots:
         QCOMPARE(form->cbxProvinsi->currentIndex(), -1);
         QCOMPARE(form->cbxProvinsi->count(), 34);
         QCOMPARE(form->cbxKabupaten->count(), 0); // no regency file for "99"
-        QVERIFY(chosen(form->cbxKecamatan).endsWith("327301"));
-        QCOMPARE(form->cbxDesa->count(), 2);
+        QVERIFY(chosen(form->cbxKecamatan).endsWith("127301"));
+        QCOMPARE(form->cbxDesa->count(), 3);
         QCOMPARE(form->cbxDesa->currentIndex(), -1);
         QCOMPARE(form->txtAlamat->toPlainText(), QStringLiteral("JL. X"));
         QByteArrayList asked;
@@ -188,7 +189,7 @@ private slots:
             if (code == "608" || code == "609" || code == "610")
                 asked << code + " " + field(request, 48);
         }
-        QCOMPARE(asked, (QByteArrayList{"608 299", "609 23273", "610 2327301"}));
+        QCOMPARE(asked, (QByteArrayList{"608 299", "609 21273", "610 2127301"}));
     }
 
     void locationSent()
@@ -196,12 +197,12 @@ private slots:
         Tf_EditProfile *form = open();
         QVERIFY(form);
         // Another regency refills the districts and empties the villages.
-        QVERIFY(choose(form->cbxKabupaten, "3204"));
+        QVERIFY(choose(form->cbxKabupaten, "1204"));
         QCOMPARE(form->cbxKecamatan->count(), 1);
         QCOMPARE(form->cbxKecamatan->currentIndex(), -1);
         QCOMPARE(form->cbxDesa->count(), 0);
-        QVERIFY(choose(form->cbxKecamatan, "320401"));
-        QVERIFY(choose(form->cbxDesa, "32040101"));
+        QVERIFY(choose(form->cbxKecamatan, "120401"));
+        QVERIFY(choose(form->cbxDesa, "1204010001"));
         form->txtAlamat->setFocus();
         form->txtAlamat->selectAll();
         QTest::keyClicks(form->txtAlamat, "JL. RAYA 1");
@@ -211,8 +212,8 @@ private slots:
         testsupport::pay(form->btnLokasi, {MessageButton::OK});
         const QList<QJsonObject> sent = fx.management("611", mark);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(field(sent[0], 48), QByteArray("002") + "32        " + "3204      " +
-                                         "320401    " + "32040101  " + "JL. RAYA 1\r RT 02");
+        QCOMPARE(field(sent[0], 48), QByteArray("002") + "12        " + "1204      " +
+                                         "120401    " + "04010001  " + "JL. RAYA 1\r RT 02");
         QCOMPARE(testsupport::shownTexts(), QByteArrayList{LocationDone});
         QVERIFY(form->isVisible());
     }
@@ -259,13 +260,13 @@ private slots:
     {
         Tf_EditProfile *form = open();
         QVERIFY(form);
-        QVERIFY(choose(form->cbxKabupaten, "3204")); // no district chosen now
+        QVERIFY(choose(form->cbxKabupaten, "1204")); // no district chosen now
         const int mark = fx.mark();
         testsupport::pay(form->btnLokasi, {MessageButton::OK});
         const QList<QJsonObject> sent = fx.management("611", mark);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(field(sent[0], 48).mid(3, 40),
-                 QByteArray("32        3204      ") + QByteArray(20, ' '));
+                 QByteArray("12        1204      ") + QByteArray(20, ' '));
         QCOMPARE(testsupport::shownTexts(), QByteArrayList{LocationFailed});
     }
 

@@ -226,6 +226,44 @@ private slots:
         QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("LKT00001"));
     }
 
+    void ppOfAnotherFormIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("eight") << "LKT00002" << true;
+        QTest::newRow("nine") << "LKTCBR001" << true;
+        QTest::newRow("lower case") << "lkt00002" << true;
+        QTest::newRow("a digit short") << "LKT0002" << false;
+        QTest::newRow("a digit among the first three") << "LK000002" << false;
+        QTest::newRow("a letter at the end") << "LKT0000A" << false;
+        QTest::newRow("digits only") << "12345678" << false;
+    }
+
+    void ppOfAnotherFormIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        Tf_konfigClient &f = open();
+        f.PP->selectAll();
+        QTest::keyClicks(f.PP, typed);
+        if (!saved)
+            MessageScript::queue(MessageButton::OK);
+        QTest::mouseClick(f.buSimpan, Qt::LeftButton);
+        if (saved) {
+            QCOMPARE(MessageScript::shown().size(), 0);
+            QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), typed.toLatin1());
+            return;
+        }
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().code, Code);
+        QCOMPARE(MessageScript::last().text,
+                 "KODE PP " + typed.toLatin1() +
+                     " TIDAK SESUAI FORMAT.\r\nKODE PP terdiri dari 8 atau 9 huruf dan angka, "
+                     "diawali 3 huruf dan diakhiri angka (contoh: LKT00001).");
+        QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("LKT00001"));
+        QVERIFY(f.buSimpan->isEnabled());
+    }
+
     void ppTakesLettersAndDigitsOnly_data()
     {
         QTest::addColumn<QString>("typed");

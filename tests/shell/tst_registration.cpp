@@ -246,7 +246,9 @@ private slots:
         QCOMPARE(TerminalIdentityCode, identity);
         QCOMPARE(PaymentPointId.trimmed(), QByteArray("HXL00001"));
         QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("HXL00001"));
-        QCOMPARE(shownTexts(), QByteArrayList{"REGISTRASI BERHASIL, ID PP HXL00001"});
+        // The simulator names the point's first cashier: the last six digits of the phone.
+        QCOMPARE(shownTexts(), QByteArrayList{"REGISTRASI BERHASIL, ID PP HXL00001, KODE PETUGAS "
+                                              "KASIR01, PASSWORD 550101"});
         QCOMPARE(MessageScript::last().code, Code);
         QCOMPARE(MessageScript::last().number, 100);
         QCOMPARE(restarts, 1);
@@ -393,7 +395,8 @@ private slots:
         QVERIFY(pressDaftar());
         QCOMPARE(admin("613", mark).size(), requests);
         // The registration still ends in its message and the restart.
-        QCOMPARE(shownTexts(), QByteArrayList{"REGISTRASI BERHASIL, ID PP HXL00001"});
+        QCOMPARE(shownTexts(), QByteArrayList{"REGISTRASI BERHASIL, ID PP HXL00001, KODE PETUGAS "
+                                              "KASIR01, PASSWORD 234567"});
         QCOMPARE(restarts, 1);
     }
 
