@@ -462,7 +462,7 @@ SIM_HANDLER(planePayment, (SimRoute{SimRole::Host, PlaneEntry, {}, "180000", Pla
     const SimBill &bill = payment->bill;
     const QJsonObject booking = planeBookingOf(world, bill);
     SimReply reply = simPaymentAnswer(request, booked->reference);
-    reply.fields[62] = "CETIKET PESAWAT|LFKODE BOOKING : " + bill.uniqueNumbers.value(0) +
+    reply.fields[62] = "CNTIKET PESAWAT|LFKODE BOOKING : " + bill.uniqueNumbers.value(0) +
                        "|LFPEMESAN      : " + bill.name + "|";
     QByteArray details;
     const QByteArrayList offer = booking.value(QLatin1String("offer")).toString().toLatin1().split('|');

@@ -1,5 +1,9 @@
 #include "host/u_DM.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <QEventLoop>
+
 #include "host/ebcdic.h"
 #include "host/hostChannel.h"
 #include "host/u_ProsesThread.h"
@@ -119,6 +123,18 @@ QByteArray TDM::EbcdicToAscii(const QByteArray &Text)
 bool TDM::exchangeRunning()
 {
     return ExchangeLock::held();
+}
+
+void TDM::deliverHeldInput()
+{
+    if (exchangeRunning())
+        return;
+    QCoreApplication::sendPostedEvents();
+    // A loop of its own, left at once: a loop runs timers after the input that is waiting,
+    // where a bare turn of events may run a due timer first and leave the input queued.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TDM::SelectHost(const QByteArray &Endpoint)

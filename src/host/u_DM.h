@@ -57,6 +57,10 @@ public:
 
     // True while an exchange waits; timer handlers that would send skip their turn.
     static bool exchangeRunning();
+    // Between two exchanges of a loop: the clicks and keys an exchange held back while it waited
+    // reach their controls now, so that a stop pressed during one is taken before the next
+    // starts. Nothing while an exchange waits: input stays out of it.
+    static void deliverHeldInput();
 
     // --- Request builders (u_DMRequests.cpp) ---------------------------------------------------
     // Every builder reads the program clock once and packs a fresh request. Answer: "XX" + the

@@ -1,5 +1,7 @@
 #include "shell/formHost.h"
 
+#include "shell/workForm.h"
+
 #include "host/u_DM.h"
 
 #include <QChildEvent>
@@ -187,6 +189,22 @@ QWidget *TFormHost::form(const QByteArray &formClass) const
     return m_forms.value(formClass);
 }
 
+bool TFormHost::formsLetGo()
+{
+    const QObjectList list = m_workArea->children();
+    QList<QPointer<TWorkForm>> shown;
+    for (auto at = list.crbegin(); at != list.crend(); ++at) {
+        auto *form = qobject_cast<TWorkForm *>(*at);
+        if (form && !form->isWindow() && form->isVisible())
+            shown.append(form);
+    }
+    for (const QPointer<TWorkForm> &form : std::as_const(shown)) {
+        if (form && form->isVisible() && !form->letGoForAnotherScreen())
+            return false;
+    }
+    return true;
+}
+
 void TFormHost::freeForm(QPointer<QWidget> &form, QWidget *infoPanel)
 {
     if (QWidget *old = form) {
@@ -244,12 +262,12 @@ void TFormHost::place(QWidget *form, bool fit)
     m_workArea->realign();
 }
 
-void placeFollowUpForm(QWidget *Form)
+void placeFollowUpForm(QWidget *Form, bool Fit)
 {
     if (!Form)
         return;
     if (TFormHost *host = TFormHost::current()) {
-        host->place(Form, false);
+        host->place(Form, Fit);
         return;
     }
     Form->show();

@@ -79,6 +79,10 @@ public:
     QPointer<QWidget> &formVariable(const QByteArray &formClass);
     QWidget *form(const QByteArray &formClass) const;
 
+    // Asks every work form shown in the work area, the top one first, whether it may be hidden
+    // for another screen (TWorkForm::letGoForAnotherScreen); false as soon as one stays.
+    bool formsLetGo();
+
     // Frees the instance held by form and hides every child of the work area but the footer,
     // the "lblInfokavovnq" label and the information panel, which goes back to the top.
     // While an exchange waits the instance is only hidden and freed at a later call: its
@@ -108,6 +112,6 @@ private:
 };
 
 // A form that follows another in the work area (a payment form after its search or booking):
-// placed as TFormHost::place places a screen, not fitted. Without a main window (in tests) it is
-// shown by itself.
-void placeFollowUpForm(QWidget *Form);
+// placed as TFormHost::place places a screen, fitted to the work area when Fit says so (a form
+// that must cover the one it follows). Without a main window (in tests) it is shown by itself.
+void placeFollowUpForm(QWidget *Form, bool Fit = false);

@@ -14,6 +14,7 @@
 #include "shell/u_LoginUSER.h"
 #include "shell/u_Splash.h"
 #include "shell/updateRelease.h"
+#include "shell/widgetKit.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -75,6 +76,7 @@ int RunProgram(int &argc, char **argv)
     // window closes: the login form stays hidden while the main window is up.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallShellStyle();
+    widgetkit::keepWheelOffUnfocusedLists();
     auto *dataModule = new TDM(&app);
 
     int result = 0;

@@ -650,6 +650,9 @@ void TF_MenuUtama::runAction(const QByteArray &Name)
 void TF_MenuUtama::openWorkForm(const QByteArray &Name)
 {
     const MenuActionSpec &spec = *actionSpec(Name);
+    // A screen with a booking in hand is asked first; one that stays keeps the work area.
+    if (!m_host->formsLetGo())
+        return;
     if (spec.footer && pBawah->isHidden())
         pBawah->show();
 

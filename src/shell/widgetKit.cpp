@@ -6,10 +6,14 @@
 
 #include "vkunit/vkRupiahEdit.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,6 +191,38 @@ private:
     Alike m_after[256] = {};  // a digit followed by a character
 };
 
+// A drop-down takes the wheel only once it has focus. Qt gives a widget of wheel focus the focus
+// before the wheel reaches it, so the drop-downs lose that policy as they are polished.
+class ListWheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+            if (auto *list = qobject_cast<QComboBox *>(watched)) {
+                if (list->focusPolicy() == Qt::WheelFocus)
+                    list->setFocusPolicy(Qt::StrongFocus);
+            }
+            break;
+        case QEvent::Wheel:
+            if (auto *list = qobject_cast<QComboBox *>(watched)) {
+                if (!list->hasFocus()) {
+                    // Ignored, so the wheel goes on to the parents.
+                    event->ignore();
+                    return true;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 namespace widgetkit
@@ -317,6 +353,22 @@ void fitColumn(QTableWidget *grid, int column, const QString &text)
     const int need = GridTextWidths::of(grid).width(text) + 16;
     if (grid->columnWidth(column) < need)
         grid->setColumnWidth(column, need);
+}
+
+void keepWheelOffUnfocusedLists()
+{
+    auto *app = qApp;
+    static QPointer<ListWheelGuard> guard;
+    if (!app || guard)
+        return;
+    guard = new ListWheelGuard(app);
+    app->installEventFilter(guard);
+    // The drop-downs made before.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *list = qobject_cast<QComboBox *>(widget);
+        if (list && list->focusPolicy() == Qt::WheelFocus)
+            list->setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
 } // namespace widgetkit

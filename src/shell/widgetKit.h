@@ -1,6 +1,6 @@
 // The small widget helpers every screen shares: named controls, the info memo and its lines,
-// rupiah fields and the amount column, the admin fee of an answer, and host or typed text put
-// safely into a label (plain text) or into HTML (escaped).
+// rupiah fields and the amount column, the admin fee of an answer, host or typed text put
+// safely into a label (plain text) or into HTML (escaped), and drop-downs kept off the wheel.
 #pragma once
 
 #include <QByteArray>
@@ -65,5 +65,11 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &text = QStr
 // Widens a grid's column so that Text shows whole in it (a 16-digit NIK or account number is no
 // "3201010101..."); a column is never made narrower.
 void fitColumn(QTableWidget *grid, int column, const QString &text);
+
+// From now on no drop-down of the application changes its choice under a passing mouse wheel:
+// one without focus lets the wheel go to what holds it (a form scrolls on), and the wheel no
+// longer gives a drop-down focus. One that has focus (clicked or tabbed into) still takes it.
+// Start-up calls it once, after the application; calling it again changes nothing.
+void keepWheelOffUnfocusedLists();
 
 } // namespace widgetkit

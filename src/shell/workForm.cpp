@@ -4,8 +4,23 @@
 
 #include "host/u_ProsesThread.h"
 
+#include "common/u_EMessage.h"
+
 #include <QCloseEvent>
 #include <QPushButton>
+
+namespace
+{
+
+constexpr quint8 PlainNumber = 100;
+constexpr char LeaveBookingQuestion[] =
+    "Booking belum dilunasi. Tinggalkan pembayaran dan buka menu lain?\r\r"
+    "[Jika Ya, BOOKING AKAN DIBATALKAN !!!]";
+constexpr char HeldBookingText[] =
+    "STATUS PEMBAYARAN BOOKING BELUM DIKETAHUI.\r\r"
+    "[BOOKING TIDAK DIBATALKAN, LAYAR PEMBAYARAN TETAP TERBUKA]";
+
+} // namespace
 
 TWorkForm::TWorkForm(QWidget *parent, const QString &title)
     : QWidget(parent, Qt::Widget | Qt::FramelessWindowHint), m_header(new TWorkFormHeader(this)),
@@ -53,6 +68,38 @@ void TWorkForm::setFooterVisible(bool Visible)
 {
     if (F_MenuUtama)
         F_MenuUtama->setFooterVisible(Visible);
+}
+
+bool TWorkForm::letGoForAnotherScreen()
+{
+    switch (leaving()) {
+    case Leaving::Nothing:
+        return true;
+    case Leaving::HeldBooking:
+        raise();
+        ShowMessageCode("U02:I-TR", PlainNumber, HeldBookingText);
+        return false;
+    case Leaving::DueBooking:
+        break;
+    }
+    // A handler of the form waits on the cashier (a question of its own): it stays.
+    if (handlerRunning())
+        return false;
+    raise();
+    const QPointer<TWorkForm> self(this);
+    if (ShowMessageCode("U02:C-DB", PlainNumber, LeaveBookingQuestion) != MessageButton::Ya)
+        return false;
+    if (!self)
+        return true;
+    HandlerScope scope(*this);
+    if (!scope.entered())
+        return false;
+    // The state may have moved while the question was up.
+    if (leaving() == Leaving::HeldBooking)
+        return false;
+    if (leaving() == Leaving::DueBooking)
+        cancelForAnotherScreen();
+    return true;
 }
 
 void TWorkForm::dxButton1Click()

@@ -72,6 +72,19 @@ public:
     // The main window's footer strip, when a main window exists.
     static void setFooterVisible(bool Visible);
 
+    // What hiding the form for another screen would leave behind, from its plain state.
+    enum class Leaving {
+        Nothing,     // nothing in hand: it may go
+        DueBooking,  // a booking not paid: going cancels it, as the form's own exit does
+        HeldBooking, // a booking whose payment may have gone through: never cancelled, it stays
+    };
+    virtual Leaving leaving() const { return Leaving::Nothing; }
+
+    // Asked before the main window hides the form for another screen (or its own anew): a due
+    // booking goes on the cashier's word, cancelled, and the form closes; a held one keeps the
+    // form, with a box that says why. True when the form may be hidden.
+    bool letGoForAnotherScreen();
+
 signals:
     // After "&TUTUP" or any other close; the form is hidden, not freed.
     void formClosed();
@@ -92,6 +105,10 @@ protected:
 
     // "&TUTUP": the footer comes back, the form closes (it is hidden, not freed).
     virtual void dxButton1Click();
+
+    // Another screen takes the work area from a due booking: the cancellation the form's own
+    // exit sends, then the form closes. Runs inside a HandlerScope.
+    virtual void cancelForAnotherScreen() {}
 
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

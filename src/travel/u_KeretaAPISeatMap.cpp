@@ -208,12 +208,13 @@ void Tf_KeretaApiSeatMap::refresh()
         b->setColour(s.colour);
         b->setVisible(s.visible && (five || column != 5));
     }
-    for (int w = 0; w < wagonPictures.size(); ++w) {
-        const bool current = w + 1 == Seats.currentWagon();
-        if (wagonPictures[w]->isChecked() == current && !wagonPictures[w]->icon().isNull())
-            continue;
-        wagonPictures[w]->setIcon((current ? imgMerah : imgPutih)->pixmap());
-        wagonPictures[w]->setChecked(current);
+    // Only the pictures that change colour are drawn again.
+    if (redWagon != Seats.currentWagon()) {
+        if (QPushButton *was = wagonPictures.value(redWagon - 1))
+            was->setIcon(imgPutih->pixmap());
+        redWagon = Seats.currentWagon();
+        if (QPushButton *now = wagonPictures.value(redWagon - 1))
+            now->setIcon(imgMerah->pixmap());
     }
     // A wagon switch leaves the summary as it is.
     const QByteArray summary = seatSummaryHtml(KeretaApi, Seats.outbound());

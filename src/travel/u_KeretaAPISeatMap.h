@@ -62,6 +62,8 @@ public:
     // One picture ("IMG" + 3 digits) and label ("lbl" + w) per wagon of the current file.
     QList<QPushButton *> wagonPictures;
     QList<QLabel *> wagonLabels;
+    // The wagon whose picture is red, 0 for a strip just made (every picture white).
+    int redWagon = 0;
 
     // The leg's seat file as it came; the leg shown, its file read and its wagon. The seats
     // themselves are KeretaApi's.

@@ -1184,5 +1184,6 @@ void Tf_kaiBaru::handOverToPayment()
         new Tf_KeretaAPI_inquiry(parentWidget(), KeretaApi.BookingId.text().trimmed(), this);
     m_payment = payment;
     hide();
-    placeFollowUpForm(payment);
+    // The whole work area, as the search had it: the booking's details show whole.
+    placeFollowUpForm(payment, true);
 }

@@ -75,8 +75,8 @@ void makeWagonStrip(Tf_KeretaApiSeatMap &Form)
                               ("IMG" + number.rightJustified(3, '0')).constData());
         picture->setProperty("tag", w);
         picture->setFlat(true);
-        picture->setCheckable(true);
         picture->setAutoDefault(false);
+        picture->setIcon(Form.imgPutih->pixmap());
         picture->setIconSize(QSize(PictureWidth, PictureHeight));
         picture->setGeometry(200 * w - 190, 1, PictureWidth, PictureHeight);
         QObject::connect(picture, &QPushButton::clicked, &Form, [&Form, w] { Form.wagonClick(w); });
@@ -89,6 +89,7 @@ void makeWagonStrip(Tf_KeretaApiSeatMap &Form)
         Form.wagonPictures.append(picture);
         Form.wagonLabels.append(label);
     }
+    Form.redWagon = 0;
     Form.pnlGerbong->resize(std::max(200 * Form.Seats.wagonCount() + 10, 10), 70);
 }
 

@@ -308,6 +308,19 @@ void Tf_KeretaAPI_inquiry::afterPaid(const PaymentOutcome &Outcome, const TPayme
 
 // --- Leaving -------------------------------------------------------------------------------------
 
+TWorkForm::Leaving Tf_KeretaAPI_inquiry::leaving() const
+{
+    if (m_state.settled() || m_bookingId.isEmpty())
+        return Leaving::Nothing;
+    // "&TUTUP" cancels whatever has not been, or may not have been, paid.
+    return m_state.cancellable() ? Leaving::DueBooking : Leaving::HeldBooking;
+}
+
+void Tf_KeretaAPI_inquiry::cancelForAnotherScreen()
+{
+    BitBtn2Click();
+}
+
 void Tf_KeretaAPI_inquiry::cancelBooking()
 {
     if (m_state.cancellable())

@@ -59,9 +59,12 @@ public:
     // The bill, the booking number and the template on the widgets.
     void refresh();
 
+    Leaving leaving() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void dxButton1Click() override;
+    void cancelForAnotherScreen() override;
 
 private:
     void inquireBooking();

@@ -357,14 +357,22 @@ void Tf_kai::btncekJadwalClick()
 
 void Tf_kai::nextPage()
 {
+    const QPointer<Tf_kai> self(this);
+    // A "STOP" pressed while a page waited is taken before the next page is asked for, and
+    // while the paging still runs: it ends the search and starts none.
+    TDM::deliverHeldInput();
+    if (!self)
+        return;
     if (!m_paging.running()) {
         endPaging();
         return;
     }
-    const QPointer<Tf_kai> self(this);
     const int page = m_paging.nextPage();
     const TStepResult result =
         oldTrainSteps().page(schedulePagePayload(m_route, m_date, page, m_paging.countText()));
+    if (!self)
+        return;
+    TDM::deliverHeldInput();
     if (!self)
         return;
     const TSchedulePaging::Turn turn = m_paging.take(result);

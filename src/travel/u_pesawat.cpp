@@ -516,7 +516,8 @@ void Tf_pesawat::btnBayarClick()
     m_payments.removeIf([](const QPointer<QWidget> &Form) { return !Form || Form->isHidden(); });
     auto *payment = new Tf_pesawat_payment(parentWidget(), code, SelectedOfferAnswer, this);
     m_payments.append(payment);
-    placeFollowUpForm(payment);
+    // It covers the search form: nothing of the search is in reach while a booking is paid.
+    placeFollowUpForm(payment, true);
     btnBayar->setToolTip(QString());
     btnClearClick();
     btnCekJadwal->setEnabled(!m_search);
@@ -712,6 +713,8 @@ void Tf_pesawat::openBooking(int Row)
         SelectedOfferAnswer = m_oneWay[Row].answer;
     }
     const TRows legs = ParseOffer(offerText);
+    // No passenger of this booking is entered yet: none of an earlier sale is counted.
+    InsuredPassengers.clear();
     const std::optional<QByteArray> page =
         BookingSummaryHtml(legs, int(legs.size()) - 1, {}, InsuredPassengers,
                            rupiahFromCurrency(InsuranceValue));
@@ -760,6 +763,8 @@ void Tf_pesawat::btnCekJadwalClick()
         stopPress();
         return;
     }
+    // The passengers to insure are those of the booking to come.
+    InsuredPassengers.clear();
     if (cbbAsal->currentIndex() == cbbTujuan->currentIndex()) {
         showInfo(SameAirportText);
         return;
@@ -850,6 +855,10 @@ void Tf_pesawat::pollTurn()
     const quint64 generation = m_generation;
     m_pollInFlight = true;
     const TStepResult result = planePoll(dmPorts(), *m_search);
+    if (!self)
+        return;
+    // A stop pressed while the poll waited is taken now, before another poll is sent.
+    TDM::deliverHeldInput();
     if (!self)
         return;
     m_pollInFlight = false;

@@ -366,6 +366,22 @@ bool Tf_pesawat_payment::buClearClick()
     return true;
 }
 
+TWorkForm::Leaving Tf_pesawat_payment::leaving() const
+{
+    if (m_closed || m_state.settled())
+        return Leaving::Nothing;
+    if (!m_state.cancellable())
+        return Leaving::HeldBooking;
+    // What "&BATAL" cancels: a booking whose inquiry was accepted, or whose payment was refused.
+    return m_payState == Due || m_payState == Retry ? Leaving::DueBooking : Leaving::Nothing;
+}
+
+void Tf_pesawat_payment::cancelForAnotherScreen()
+{
+    cancelBooking();
+    clearAndClose();
+}
+
 void Tf_pesawat_payment::cancelBooking()
 {
     const QByteArray code = m_bookingCode.trimmed();

@@ -80,11 +80,14 @@ public:
 
     void refresh();
 
+    Leaving leaving() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dxButton1Click() override;
+    void cancelForAnotherScreen() override;
 
 private:
     void buildControls();

@@ -4,7 +4,9 @@
 // host got one poll per demo offer, the first with the search's payload, each later one with the
 // answer before it; the grids showed every offer and, for the round trip, the summary of the
 // first pair with the summed price. A second walk books again and leaves the payment form by
-// "&BATAL": the booking is cancelled, nothing paid.
+// "&BATAL": the booking is cancelled, nothing paid. A third chooses menu items over the payment
+// form: its own (the cashier stays), then another (the booking is cancelled, the other screen
+// opens); the payment form covers the search form, both as wide as the work area.
 
 #include "demoRun.h"
 #include "walkSteps.h"
@@ -12,6 +14,7 @@
 #include "simFixture.h"
 
 #include <QDate>
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
 
@@ -207,6 +210,48 @@ private slots:
         QVERIFY(run.printedJobs().isEmpty());
         QVERIFY2(run.boxes().last().contains("PEMBATALAN BOOKING PNR000000000001 BERHASIL"),
                  run.boxes().last().constData());
+    }
+
+    void otherMenuOverPayment()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        const QString searchShot = run.path("search.png");
+        const QString paymentShot = run.path("payment.png");
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWaySearch() +
+                          QStringList{"grab Tf_pesawat " + searchShot} + booking() +
+                          QStringList{"grab Tf_pesawat_payment " + paymentShot,
+                                      "menu actTiketPesawat",
+                                      "answer Tidak", // stay
+                                      "write " + Payment + "wbInfo",
+                                      "menu actPDAM",
+                                      "answer Ya", // leave and cancel the booking
+                                      "answer OK", // the cancellation's text
+                                      "enabled Tf_pdam/txtIdpel",
+                                      "menu actTiketPesawat",
+                                      "write " + Screen + "grdData"}),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> cancelled = cancellations(run);
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(SimFixture::field(cancelled[0], 48), QByteArray("3073210PNR000000000001     00"));
+        QVERIFY(run.transactions("180000").isEmpty());
+        QVERIFY(run.printedJobs().isEmpty());
+        // Still on the payment form after "stay": its page as it was.
+        QVERIFY(run.texts(Payment + "wbInfo").value(0).contains("NO. PEMBAYARAN: PNR000000000001"));
+        const QByteArrayList boxes = run.boxes();
+        QVERIFY2(boxes.last().contains("PEMBATALAN BOOKING PNR000000000001 BERHASIL"),
+                 boxes.last().constData());
+        int asked = 0;
+        for (const QByteArray &box : boxes)
+            asked += box.contains("BOOKING AKAN DIBATALKAN") ? 1 : 0;
+        QCOMPARE(asked, 2);
+        // The search opened anew is empty.
+        const QStringList grid = run.texts(Screen + "grdData");
+        QVERIFY2(grid.join(QString()).trimmed().isEmpty(), qPrintable(grid.join(u'\n')));
+        const QImage search(searchShot);
+        const QImage payment(paymentShot);
+        QVERIFY(!search.isNull() && !payment.isNull());
+        QCOMPARE(payment.size(), search.size());
     }
 };
 

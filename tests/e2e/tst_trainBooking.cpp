@@ -3,7 +3,9 @@
 // the orderer as the first adult, the booking with its order numbers and seats, the seat map of
 // both legs (the first adult moved on the outbound one), the offer with one of its two rows
 // unticked, and the payment form: the ticket paid on two sheets, then the one policy. A second
-// walk leaves the payment form by "&TUTUP": the booking is cancelled, nothing paid.
+// walk leaves the payment form by "&TUTUP": the booking is cancelled, nothing paid. A third
+// chooses menu items over the payment form: its own (the cashier stays), then another (the
+// booking is cancelled, the other screen opens); the payment form is as wide as the search.
 
 #include "demoRun.h"
 #include "walkSteps.h"
@@ -11,6 +13,7 @@
 #include "simFixture.h"
 
 #include <QDate>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QFile>
@@ -218,6 +221,43 @@ private slots:
                  QByteArray("2ORD000000000001ORD000000000002"));
         QVERIFY(run.transactions("180000").isEmpty());
         QVERIFY(run.printedJobs().isEmpty());
+    }
+
+    void otherMenuOverPayment()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        const QDate out = QDate::currentDate().addDays(2);
+        const QString searchShot = run.path("search.png");
+        const QString paymentShot = run.path("payment.png");
+        QVERIFY2(run.walk(run.loginSteps() + toBooking(out, out.addDays(1)) + QStringList{
+                     "grab Tf_kaiBaru " + searchShot,
+                     "click " + Booking + "btnBayar",
+                     "click " + Offer + "btnBooking",
+                     "wait " + Payment + "txtInfoDetail BUDI SANTOSO",
+                     "grab Tf_KeretaAPI_inquiry " + paymentShot,
+                     "menu actKAISeat",
+                     "answer Tidak", // stay
+                     "write " + Payment + "txtInfoDetail",
+                     "menu actPDAM",
+                     "answer Ya", // leave and cancel the booking
+                     "enabled Tf_pdam/txtIdpel"}),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> cancelled = steps(run, "05");
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(SimFixture::field(cancelled[0], 120),
+                 QByteArray("2ORD000000000001ORD000000000002"));
+        QVERIFY(run.transactions("180000").isEmpty());
+        QVERIFY(run.printedJobs().isEmpty());
+        QVERIFY(run.texts(Payment + "txtInfoDetail").value(0).contains("BUDI SANTOSO"));
+        int asked = 0;
+        for (const QByteArray &box : run.boxes())
+            asked += box.contains("BOOKING AKAN DIBATALKAN") ? 1 : 0;
+        QCOMPARE(asked, 2);
+        const QImage search(searchShot);
+        const QImage payment(paymentShot);
+        QVERIFY(!search.isNull() && !payment.isNull());
+        QCOMPARE(payment.size(), search.size());
     }
 };
 

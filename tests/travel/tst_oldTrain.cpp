@@ -4,6 +4,7 @@
 // second booking, and the payment with its receipt, insurance purchases and every outcome.
 
 #include "cashierFixture.h"
+#include "heldInput.h"
 #include "modalWindow.h"
 
 #include "travel/travelScreens.h"
@@ -261,6 +262,7 @@ private slots:
     void noSchedule();
     void searchChecks_data();
     void searchChecks();
+    void stopDuringAPage_data();
     void stopDuringAPage();
     void deadHostFromPageTwo();
     void pagePastTheCount();
@@ -400,11 +402,23 @@ void TestOldTrainFlow::searchChecks()
     QCOMPARE(shownTexts(), text.isEmpty() ? QByteArrayList{} : QByteArrayList{text});
 }
 
+void TestOldTrainFlow::stopDuringAPage_data()
+{
+    QTest::addColumn<int>("trainCount");
+    QTest::addColumn<bool>("held"); // the click held back by the page's exchange
+    QTest::newRow("page 2 of 5, clicked") << 5 << false;
+    QTest::newRow("page 2 of 5, held") << 5 << true;
+    QTest::newRow("the last page, held: no second search") << 2 << true;
+}
+
 void TestOldTrainFlow::stopDuringAPage()
 {
-    QVERIFY(restart({.change = trains(5), .entry = ServiceEntry::OldTrain}));
+    QFETCH(int, trainCount);
+    QFETCH(bool, held);
+    QVERIFY(restart({.change = trains(trainCount), .entry = ServiceEntry::OldTrain}));
+    const QString secondPage = "*002" + QString::number(trainCount).rightJustified(3, '0');
     QVERIFY(fx.sim->addFault(
-        {{"mti", "0601"}, {"fields", QJsonObject{{"48", "*002005"}}}, {"delay_ms", 800}}));
+        {{"mti", "0601"}, {"fields", QJsonObject{{"48", secondPage}}}, {"delay_ms", 800}}));
     QVERIFY(open());
     const int mark = fx.mark();
     // "STOP" clicked while page 2 waits for its answer.
@@ -412,7 +426,11 @@ void TestOldTrainFlow::stopDuringAPage()
     bool sawStop = false;
     whenPageAsked(2, mark, [&] {
         sawStop = button && button->text() == "STOP";
-        if (button)
+        if (!button)
+            return;
+        if (held)
+            testsupport::queueClick(button);
+        else
             QTest::mouseClick(button, Qt::LeftButton);
     });
     search();
@@ -421,8 +439,10 @@ void TestOldTrainFlow::stopDuringAPage()
     QCOMPARE(cell(form->AdvStringGrid1, 1, OtTrain), QString("KERETA 2 [102]"));
     QCOMPARE(cell(form->AdvStringGrid1, 2, OtTrain), QString());
     QCOMPARE(form->btncekJadwal->text(), QString("CEK JADWAL"));
-    QTest::qWait(100);
+    QTest::qWait(300);
     QCOMPARE(pages(mark).size(), 2);
+    QVERIFY(!form->paging());
+    QCOMPARE(cell(form->AdvStringGrid1, 1, OtTrain), QString("KERETA 2 [102]"));
 }
 
 void TestOldTrainFlow::deadHostFromPageTwo()

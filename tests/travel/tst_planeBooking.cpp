@@ -141,6 +141,8 @@ private slots:
     void keys();
     void sameAsOrderer();
     void insuredPassengers();
+    void earlierSaleNotCounted_data();
+    void earlierSaleNotCounted();
     void emptyListRefused();
 };
 
@@ -508,6 +510,46 @@ void TestPlaneBooking::insuredPassengers()
     QVERIFY(sent.endsWith("#D|MR|BUDI SANTOSO|3201010101900001|18031969|0811111"
                           "#A|MSTR|ANI|NIS77|18032017|#B|INF|BAYU|1|18072022|"));
     QVERIFY(sent.contains("|0812345678|15031994|3#"));
+}
+
+void TestPlaneBooking::earlierSaleNotCounted_data()
+{
+    QTest::addColumn<bool>("beforeSearch");
+    QTest::newRow("left before the search") << true;
+    QTest::newRow("left between the search and the booking") << false;
+}
+
+// Passengers insured on an earlier sale (a payment form that never closed by its own keys) are
+// neither counted on the new booking's page nor kept for it.
+void TestPlaneBooking::earlierSaleNotCounted()
+{
+    QFETCH(bool, beforeSearch);
+    InsuranceMask = "010000";
+    const QByteArray earlier = "ANI # NIS77 # 18032017 # 18032024 # 0811111 # CGK - DPS # "
+                               "202403180600|BAYU # 1 # 18072022 # 18032024 # 0811111 # CGK - DPS # "
+                               "202403180600|";
+    if (beforeSearch)
+        InsuredPassengers = earlier;
+    QVERIFY(searched("1"));
+    if (beforeSearch)
+        QVERIFY(InsuredPassengers.isEmpty());
+    else
+        InsuredPassengers = earlier;
+    ModalWindow booking("Tf_pesawat_order");
+    QString page;
+    QByteArray kept = "unread";
+    booking.act([&](QWidget *w) {
+        if (auto *order = qobject_cast<Tf_pesawat_order *>(w))
+            page = order->wbInfo->toPlainText();
+        kept = InsuredPassengers;
+    });
+    MessageScript::queue(MessageButton::Ya);
+    booking.click("btnCancel");
+    doubleClick(0);
+    QVERIFY2(booking.wait(), qPrintable(booking.errorString()));
+    QVERIFY2(page.contains("JUMLAH HARGA (1 ORANG)"), qPrintable(page));
+    QVERIFY2(!page.contains("ASURANSI ("), qPrintable(page));
+    QCOMPARE(kept, QByteArray());
 }
 
 void TestPlaneBooking::emptyListRefused()

@@ -11,6 +11,8 @@
 
 #include "travel/u_pesawat_payment.h"
 
+#include "shell/formHost.h"
+
 #include "products/travelInsurance.h"
 
 #include "common/uLoginState.h"
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -204,6 +207,9 @@ private slots:
         QCOMPARE(jobs.size(), 3);
         // Fields 62 and 121 on the ticket.
         QVERIFY(jobs[0].bytes.contains("TIKET PESAWAT") && jobs[0].bytes.contains("PENUMPANG 2"));
+        // The title centred by its tag, not printed with a tag the layout does not know.
+        QVERIFY(!jobs[0].bytes.contains("CETIKET"));
+        QVERIFY(jobs[0].bytes.contains("          TIKET PESAWAT          "));
         QVERIFY(jobs[2].bytes.contains("POLIS ASURANSI PERJALANAN"));
         QCOMPARE(MessageScript::last().number, 64);
         QCOMPARE(fx.simBalance(), before - 1500000 - 2 * 25000);
@@ -324,6 +330,74 @@ private slots:
         QCOMPARE(InsuredPassengers.isEmpty(), yes);
         if (!yes)
             QCOMPARE(form->payState(), int(Tf_pesawat_payment::Due));
+    }
+
+    // Another menu item chosen over the form: a booking still due is cancelled as "&BATAL"
+    // cancels it, once the cashier says so; one whose payment may have gone through never is, and
+    // the form stays.
+    void anotherScreenOver_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<QList<quint8>>("paid"); // a payment first, its boxes answered so
+        QTest::addColumn<QList<quint8>>("answers");
+        QTest::addColumn<bool>("letGo");
+        const QList<quint8> none;
+        QTest::newRow("due: leave and cancel")
+            << QJsonArray{} << none << QList<quint8>{MessageButton::Ya, MessageButton::OK} << true;
+        QTest::newRow("due: stay") << QJsonArray{} << none
+                                   << QList<quint8>{MessageButton::Tidak} << false;
+        QTest::newRow("refused payment: leave and cancel")
+            << QJsonArray{shortTotal()} << QList<quint8>{MessageButton::OK}
+            << QList<quint8>{MessageButton::Ya, MessageButton::OK} << true;
+        QTest::newRow("payment of unknown outcome: stays")
+            << QJsonArray{fault("180000", 26, {{"no_answer", true}})}
+            << QList<quint8>{MessageButton::OK} << QList<quint8>{MessageButton::OK} << false;
+    }
+    void anotherScreenOver()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(QList<quint8>, paid);
+        QFETCH(QList<quint8>, answers);
+        QFETCH(bool, letGo);
+        open(faults, false);
+        if (!paid.isEmpty())
+            pay(paid);
+        const bool unknown = form->state().payKeyInquires();
+        const int ticketsBefore = int(tickets().size());
+        TWorkArea area;
+        TFormHost host(&area, nullptr);
+        area.resize(1366, 700);
+        const auto unparent = qScopeGuard([this] { form->setParent(nullptr); });
+        form->setParent(&area);
+        area.show();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+        const int shownBefore = int(MessageScript::shown().size());
+        for (quint8 answer : answers)
+            MessageScript::queue(answer);
+        QCOMPARE(host.formsLetGo(), letGo);
+        QCOMPARE(MessageScript::pending(), 0);
+        const ShownMessage asked = MessageScript::shown().value(shownBefore);
+        QCOMPARE(asked.label.left(8), QByteArray(unknown ? "U02:I-TR" : "U02:C-DB"));
+        QVERIFY2(asked.text.contains(unknown ? "BELUM DIKETAHUI" : "BOOKING AKAN DIBATALKAN"),
+                 asked.text.constData());
+        const QList<QJsonObject> sent = cancellations();
+        QCOMPARE(sent.size(), letGo ? 1 : 0);
+        if (letGo) {
+            QCOMPARE(SimFixture::field(sent[0], 48), "3073210" + Code + "     00");
+            QCOMPARE(MessageScript::last().text, "PEMBATALAN BOOKING " + Code + " BERHASIL");
+            QVERIFY(InsuredPassengers.isEmpty());
+        }
+        QCOMPARE(form->isVisible(), !letGo);
+        QCOMPARE(int(tickets().size()), ticketsBefore);
+        if (!letGo) {
+            // Asked again, the same answer: the form is still there to be finished.
+            for (quint8 answer : answers)
+                MessageScript::queue(answer);
+            QCOMPARE(host.formsLetGo(), false);
+            QVERIFY(cancellations().isEmpty());
+        }
     }
 
     // A payment that may have gone through: its one text, the next Enter asks the host again

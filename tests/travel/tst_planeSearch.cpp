@@ -4,6 +4,7 @@
 // stopping it, selecting and sorting rows meanwhile, closing the screen in the middle.
 
 #include "cashierFixture.h"
+#include "heldInput.h"
 #include "modalWindow.h"
 
 #include "travel/travelScreens.h"
@@ -171,6 +172,7 @@ private slots:
     void pollScripts_data();
     void pollScripts();
     void oneAirlineAfterNothing();
+    void stopWhilePolling_data();
     void stopWhilePolling();
     void staysResponsive();
     void sortingLosesNothing();
@@ -533,9 +535,18 @@ void TestPlaneSearch::oneAirlineAfterNothing()
 }
 
 // The stop press sends nothing: the poll in flight comes back and no other goes out; until it
-// does the button is disabled.
+// does the button is disabled. A press the poll's exchange holds back (as it holds every click
+// while it waits) is taken once the poll is back, before another is sent, and starts nothing.
+void TestPlaneSearch::stopWhilePolling_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("pressed between two polls") << false;
+    QTest::newRow("pressed during a poll, held by its exchange") << true;
+}
+
 void TestPlaneSearch::stopWhilePolling()
 {
+    QFETCH(bool, held);
     QVERIFY(restart(cgkDps(10)));
     QVERIFY(fx.sim->addFault({{"entry", 26}, {"delay_ms", 300}}));
     QVERIFY(open());
@@ -547,9 +558,15 @@ void TestPlaneSearch::stopWhilePolling()
     connect(&press, &QTimer::timeout, this, [&] {
         if (pressed || polls(fx, mark).size() < 2)
             return;
+        if (held && !TDM::exchangeRunning())
+            return;
         pressed = true;
         QCOMPARE(form->btnCekJadwal->text(), QString("&SUDAHI PENCARIAN"));
         QCOMPARE(form->searchTag(), 1);
+        if (held) {
+            testsupport::queueClick(form->btnCekJadwal);
+            return;
+        }
         form->btnCekJadwal->click();
         disabledAfterPress = !form->btnCekJadwal->isEnabled();
         captionAfterPress = form->btnCekJadwal->text();
@@ -558,14 +575,17 @@ void TestPlaneSearch::stopWhilePolling()
     QVERIFY(search());
     press.stop();
     QVERIFY(pressed);
-    QVERIFY(disabledAfterPress);
-    QCOMPARE(captionAfterPress, QString("CEK &JADWAL"));
+    if (!held) {
+        QVERIFY(disabledAfterPress);
+        QCOMPARE(captionAfterPress, QString("CEK &JADWAL"));
+    }
     QTest::qWait(400);
     QCOMPARE(polls(fx, mark).size(), 2);
     QCOMPARE(form->oneWayOffers().size(), 2);
     QCOMPARE(texts(), QByteArrayList{"PENCARIAN SELESAI!"});
     QCOMPARE(form->btnCekJadwal->text(), QString("CEK &JADWAL"));
     QVERIFY(form->btnCekJadwal->isEnabled());
+    QVERIFY(!form->searching());
 }
 
 // Between polls the event loop runs: timers fire and the cashier can select a row.

@@ -41,6 +41,23 @@ SeatColour colourOf(Tf_KeretaApiSeatMap *Map, int Button)
     return Map->Seats.buttons(KeretaApi)[Button].colour;
 }
 
+// The wagons (from 1) whose picture on the strip is the red one, as it is painted.
+QList<int> redPictures(Tf_KeretaApiSeatMap *Map)
+{
+    const QImage red = Map->imgMerah->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage white = Map->imgPutih->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QList<int> wagons;
+    for (int w = 0; w < Map->wagonPictures.size(); ++w) {
+        const QImage shown = Map->wagonPictures[w]->icon().pixmap(red.size()).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        if (shown == red)
+            wagons.append(w + 1);
+        else if (shown != white)
+            wagons.append(-(w + 1)); // neither picture
+    }
+    return wagons;
+}
+
 QByteArray codes(const QByteArray &Code, int Adults)
 {
     return QByteArray(Code).leftJustified(30).repeated(Adults) + QByteArray(30 * (4 - Adults), ' ');
@@ -173,8 +190,14 @@ private slots:
         QByteArray box;
         QVERIFY(throughMap([&](Tf_KeretaApiSeatMap *m) {
             m->seatButtons[k(1, 2)]->click(); // the second adult's seat freed
+            QCOMPARE(redPictures(m), QList<int>{1});
             m->wagonPictures[1]->click();
             QCOMPARE(m->Seats.currentWagon(), 2);
+            QCOMPARE(redPictures(m), QList<int>{2});
+            m->wagonPictures[0]->click();
+            QCOMPARE(redPictures(m), QList<int>{1});
+            m->wagonPictures[1]->click();
+            QCOMPARE(redPictures(m), QList<int>{2});
             // No stale button of wagon 1: "1 B" and "2 A" are not in wagon 2.
             QVERIFY(!m->seatButtons[k(1, 2)]->isVisible());
             QVERIFY(!m->seatButtons[k(2, 1)]->isVisible());

@@ -11,6 +11,8 @@
 
 #include "travel/u_keretaAPI_inquiry.h"
 
+#include "shell/formHost.h"
+
 #include "products/travelInsurance.h"
 
 #include "common/uLoginState.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using testsupport::CashierFixture;
@@ -251,6 +254,62 @@ private slots:
         QVERIFY(tickets(0).isEmpty());
         QVERIFY(search->isVisible());
         QVERIFY(!form->isVisible());
+    }
+
+    // Another menu item chosen over the form: a booking still due is cancelled as "&TUTUP"
+    // cancels it, once the cashier says so; one whose payment may have gone through never is, and
+    // the form stays.
+    void anotherScreenOver_data()
+    {
+        QTest::addColumn<bool>("unknown");
+        QTest::addColumn<quint8>("answer");
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("leave and cancel") << false << quint8(MessageButton::Ya) << true;
+        QTest::newRow("stay") << false << quint8(MessageButton::Tidak) << false;
+        QTest::newRow("payment of unknown outcome") << true << quint8(MessageButton::OK) << false;
+    }
+    void anotherScreenOver()
+    {
+        QFETCH(bool, unknown);
+        QFETCH(quint8, answer);
+        QFETCH(bool, letGo);
+        if (unknown)
+            open(1, 0, [](QJsonObject &w) {
+                w.insert("faults", QJsonArray{fault("180000", QJsonObject{{"no_answer", true}})});
+            });
+        else
+            open(1, 0);
+        if (unknown)
+            pay({MessageButton::Ya, MessageButton::OK});
+        const int mark = fx.mark();
+        TWorkArea area;
+        TFormHost host(&area, nullptr);
+        area.resize(1366, 700);
+        const auto unparent = qScopeGuard([this] { form->setParent(nullptr); });
+        form->setParent(&area);
+        area.show();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+        MessageScript::queue(answer);
+        QCOMPARE(host.formsLetGo(), letGo);
+        QCOMPARE(MessageScript::pending(), 0);
+        QCOMPARE(MessageScript::last().label.left(8),
+                 QByteArray(unknown ? "U02:I-TR" : "U02:C-DB"));
+        QVERIFY2(MessageScript::last().text.contains(unknown ? "BELUM DIKETAHUI" : "BOOKING AKAN DIBATALKAN"),
+                 MessageScript::last().text.constData());
+        const QList<QJsonObject> cancelled = steps(mark, "05");
+        QCOMPARE(cancelled.size(), letGo ? 1 : 0);
+        if (letGo)
+            QCOMPARE(SimFixture::field(cancelled[0], 120), QByteArray("1ORD000000000001"));
+        QCOMPARE(form->isVisible(), !letGo);
+        QCOMPARE(tickets(mark).size(), 0);
+        if (!letGo) {
+            // Asked again, the same answer: the form is still there to be finished.
+            MessageScript::queue(answer);
+            QCOMPARE(host.formsLetGo(), false);
+            QVERIFY(steps(mark, "05").isEmpty());
+        }
     }
 
     void unknownOutcome_data()
