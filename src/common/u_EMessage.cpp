@@ -7,14 +7,33 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace
 {
 
 constexpr int FormColour = 16439224;
+// The box at its smallest, and where its text starts.
+constexpr int BaseWidth = 426;
+constexpr int BaseHeight = 232;
+constexpr int TextLeft = 84;
+constexpr int TextTop = 48;
+constexpr int TextRightMargin = 8;
+constexpr int BaseTextWidth = BaseWidth - TextLeft - TextRightMargin;
+constexpr int BaseTextHeight = 132;
+// Below the text: a gap, the buttons and the bottom margin.
+constexpr int ButtonHeight = 28;
+constexpr int BelowText = BaseHeight - TextTop - BaseTextHeight;
+// Kept free round the box at its largest.
+constexpr int ScreenMargin = 16;
 
 // Colours are kept as the designer's BGR numbers.
 QColor bgrColour(int value)
@@ -75,7 +94,7 @@ TF_EMessage::TF_EMessage(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_EMessage"));
-    setFixedSize(426, 232);
+    setFixedSize(BaseWidth, BaseHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, bgrColour(FormColour));
@@ -83,7 +102,6 @@ TF_EMessage::TF_EMessage(QWidget *parent)
 
     txtCapt = new QLabel(this);
     txtCapt->setObjectName(QStringLiteral("txtCapt"));
-    txtCapt->setGeometry(0, 0, 426, 24);
     txtCapt->setIndent(8);
     txtCapt->setAutoFillBackground(true);
     QPalette strip = txtCapt->palette();
@@ -108,16 +126,23 @@ TF_EMessage::TF_EMessage(QWidget *parent)
 
     txtCode = new QLabel(this);
     txtCode->setObjectName(QStringLiteral("txtCode"));
-    txtCode->setGeometry(220, 28, 198, 16);
     txtCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtCode->setTextFormat(Qt::PlainText);
 
-    txtMsg = new QLabel(this);
+    // The text scrolls only when it is taller than the screen lets the box grow.
+    txtScroll = new QScrollArea(this);
+    txtScroll->setObjectName(QStringLiteral("txtScroll"));
+    txtScroll->setFrameShape(QFrame::NoFrame);
+    txtScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtScroll->setWidgetResizable(true);
+    txtScroll->viewport()->setAutoFillBackground(false);
+    txtMsg = new QLabel;
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
-    txtMsg->setGeometry(84, 48, 334, 132);
     txtMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtMsg->setWordWrap(true);
     txtMsg->setTextFormat(Qt::PlainText);
+    txtScroll->setWidget(txtMsg);
+    txtMsg->setAutoFillBackground(false);
 
     cmdYa = makeButton(this, "cmdYa", "&Ya", MessageButton::Ya,
                        "klik jika Yakin (YA) dengan pesan yang ditampilkan");
@@ -125,9 +150,7 @@ TF_EMessage::TF_EMessage(QWidget *parent)
                           "klik jika Tidak Yakin (Tidak) dengan pesan yang ditampilkan");
     cmdOK =
         makeButton(this, "cmdOK", "&OK", MessageButton::OK, "klik menutup pesan yang ditampilkan");
-    cmdYa->setGeometry(240, 192, 84, 28);
-    cmdTidak->setGeometry(334, 192, 84, 28);
-    cmdOK->setGeometry(334, 192, 84, 28);
+    layOut(BaseTextWidth, BaseTextHeight);
     for (QPushButton *button : {cmdYa, cmdTidak, cmdOK})
         connect(button, &QPushButton::clicked, this, &TF_EMessage::cmdYaClick);
 }
@@ -175,14 +198,64 @@ void TF_EMessage::FormShow()
     case MessageIcon::None:
         break;
     }
-    SetOkOnly(!layout.buttons.contains(MessageButton::Ya));
+    const bool okOnly = !layout.buttons.contains(MessageButton::Ya);
+    SetOkOnly(okOnly);
+    // Enter closes a box that only informs; a question is answered by a button alone, so
+    // Enter never pays.
+    cmdOK->setDefault(okOnly);
+    cmdYa->setDefault(false);
+    cmdTidak->setDefault(false);
     if (MessageCaption.isEmpty())
         MessageCaption = layout.defaultCaption;
     txtCode->setText(QString::fromLatin1(MessageCode));
     txtMsg->setText(displayText(MessageText));
     txtCapt->setText(QString::fromLatin1(MessageCaption));
     setWindowTitle(QString::fromLatin1(MessageCaption));
-    (cmdOK->isVisible() ? cmdOK : cmdYa)->setFocus();
+    fitToText();
+    (okOnly ? cmdOK : cmdYa)->setFocus();
+}
+
+void TF_EMessage::fitToText()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1366, 768);
+    const int widestText = std::max(BaseTextWidth, room.width() - 2 * ScreenMargin - TextLeft -
+                                                       TextRightMargin);
+    const int tallestText =
+        std::max(BaseTextHeight, room.height() - 2 * ScreenMargin - TextTop - BelowText);
+
+    // As wide as its longest line (a fixed-font receipt keeps its columns), then as tall as
+    // the lines wrapped to that width.
+    const QFontMetrics metrics(txtMsg->font());
+    int widest = 0;
+    for (const QString &line : txtMsg->text().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = txtMsg->contentsMargins().left() + txtMsg->contentsMargins().right() +
+                        2 * txtMsg->margin() + 2;
+    const int width = std::clamp(widest + margins, BaseTextWidth, widestText);
+    const int needed = txtMsg->heightForWidth(width);
+    int height = std::clamp(needed, BaseTextHeight, tallestText);
+    int textWidth = width;
+    if (needed > height) {
+        // Taller than the screen: the text scrolls, the bar beside it.
+        const int bar = txtScroll->verticalScrollBar()->sizeHint().width();
+        textWidth = std::min(width + bar, widestText);
+    }
+    layOut(textWidth, height);
+}
+
+void TF_EMessage::layOut(int TextWidth, int TextHeight)
+{
+    const int width = TextLeft + TextWidth + TextRightMargin;
+    const int height = TextTop + TextHeight + BelowText;
+    setFixedSize(width, height);
+    txtCapt->setGeometry(0, 0, width, 24);
+    txtCode->setGeometry(width - 8 - 198, 28, 198, 16);
+    txtScroll->setGeometry(TextLeft, TextTop, TextWidth, TextHeight);
+    const int buttonTop = height - 12 - ButtonHeight;
+    cmdYa->setGeometry(width - 8 - 84 - 10 - 84, buttonTop, 84, ButtonHeight);
+    cmdTidak->setGeometry(width - 8 - 84, buttonTop, 84, ButtonHeight);
+    cmdOK->setGeometry(width - 8 - 84, buttonTop, 84, ButtonHeight);
 }
 
 void TF_EMessage::cmdYaClick()
@@ -216,6 +289,19 @@ void TF_EMessage::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+bool IsBox(const QWidget *Window)
+{
+    return qobject_cast<const TF_EMessage *>(Window) || qobject_cast<const QMessageBox *>(Window) ||
+           qobject_cast<const QInputDialog *>(Window);
+}
+
+bool BoxIsUp()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget *window) { return window->isVisible() && IsBox(window); });
 }
 
 quint8 ShowMessageCode(const QByteArray &Code, quint8 Number, const QByteArray &Text,

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class TF_EMessage : public QDialog
 {
@@ -32,6 +33,7 @@ public:
     QLabel *txtCapt;
     QLabel *txtCode;
     QLabel *txtMsg;
+    QScrollArea *txtScroll;
     QLabel *im1;
     QLabel *im2;
     QLabel *im3;
@@ -49,8 +51,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The box grows to its text, up to the screen; beyond that the text scrolls.
+    void fitToText();
+    void layOut(int TextWidth, int TextHeight);
     bool FormCloseQuery() const { return CloseAllowed; }
 };
+
+// A message box or a standard dialog's box (not a screen that happens to be modal).
+bool IsBox(const QWidget *Window);
+// Whether such a box is up: timed work waits for the cashier's answer.
+bool BoxIsUp();
 
 // Shows the box for a message code modally and returns the Tag of the button that closed
 // it: MessageButton::Ya (0), Tidak (1) or OK (2). Caption empty: the kind's default.

@@ -11,8 +11,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(MessageIcon)
 
@@ -67,6 +71,10 @@ private slots:
     void realDialog_data();
     void realDialog();
     void realDialogIgnoresEscapeAndClose();
+    void realDialogEnter_data();
+    void realDialogEnter();
+    void realDialogGrowsToItsText_data();
+    void realDialogGrowsToItsText();
     void realConfirmDialog();
     void realDialogsShowPlainText_data();
     void realDialogsShowPlainText();
@@ -430,6 +438,124 @@ void TestMessageBox::realDialogIgnoresEscapeAndClose()
     MessageScript::resume();
     QVERIFY(stayedOpen);
     QCOMPARE(tag, MessageButton::Tidak);
+}
+
+void TestMessageBox::realDialogEnter_data()
+{
+    QTest::addColumn<Ba>("code");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("information") << Ba("U02:I-TR") << true;
+    QTest::newRow("warning") << Ba("U02:W-TR") << true;
+    QTest::newRow("error") << Ba("U02:E-TR") << true;
+    QTest::newRow("question") << Ba("U02:C-TR") << false;
+}
+
+// The cashier's hand is on the keyboard: Enter closes a box that only informs, and never
+// answers a question (a payment's Ya).
+void TestMessageBox::realDialogEnter()
+{
+    QFETCH(Ba, code);
+    QFETCH(bool, closes);
+    MessageScript::suspend();
+    bool openAfterEnter = false;
+    onModal([&](QWidget *modal) {
+        auto *box = qobject_cast<TF_EMessage *>(modal);
+        QVERIFY(box);
+        for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            if (!box->isVisible())
+                break;
+            // On the box and on the button that has the focus, as the keyboard sends it.
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                            Qt::Key(key));
+            QTest::keyClick(box, Qt::Key(key));
+        }
+        QCoreApplication::processEvents();
+        openAfterEnter = box->isVisible();
+        if (openAfterEnter)
+            QTest::mouseClick(box->isVisible() && box->cmdTidak->isVisible() ? box->cmdTidak
+                                                                             : box->cmdOK,
+                              Qt::LeftButton);
+    });
+    const quint8 tag = ShowMessageCode(code, 100, "Bayar ?");
+    MessageScript::resume();
+    QCOMPARE(openAfterEnter, !closes);
+    QCOMPARE(tag, closes ? MessageButton::OK : MessageButton::Tidak);
+}
+
+void TestMessageBox::realDialogGrowsToItsText_data()
+{
+    QTest::addColumn<Ba>("code");
+    QTest::addColumn<Ba>("text");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("short text keeps the box's size") << Ba("U02:I-TR") << Ba("Saldo cukup")
+                                                     << false;
+    QTest::newRow("deposit slip confirmation")
+        << Ba("F05:C-TR")
+        << Ba("- CETAK SETORAN WAJIB -\r\nYakin akan mencetak struk setoran dengan Informasi "
+              "sbb?\r\r\nRemarks             : 0042202403150001\r\nNama Penyetor : PP0042 / "
+              "TOKO SUMBER REJEKI ABADI\r\nTelpon                 : 081234567890\r\nFormat "
+              "struk     : BANK VNQ \r\r\nSetoran               : Rp. 100.000,-")
+        << true;
+    QTest::newRow("receipt text in columns")
+        << Ba("U02:I-TR")
+        << Ba("ID PELANGGAN   : 512345678901          NAMA        : SUMARNI BINTI AHMAD\r\n"
+              "TARIF/DAYA     : R1/000000900 VA       TOTAL BAYAR : RP. 1.234.567,-")
+        << true;
+    QByteArray tall;
+    for (int i = 1; i <= 80; ++i)
+        tall += "BARIS " + QByteArray::number(i) + "\r\n";
+    QTest::newRow("taller than the screen") << Ba("U02:I-TR") << tall + "AKHIR" << true;
+}
+
+// Every line of a box can be read: it grows to its text within the screen, and a text taller
+// than the screen scrolls to its last line.
+void TestMessageBox::realDialogGrowsToItsText()
+{
+    QFETCH(Ba, code);
+    QFETCH(Ba, text);
+    QFETCH(bool, grows);
+    MessageScript::suspend();
+    onModal([&](QWidget *modal) {
+        auto *box = qobject_cast<TF_EMessage *>(modal);
+        QVERIFY(box);
+        const auto cleanUp = qScopeGuard([box] {
+            QTest::mouseClick(box->cmdOK->isVisible() ? box->cmdOK : box->cmdTidak,
+                              Qt::LeftButton);
+        });
+        QTest::qWait(20); // the scroll area lays out its text
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY(screen.contains(box->frameGeometry()));
+        QCOMPARE(box->size() != QSize(426, 232), grows);
+        QVERIFY(box->width() >= 426 && box->height() >= 232);
+
+        auto *label = box->txtMsg;
+        auto *area = box->findChild<QScrollArea *>("txtScroll");
+        QVERIFY(area);
+        const QRect viewport = area->viewport()->rect();
+        // The text wraps nowhere but where a line is wider than the screen lets the box be.
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = label->text().split('\n');
+        const int lineHeight = metrics.lineSpacing();
+        const int needed = label->heightForWidth(label->width());
+        QVERIFY2(needed <= lineHeight * lines.size() + 2 * lineHeight,
+                 qPrintable(QStringLiteral("%1 px for %2 lines").arg(needed).arg(lines.size())));
+        if (needed <= viewport.height()) {
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+        } else {
+            // Only when the screen is too small for it: the last line scrolls into view.
+            QVERIFY(box->height() > screen.height() - 64);
+            QVERIFY(area->verticalScrollBar()->isVisible());
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            const QPoint lastLine = label->mapTo(area->viewport(), QPoint(0, needed - 1));
+            QVERIFY(viewport.contains(lastLine));
+        }
+        // The buttons stay below the text and inside the box.
+        QPushButton *button = box->cmdOK->isVisible() ? box->cmdOK : box->cmdTidak;
+        QVERIFY(button->geometry().top() >= area->geometry().bottom());
+        QVERIFY(box->rect().contains(button->geometry()));
+    });
+    ShowMessageCode(code, 100, text);
+    MessageScript::resume();
 }
 
 void TestMessageBox::realConfirmDialog()
