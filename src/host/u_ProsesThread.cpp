@@ -1,5 +1,7 @@
 #include "host/u_ProsesThread.h"
 
+#include "common/u_EMessage.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -277,9 +279,28 @@ void TF_ProsesThread::beginBusy()
             qApp->installEventFilter(this);
         }
     }
-    // An exchange shows it, also over a box that is up.
+    // A box that is up waits for the cashier: the window comes when the box has gone. Over a
+    // modal screen doing its own exchanges it shows.
+    if (coverBoxesUp()) {
+        hide();
+        return;
+    }
     if (depth == 1 || !isVisible())
         showCentred();
+}
+
+bool TF_ProsesThread::coverBoxesUp()
+{
+    bool any = false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == this || !window->isVisible() || !IsBox(window))
+            continue;
+        any = true;
+        if (!covering.contains(window))
+            covering.append(window);
+    }
+    return any;
 }
 
 void TF_ProsesThread::endBusy()
@@ -307,6 +328,11 @@ void TF_ProsesThread::finishBusy()
 void TF_ProsesThread::beginHold()
 {
     ++handlerHolds;
+}
+
+bool TF_ProsesThread::handlerRunning()
+{
+    return handlerHolds > 0;
 }
 
 void TF_ProsesThread::endHold()

@@ -7,7 +7,7 @@
 // window stays up until the outermost end. While a handler holds it (BusyWindowHold), a window
 // an exchange showed stays up until the handler is over, so a handler's exchanges share one
 // showing. While busy it steps aside for any modal window (a message box in the middle of a
-// run) and comes back when the last one closes.
+// run) and comes back when the last one closes; it never shows over a box that is up.
 //
 // The frame and caption are drawn from one picture, made from their panels when the caption,
 // size or look changes; a showing paints that picture and the bar's panel.
@@ -97,6 +97,8 @@ public:
     // showed stays up to its end.
     static void beginHold();
     static void endHold();
+    // Whether a screen's handler (a payment, say) is running.
+    static bool handlerRunning();
 
     void FormShow();
     void FormHide();
@@ -131,6 +133,8 @@ private:
     void finishBusy();
     // Whether a modal window shown while busy is still up.
     bool covered();
+    // Counts the boxes that are up as covering it; whether there is one.
+    bool coverBoxesUp();
     // Lays the panels out for the window's size and places the bar's panel over its slot.
     void layOut();
     // The frame and caption as their panels paint them, for the window's active state; a

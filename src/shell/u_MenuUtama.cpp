@@ -21,6 +21,7 @@
 #include "host/serviceEntries.h"
 #include "host/uHostAuth.h"
 #include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
 #include "kolektif/collectiveSync.h"
 #include "platform/idleInput.h"
 #include "platform/registry.h"
@@ -185,6 +186,11 @@ TF_MenuUtama::TF_MenuUtama(QWidget *owner) : QDialog(owner, Qt::Window | Qt::Fra
     updateMsgInfo = named(new QTimer(this), "updateMsgInfo");
     updateMsgInfo->setInterval(0);
     connect(updateMsgInfo, &QTimer::timeout, this, &TF_MenuUtama::updateMsgInfoTimer);
+    // A turn that came while the cashier was busy, asked again until it can run.
+    updateMsgInfoLater = named(new QTimer(this), "updateMsgInfoLater");
+    updateMsgInfoLater->setSingleShot(true);
+    updateMsgInfoLater->setInterval(500);
+    connect(updateMsgInfoLater, &QTimer::timeout, this, &TF_MenuUtama::updateMsgInfoTimer);
 
     m_host = std::make_unique<TFormHost>(pUtama, ptengah);
     F_MenuUtama = this;
@@ -1236,8 +1242,16 @@ bool TF_MenuUtama::proses_cek_blokir(const QByteArray &Name, const QByteArray &D
 
 void TF_MenuUtama::updateMsgInfoTimer()
 {
-    // The ticker waits for an exchange or for its own earlier run (a box of the slip check).
-    const bool fromRefresh = m_statusWork > 0 && sender() != updateMsgInfo;
+    // The ticker skips a turn while an exchange or its own earlier run goes on. While a box or
+    // a payment is up it waits, and runs once they are over: its busy window and its own boxes
+    // never come over the cashier's.
+    const QObject *from = sender();
+    const bool tick = from == updateMsgInfo || from == updateMsgInfoLater;
+    const bool fromRefresh = m_statusWork > 0 && !tick;
+    if (!fromRefresh && cashierBusy()) {
+        updateMsgInfoLater->start();
+        return;
+    }
     if (TDM::exchangeRunning() || (m_statusWork > 0 && !fromRefresh))
         return;
     const StatusWork work(m_statusWork);
@@ -1268,6 +1282,11 @@ void TF_MenuUtama::updateMsgInfoTimer()
     hideGauge();
 }
 
+bool TF_MenuUtama::cashierBusy()
+{
+    return BoxIsUp() || TF_ProsesThread::handlerRunning();
+}
+
 void TF_MenuUtama::Timer2Timer()
 {
     if (++StatusTicks >= 60) {
@@ -1295,7 +1314,8 @@ void TF_MenuUtama::timerIdleTimer()
 {
     // Nothing starts while an exchange, the window's own status work or collective work runs:
     // the lock would open over a waiting payment, or the sync would be reported but not run.
-    if (m_idleRunning || m_statusWork > 0 || TDM::exchangeRunning() || CollectiveWorkUnderWay())
+    if (m_idleRunning || m_statusWork > 0 || TDM::exchangeRunning() || CollectiveWorkUnderWay() ||
+        cashierBusy())
         return;
     if (IdleLockMinutes <= 2)
         IdleLockMinutes = 5;
@@ -1330,6 +1350,7 @@ void TF_MenuUtama::FormDestroy()
     Timer2->stop();
     timerIdle->stop();
     updateMsgInfo->stop();
+    updateMsgInfoLater->stop();
 }
 
 void TF_MenuUtama::InitIdleDetection()

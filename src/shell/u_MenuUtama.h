@@ -128,6 +128,7 @@ public:
     QTimer *Timer2;
     QTimer *timerIdle;
     QTimer *updateMsgInfo;
+    QTimer *updateMsgInfoLater;
     int StatusTicks = 0;
     QByteArray SavedStatusText;
 
@@ -226,6 +227,8 @@ private:
     void fitBalancePanel();
     TMenuBar *barWithTag(int Tag) const;
 
+    // A box or a screen's handler (a payment) is up: timed requests wait for it.
+    static bool cashierBusy();
     void placeMsgInfo();
     void showInfoPage();
     void setGauge(int Value);

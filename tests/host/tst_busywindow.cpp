@@ -4,6 +4,7 @@
 
 #include "host/u_ProsesThread.h"
 
+#include "common/u_EMessage.h"
 #include "showCounter.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +145,8 @@ private slots:
     void captionPaintsAreSpaced_data();
     void captionPaintsAreSpaced();
     void stepsAsideForModalWindows();
+    void neverShowsOverABox_data();
+    void neverShowsOverABox();
 
 private:
     std::unique_ptr<TF_ProsesThread> form;
@@ -511,6 +515,53 @@ void TestBusyWindow::stepsAsideForModalWindows()
     form->beginBusy();
     QVERIFY(form->isVisible());
     form->endBusy();
+    QVERIFY(!form->isVisible());
+}
+
+void TestBusyWindow::neverShowsOverABox_data()
+{
+    QTest::addColumn<bool>("messageBox"); // the program's box, else a standard question box
+    QTest::addColumn<bool>("alreadyBusy");
+    QTest::newRow("box, exchange begun under it") << true << false;
+    QTest::newRow("box, in the middle of a run") << true << true;
+    QTest::newRow("question box, exchange begun under it") << false << false;
+    QTest::newRow("question box, in the middle of a run") << false << true;
+}
+
+// A timed request that begins while a box is up leaves the box in sight (it was covered for
+// as long as the cashier left it open); the window comes once the box has gone.
+void TestBusyWindow::neverShowsOverABox()
+{
+    QFETCH(bool, messageBox);
+    QFETCH(bool, alreadyBusy);
+    std::unique_ptr<QDialog> box;
+    if (messageBox)
+        box = std::make_unique<TF_EMessage>();
+    else
+        box = std::make_unique<QMessageBox>(QMessageBox::Question, "Konfirmasi", "Cetak ?");
+    if (alreadyBusy)
+        form->beginBusy();
+
+    QList<bool> seen; // in an exchange under the box, after it, while one still waits
+    QTimer::singleShot(0, box.get(), [&] {
+        {
+            const BusyWindowScope exchange;
+            waitLikeAnExchange(30);
+            seen << form->isVisible();
+        }
+        seen << form->isVisible();
+        form->beginBusy();
+        waitLikeAnExchange(30);
+        seen << form->isVisible();
+        box->done(QDialog::Accepted);
+    });
+    box->exec();
+    QCOMPARE(seen, (QList<bool>{false, false, false}));
+    QVERIFY(form->isVisible()); // the exchange still waits, and nothing covers it now
+    form->endBusy();
+    QCOMPARE(form->isVisible(), alreadyBusy);
+    if (alreadyBusy)
+        form->endBusy();
     QVERIFY(!form->isVisible());
 }
 

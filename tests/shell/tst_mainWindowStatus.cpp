@@ -11,8 +11,10 @@
 #include "transaction/hostAnswer.h"
 
 #include "common/uSharedState.h"
+#include "common/u_EMessage.h"
 #include "common/vkLogging.h"
 #include "host/u_DM.h"
+#include "host/u_ProsesThread.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
 
@@ -31,6 +33,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -789,6 +792,42 @@ private slots:
         QCOMPARE(asked, 1);
         QTRY_VERIFY(!TDM::exchangeRunning());
         w->updateMsgInfo->stop();
+    }
+
+    void tickerWaitsForTheCashier_data()
+    {
+        QTest::addColumn<bool>("box"); // a box is up, else a screen's handler (a payment) runs
+        QTest::newRow("a box") << true;
+        QTest::newRow("a payment") << false;
+    }
+
+    // A turn that comes while the cashier answers a box or a payment runs asks nothing then
+    // (its busy window would come over the box) and asks once they are over.
+    void tickerWaitsForTheCashier()
+    {
+        QFETCH(bool, box);
+        TF_MenuUtama *w = make();
+        const int mark = fx.mark();
+        QList<int> asked; // while it is up, after it
+        {
+            TF_EMessage shown;
+            std::optional<BusyWindowHold> payment;
+            if (box) {
+                shown.MessageCode = "U02:I-TR:10";
+                shown.MessageText = "STATUS TRANSAKSI BELUM DIKETAHUI";
+                shown.open();
+                QVERIFY(shown.isVisible());
+            } else {
+                payment.emplace();
+            }
+            w->updateMsgInfoTimer();
+            QTest::qWait(800); // past its next try
+            asked << int(fx.management("504", mark).size());
+        }
+        QTRY_COMPARE(int(fx.management("504", mark).size()), 1);
+        QTest::qWait(800);
+        asked << int(fx.management("504", mark).size());
+        QCOMPARE(asked, (QList<int>{0, 1}));
     }
 
     void tickerSkipsWhileAnExchangeRuns()
