@@ -1139,7 +1139,11 @@ void Tf_BPJSKetenagakerjaan::paymentNotDone(const labour::PaymentResult &Result,
     }
     if (Result.outcome.unknown()) {
         // It may have gone through: never a text that says to try again, and nothing to press.
-        showInfo(unknownOutcomeText(Id, Label));
+        // A payment is checked with the member check's CETAK ULANG; a new member has no NIK
+        // to check it with yet.
+        showInfo(unknownOutcomeText(Id, Label,
+                                    RegistrationPage ? OutcomeCheck::NetworkOnly
+                                                     : OutcomeCheck::ReprintButton));
         if (RegistrationPage)
             resetRegistration();
         else

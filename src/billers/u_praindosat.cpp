@@ -340,9 +340,8 @@ QByteArray Tf_praindosat::purchaseNotPaid(const PaymentOutcome &Outcome,
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::One};
     if (Outcome.unknown()) {
         // The airtime may have been sent: never called a failure, and never sold again here.
-        QByteArray text = unknownOutcomeText(Number);
-        if (wifi())
-            text += "\r\nCEK STATUS DI HALAMAN CEK TRANSAKSI.";
+        const QByteArray text = unknownOutcomeText(
+            Number, "ID PELANGGAN", wifi() ? OutcomeCheck::StatusPage : OutcomeCheck::ReprintMenu);
         showInfo(text);
         return text;
     }

@@ -82,10 +82,27 @@ PaymentOutcome PaymentOutcome::notSent(Kind Why)
     return outcome;
 }
 
-QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label)
+QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label, OutcomeCheck Check)
 {
+    // The host may hold the money: nothing here may read as leave to pay again or to hand
+    // the money back, and only a check the screen has is named.
+    QByteArray where;
+    switch (Check) {
+    case OutcomeCheck::ReprintMenu:
+        where = "CEK STATUSNYA DI MENU CETAK ULANG ATAU TANYAKAN KE PETUGAS JARINGAN !";
+        break;
+    case OutcomeCheck::StatusPage:
+        where = "CEK STATUSNYA DI HALAMAN CEK TRANSAKSI ATAU TANYAKAN KE PETUGAS JARINGAN !";
+        break;
+    case OutcomeCheck::ReprintButton:
+        where = "CEK STATUSNYA DENGAN TOMBOL CETAK ULANG ATAU TANYAKAN KE PETUGAS JARINGAN !";
+        break;
+    case OutcomeCheck::NetworkOnly:
+        where = "TANYAKAN STATUSNYA KE PETUGAS JARINGAN !";
+        break;
+    }
     return "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id +
-           "\r\nLAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !";
+           "\r\nSIMPAN UANG PELANGGAN, JANGAN DIKEMBALIKAN DAN JANGAN DIBAYAR ULANG.\r\n" + where;
 }
 
 QByteArray PaymentTemplate::take()

@@ -99,9 +99,19 @@ inline constexpr char NotPackedText[] =
 inline constexpr char NotJournaledText[] =
     "JURNAL PEMBAYARAN TIDAK DAPAT DITULIS, TRANSAKSI TIDAK DIKIRIM";
 
-// "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id + "\r\nLAKUKAN INQUIRY ULANG ATAU CEK
-// PELUNASAN SEBELUM MEMBAYAR LAGI !". Label names what Id is ("KODE BOOKING" on travel screens).
-QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label = "ID PELANGGAN");
+// Where a screen lets the cashier find out what became of a payment of unknown outcome.
+enum class OutcomeCheck {
+    ReprintMenu,   // the CETAK ULANG menu
+    StatusPage,    // the screen's CEK TRANSAKSI page
+    ReprintButton, // the screen's own CETAK ULANG button
+    NetworkOnly,   // nothing at the counter: the network's staff alone
+};
+
+// The one text of an unknown outcome: "STATUS TRANSAKSI BELUM DIKETAHUI, " + Label + ": " + Id,
+// then that the customer's money is kept and the bill not paid again, then where to check it
+// (Check, or the network's staff). Label names what Id is ("KODE BOOKING" on travel screens).
+QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label = "ID PELANGGAN",
+                              OutcomeCheck Check = OutcomeCheck::ReprintMenu);
 
 // The accepted inquiry answer's bytes, which one payment spends. Accepted or unknown: spent for
 // good. Refused: handed back through the outcome. An empty or spent template is never sent.

@@ -12,7 +12,7 @@
 //                               (nothing sent);
 //                               templateBytes() hands a refused template back
 //   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only
-//   unknownOutcomeText(id, label)  the one text for an unknown outcome
+//   unknownOutcomeText(id, label, check)  the one text for an unknown outcome
 //   ReceiptStyle, receiptText(), receiptFlag()   receiptForms.h
 //   Route, readProductItem()    routing.h: open connection or the product's entry
 //   TInquiryRequest, TPaymentRequest, SheetPlan, SheetRun   below

@@ -697,7 +697,9 @@ private slots:
         const Panel panel = registration ? form->registrationPanel() : form->paymentPanel();
         if (!answered) {
             QCOMPARE(MessageScript::last().text,
-                     unknownOutcomeText(id, registration ? "KTP" : "NIK"));
+                     unknownOutcomeText(id, registration ? "KTP" : "NIK",
+                                        registration ? OutcomeCheck::NetworkOnly
+                                                     : OutcomeCheck::ReprintButton));
             QCOMPARE(panel, first);
             mark = fx.mark();
             MessageScript::clear();

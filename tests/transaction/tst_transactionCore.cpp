@@ -57,6 +57,8 @@ TPaymentRequest payment(AcceptanceRule rule = AcceptanceRule::Full)
 
 } // namespace
 
+Q_DECLARE_METATYPE(OutcomeCheck)
+
 class TestTransactionCore : public QObject
 {
     Q_OBJECT
@@ -71,6 +73,7 @@ private slots:
     void emptyOrSpentTemplateSendsNothing();
     void requestNotPackedIsNotSent();
     void cutInquiryAnswerIsNoBill();
+    void unknownOutcomeNamesCustomer_data();
     void unknownOutcomeNamesCustomer();
     void receipt_data();
     void receipt();
@@ -373,13 +376,40 @@ void TestTransactionCore::requestNotPackedIsNotSent()
     QCOMPARE(ports.payments[1].templ, Bill);
 }
 
+void TestTransactionCore::unknownOutcomeNamesCustomer_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<OutcomeCheck>("check");
+    QTest::addColumn<QByteArray>("where");
+    QTest::newRow("reprint menu") << QByteArray("ID PELANGGAN") << OutcomeCheck::ReprintMenu
+                                  << QByteArray("CEK STATUSNYA DI MENU CETAK ULANG ATAU TANYAKAN KE "
+                                                "PETUGAS JARINGAN !");
+    QTest::newRow("status page") << QByteArray("ID PELANGGAN") << OutcomeCheck::StatusPage
+                                 << QByteArray("CEK STATUSNYA DI HALAMAN CEK TRANSAKSI ATAU "
+                                               "TANYAKAN KE PETUGAS JARINGAN !");
+    QTest::newRow("screen's reprint button")
+        << QByteArray("NIK") << OutcomeCheck::ReprintButton
+        << QByteArray("CEK STATUSNYA DENGAN TOMBOL CETAK ULANG ATAU TANYAKAN KE PETUGAS JARINGAN !");
+    QTest::newRow("network only") << QByteArray("KODE BOOKING") << OutcomeCheck::NetworkOnly
+                                  << QByteArray("TANYAKAN STATUSNYA KE PETUGAS JARINGAN !");
+}
+
+// One text per screen: the money is kept, the bill not paid again, and only a check the screen
+// has is named; nothing reads as leave to pay again or to inquire where there is no inquiry.
 void TestTransactionCore::unknownOutcomeNamesCustomer()
 {
-    QCOMPARE(unknownOutcomeText("14012345678"),
-             QByteArray("STATUS TRANSAKSI BELUM DIKETAHUI, ID PELANGGAN: 14012345678\r\n"
-                        "LAKUKAN INQUIRY ULANG ATAU CEK PELUNASAN SEBELUM MEMBAYAR LAGI !"));
-    QVERIFY(unknownOutcomeText("ABC123", "KODE BOOKING")
-                .startsWith("STATUS TRANSAKSI BELUM DIKETAHUI, KODE BOOKING: ABC123\r\n"));
+    QFETCH(QByteArray, label);
+    QFETCH(OutcomeCheck, check);
+    QFETCH(QByteArray, where);
+    const QByteArray text = unknownOutcomeText("14012345678", label, check);
+    QCOMPARE(text, "STATUS TRANSAKSI BELUM DIKETAHUI, " + label + ": 14012345678\r\n"
+                   "SIMPAN UANG PELANGGAN, JANGAN DIKEMBALIKAN DAN JANGAN DIBAYAR ULANG.\r\n" +
+                       where);
+    for (const char *misleading : {"INQUIRY", "MEMBAYAR LAGI", "ULANGI", "COBA LAGI"})
+        QVERIFY2(!text.contains(misleading), misleading);
+    if (label == "ID PELANGGAN")
+        QCOMPARE(unknownOutcomeText("14012345678"),
+                 unknownOutcomeText("14012345678", label, OutcomeCheck::ReprintMenu));
 }
 
 void TestTransactionCore::receipt_data()
