@@ -191,7 +191,7 @@ QByteArrayList TProductForm::infoLines(const QByteArray &Field62)
 
 QByteArray TProductForm::hostText(const QByteArray &Text)
 {
-    return ReplaceAll(Text, "|", "\r\n");
+    return receiptTextShown(Text);
 }
 
 QByteArray TProductForm::failureText(const QByteArray &ReceiptText)

@@ -76,7 +76,7 @@ public:
     // Field 62 of an inquiry answer as memo lines: its first two characters dropped, split at
     // "|", every piece that is exactly "00" left out.
     static QByteArrayList infoLines(const QByteArray &Field62);
-    // A host text for the message box: every "|" a line break.
+    // A host text for the message box: every "|" a line break, layout tags taken off.
     static QByteArray hostText(const QByteArray &Text);
     // A receipt text of a failed payment for the message box: "[*-*]" removed, "|" a line break.
     static QByteArray failureText(const QByteArray &ReceiptText);

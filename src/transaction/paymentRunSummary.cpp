@@ -1,4 +1,5 @@
 #include "transaction/paymentRunSummary.h"
+#include "transaction/receiptForms.h"
 
 #include "vkunit/vkUtility.h"
 
@@ -25,7 +26,7 @@ QByteArray sheetsText(const UnitResult &R)
 
 QByteArray hostText(const QByteArray &Text)
 {
-    QByteArray t = Text;
+    QByteArray t = receiptTextShown(Text);
     t.replace('|', ' ');
     t.replace('\r', ' ');
     t.replace('\n', ' ');

@@ -1,5 +1,7 @@
 #include "transaction/receiptForms.h"
 
+#include <QByteArrayList>
+
 QByteArray receiptText(const THostAnswer &Answer, ReceiptForm Form)
 {
     if (!Answer.received())
@@ -29,4 +31,19 @@ bool receiptFlag(const THostAnswer &Answer, const ReceiptStyle &Style)
         return Style.fixedFlag;
     }
     return true;
+}
+
+QByteArray receiptTextShown(const QByteArray &Text)
+{
+    QByteArrayList lines;
+    for (const QByteArray &line : Text.split('|')) {
+        const QByteArray tag = line.left(2);
+        const bool tagged = tag == "CN" || tag == "LF" || tag == "RG" || tag == "LB" || tag == "CB";
+        QByteArray content = tagged ? line.mid(2) : line;
+        // As the receipt prints it: a right-aligned line without its closing full stop.
+        if (tag == "RG" && content.endsWith('.'))
+            content.chop(1);
+        lines.append(content);
+    }
+    return lines.join("\r\n");
 }

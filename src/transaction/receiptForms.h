@@ -30,3 +30,7 @@ struct ReceiptStyle {
 
 QByteArray receiptText(const THostAnswer &Answer, ReceiptForm Form = ReceiptForm::WithStub);
 bool receiptFlag(const THostAnswer &Answer, const ReceiptStyle &Style = {});
+
+// A receipt text as a box shows it: one line per receipt line ("|"), each without the layout
+// tag the printed receipt reads ("CN", "LF", "RG", "LB", "CB"), lines joined with CR LF.
+QByteArray receiptTextShown(const QByteArray &Text);

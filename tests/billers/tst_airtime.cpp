@@ -243,7 +243,7 @@ void TestAirtime::purchase_data()
     const QJsonObject refusedText{{"set_fields", QJsonObject{{"39", "05"}, {"62", "DITOLAK|HOST"}}}};
     const QJsonObject refusedBare{{"set_fields", QJsonObject{{"39", "05"}, {"62", ""}}}};
     const QByteArray wifiUnknown =
-        unknownOutcomeText(Number) + "\r\nCEK STATUS DI HALAMAN CEK TRANSAKSI.";
+        unknownOutcomeText(Number, "ID PELANGGAN", OutcomeCheck::StatusPage);
     QTest::newRow("WIFI ID, accepted") << QByteArray("WIFI ID") << Number << none << 1
                                        << QByteArray("TRANSAKSI SUKSES") << true;
     QTest::newRow("WIFI ID, 16") << QByteArray("WIFI ID") << Pending << none << 1
@@ -259,7 +259,7 @@ void TestAirtime::purchase_data()
     QTest::newRow("TELKOMSEL, accepted") << QByteArray("TELKOMSEL") << Number << none << 0
                                          << QByteArray() << true;
     QTest::newRow("TELKOMSEL, 16") << QByteArray("TELKOMSEL") << Pending << none << 0
-                                   << QByteArray("CNSTRUK PEMBELIAN") << false;
+                                   << QByteArray("STRUK PEMBELIAN") << false;
     QTest::newRow("TELKOMSEL, refused with a text")
         << QByteArray("TELKOMSEL") << Number << refusedText << 0 << QByteArray("DITOLAK\r\nHOST")
         << false;
@@ -292,9 +292,10 @@ void TestAirtime::purchase()
     const QByteArrayList texts = shownTexts();
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[0], Buy);
+    // The host's receipt text is shown without its layout tags.
     if (shown.isEmpty()) {
-        QVERIFY(texts[1].startsWith("CNSTRUK PEMBELIAN\r\nNO HP   : " + number));
-    } else if (shown == "CNSTRUK PEMBELIAN") {
+        QVERIFY(texts[1].startsWith("STRUK PEMBELIAN\r\nNO HP   : " + number));
+    } else if (shown == "STRUK PEMBELIAN") {
         QVERIFY(texts[1].startsWith(shown));
     } else {
         QCOMPARE(texts[1], shown);

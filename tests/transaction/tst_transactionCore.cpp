@@ -73,6 +73,8 @@ private slots:
     void emptyOrSpentTemplateSendsNothing();
     void requestNotPackedIsNotSent();
     void cutInquiryAnswerIsNoBill();
+    void receiptTextShown_data();
+    void receiptTextShown();
     void unknownOutcomeNamesCustomer_data();
     void unknownOutcomeNamesCustomer();
     void receipt_data();
@@ -374,6 +376,30 @@ void TestTransactionCore::requestNotPackedIsNotSent()
     QVERIFY(templ.isEmpty());
     QCOMPARE(ports.payments.size(), 2);
     QCOMPARE(ports.payments[1].templ, Bill);
+}
+
+void TestTransactionCore::receiptTextShown_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("every layout tag")
+        << QByteArray("CNSTRUK PEMBELIAN|LFNO HP   : 081234567890|RGTOTAL : 12.500.|LBLUNAS|"
+                      "CBTERIMA KASIH")
+        << QByteArray("STRUK PEMBELIAN\r\nNO HP   : 081234567890\r\nTOTAL : 12.500\r\nLUNAS\r\n"
+                      "TERIMA KASIH");
+    QTest::newRow("a host's text without tags")
+        << QByteArray("DITOLAK|HOST") << QByteArray("DITOLAK\r\nHOST");
+    QTest::newRow("only a line's start is a tag")
+        << QByteArray("NOMOR CN01|XXCNTOH") << QByteArray("NOMOR CN01\r\nXXCNTOH");
+    QTest::newRow("short lines") << QByteArray("C|CN|") << QByteArray("C\r\n\r\n");
+}
+
+// A receipt text shown in a box reads as the receipt prints it, not with its layout tags.
+void TestTransactionCore::receiptTextShown()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(::receiptTextShown(text), shown);
 }
 
 void TestTransactionCore::unknownOutcomeNamesCustomer_data()
