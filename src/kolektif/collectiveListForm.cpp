@@ -260,10 +260,7 @@ void TCollectiveListForm::loadCollectorLists()
     clearFormState();
     m_billDate = {};
     const QString table = QDir(ExeFolder()).filePath(QString::fromLatin1(CollectorTableName));
-    // Missing tables, or tables that exist but were never filled by the host (start-up makes
-    // them empty), are synchronised when the screen first loads its lists.
-    if ((!QFileInfo::exists(table) || (m_firstLoad && !CollectiveTablesSynchronised())))
-        ProcessCollective();
+    SynchroniseUnfilledTables(m_firstLoad);
     m_firstLoad = false;
     if (!QFileInfo::exists(table))
         return;
@@ -582,8 +579,10 @@ void TCollectiveListForm::btnCetakDaftarClick()
             core().ports().selectEntry(m_print.echoEntry);
             sendOpeningEcho();
         }
-        for (int row = 0; row < m_members.size(); ++row)
-            m_printedRows.append(printedRow(row));
+        for (int row = 0; row < m_members.size(); ++row) {
+            if (std::optional<WorkRow> listed = printedRow(row))
+                m_printedRows.append(*listed);
+        }
         m_billDate.fillToday(core().ports().now().date(), m_print.kind);
         for (const WorkRow &r : m_printedRows) {
             const int at = gridTmpKolektif->rowCount();
@@ -607,7 +606,7 @@ void TCollectiveListForm::btnCetakDaftarClick()
     SharedWorkList.reset();
 }
 
-collectivelist::WorkRow TCollectiveListForm::printedRow(int Row)
+std::optional<collectivelist::WorkRow> TCollectiveListForm::printedRow(int Row)
 {
     using namespace collectivelist;
     if (m_print.kind == ListKind::Labour)
@@ -638,7 +637,7 @@ collectivelist::WorkRow TCollectiveListForm::printedRow(int Row)
     return row;
 }
 
-collectivelist::WorkRow TCollectiveListForm::labourRow(int Row)
+std::optional<collectivelist::WorkRow> TCollectiveListForm::labourRow(int Row)
 {
     using namespace collectivelist;
     if (!m_labour)
@@ -649,8 +648,9 @@ collectivelist::WorkRow TCollectiveListForm::labourRow(int Row)
         status = m_labour->memberCheck(nik);
     if (status.step.kind == labour::StepResult::Kind::NoAnswer)
         return noAnswerRow(nik);
+    // A member the host refuses at its check is in neither part of the list, nor counted.
     if (!status.step.accepted())
-        return refusedRow(nik, status.step.answer);
+        return std::nullopt;
 
     const std::optional<qint64> codeB = status.codeBValue();
     if (codeB && *codeB > 0) {

@@ -223,8 +223,9 @@ protected:
 
 private:
     void buildControls();
-    collectivelist::WorkRow printedRow(int Row);
-    collectivelist::WorkRow labourRow(int Row);
+    // The member's row of the printed list; none: the member is left out of it.
+    std::optional<collectivelist::WorkRow> printedRow(int Row);
+    std::optional<collectivelist::WorkRow> labourRow(int Row);
     void deregister(const QByteArray &Id, const QByteArray &Code);
     void removeGridRow(int Row);
     void clearFormState();

@@ -11,8 +11,12 @@
 #include "host/u_ProsesThread.h"
 #include "kolektif/collectiveLists.h"
 #include "kolektif/localTables.h"
+#include "platform/uSystem.h"
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -356,6 +360,17 @@ bool ProcessCollective(const QString &Folder)
         WriteLog("ProcessCollective: stopped: " + QByteArray(e.what()));
     }
     return true;
+}
+
+bool SynchroniseUnfilledTables(bool FirstLoad, const QString &Folder)
+{
+    const QString folder = Folder.isEmpty() ? ExeFolder() : Folder;
+    const bool missing = !QFileInfo::exists(
+        QDir(folder).filePath(QString::fromLatin1(CollectorTableName)));
+    // Tables that exist but were never filled by the host (start-up makes them empty).
+    if (!missing && !(FirstLoad && !CollectiveTablesSynchronised(Folder)))
+        return false;
+    return ProcessCollective(Folder);
 }
 
 CollectiveSyncEnd LastCollectiveSync()

@@ -61,6 +61,11 @@ void PushCollectiveChanges(const QString &Folder = QString());
 // under way it does nothing but a program-log line and gives false; true when it ran.
 bool ProcessCollective(const QString &Folder = QString());
 
+// The synchronisation a collective screen runs as it loads its lists: when the tables are
+// missing, or (FirstLoad: the screen's first load) were never filled by the host, as at a new
+// point. True when it ran.
+bool SynchroniseUnfilledTables(bool FirstLoad, const QString &Folder = QString());
+
 // How the last synchronisation of this run ended, and the cashier's words for it.
 enum class CollectiveSyncEnd { NotRun, Busy, Synchronised, ListsNotTaken, ServerLost };
 CollectiveSyncEnd LastCollectiveSync();

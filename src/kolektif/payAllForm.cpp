@@ -1,5 +1,6 @@
 #include "kolektif/payAllForm.h"
 
+#include "kolektif/collectiveSync.h"
 #include "kolektif/localTables.h"
 
 #include "host/u_ProsesThread.h"
@@ -221,6 +222,8 @@ TPayAllForm::TPayAllForm(QWidget *parent, const Family &Family)
         setCell(gridPelanggan, 0, c, m_family.columns[c].toLatin1());
     setCell(gridPelanggan, 0, int(m_family.columns.size()), "STATUS");
     showSum();
+    // A new point's first collective screen fills its tables, whichever it is.
+    SynchroniseUnfilledTables(true);
     if (QFile::exists(ExeFolder() + QLatin1String(CollectorTableName))) {
         const QSignalBlocker block(cbxTambahAnggota);
         for (const QByteArray &item : CollectorsOfProduct(m_family.category))

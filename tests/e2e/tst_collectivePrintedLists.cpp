@@ -69,9 +69,11 @@ private slots:
         const QList<testsupport::PrintedJob> jobs = run.printedJobs();
         QCOMPARE(jobs.size(), 2);
         QVERIFY(jobs[0].bytes.contains("TOTAL SUKSES :        2 DARI        2"));
-        QVERIFY(jobs[1].bytes.contains("TOTAL SUKSES :        1 DARI        2"));
-        QVERIFY(jobs[1].bytes.contains("TOTAL GAGAL  :        1 DARI        2"));
+        // The member the host refuses at its check is in neither part, nor counted.
+        QVERIFY(jobs[1].bytes.contains("TOTAL SUKSES :        1 DARI        1"));
+        QVERIFY(jobs[1].bytes.contains("TOTAL GAGAL  :        0 DARI        1"));
         QVERIFY(jobs[1].bytes.contains("SITI AMINAH"));
+        QVERIFY(!jobs[1].bytes.contains("3201010101900002"));
 
         const QStringList shown = run.texts("F_Laporan/me");
         QCOMPARE(shown.size(), 2);

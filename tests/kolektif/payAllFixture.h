@@ -65,6 +65,8 @@ inline void storeMembers(const QByteArray &Category, const QList<QByteArrayList>
     for (const QByteArrayList &m : Members)
         AddMember(Collector, m.value(0), m.value(1), m.value(2), m.value(3, "RESERVED_1"), false,
                   StatusInStep);
+    // As the host filled them: opening a screen asks for no first synchronisation.
+    MarkCollectiveTablesSynchronised();
 }
 
 inline QByteArray gridCell(const TPayAllForm &Form, int Row, int Column)

@@ -251,10 +251,11 @@ private slots:
             << int(Screen::Labour)
             << QList<Member>{{"3201010101850003", {}}, {"3201010101990009", {}},
                              {"3273010101920005", {}}}
-            << QList<QJsonObject>{noAnswer("3273010101920005")} << QByteArrayList{"00|3201010101850003|SITI AMINAH|03-2024|150.000",
-                              "14|3201010101990009|NIK BELUM TERDAFTAR SEBAGAI PESERTA||",
+            << QList<QJsonObject>{noAnswer("3273010101920005")}
+            // The member refused at its check is in neither part and not counted.
+            << QByteArrayList{"00|3201010101850003|SITI AMINAH|03-2024|150.000",
                               "17|3273010101920005|Transaksi Gagal||"}
-            << QByteArrayList{} << QByteArrayList{"TOTAL SUKSES :        1 DARI        3"};
+            << QByteArrayList{} << QByteArrayList{"TOTAL SUKSES :        1 DARI        2"};
     }
     void lists()
     {
@@ -308,7 +309,11 @@ private slots:
         QCOMPARE(logged.size(), deregistered.size());
         if (s != Screen::Labour)
             QCOMPARE(MembersOfCollector(collectorOf(s)).size(), members.size());
-        QCOMPARE(gridRows(form->gridTmpKolektif).size(), members.size());
+        QCOMPARE(gridRows(form->gridTmpKolektif).size(), expected.size());
+        if (s == Screen::Labour) {
+            for (const QByteArray &line : viewed.lines)
+                QVERIFY2(!line.contains("3201010101990009"), line.constData());
+        }
         QVERIFY(form->btnCetakDaftar->isEnabled());
         QVERIFY(form->cbxTambahAnggota->isEnabled());
     }

@@ -9,6 +9,7 @@
 #include "kolektif/u_PaymentKolektifBPJSKes.h"
 #include "kolektif/u_PaymentKolektifBPJSTK.h"
 #include "kolektif/u_PaymentKolektifMB.h"
+#include "kolektif/u_PaymentKolektifPLN.h"
 
 #include "common/uSettingsState.h"
 #include "vkunit/vkStrings.h"
@@ -57,6 +58,7 @@ void storeLabour(const QList<QByteArrayList> &Rows)
         row.prepend(Collector);
         AddLabourMember(row, StatusInStep);
     }
+    MarkCollectiveTablesSynchronised();
 }
 
 const QByteArrayList Dewi{DewiNik, "DEWI ANGGRAINI", "true", "3", "4000000", "32", "3201",
@@ -78,6 +80,8 @@ private slots:
     void healthPaysWithPayload01AndOnePartReceipts();
     void multibillerRowsGoToTheirOwnEntry();
     void demoMultibillerMemberIsPaidAfterTheFirstSynchronisation();
+    void newPointSynchronisesAtItsFirstPayAllScreen_data();
+    void newPointSynchronisesAtItsFirstPayAllScreen();
     void labourOpenAndCalculatedContributions();
     void labourOfUnknownOutcomeStaysOutThatDay();
     void labourRowWithoutUsableDataIsNeverSent();
@@ -213,6 +217,56 @@ void TestPayAllFamilies::demoMultibillerMemberIsPaidAfterTheFirstSynchronisation
     form.btnBayarKolektif->click();
     QCOMPARE(payments(fx, mark, "220012345").size(), 1);
     QCOMPARE(requestsOn(fx, mark, 6), (QByteArrayList{"0800 001", "0200 380000", "0200 180000"}));
+}
+
+void TestPayAllFamilies::newPointSynchronisesAtItsFirstPayAllScreen_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("collector");
+    QTest::newRow("electricity") << 0 << "LKTCBR001001-KOLEKTOR LISTRIK CIBIRU";
+    QTest::newRow("multibiller") << 1 << "LKTCBR001201-KOLEKTOR MULTIBILLER CIBIRU";
+    QTest::newRow("health") << 2 << "LKTCBR001401-KOLEKTOR BPJS KES CIBIRU";
+    QTest::newRow("labour") << 3 << "LKTCBR001601-KOLEKTOR BPJS TK CIBIRU";
+}
+
+// A new point: start-up made the tables, empty, and nothing synchronised them yet. A pay-all
+// screen opened first fills them as a list screen would, and lists the host's collectors; the
+// next screen asks no more.
+void TestPayAllFamilies::newPointSynchronisesAtItsFirstPayAllScreen()
+{
+    QFETCH(int, family);
+    QFETCH(QString, collector);
+    QVERIFY2(start(), qPrintable(fx.errorString()));
+    DeleteLocalTables();
+    CreateLocalTables();
+    const auto make = [](int Family) -> std::unique_ptr<TPayAllForm> {
+        switch (Family) {
+        case 0: return std::make_unique<Tf_PaymentKolektifPLN>();
+        case 1: return std::make_unique<Tf_PaymentKolektifMB>();
+        case 2: return std::make_unique<Tf_PaymentKolektifBPJSKes>();
+        default: return std::make_unique<Tf_PaymentKolektifBPJSTK>();
+        }
+    };
+    const auto pulls = [this](int Since) {
+        int count = 0;
+        for (const QJsonObject &r : fx.management("510", Since))
+            count += SimFixture::field(r, 48).startsWith("001") ? 1 : 0;
+        return count;
+    };
+    const int mark = fx.mark();
+    std::unique_ptr<TPayAllForm> form = make(family);
+    QCOMPARE(pulls(mark), 1);
+    QVERIFY(CollectiveTablesSynchronised());
+    QStringList items;
+    for (int i = 0; i < form->cbxTambahAnggota->count(); ++i)
+        items << form->cbxTambahAnggota->itemText(i);
+    QCOMPARE(items, QStringList{collector});
+    QCOMPARE(form->cbxTambahAnggota->currentIndex(), -1);
+
+    const int again = fx.mark();
+    form.reset();
+    form = make((family + 1) % 4);
+    QCOMPARE(pulls(again), 0);
 }
 
 void TestPayAllFamilies::labourOpenAndCalculatedContributions()
