@@ -1,6 +1,7 @@
 #include "products/travelInsurance.h"
 
 #include "vkunit/vkStrings.h"
+#include "vkunit/vkUtility.h"
 
 #include <QString>
 
@@ -52,6 +53,12 @@ QList<QByteArray> insuredEntries(const QByteArray &InsuredPassengers)
 QByteArray entryPart(const QByteArray &Entry, int N)
 {
     return Entry.split('#').value(N - 1);
+}
+
+QByteArray policyUnknownText(const QByteArray &Name, qint64 Premium)
+{
+    return QByteArray(InsurancePurchaseFailedText) + "\r\nPENUMPANG: " + Name.trimmed() +
+           "\r\nPREMI: Rp. " + GroupThousands(QByteArray::number(Premium));
 }
 
 QByteArray insurancePurchaseCustomer(const QByteArray &BookingCode, int Number)

@@ -67,5 +67,10 @@ inline constexpr TravelInsuranceFlow PlaneInsurance{"PESAWAT TERBANG", false,
 // The box of a purchase that was not sent.
 inline constexpr char InsurancePurchaseFailedText[] = "TERJADI KENDALA SAAT PEMBELIAN ASURANSI";
 
+// The box of a purchase without a usable answer: InsurancePurchaseFailedText, the passenger's
+// name and the premium (the policy may have been bought: it is held as unknown, never bought
+// again by itself).
+QByteArray policyUnknownText(const QByteArray &Name, qint64 Premium);
+
 // A purchase's customer: the booking code, "/" and the entry's number from 1.
 QByteArray insurancePurchaseCustomer(const QByteArray &BookingCode, int Number);

@@ -209,10 +209,11 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     rules.show = [code](const QByteArray &Text) { ShowMessageCode(code, PlainNumber, Text); };
     rules.notPaid = [code](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
         // A purchase without a usable answer may have been made: never called a failure.
-        const QByteArray text = Outcome.refused()   ? Outcome.answer().field(62)
-                                : Outcome.unknown() ? unknownOutcomeText(Request.customer,
-                                                                         "KODE BOOKING")
-                                                    : QByteArray(InsurancePurchaseFailedText);
+        const QByteArray text =
+            Outcome.refused()   ? Outcome.answer().field(62)
+            : Outcome.unknown() ? policyUnknownText(entryPart(Request.fields.data120, 1),
+                                                    Request.fields.amount.toLongLong())
+                                : QByteArray(InsurancePurchaseFailedText);
         ShowMessageCode(code, PlainNumber, text);
         return text;
     };

@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(fx.printedJobs().size(), full ? 0 : 1);
         // Another field 3 says nothing of the purchase: its outcome is unknown.
         QCOMPARE(testsupport::shownTexts(),
-                 full ? QByteArrayList{unknownOutcomeText(Booking + "/1", "KODE BOOKING")}
+                 full ? QByteArrayList{policyUnknownText("BUDI SANTOSO", 10000)}
                       : QByteArrayList{});
         if (full)
             QCOMPARE(MessageScript::shown().first().code, QByteArray("F21:I-TR"));
@@ -250,7 +250,8 @@ private slots:
         form.show();
         buyTravelInsurance(&form, NewerTrainInsurance);
         QCOMPARE(testsupport::shownTexts(),
-                 QByteArrayList{unknownOutcomeText(Booking + "/2", "KODE BOOKING")});
+                 QByteArrayList{"TERJADI KENDALA SAAT PEMBELIAN ASURANSI\r\nPENUMPANG: SITI AMINAH"
+                                "\r\nPREMI: Rp. 10.000"});
         QCOMPARE(purchases(mark).size(), 3);
         QCOMPARE(fx.printedJobs().size(), 2);
         QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
