@@ -923,9 +923,14 @@ SIM_HANDLER(trainPayment, (SimRoute{SimRole::Host, TrainEntry, {}, "180000", Tra
     const qint64 amount = request.field(4).toLongLong(&ok);
     if (!ok)
         return simRefusal(request, "13", "JUMLAH PEMBAYARAN TIDAK SESUAI");
+    // The total of the "06" holds the premiums, which the policies book on their own: the
+    // ticket is booked less them, as the older train and the plane are.
     const SimBill bill = payableBill(world, payment->bill);
+    const qint64 premium = qint64(booking.value(QLatin1String("premium")).toDouble());
+    SimBill ticket = bill;
+    ticket.amount -= premium;
     const std::optional<SimBooking> booked =
-        simBook(context, request, payment->caller, bill, amount, &refusal);
+        simBook(context, request, payment->caller, ticket, amount - premium, &refusal);
     if (!booked)
         return refusal;
     SimReply reply = simPaymentAnswer(request, booked->reference);

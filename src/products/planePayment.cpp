@@ -45,9 +45,8 @@ TPaymentRequest planePaymentRequest(const QByteArray &Code, qint64 Total, qint64
     request.customer = Code;
     request.route = Route{ServiceEntry::Plane};
     request.rule = AcceptanceRule::Field39Only;
-    // Whether the booking is still due is the host's inquiry to say: after an unknown outcome
-    // a payment follows only an inquiry that found it due.
-    request.sameDay = SameDayRule::Always;
+    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
+    request.sameDay = SameDayRule::Once;
     request.fields.amount = QByteArray::number(Total);
     request.fields.data46 = QByteArray::number(Premiums);
     request.logBefore =

@@ -3,6 +3,7 @@
 #include "travel/uKeretaApi.h"
 #include "travel/u_asuransiConfirm.h"
 
+#include "shell/paymentRunScreen.h"
 #include "shell/widgetKit.h"
 
 #include "host/serviceEntries.h"
@@ -126,6 +127,7 @@ void Tf_KeretaAPI_inquiry::showEvent(QShowEvent *event)
 void Tf_KeretaAPI_inquiry::FormShow()
 {
     txtIdpel->setFocus();
+    readJournals();
     btnInqPostpaidClick();
 }
 
@@ -166,14 +168,22 @@ void Tf_KeretaAPI_inquiry::inquireBooking()
     const THostAnswer answer = inquire(request);
     const qint64 fee = answerAdminFee(answer);
     const qint64 total = answerAmount(answer.field(4));
+    const bool wasHeld = m_state.held();
     if (!paymentTemplate().isEmpty() && fee <= total) {
+        m_state.inquiryAccepted();
+        if (m_state.held()) {
+            // The host may not see its own payment yet: a held booking is never due again.
+            clearTemplate();
+            refresh();
+            showInfo(ticketHeldText(number));
+            return;
+        }
         ShownBill bill;
         bill.customer = number;
         bill.lines = Explode("|", answer.field(62));
         bill.adminFee = fee;
         bill.total = total;
         showBill(bill);
-        m_state.inquiryAccepted();
         refresh();
         txtBayar->setFocus();
         return;
@@ -184,17 +194,26 @@ void Tf_KeretaAPI_inquiry::inquireBooking()
     refresh();
     const bool refused = answer.whole() && answer.field(39) != "00";
     if (refused)
-        m_state.inquiryRefused();
+        m_state.inquiryRefused(answerSaysTicketPaid(answer.field(39), answer.field(62)));
     else
         m_state.inquiryUnanswered();
     if (answer.received())
         dropConnection();
+    if (m_state.held()) {
+        showInfo(ticketHeldText(number));
+        return;
+    }
     const QByteArray text = refused ? answer.field(62) : QByteArray();
     showInfo(ReplaceAll(text.isEmpty() ? QByteArray(TrainInquiryFailedText) : text, "|", "\r"));
-    // The host says the booking is paid (or gone) after a payment without an answer: nothing
-    // is cancelled, the ticket is reprinted through the paid-bill check.
-    if (m_state.settled())
-        leave();
+    // The host says the held booking is paid: what a paid ticket brings, its ticket reprinted
+    // through the paid-bill check.
+    if (wasHeld && m_state.settled())
+        ticketPaid();
+}
+
+void Tf_KeretaAPI_inquiry::readJournals()
+{
+    m_state.readJournals(paymentJournalRoot(), ProgramNow().date(), {TrainProduct, m_bookingId});
 }
 
 // --- Payment -------------------------------------------------------------------------------------
@@ -240,9 +259,8 @@ void Tf_KeretaAPI_inquiry::payBooking()
     request.customer = m_bookingId;
     request.route = Route{ServiceEntry::NewTrain};
     request.rule = AcceptanceRule::Full;
-    // The host's "06" is what says whether the booking is still due: after an unknown outcome
-    // a payment follows only an accepted inquiry.
-    request.sameDay = SameDayRule::Always;
+    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
+    request.sameDay = SameDayRule::Once;
     request.fields.amount = QByteArray::number(total);
     request.fields.data48 = trainPayment48(KeretaApi, total, bill().adminFee, ProgramNow());
     request.fields.data120 = trainPayment120(KeretaApi);
@@ -262,8 +280,8 @@ void Tf_KeretaAPI_inquiry::payBooking()
         QByteArray text;
         if (Outcome.refused())
             text = ReplaceAll(Outcome.answer().field(62), "|", "\r\n");
-        else if (Outcome.unknown())
-            text = unknownOutcomeText(number, "KODE BOOKING");
+        else if (Outcome.unknown() || Outcome.kind() == PaymentOutcome::Kind::HeldToday)
+            text = ticketHeldText(number);
         else
             return showOutcome(Outcome, Request, TicketReceipt);
         showInfo(text);
@@ -298,6 +316,14 @@ void Tf_KeretaAPI_inquiry::afterPaid(const PaymentOutcome &Outcome, const TPayme
         else
             showInfo(SecondSheetFailedText);
     }
+    ticketPaid();
+}
+
+void Tf_KeretaAPI_inquiry::ticketPaid()
+{
+    ResetTrainBooking();
+    clearTemplate();
+    refresh();
     if (!insuredEntries(InsuredPassengers).isEmpty())
         buyTravelInsurance(this, NewerTrainInsurance);
     dataModule().SelectHost(ServiceEndpointOf(ServiceEntry::NewTrain));
@@ -323,6 +349,7 @@ void Tf_KeretaAPI_inquiry::cancelForAnotherScreen()
 
 void Tf_KeretaAPI_inquiry::cancelBooking()
 {
+    readJournals();
     if (m_state.cancellable())
         TrainBookingSteps(core()).cancel(KeretaApi); // its answer is only logged
 }

@@ -72,6 +72,10 @@ private:
     // After an accepted payment: the second sheet, the insurance, the balance, the end text.
     void afterPaid(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                    const PaymentRules &Rules);
+    // A paid ticket's policies, the balance and the end text, then back to the search.
+    void ticketPaid();
+    // The day's journals may hold the booking's payment.
+    void readJournals();
     void cancelBooking();
     // Hidden, and the search form shown again.
     void leave();

@@ -5,6 +5,7 @@
 #include "travel/u_asuransiConfirm.h"
 #include "travel/u_keretaApi.h"
 
+#include "shell/paymentRunScreen.h"
 #include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
@@ -13,6 +14,8 @@
 #include "common/uLoginState.h"
 #include "common/uTravelState.h"
 #include "common/u_EMessage.h"
+
+#include "platform/uProgramClock.h"
 
 #include "vkunit/vkRupiahEdit.h"
 
@@ -35,7 +38,6 @@ constexpr char QuestionCode[] = "F21:C-DB";
 constexpr quint8 PlainNumber = 100;
 constexpr quint8 LeaveQuestion = 42;
 constexpr char DoneText[] = "\r\nTRANSAKSI SELESAI";
-constexpr char BookingLabel[] = "KODE BOOKING";
 
 } // namespace
 
@@ -137,6 +139,13 @@ void Tf_kai_payment::FormShow()
     bill.customer = m_booking.code();
     TravelBookingCode = m_booking.code();
     showBill(bill);
+    // A booking the day's journals hold is never paid again.
+    m_state.readJournals(paymentJournalRoot(), ProgramNow().date(),
+                         {OldTrainProduct, m_booking.code()});
+    if (m_state.held()) {
+        clearTemplate();
+        showInfo(ticketHeldText(m_booking.code()));
+    }
 }
 
 void Tf_kai_payment::pay()
@@ -177,8 +186,8 @@ void Tf_kai_payment::pay()
             showInfo(text);
             return text;
         }
-        if (Outcome.unknown()) {
-            const QByteArray text = unknownOutcomeText(code, BookingLabel);
+        if (Outcome.unknown() || Outcome.kind() == PaymentOutcome::Kind::HeldToday) {
+            const QByteArray text = ticketHeldText(code);
             showInfo(text);
             return text;
         }

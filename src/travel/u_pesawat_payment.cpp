@@ -5,6 +5,7 @@
 #include "travel/workAreaFit.h"
 
 #include "shell/dmPorts.h"
+#include "shell/paymentRunScreen.h"
 #include "shell/runCashGate.h"
 #include "shell/widgetKit.h"
 
@@ -44,7 +45,6 @@ constexpr quint8 LeaveAllQuestion = 42;
 constexpr int MinimumCode = 5;
 constexpr int CodeWidth = 20;
 constexpr int AmountLength = 18;
-constexpr char BookingLabel[] = "KODE BOOKING";
 constexpr char InquiryFailedText[] = "RC-03: GAGAL MEMPROSES RESPON MESSAGE";
 constexpr char RetryCancelQuestion[] =
     "Apakah proses Booking akan dibatalkan?\r\r[Jika Ya, Anda tidak dapat melunasinya lagi]";
@@ -232,6 +232,22 @@ void Tf_pesawat_payment::inquire(const QByteArray &Code)
     const TStepResult result = planePaymentInquiry(core().ports(), m_stepTemplate, Code);
     if (!self)
         return;
+    m_state.readJournals(paymentJournalRoot(), ProgramNow().date(), {PlaneProductCode, Code});
+    const bool wasHeld = m_state.held();
+    if (result.accepted())
+        m_state.inquiryAccepted();
+    else if (result.refused())
+        m_state.inquiryRefused(answerSaysTicketPaid(result.answer.field(39),
+                                                    result.answer.field(62)));
+    else
+        m_state.inquiryUnanswered();
+    if (m_state.held()) {
+        // The host may not see its own payment yet: whatever it answers, a held booking is
+        // neither due again nor cancelled.
+        m_payState = NothingToPay;
+        showBox(ticketHeldText(Code));
+        return;
+    }
     if (result.accepted()) {
         const TPlaneBill bill = planeBill(result.answer.field(62));
         const TRows legs = ParseOffer(bill.offer);
@@ -245,22 +261,17 @@ void Tf_pesawat_payment::inquire(const QByteArray &Code)
         m_stepTemplate = result.answer.body();
         keepTemplate(m_stepTemplate);
         m_payState = Due;
-        m_state.inquiryAccepted();
         m_gate->reset();
         refresh();
         txtBayar->setFocus();
         return;
     }
-    if (result.refused())
-        m_state.inquiryRefused();
-    else
-        m_state.inquiryUnanswered();
     const QByteArray text = result.refused() ? result.answer.field(62).trimmed() : QByteArray();
     showBox(text.isEmpty() ? failure : text);
-    // After a payment of unknown outcome the host says the booking is paid or gone: nothing is
-    // cancelled, the ticket is reprinted through the paid-bill check.
-    if (self && m_state.settled())
-        clearAndClose();
+    // The host says the held booking is paid: what a paid ticket brings, its ticket reprinted
+    // through the paid-bill check.
+    if (self && wasHeld && m_state.settled())
+        ticketPaid();
 }
 
 // --- Payment -------------------------------------------------------------------------------------
@@ -290,8 +301,8 @@ void Tf_pesawat_payment::payBooking()
     rules.refreshBalance = false; // after the insurance, once
     rules.endText = false;
     rules.notPaid = [this, code](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
-        if (Outcome.unknown())
-            return showPaymentFailure(unknownOutcomeText(code, BookingLabel));
+        if (Outcome.unknown() || Outcome.kind() == PaymentOutcome::Kind::HeldToday)
+            return showPaymentFailure(ticketHeldText(code));
         return showOutcome(Outcome, Request, TicketReceipt);
     };
     const PaymentOutcome outcome = pay(request, buClear, rules);
@@ -309,7 +320,11 @@ void Tf_pesawat_payment::payBooking()
     }
     refresh();
     finishPayment(outcome, request, rules);
-    if (!self || !outcome.sent())
+    if (!self || m_state.held()) {
+        m_payState = NothingToPay;
+        return;
+    }
+    if (!outcome.sent())
         return;
     if (outcome.refused() && !planePaymentRetryable(outcome.code())) {
         m_payState = Finished;
@@ -328,8 +343,17 @@ void Tf_pesawat_payment::afterPaid(const PaymentOutcome &Outcome, const TPayment
     m_payState = Finished;
     refresh();
     completePayment(Outcome, Request, Rules);
-    if (!self)
-        return;
+    if (self)
+        ticketPaid();
+}
+
+void Tf_pesawat_payment::ticketPaid()
+{
+    const QPointer<Tf_pesawat_payment> self(this);
+    clearTemplate();
+    m_stepTemplate.clear();
+    m_payState = Finished;
+    refresh();
     if (!insuredEntries(InsuredPassengers).isEmpty())
         buyTravelInsurance(this, PlaneInsurance);
     if (!self)
@@ -385,6 +409,7 @@ void Tf_pesawat_payment::cancelForAnotherScreen()
 void Tf_pesawat_payment::cancelBooking()
 {
     const QByteArray code = m_bookingCode.trimmed();
+    m_state.readJournals(paymentJournalRoot(), ProgramNow().date(), {PlaneProductCode, code});
     if (code.isEmpty() || m_stepTemplate.isEmpty() || !m_state.cancellable())
         return;
     core().ports().selectEntry(ServiceEntry::Plane);

@@ -95,6 +95,8 @@ private:
     void payBooking();
     void afterPaid(const PaymentOutcome &Outcome, const TPaymentRequest &Request,
                    const PaymentRules &Rules);
+    // A paid ticket's policies, the balance and the end text, then closed.
+    void ticketPaid();
     void cancelBooking();
     void clearAndClose();
     qint64 total() const;

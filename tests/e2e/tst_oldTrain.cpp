@@ -2,13 +2,17 @@
 // GAMBIR to BANDUNG in the day after tomorrow, page by page until the third train shows; the
 // first row booked for two adults, both entered and insured, the second booking, the offer, and
 // the payment from the cash field with two Enters. The train host got three pages, both
-// bookings and one payment; the insurance host two policies; the ticket printed before them.
+// bookings and one payment; the insurance host two policies; the ticket printed before them. A
+// second walk's payment gets no answer: the booking is held, no policy bought, nothing paid
+// again.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 namespace
@@ -36,13 +40,11 @@ class TestOldTrainWalk : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void searchBookPay()
+    // The login, the search, the booking for two insured adults, to the payment screen; with
+    // LOKET_WALK_KEEP the run's folder keeps a picture of each screen.
+    static QStringList toPayment(const testsupport::DemoRun &run)
     {
-        testsupport::DemoRun run;
-        QVERIFY2(run.start(), qPrintable(run.errorString()));
         const QDate day = QDate::currentDate().addDays(2);
-        // With LOKET_WALK_KEEP the run's folder keeps a picture of each screen.
         const auto grab = [&run](const char *Name, const QString &Window = "F_MenuUtama") {
             return qEnvironmentVariableIsSet("LOKET_WALK_KEEP")
                        ? QStringList{"grab " + Window + " " + run.path(QString(Name) + ".png")}
@@ -70,6 +72,15 @@ private slots:
               << "click " + Offer + "btnBooking"
               << "write " + Payment + "display_payment";
         steps << grab("payment");
+        return steps;
+    }
+
+private slots:
+    void searchBookPay()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start(), qPrintable(run.errorString()));
+        QStringList steps = toPayment(run);
         steps << "type " + Payment + "txtBayar 400000"
               << "key " + Payment + "txtBayar Enter"
               << "key " + Payment + "txtBayar Enter"
@@ -129,6 +140,41 @@ private slots:
         for (const QByteArray &box : run.boxes())
             done = done || box.contains("TRANSAKSI SELESAI");
         QVERIFY2(done, run.boxes().join('\n').constData());
+    }
+
+    // The payment gets no answer (the host booked it): the booking is held, its one text shown,
+    // no policy bought, and the screen goes back to the search: nothing pays it again.
+    void paymentHeld()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change =
+                                [](QJsonObject &world) {
+                                    world.insert("faults", QJsonArray{QJsonObject{
+                                                               {"code", "180000"},
+                                                               {"entry", 18},
+                                                               {"no_answer", true},
+                                                               {"count", 1}}});
+                                }}),
+                 qPrintable(run.errorString()));
+        QStringList steps = toPayment(run);
+        steps << "type " + Payment + "txtBayar 400000"
+              << "key " + Payment + "txtBayar Enter"
+              << "key " + Payment + "txtBayar Enter"
+              << "answer OK"
+              << "grab F_EMessage " + run.path("held.png")
+              << "answer OK"
+              << "enabled " + Search + "btncekJadwal";
+        QVERIFY2(run.walk(steps), qPrintable(run.errorString()));
+        int tickets = 0, policies = 0;
+        for (const QJsonObject &request : run.transactions("180000"))
+            ++(request.value("entry").toInt() == 32 ? policies : tickets);
+        QCOMPARE(tickets, 1);
+        QCOMPARE(policies, 0);
+        QVERIFY(run.printedJobs().isEmpty());
+        const QByteArray held = run.boxes().last();
+        QVERIFY2(held.contains("STATUS PEMBAYARAN TIKET BELUM DIKETAHUI") &&
+                     held.contains("KODE BOOKING: KB00000001"),
+                 held.constData());
     }
 };
 

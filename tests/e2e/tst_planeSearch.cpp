@@ -6,7 +6,9 @@
 // first pair with the summed price. A second walk books again and leaves the payment form by
 // "&BATAL": the booking is cancelled, nothing paid. A third chooses menu items over the payment
 // form: its own (the cashier stays), then another (the booking is cancelled, the other screen
-// opens); the payment form covers the search form, both as wide as the work area.
+// opens); the payment form covers the search form, both as wide as the work area. A fourth pays
+// without an answer: the booking is held until the host says it is paid, and then its policy is
+// bought.
 
 #include "demoRun.h"
 #include "walkSteps.h"
@@ -15,6 +17,7 @@
 
 #include <QDate>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
@@ -190,6 +193,50 @@ private slots:
         QVERIFY2(boxes[2].endsWith("PROSES BOOKING BERHASIL"), boxes[2].constData());
         QCOMPARE(boxes[3], QByteArray("Cetak Rekening ?"));
         QVERIFY2(boxes[4].contains("TRANSAKSI SELESAI"), boxes[4].constData());
+    }
+
+    // The ticket's payment gets no answer (the host booked it): the booking is held; Enter asks
+    // the host again, which says it is paid: the policy the customer paid for is bought, nothing
+    // paid twice or cancelled.
+    void heldThenPaid()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change =
+                                [](QJsonObject &world) {
+                                    world.insert("faults", QJsonArray{QJsonObject{
+                                                               {"code", "180000"},
+                                                               {"entry", 26},
+                                                               {"no_answer", true},
+                                                               {"count", 1}}});
+                                }}),
+                 qPrintable(run.errorString()));
+        const QStringList held{"type " + Payment + "txtBayar 1000000",
+                               "key " + Payment + "txtBayar Enter",
+                               "key " + Payment + "txtBayar Enter",
+                               "answer OK", // "Cetak Rekening ?"
+                               "grab F_EMessage " + run.path("held.png"),
+                               "answer OK", // the held booking's text
+                               "key " + Payment + "txtBayar Enter",
+                               "answer OK", // "TIKET SUDAH DIBAYAR"
+                               "answer OK", // "TRANSAKSI SELESAI"
+                               "hidden " + Screen + "btnBayar"};
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actTiketPesawat"} + oneWaySearch() +
+                          booking() + held),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> paid = run.transactions("180000");
+        QCOMPARE(walks::onEntry(paid, 26).size(), 1);
+        QCOMPARE(walks::onEntry(paid, 32).size(), 1);
+        QCOMPARE(run.transactions("380000").size(), 2);
+        QVERIFY(cancellations(run).isEmpty());
+        const QByteArrayList boxes = run.boxes();
+        QVERIFY2(boxes.size() >= 3, boxes.join('\n').constData());
+        QVERIFY2(boxes[boxes.size() - 3].contains("STATUS PEMBAYARAN TIKET BELUM DIKETAHUI"),
+                 boxes.join('\n').constData());
+        QVERIFY2(boxes[boxes.size() - 2].contains("TIKET SUDAH DIBAYAR"), boxes.join('\n').constData());
+        QVERIFY2(boxes.last().contains("TRANSAKSI SELESAI"), boxes.last().constData());
+        const QList<testsupport::PrintedJob> jobs = run.printedJobs();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(jobs[0].bytes.contains("POLIS ASURANSI PERJALANAN"));
     }
 
     void leftUnpaid()

@@ -5,7 +5,9 @@
 // unticked, and the payment form: the ticket paid on two sheets, then the one policy. A second
 // walk leaves the payment form by "&TUTUP": the booking is cancelled, nothing paid. A third
 // chooses menu items over the payment form: its own (the cashier stays), then another (the
-// booking is cancelled, the other screen opens); the payment form is as wide as the search.
+// booking is cancelled, the other screen opens); the payment form is as wide as the search. A
+// fourth pays without an answer: the booking is held until the host says it is paid, and then
+// its policies are bought.
 
 #include "demoRun.h"
 #include "walkSteps.h"
@@ -187,10 +189,11 @@ private slots:
         const QJsonArray ledger = run.ledger();
         QCOMPARE(ledger.size(), 2);
         QCOMPARE(ledger[0].toObject().value("product").toString(), QString("307331"));
-        QCOMPARE(qint64(ledger[0].toObject().value("amount").toDouble()), total);
+        // The ticket is booked less the premium its policy books: the deposit falls by what
+        // the customer paid.
+        QCOMPARE(qint64(ledger[0].toObject().value("amount").toDouble()), total - 10000);
         QCOMPARE(ledger[1].toObject().value("product").toString(), QString("900011"));
-        QCOMPARE(qint64(ledger[1].toObject().value("balance").toDouble()),
-                 balanceBefore - total - 10000);
+        QCOMPARE(qint64(ledger[1].toObject().value("balance").toDouble()), balanceBefore - total);
         QVERIFY(run.texts(Payment + "txtInfoDetail").value(0).contains("BUDI SANTOSO"));
 
         const QString result = run.texts(Booking + "wbInfo").value(0);
@@ -201,6 +204,57 @@ private slots:
         QCOMPARE(run.texts(Offer + "lblNama2"), QStringList{"SITI AMINAH "});
         QCOMPARE(run.texts(Offer + "lblTujuan1"), QStringList{" BD-BANDUNG "});
         QCOMPARE(run.texts(Offer + "lblTujuan2"), QStringList{" BD-BANDUNG "});
+    }
+
+    // The ticket's payment gets no answer (the host booked it): the booking is held, and
+    // "&BAYAR" asks the host again, which says it is paid: the policies the customer paid for
+    // are bought, the deposit falls by what the customer paid, nothing is paid twice or
+    // cancelled.
+    void heldThenPaid()
+    {
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change =
+                                [](QJsonObject &world) {
+                                    world.insert("faults", QJsonArray{QJsonObject{
+                                                               {"code", "180000"},
+                                                               {"entry", 13},
+                                                               {"no_answer", true},
+                                                               {"count", 1}}});
+                                }}),
+                 qPrintable(run.errorString()));
+        const QDate out = QDate::currentDate().addDays(2);
+        QVERIFY2(run.walk(run.loginSteps() + toBooking(out, out.addDays(1)) + QStringList{
+                     "click " + Booking + "btnBayar",
+                     "click " + Offer + "btnBooking",
+                     "wait " + Payment + "txtInfoDetail BUDI SANTOSO",
+                     "type " + Payment + "txtBayar 1000000",
+                     "click " + Payment + "buBayarSmart",
+                     "answer Ya",
+                     "grab F_EMessage " + run.path("held.png"),
+                     "answer OK", // the held booking's text
+                     "click " + Payment + "buBayarSmart",
+                     "answer OK", // "TIKET SUDAH DIBAYAR ..."
+                     "answer OK", // "TRANSAKSI SELESAI"
+                     "wait " + Search + "btncekJadwal CEK"}),
+                 qPrintable(run.errorString()));
+        const QList<QJsonObject> paid = run.transactions("180000");
+        QCOMPARE(walks::onEntry(paid, 13).size(), 1);
+        QCOMPARE(walks::onEntry(paid, 32).size(), 2);
+        QCOMPARE(steps(run, "06").size(), 2);
+        QVERIFY(steps(run, "05").isEmpty());
+        const QByteArrayList boxes = run.boxes();
+        QVERIFY2(boxes.size() >= 3, boxes.join('\n').constData());
+        QVERIFY2(boxes[boxes.size() - 3].contains("STATUS PEMBAYARAN TIKET BELUM DIKETAHUI"),
+                 boxes.join('\n').constData());
+        QVERIFY2(boxes[boxes.size() - 2].contains("TIKET SUDAH DIBAYAR"), boxes.join('\n').constData());
+        QVERIFY2(boxes.last().contains("TRANSAKSI SELESAI"), boxes.last().constData());
+        const QList<testsupport::PrintedJob> jobs = run.printedJobs();
+        QCOMPARE(jobs.size(), 2);
+        for (const testsupport::PrintedJob &job : jobs)
+            QVERIFY(job.bytes.contains("POLIS ASURANSI PERJALANAN"));
+        const qint64 total = SimFixture::field(walks::onEntry(paid, 13)[0], 4).toLongLong();
+        const QJsonArray ledger = run.ledger();
+        QCOMPARE(qint64(ledger.last().toObject().value("balance").toDouble()), 2500000 - total);
     }
 
     void leftUnpaid()

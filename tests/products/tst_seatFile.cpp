@@ -7,7 +7,9 @@
 #include "products/seatFile.h"
 
 #include "transaction/hostAnswer.h"
+#include "transaction/paymentJournal.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -57,6 +59,8 @@ TKeretaApi twoAdults()
     b.Passengers[2].OutboundSeat = seat(1, "1 B", "EKS-1");
     return b;
 }
+
+const QByteArray Code = "KAI240315000001";
 
 int button(int Row, int Column)
 {
@@ -236,36 +240,154 @@ private slots:
                  QByteArray("1KB0002ORD2           BIS3 5A          BIS-3"));
     }
 
+    // Events: "A" an accepted inquiry, "R" a refusal, "P" a refusal saying the ticket is paid,
+    // "N" no inquiry answer; "u" an unknown payment, "p" an accepted one, "r" a refused one,
+    // "n" one never sent, "h" one the day's journals stopped.
+    void paymentState_data()
+    {
+        QTest::addColumn<QByteArray>("events");
+        QTest::addColumn<int>("stage");
+        using S = BookingPaymentState::Stage;
+        QTest::newRow("due") << QByteArray("A") << int(S::Due);
+        QTest::newRow("a refused payment stays due") << QByteArray("Ar") << int(S::Due);
+        QTest::newRow("nothing sent stays due") << QByteArray("An") << int(S::Due);
+        QTest::newRow("paid") << QByteArray("Ap") << int(S::Paid);
+        QTest::newRow("unknown: held") << QByteArray("Au") << int(S::Held);
+        QTest::newRow("stopped by the journals: held") << QByteArray("Ah") << int(S::Held);
+        QTest::newRow("held, then the inquiry says due: still held") << QByteArray("AuA")
+                                                                    << int(S::Held);
+        QTest::newRow("held, due again, the pay key: still held, nothing paid")
+            << QByteArray("AuAp") << int(S::Held);
+        QTest::newRow("held, then refused or unanswered: still held") << QByteArray("AuRN")
+                                                                      << int(S::Held);
+        QTest::newRow("held, then said paid: paid") << QByteArray("AuAP") << int(S::Paid);
+        QTest::newRow("paid stays paid") << QByteArray("ApAuR") << int(S::Paid);
+        QTest::newRow("a refused first inquiry: nothing to pay") << QByteArray("R") << int(S::Open);
+        QTest::newRow("said paid before any payment: nothing to pay") << QByteArray("P")
+                                                                      << int(S::Open);
+        QTest::newRow("due, then unanswered: nothing to pay") << QByteArray("AN") << int(S::Open);
+        QTest::newRow("no payment before an accepted inquiry") << QByteArray("pu") << int(S::Open);
+    }
     void paymentState()
     {
+        QFETCH(QByteArray, events);
+        QFETCH(int, stage);
         BookingPaymentState s;
-        QVERIFY(!s.payable() && s.cancellable());
+        for (char e : events) {
+            switch (e) {
+            case 'A': s.inquiryAccepted(); break;
+            case 'R': s.inquiryRefused(false); break;
+            case 'P': s.inquiryRefused(true); break;
+            case 'N': s.inquiryUnanswered(); break;
+            case 'u': s.paid(unknownOutcome()); break;
+            case 'p': s.paid(answered("00")); break;
+            case 'r': s.paid(answered("51")); break;
+            case 'n': s.paid(PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill)); break;
+            case 'h': s.paid(PaymentOutcome::notSent(PaymentOutcome::Kind::HeldToday)); break;
+            }
+        }
+        QCOMPARE(int(s.stage()), stage);
+        const auto is = [&](BookingPaymentState::Stage S) { return stage == int(S); };
+        QCOMPARE(s.payable(), is(BookingPaymentState::Stage::Due));
+        QCOMPARE(s.held(), is(BookingPaymentState::Stage::Held));
+        QCOMPARE(s.payKeyInquires(), s.held());
+        QCOMPARE(s.cancellable(),
+                 is(BookingPaymentState::Stage::Open) || is(BookingPaymentState::Stage::Due));
+        QCOMPARE(s.settled(), is(BookingPaymentState::Stage::Paid));
+    }
+
+    // The day's journals hold a booking paid or of unknown outcome, from the start; a refused
+    // one or another day's does not.
+    void heldByJournals_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QByteArray>("customer");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("sent without an answer") << int(UnitState::Sent) << 0 << Code << true;
+        QTest::newRow("unknown") << int(UnitState::Unknown) << 0 << Code << true;
+        QTest::newRow("paid") << int(UnitState::Paid) << 0 << Code << true;
+        QTest::newRow("refused") << int(UnitState::Refused) << 0 << Code << false;
+        QTest::newRow("another booking") << int(UnitState::Unknown) << 0
+                                         << QByteArray("KAI240315000002") << false;
+        QTest::newRow("yesterday's") << int(UnitState::Unknown) << 1 << Code << false;
+    }
+    void heldByJournals()
+    {
+        QFETCH(int, state);
+        QFETCH(int, daysAgo);
+        QFETCH(QByteArray, customer);
+        QFETCH(bool, held);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+        {
+            PaymentJournal journal(root.path() + '/', [&] { return now.addDays(-daysAgo); });
+            PaymentUnit unit;
+            unit.number = 1;
+            unit.key = {"307331", customer};
+            unit.amount = 157500;
+            QVERIFY(journal.begin("KASIR1", "LKT00001", "T1", 200000, {unit}));
+            UnitResult result;
+            result.state = UnitState(state);
+            QVERIFY(journal.record(1, result));
+            journal.finish();
+        }
+        BookingPaymentState s;
+        s.readJournals(root.path() + '/', now.date(), {"307331", Code});
+        QCOMPARE(s.held(), held);
+        QCOMPARE(s.cancellable(), !held);
         s.inquiryAccepted();
-        QVERIFY(s.payable() && s.cancellable() && !s.payKeyInquires());
-        s.paid(PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill));
-        QVERIFY(s.payable());
-        // Unknown: the pay key asks again, leaving cancels nothing.
-        BookingPaymentState unknown = s;
-        unknown.paid(unknownOutcome());
-        QVERIFY(!unknown.payable() && unknown.payKeyInquires() && !unknown.cancellable());
-        unknown.inquiryUnanswered();
-        QVERIFY(unknown.payKeyInquires());
-        BookingPaymentState again = unknown;
-        again.inquiryAccepted();
-        QVERIFY(again.payable() && again.cancellable());
-        unknown.inquiryRefused();
-        QVERIFY(unknown.settled() && !unknown.cancellable() && !unknown.payable());
-        unknown.inquiryAccepted();
-        QVERIFY(unknown.settled());
-        // A refused first inquiry leaves nothing to pay, and the booking cancellable.
-        s.inquiryRefused();
-        QVERIFY(!s.payable() && s.cancellable() && !s.settled());
+        QCOMPARE(s.payable(), !held);
+    }
+
+    void ticketPaidAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("the paid code") << QByteArray("88") << QByteArray("LAIN") << true;
+        QTest::newRow("the train's text") << QByteArray("05")
+                                          << QByteArray("TIKET SUDAH DIBAYAR|SILAHKAN CETAK ULANG")
+                                          << true;
+        QTest::newRow("lower case, lunas") << QByteArray("14") << QByteArray("Booking sudah  lunas")
+                                           << true;
+        QTest::newRow("not paid yet") << QByteArray("14") << QByteArray("TIKET BELUM DIBAYAR")
+                                      << false;
+        QTest::newRow("unknown booking") << QByteArray("14") << QByteArray("BOOKING TIDAK DITEMUKAN")
+                                         << false;
+    }
+    void ticketPaidAnswers()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, text);
+        QTEST(answerSaysTicketPaid(code, text), "paid");
+    }
+
+    void heldText()
+    {
+        const QByteArray text = ticketHeldText(" KB0001 ");
+        QVERIFY(text.startsWith("STATUS PEMBAYARAN TIKET BELUM DIKETAHUI\r\nKODE BOOKING: KB0001\r\n"));
+        // Nothing a hurried cashier reads as leave to pay again.
+        for (const char *never : {"ULANG", "MEMBAYAR", "BAYAR LAGI", "COBA"})
+            QVERIFY2(!text.left(text.indexOf("CEK ")).contains(never), never);
+        QVERIFY(text.contains("CETAK ULANG"));
+        for (const QByteArray &line : text.split('\n'))
+            QVERIFY2(line.trimmed().size() <= 42, line.constData()); // a line of the box
     }
 
 private:
     static PaymentOutcome unknownOutcome()
     {
         return PaymentOutcome::judge(THostAnswer(), "180000", AcceptanceRule::Full);
+    }
+    static PaymentOutcome answered(const QByteArray &Code)
+    {
+        TIsoZUV message;
+        message.SetBit(3, "180000");
+        message.SetBit(39, Code);
+        return PaymentOutcome::judge(THostAnswer("XX" + message.Pack(0, "0210").mid(2)), "180000",
+                                     AcceptanceRule::Full);
     }
 };
 

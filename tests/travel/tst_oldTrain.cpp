@@ -872,6 +872,7 @@ void TestOldTrainFlow::unknownPaymentOutcome()
     Tf_kai_payment *payment = toPayment();
     QVERIFY(payment);
     QVERIFY(!InsuredPassengers.isEmpty());
+    const QByteArray booking = payment->booking().body();
     fault.insert("mti", "0200");
     fault.insert("code", "180000");
     fault.insert("entry", 18);
@@ -881,11 +882,21 @@ void TestOldTrainFlow::unknownPaymentOutcome()
     payCash(payment, 300000);
     const QList<QJsonObject> paid = byMti("0200", "180000", mark);
     QCOMPARE(paid.size(), 1); // no insurance bought
-    QCOMPARE(shownTexts().last(), unknownOutcomeText("KB00000001", "KODE BOOKING"));
+    QCOMPARE(shownTexts().last(), ticketHeldText("KB00000001"));
     QVERIFY(fx.printedJobs().isEmpty());
     QVERIFY(fx.activity().contains("Payment id.KB00000001 pc.307311 167500"));
     QTRY_VERIFY(form->isVisible());
     QVERIFY(!topLevel<Tf_kai_payment>("Tf_kai_payment"));
+
+    // The same booking on a payment screen again (a restart): held by the day's journals,
+    // nothing paid on it.
+    MessageScript::queue(MessageButton::OK);
+    Tf_kai_payment again(nullptr, booking);
+    again.show();
+    QCOMPARE(shownTexts().last(), ticketHeldText("KB00000001"));
+    QVERIFY(again.state().held());
+    payCash(&again, 300000);
+    QCOMPARE(byMti("0200", "180000", mark).size(), 1);
 }
 
 QTEST_MAIN(TestOldTrainFlow)

@@ -3,8 +3,9 @@
 // and sent in field 46, the two Enters and "Cetak Rekening ?", the receipt of fields 62 and 121,
 // the insurance after it, the log lines; what each payment answer leaves (another try, or closed
 // without a cancellation), the questions and the cancellation of "&BATAL" and "&TUTUP"; and every
-// fault on one payment: no answer after the debit and a cut answer (the next Enter asks the host
-// again, nothing is paid twice or cancelled), two quick Enters, no answer to the inquiry or to
+// fault on one payment: no answer after the debit and a cut answer (the booking is held: the next
+// Enter asks the host again, nothing is paid twice or cancelled whatever it answers, and a paid
+// answer buys the policies), two quick Enters, no answer to the inquiry or to
 // the cancellation, a code too short to ask for.
 
 #include "cashierFixture.h"
@@ -69,7 +70,8 @@ QJsonObject fault(const char *ProcessingCode, int Entry, const QJsonObject &Effe
     f.insert("entry", Entry);
     f.insert("code", ProcessingCode);
     f.insert("customer", QString::fromLatin1(Code));
-    f.insert("count", 1);
+    if (!f.contains("count"))
+        f.insert("count", 1);
     return f;
 }
 
@@ -400,8 +402,9 @@ private slots:
         }
     }
 
-    // A payment that may have gone through: its one text, the next Enter asks the host again
-    // (which says it is paid), nothing paid twice or cancelled.
+    // A payment that may have gone through: its one text, the next Enter asks the host again,
+    // which says it is paid: the policies are bought, the balance refreshed, the end text shown;
+    // nothing paid twice or cancelled.
     void unknownOutcome_data()
     {
         QTest::addColumn<QJsonObject>("effect");
@@ -411,25 +414,86 @@ private slots:
     void unknownOutcome()
     {
         QFETCH(QJsonObject, effect);
-        open({fault("180000", 26, effect)}, false);
+        open({fault("180000", 26, effect)});
         const qint64 before = fx.simBalance();
         pay({MessageButton::OK});
-        QCOMPARE(MessageScript::last().text, unknownOutcomeText(Code, "KODE BOOKING"));
-        QVERIFY(form->state().payKeyInquires());
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Code));
+        QVERIFY(form->state().held());
         QVERIFY(form->paymentTemplate().isEmpty());
         QVERIFY(form->isVisible());
+        QVERIFY(onEntry("180000", 32).isEmpty());
         MessageScript::queue(MessageButton::OK);
+        MessageScript::queue(MessageButton::OK); // "TRANSAKSI SELESAI"
         enter();
-        QCOMPARE(MessageScript::last().text, QByteArray("TIKET SUDAH DIBAYAR"));
+        QCOMPARE(MessageScript::shown().at(1).text, QByteArray("TIKET SUDAH DIBAYAR"));
+        QCOMPARE(MessageScript::last().number, 64);
         QCOMPARE(tickets().size(), 1);
         const QList<QJsonObject> asked = fx.transactions("380000");
         QCOMPARE(asked.size(), 2);
         QCOMPARE(SimFixture::field(asked[1], 48), "3073210" + Code + "     00");
+        QCOMPARE(onEntry("180000", 32).size(), 2);
         QVERIFY(!form->isVisible());
         QVERIFY(cancellations().isEmpty());
-        QCOMPARE(fx.simBalance(), before - 1500000);
-        QVERIFY(fx.printedJobs().isEmpty());
-        QVERIFY(fx.activity().join('\n').contains("Payment id." + Code + " pc.307321 1500000"));
+        // The ticket and the two policies the customer paid for, the balance asked again.
+        QCOMPARE(fx.simBalance(), before - 1500000 - 2 * 25000);
+        QCOMPARE(fx.printedJobs().size(), 2);
+        QVERIFY(fx.activity().join('\n').contains("Payment id." + Code + " pc.307321 1550000"));
+    }
+
+    // A held booking stays held whatever the host answers next, on this form or on a new one
+    // (a restart): no second payment, no cancellation, no question on leaving.
+    void heldWhateverTheInquirySays_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<bool>("newForm");
+        // The host took the payment without seeing it: its inquiry says the booking is due.
+        const QJsonObject unseen = fault("180000", 26, {{"close_unhandled", true}});
+        QTest::newRow("due again") << QJsonArray{unseen} << false;
+        QTest::newRow("due again, on a new form") << QJsonArray{unseen} << true;
+        QTest::newRow("refused")
+            << QJsonArray{fault("180000", 26, {{"no_answer", true}}),
+                          fault("380000", 26,
+                                {{"skip", 1},
+                                 {"count", 0}, // every inquiry after the first
+                                 {"set_fields", QJsonObject{{"39", "14"}, {"62", "BOOKING KADALUARSA"}}}})}
+            << false;
+        QTest::newRow("no answer")
+            << QJsonArray{fault("180000", 26, {{"no_answer", true}}),
+                          fault("380000", 26, {{"no_answer", true}, {"skip", 1}, {"count", 0}})}
+            << false;
+    }
+    void heldWhateverTheInquirySays()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, newForm);
+        open(faults, false);
+        pay({MessageButton::OK});
+        QVERIFY(form->state().held());
+        if (newForm) {
+            form = std::make_unique<Tf_pesawat_payment>(nullptr, Code, QByteArray(), search.get());
+            MessageScript::queue(MessageButton::OK);
+            form->show();
+            QTRY_VERIFY_WITH_TIMEOUT(fx.transactions("380000").size() == 2, 3000);
+            QTRY_VERIFY(!form->handlerRunning());
+        } else {
+            MessageScript::queue(MessageButton::OK);
+            enter();
+        }
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Code));
+        QVERIFY(form->state().held());
+        QCOMPARE(form->payState(), int(Tf_pesawat_payment::NothingToPay));
+        QVERIFY(form->paymentTemplate().isEmpty());
+        // Enter asks again; a payment never goes.
+        testsupport::type(form->txtBayar, "2000000");
+        MessageScript::queue(MessageButton::OK);
+        enter();
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Code));
+        QCOMPARE(tickets().size(), 1);
+        const int shown = int(MessageScript::shown().size());
+        QTest::mouseClick(form->buClear, Qt::LeftButton);
+        QCOMPARE(int(MessageScript::shown().size()), shown);
+        QVERIFY(cancellations().isEmpty());
+        QVERIFY(!form->isVisible());
     }
 
     // After an unknown outcome, leaving cancels nothing; an unanswered inquiry leaves it unknown.

@@ -2,8 +2,9 @@
 // passengers, the payment's fields 48, 120 and 4 byte for byte, the ticket's receipt and its
 // second sheet only for exactly 2, the insurance bought after it, the log lines in order, the
 // cancellation when the cashier declines or leaves, and every payment fault on one payment: no
-// answer after the debit, a cut answer and a wrong MTI (the pay key then asks the host again and
-// nothing is cancelled), a refusal paid after a deposit, two quick clicks, a total of 0 and a fee
+// answer after the debit, a cut answer and a wrong MTI (the booking is held: the pay key asks the
+// host again, nothing is paid again or cancelled whatever it answers, and a paid answer buys the
+// policies), a refusal paid after a deposit, two quick clicks, a total of 0 and a fee
 // above the total.
 
 #include "bookedTrain.h"
@@ -77,6 +78,15 @@ private:
     QList<QJsonObject> steps(int since, const char *step) const
     {
         return testsupport::trainSteps(fx, since, step);
+    }
+    QList<QJsonObject> policies() const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &r : fx.transactions("180000")) {
+            if (r.value("entry").toInt() == 32)
+                found.append(r);
+        }
+        return found;
     }
     QList<QJsonObject> tickets(int since) const
     {
@@ -195,12 +205,7 @@ private slots:
             QCOMPARE(SimFixture::field(second[0], 120), QByteArray("0"));
             QCOMPARE(SimFixture::field(second[0], 48), f48);
         }
-        QList<QJsonObject> policies;
-        for (const QJsonObject &r : fx.transactions("180000", mark)) {
-            if (r.value("entry").toInt() == 32)
-                policies.append(r);
-        }
-        QCOMPARE(policies.size(), insured);
+        QCOMPARE(policies().size(), insured);
         const QList<testsupport::PrintedJob> jobs = fx.printedJobs();
         QCOMPARE(jobs.size(), (sheets == 2 ? 2 : 1) + insured);
         QVERIFY(jobs[0].bytes.contains("TIKET KERETA API LEMBAR 1/"));
@@ -209,7 +214,8 @@ private slots:
             QVERIFY(jobs[1].bytes.contains("LEMBAR 2/2"));
         if (insured)
             QVERIFY(jobs.last().bytes.contains("POLIS ASURANSI PERJALANAN"));
-        QCOMPARE(fx.simBalance(), before - total - insured * rupiahFromCurrency(InsuranceValue));
+        // The deposit falls by what the customer paid: the premiums are in the total.
+        QCOMPARE(fx.simBalance(), before - total);
 
         // The log lines in order; the search form back, the booking reset.
         const QByteArrayList log = fx.activity();
@@ -322,26 +328,85 @@ private slots:
     void unknownOutcome()
     {
         QFETCH(QJsonObject, effect);
-        open(1, 0, [effect](QJsonObject &w) {
+        open(1, 1, [effect](QJsonObject &w) {
             w.insert("faults", QJsonArray{fault("180000", effect)});
         });
         const qint64 before = fx.simBalance();
         pay({MessageButton::Ya, MessageButton::OK});
-        QCOMPARE(MessageScript::last().text, unknownOutcomeText(Booking, "KODE BOOKING"));
-        QVERIFY(form->state().payKeyInquires());
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Booking));
+        QVERIFY(form->state().held());
         QVERIFY(form->isVisible());
-        // "&BAYAR" asks the host again: paid, so its text, and the form closes with no "05".
+        QVERIFY(policies().isEmpty());
+        // "&BAYAR" asks the host again: paid, so its text, the policy the customer paid for, the
+        // end text, and the form closes with no "05".
+        MessageScript::queue(MessageButton::OK);
         MessageScript::queue(MessageButton::OK);
         QTest::mouseClick(form->buBayarSmart, Qt::LeftButton);
-        QCOMPARE(MessageScript::last().text,
+        QCOMPARE(MessageScript::shown().at(2).text,
                  QByteArray("TIKET SUDAH DIBAYAR\rSILAHKAN CETAK ULANG DI CEK PELUNASAN"));
+        QCOMPARE(MessageScript::last().number, 64);
         QCOMPARE(tickets(0).size(), 1);
+        QCOMPARE(policies().size(), 1);
         QCOMPARE(steps(0, "06").size(), 2);
         QVERIFY(!form->isVisible());
         QVERIFY(search->isVisible());
         QVERIFY(steps(0, "05").isEmpty());
-        QCOMPARE(fx.simBalance(), before - 157500);
-        QVERIFY(fx.printedJobs().isEmpty());
+        // The deposit falls by what the customer paid: the ticket with its premium.
+        QCOMPARE(fx.simBalance(), before - 167500);
+        QCOMPARE(fx.printedJobs().size(), 1);
+    }
+
+    // A held booking stays held whatever the host answers next, on this form or on a new one
+    // (a restart): no second payment and no "05".
+    void heldWhateverTheInquirySays_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<bool>("newForm");
+        // The host took the payment without seeing it: its "06" says the booking is due.
+        const QJsonObject unseen = fault("180000", QJsonObject{{"close_unhandled", true}});
+        QTest::newRow("due again") << QJsonArray{unseen} << false;
+        QTest::newRow("due again, on a new form") << QJsonArray{unseen} << true;
+        QJsonObject refused = fault("380000", QJsonObject{{"skip", 1},
+                                                          {"set_fields", QJsonObject{{"39", "14"}, {"62", "BOOKING KADALUARSA"}}}});
+        refused.insert("fields", QJsonObject{{"48", "*06"}});
+        refused.insert("count", 0); // every "06" after the first
+        QTest::newRow("refused")
+            << QJsonArray{fault("180000", QJsonObject{{"no_answer", true}}), refused} << false;
+        QJsonObject lost = fault("380000", QJsonObject{{"skip", 1}, {"no_answer", true}});
+        lost.insert("fields", QJsonObject{{"48", "*06"}});
+        lost.insert("count", 0);
+        QTest::newRow("no answer")
+            << QJsonArray{fault("180000", QJsonObject{{"no_answer", true}}), lost} << false;
+    }
+    void heldWhateverTheInquirySays()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, newForm);
+        open(1, 0, [faults](QJsonObject &w) { w.insert("faults", faults); });
+        pay({MessageButton::Ya, MessageButton::OK});
+        QVERIFY(form->state().held());
+        MessageScript::queue(MessageButton::OK);
+        if (newForm) {
+            form = std::make_unique<Tf_KeretaAPI_inquiry>(nullptr, Booking, search.get());
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        } else {
+            QTest::mouseClick(form->buBayarSmart, Qt::LeftButton);
+        }
+        QCOMPARE(steps(0, "06").size(), 2);
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Booking));
+        QVERIFY(form->state().held());
+        QVERIFY(form->paymentTemplate().isEmpty());
+        // "&BAYAR" asks again; a payment never goes.
+        type(form->txtBayar, "1000000");
+        MessageScript::queue(MessageButton::OK);
+        QTest::mouseClick(form->buBayarSmart, Qt::LeftButton);
+        QCOMPARE(MessageScript::last().text, ticketHeldText(Booking));
+        QCOMPARE(tickets(0).size(), 1);
+        QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+        QVERIFY(steps(0, "05").isEmpty());
+        QVERIFY(!form->isVisible());
+        QVERIFY(search->isVisible());
     }
 
     void unknownThenLeft()
