@@ -3,6 +3,8 @@
 
 #include "vkunit/vkUtility.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -175,11 +177,22 @@ QByteArray leftOpenNotice(const JournalRun &Run)
     section("DITOLAK:", refused);
     section("TIDAK DIKIRIM:", notSent);
     lines.append(QByteArray());
+    if (Run.cash > 0)
+        lines.append(amountLine("UANG DITERIMA", Run.cash));
     lines.append(amountLine("TOTAL LUNAS", paidSum));
-    lines.append(amountLine("STATUS BELUM DIKETAHUI", unknownSum));
+    QByteArray unknownLine = amountLine("STATUS BELUM DIKETAHUI", unknownSum);
+    if (unknownSum > 0)
+        unknownLine += "  (DITAHAN SAMPAI STATUSNYA DICEK)";
+    lines.append(unknownLine);
     if (refusedSum > 0)
         lines.append(amountLine("DITOLAK", refusedSum));
     lines.append(amountLine("TIDAK DIKIRIM", notSentSum));
+    // What is neither paid nor held until checked goes back now: the change with the refused
+    // and the never sent. Without the cash on record, the refused and the never sent.
+    const qint64 kept = paidSum + unknownSum;
+    const qint64 handBack = Run.cash > 0 ? std::max<qint64>(0, Run.cash - kept)
+                                         : refusedSum + notSentSum;
+    lines.append(amountLine("KEMBALIKAN SEKARANG", handBack));
     if (unprinted) {
         lines.append(QByteArray());
         lines.append(UnprintedAdvice);

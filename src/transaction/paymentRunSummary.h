@@ -49,5 +49,6 @@ QByteArray runSummaryText(const QList<UnitOutcome> &Units, qint64 Cash);
 
 // The units of a run left open, each with its customer, name and amount: paid (with reference
 // and what of its receipt was not printed), sent without an answer, refused, never sent; then
-// the amounts of each and what to do.
+// the cash received, the amounts of each, the amount to hand back now (the cash less what was
+// paid and what is held until its outcome is checked) and what to do.
 QByteArray leftOpenNotice(const JournalRun &Run);

@@ -766,9 +766,14 @@ void TestPlnPostpaid::crashIsReportedAndNothingIsSentAgain()
                             Customers[1] + " " + Names[1] + "  Rp. 50.000"));
     QVERIFY(notice.contains("TIDAK DIKIRIM:\n  100301 ID " + Customers[2] + " " + Names[2] +
                             "  Rp. 25.500"));
-    QVERIFY(notice.contains("TOTAL LUNAS               : Rp. 100.000\n"
-                            "STATUS BELUM DIKETAHUI    : Rp. 50.000\n"
-                            "TIDAK DIKIRIM             : Rp. 25.500"));
+    // The cash less the paid and the held: 200.000 - 100.000 - 50.000.
+    QVERIFY2(notice.contains("UANG DITERIMA             : Rp. 200.000\n"
+                             "TOTAL LUNAS               : Rp. 100.000\n"
+                             "STATUS BELUM DIKETAHUI    : Rp. 50.000  (DITAHAN SAMPAI STATUSNYA "
+                             "DICEK)\n"
+                             "TIDAK DIKIRIM             : Rp. 25.500\n"
+                             "KEMBALIKAN SEKARANG       : Rp. 50.000"),
+             notice.constData());
     QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
 
     // The first customer again: already paid. Nothing of the run goes out again.

@@ -195,6 +195,7 @@ private slots:
         QVERIFY2(run.walk(run.loginSteps().mid(0, 3) +
                           QStringList{"wait frmRunSummary/txtRunSummary SEBELUMNYA",
                                       "write frmRunSummary/txtRunSummary",
+                                      "grab frmRunSummary " + run.folder() + "/notice.png",
                                       "click frmRunSummary/btnRunSummaryOk",
                                       "enabled F_MenuUtama/buKeluar"},
                           30000),
@@ -219,6 +220,11 @@ private slots:
         QVERIFY2(lists("TERKIRIM TANPA JAWABAN", 1, "  Rp. 89.850"), qPrintable(text));
         QVERIFY2(lists("TIDAK DIKIRIM:", 2, "  Rp. 317.500"), qPrintable(text));
         QVERIFY(!section("SUDAH LUNAS:").contains(QString::fromLatin1(Customers[1])));
+        // The cash less the paid and the held: 600.000 - 155.000 - 89.850.
+        QVERIFY2(text.contains(QLatin1String("UANG DITERIMA             : Rp. 600.000")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("KEMBALIKAN SEKARANG       : Rp. 355.150")),
+                 qPrintable(text));
 
         // Nothing of the run went out again, and the third was never sent.
         QCOMPARE(payments(run, restart).size(), 0);

@@ -311,9 +311,13 @@ void TestPaymentRunParts::noticeSortsUnitsByWhatHappened()
                              "TIDAK DIKIRIM:\r",
                              "  100301 ID 333 CICI  Rp. 25.000\r",
                              "\r",
+                             "UANG DITERIMA             : Rp. 300.000\r",
                              "TOTAL LUNAS               : Rp. 130.000\r",
-                             "STATUS BELUM DIKETAHUI    : Rp. 50.000\r",
+                             "STATUS BELUM DIKETAHUI    : Rp. 50.000  (DITAHAN SAMPAI STATUSNYA "
+                             "DICEK)\r",
                              "TIDAK DIKIRIM             : Rp. 25.000\r",
+                             // 300.000 - 130.000 - 50.000: the change and the never sent.
+                             "KEMBALIKAN SEKARANG       : Rp. 120.000\r",
                              "\r",
                              QByteArray(UnprintedAdvice) + '\r',
                              "\r",
@@ -329,6 +333,13 @@ void TestPaymentRunParts::noticeSortsUnitsByWhatHappened()
     QVERIFY(!clean.contains(UnknownAdvice));
     QVERIFY(!clean.contains(UnprintedAdvice));
     QVERIFY(!clean.contains(HandBackAdvice));
+    QVERIFY(clean.contains("KEMBALIKAN SEKARANG       : Rp. 200.000"));
+    // Without the cash on record, what was not paid and is not held goes back.
+    run.cash = 0;
+    run.units.append(JournalUnit{2, {"100301", "222"}, 40000, result(UnitState::Refused), "ANI"});
+    const QByteArray noCash = leftOpenNotice(run);
+    QVERIFY(!noCash.contains("UANG DITERIMA     "));
+    QVERIFY(noCash.contains("KEMBALIKAN SEKARANG       : Rp. 40.000"));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentRunParts)
