@@ -257,11 +257,13 @@ bool holds(const JournalUnit &Unit)
     return s == UnitState::Paid || s == UnitState::Sent || s == UnitState::Unknown;
 }
 
+// The units that were sent: those that hold, and the refused, whose known failure ends the
+// hold of an earlier unknown one (a status check's outcome).
 QList<JournalUnit> heldUnits(const QByteArray &Bytes)
 {
     QList<JournalUnit> held;
     for (const JournalUnit &unit : parseJournal(Bytes).units) {
-        if (holds(unit))
+        if (unit.result.state != UnitState::NotSent)
             held.append(unit);
     }
     return held;
@@ -784,6 +786,15 @@ QList<JournalUnit> PaymentJournal::dayUnits(const QString &Root, const QDate &Da
                                             const std::optional<PaymentUnitKey> &Key,
                                             const QString &Skip)
 {
+    QList<JournalUnit> units = daySentUnits(Root, Day, Key, Skip);
+    units.removeIf([](const JournalUnit &Unit) { return !holds(Unit); });
+    return units;
+}
+
+QList<JournalUnit> PaymentJournal::daySentUnits(const QString &Root, const QDate &Day,
+                                                const std::optional<PaymentUnitKey> &Key,
+                                                const QString &Skip)
+{
     QList<JournalUnit> units;
     QMutexLocker locker(&dayLock);
     if (today.root != Root || today.day != Day) {
@@ -860,16 +871,17 @@ std::optional<JournalUnit> PaymentJournal::heldToday(const QString &Root, const 
 {
     if (Rule == SameDayRule::Always || Key.customerId.isEmpty())
         return std::nullopt;
+    if (Rule == SameDayRule::AfterKnown) {
+        // Only the latest counts: an earlier purchase that was paid, or one whose outcome a
+        // later check found, is no reason to wait.
+        const QList<JournalUnit> sent = daySentUnits(Root, Day, Key, Skip);
+        if (sent.isEmpty() || !holds(sent.last()) || sent.last().result.state == UnitState::Paid)
+            return std::nullopt;
+        return sent.last();
+    }
     const QList<JournalUnit> units = dayUnits(Root, Day, Key, Skip);
     if (units.isEmpty())
         return std::nullopt;
-    if (Rule == SameDayRule::AfterKnown) {
-        // Only the latest counts: an earlier purchase that was paid is no reason to wait.
-        const JournalUnit &latest = units.last();
-        if (latest.result.state == UnitState::Paid)
-            return std::nullopt;
-        return latest;
-    }
     // A paid one outweighs an unknown one: it is what the cashier checks against.
     for (const JournalUnit &unit : units) {
         if (unit.result.state == UnitState::Paid)
@@ -893,4 +905,41 @@ QByteArray heldTodayText(const JournalUnit &Unit)
             : "HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (" + amount + ")";
     return "PEMBAYARAN ID PELANGGAN " + Unit.key.customerId + " " + what +
            ".\r\nPEMBAYARAN TIDAK DIKIRIM: CEK PELUNASAN DAHULU SEBELUM MEMBAYAR LAGI !";
+}
+
+std::optional<JournalUnit> PaymentJournal::unknownToday(const QString &Root, const QDate &Day,
+                                                        const QByteArray &Customer,
+                                                        const QByteArrayList &Products)
+{
+    const QList<JournalUnit> sent = daySentUnits(Root, Day);
+    // The latest payment of each product decides: a later known one ends the question.
+    QSet<QByteArray> decided;
+    for (auto unit = sent.crbegin(); unit != sent.crend(); ++unit) {
+        if (unit->key.customerId != Customer ||
+            (!Products.isEmpty() && !Products.contains(unit->key.product)) ||
+            decided.contains(unit->key.product))
+            continue;
+        decided.insert(unit->key.product);
+        const UnitState s = unit->result.state;
+        if (s == UnitState::Sent || s == UnitState::Unknown)
+            return *unit;
+    }
+    return std::nullopt;
+}
+
+bool PaymentJournal::settle(const JournalUnit &Unit, const UnitResult &Known,
+                            const QByteArray &Cashier, const QByteArray &Point,
+                            const QByteArray &Terminal)
+{
+    if (Known.state != UnitState::Paid && Known.state != UnitState::Refused)
+        return false;
+    PaymentUnit unit;
+    unit.number = 1;
+    unit.key = Unit.key;
+    unit.customerName = Unit.name;
+    unit.amount = Unit.amount;
+    if (!begin(Cashier, Point, Terminal, 0, {unit}) || !record(1, Known))
+        return false;
+    finish();
+    return true;
 }

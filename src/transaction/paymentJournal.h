@@ -115,9 +115,24 @@ public:
                                                 const QString &Skip = {});
     // The same for this journal's root and today, its own run left out.
     std::optional<JournalUnit> heldToday(const PaymentUnitKey &Key, SameDayRule Rule) const;
+    // The latest unit of Day's journals for Customer among Products (any when empty) whose
+    // outcome is still unknown: the product's latest payment was sent without an outcome.
+    static std::optional<JournalUnit> unknownToday(const QString &Root, const QDate &Day,
+                                                   const QByteArray &Customer,
+                                                   const QByteArrayList &Products = {});
+    // A unit of unknown outcome whose outcome a later check found (Known: paid or refused):
+    // this journal, new, holds it with that outcome and is finished, so that the day's
+    // journals hold it no longer as unknown. Nothing was sent for it. False when Known is no
+    // outcome or the journal cannot be written.
+    bool settle(const JournalUnit &Unit, const UnitResult &Known, const QByteArray &Cashier,
+                const QByteArray &Point, const QByteArray &Terminal);
 
 private:
     bool writeLine(const QByteArrayList &Fields);
+    // Day's units that were sent (the refused too), oldest first.
+    static QList<JournalUnit> daySentUnits(const QString &Root, const QDate &Day,
+                                           const std::optional<PaymentUnitKey> &Key = std::nullopt,
+                                           const QString &Skip = {});
 
     QString m_root;
     Clock m_now;

@@ -78,6 +78,8 @@ private slots:
     void dayQueryGivesPaidAndUnknownByKey();
     void heldToday_data();
     void heldToday();
+    void laterCheckSettlesUnknown_data();
+    void laterCheckSettlesUnknown();
     void dayQuerySeesEveryChange_data();
     void dayQuerySeesEveryChange();
     void runsOfOneInstantKeepTheirOwnFiles();
@@ -424,6 +426,10 @@ void TestPaymentRunJournal::heldToday_data()
         << QList<int>{p, u} << afterKnown << QByteArray("unknown");
     QTest::newRow("purchase: unknown, then known by an advice")
         << QList<int>{u, p} << afterKnown << QByteArray();
+    QTest::newRow("purchase: unknown, then found failed by a check")
+        << QList<int>{u, r} << afterKnown << QByteArray();
+    QTest::newRow("bill: unknown, then refused: still the unknown one")
+        << QList<int>{u, r} << once << QByteArray("unknown");
     QTest::newRow("advice: last one unknown") << QList<int>{u} << always << QByteArray();
 }
 
@@ -456,6 +462,47 @@ void TestPaymentRunJournal::heldToday()
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date(), {"100302", "A"}, SameDayRule(rule)));
     QVERIFY(!PaymentJournal::heldToday(root(), Morning.date().addDays(1), {"100301", "A"},
                                        SameDayRule(rule)));
+}
+
+void TestPaymentRunJournal::laterCheckSettlesUnknown_data()
+{
+    QTest::addColumn<int>("known");
+    QTest::newRow("confirmed") << int(UnitState::Paid);
+    QTest::newRow("failed") << int(UnitState::Refused);
+}
+
+// A purchase of unknown outcome whose outcome a status check found: found by its customer among
+// its products, settled in a journal of its own, and no longer held.
+void TestPaymentRunJournal::laterCheckSettlesUnknown()
+{
+    QFETCH(int, known);
+    {
+        PaymentJournal journal(root(), clock());
+        QVERIFY(journal.begin("kasir01", "P", "T", 0, {unit(1, "A", 10), unit(2, "B", 20)}));
+        QVERIFY(journal.record(1, state(UnitState::Unknown)));
+        QVERIFY(journal.record(2, state(UnitState::Unknown)));
+    }
+    m_now = Morning.addSecs(60);
+    const QDate day = Morning.date();
+    QVERIFY(!PaymentJournal::unknownToday(root(), day, "A", {"100302"}));
+    const std::optional<JournalUnit> found =
+        PaymentJournal::unknownToday(root(), day, "A", {"100302", "100301"});
+    QVERIFY(found);
+    QCOMPARE(found->key, (PaymentUnitKey{"100301", "A"}));
+    QCOMPARE(found->amount, qint64(10));
+
+    PaymentJournal unsettled(root(), clock());
+    QVERIFY(!unsettled.settle(*found, state(UnitState::Unknown), "kasir01", "P", "T"));
+    UnitResult result = state(UnitState(known));
+    result.reference = "R9";
+    PaymentJournal settlement(root(), clock());
+    QVERIFY(settlement.settle(*found, result, "kasir01", "P", "T"));
+    QVERIFY(!settlement.isOpen());
+    QVERIFY(!PaymentJournal::unknownToday(root(), day, "A"));
+    QVERIFY(!PaymentJournal::heldToday(root(), day, found->key, SameDayRule::AfterKnown));
+    // The other customer's is still open; nothing of the settlement is left open.
+    QVERIFY(PaymentJournal::unknownToday(root(), day, "B"));
+    QVERIFY(PaymentJournal::leftOpen(root()).isEmpty());
 }
 
 enum class Change {
