@@ -17,6 +17,11 @@ TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code, const QB
     return checkAdminReply(message) ? result : checkFailedStep(result.answer);
 }
 
+bool adminFailureShown(const TStepResult &Result)
+{
+    return Result.noAnswer() && TDM::AdminFailureShown(Result.answer.failure());
+}
+
 HostReply DmAdminLink::send(const QByteArray &Data48, const QByteArray &Code)
 {
     HostReply reply;

@@ -17,6 +17,10 @@ TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code,
                       const QByteArray &SubCode = QByteArray(),
                       ExchangeFailure Failure = ExchangeFailure::None);
 
+// Whether Result came without an answer from an exchange that has shown its box for it
+// (TDM::AdminFailureShown): the one box of that failure, so the caller shows none of its own.
+bool adminFailureShown(const TStepResult &Result);
+
 // The administration server through the data module (TDM::SendAdminRequest, busy window up).
 class DmAdminLink : public AdminLink
 {

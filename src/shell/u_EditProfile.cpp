@@ -82,6 +82,8 @@ Tf_EditProfile::Tf_EditProfile(QWidget *parent)
     cbxKabupaten = named(new QComboBox(location), "cbxKabupaten");
     cbxKecamatan = named(new QComboBox(location), "cbxKecamatan");
     cbxDesa = named(new QComboBox(location), "cbxDesa");
+    for (QComboBox *box : {cbxProvinsi, cbxKabupaten, cbxKecamatan, cbxDesa})
+        widgetkit::showCodesInColumn(box);
     txtAlamat = named(new QPlainTextEdit(location), "txtAlamat");
     txtAlamat->setMaximumHeight(90);
     btnLokasi = named(new QPushButton(QStringLiteral("PERBAHARUI LOKASI"), location), "btnLokasi");

@@ -6,6 +6,7 @@
 #include "shell/paymentRunScreen.h"
 #include "shell/adminStep.h"
 #include "shell/registrySettings.h"
+#include "shell/widgetKit.h"
 
 #include "common/uFormatSettings.h"
 #include "common/typedText.h"
@@ -326,6 +327,8 @@ TF_LoginUSER::TF_LoginUSER(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     cbxkabupaten = named(new QComboBox(this), "cbxkabupaten");
     cbxKecamatan = named(new QComboBox(this), "cbxKecamatan");
     cbxDesa = named(new QComboBox(this), "cbxDesa");
+    for (QComboBox *box : {cbxProvinsi, cbxkabupaten, cbxKecamatan, cbxDesa})
+        widgetkit::showCodesInColumn(box);
     txtAlamat = named(new QPlainTextEdit(this), "txtAlamat");
     for (QWidget *w : {static_cast<QWidget *>(lblInputData), static_cast<QWidget *>(lblProvinsi),
                        static_cast<QWidget *>(lblKabupaten), static_cast<QWidget *>(lblKecamatan),
@@ -822,6 +825,8 @@ void TF_LoginUSER::showRegistrationLayout()
     daftarStep = DaftarStep::Register;
     btndaftar->move(203, btndaftar->y());
     btndaftar->setText(QStringLiteral("Simpan"));
+    // The fields take the rows down to the exit button's: it moves beside "Simpan".
+    buKeluar->move(btndaftar->x() - 10 - buKeluar->width(), btndaftar->y());
     int top = 100;
     for (const auto &[label, edit] : {std::pair{Label9, txtNama}, std::pair{Label10, txtNoHp},
                                       std::pair{Label11, txtEmail}, std::pair{Label12, txtIDMitra}}) {
@@ -875,12 +880,14 @@ void TF_LoginUSER::registerPaymentPoint()
         return;
 
     forgetCashier();
-    const TRegistration answer = readRegistration(adminExchangeStep(
-        dmAdminLink(), registrationData48(fields, DefaultPartnerId), AdminCode::Registration));
+    const TStepResult step = adminExchangeStep(
+        dmAdminLink(), registrationData48(fields, DefaultPartnerId), AdminCode::Registration);
+    const TRegistration answer = readRegistration(step);
     if (answer.badId)
         LogActivity("REGISTRASI DITOLAK: ID PAYMENT POINT TIDAK VALID [" + answer.field42 + "]");
     if (!answer.registered) {
-        showText(answer.text);
+        if (!adminFailureShown(step))
+            showText(answer.text);
         return;
     }
     // Every later start reads the point from there; without it the restart would come back

@@ -462,6 +462,8 @@ void TF_MenuUtama::FormCreate()
         HTMLabel1->show();
     }
 
+    // Only these partners have a picture for SPANDUK: for the others the item is there, disabled.
+    enableSpanduk();
     if (partnerShowsInfo()) {
         pnlInfo->show();
         imgBanner->show();
@@ -779,6 +781,8 @@ void TF_MenuUtama::applyRightsPart(int Tag, const QByteArray &Part)
         item->setVisible(c == '0' || c == '1');
         item->setEnabled(c != '0' && (!transactional || TransactionsEnabled));
     }
+    if (Tag == BarUtility)
+        enableSpanduk();
     if (Tag == BarLaporan)
         ReportKindRight = Part.mid(b->itemCount(), 1);
 }
@@ -793,6 +797,33 @@ void TF_MenuUtama::failRights()
 }
 
 // --- Partner pictures and pages ----------------------------------------------------------------
+
+namespace
+{
+
+// Opens Url in the default browser; where none is set up, a box names the address, so that the
+// cashier can open it elsewhere.
+void openPage(const QByteArray &Url)
+{
+    if (ShellOpen(QString::fromLatin1(Url)))
+        return;
+    WriteLog("[Web] no browser took " + Url);
+    ShowMessageCode("F02:I-TR", 100,
+                    "HALAMAN TIDAK DAPAT DIBUKA: TIDAK ADA BROWSER.\r\nSilahkan buka alamat ini di "
+                    "browser:\r\n" + Url);
+}
+
+} // namespace
+
+void TF_MenuUtama::enableSpanduk()
+{
+    if (partnerShowsInfo())
+        return;
+    for (int i = 0; i < mnUtility->itemCount(); ++i) {
+        if (mnUtility->item(i)->actionName() == "acIklan")
+            mnUtility->item(i)->setEnabled(false);
+    }
+}
 
 void TF_MenuUtama::acIklanExecute()
 {
@@ -838,14 +869,14 @@ void TF_MenuUtama::fitBalancePanel()
 void TF_MenuUtama::imgDownloadClick()
 {
     if (!imgTuma->isHidden())
-        ShellOpen(QString::fromLatin1(downloadPageAddress(1)));
+        openPage(downloadPageAddress(1));
     else if (!imgHXL->isHidden())
-        ShellOpen(QString::fromLatin1(downloadPageAddress(2)));
+        openPage(downloadPageAddress(2));
 }
 
 void TF_MenuUtama::actWebReportExecute()
 {
-    ShellOpen(QString::fromLatin1(reportPageAddress(PartnerCode == "HXL")));
+    openPage(reportPageAddress(PartnerCode == "HXL"));
 }
 
 void TF_MenuUtama::actKoneksiExecute(int N)

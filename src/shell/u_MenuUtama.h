@@ -153,6 +153,8 @@ public:
     // The deposit labels and LowBalanceNotice, as the menu rights set them.
     void showDepositLabels();
     void acIklanExecute();
+    // SPANDUK disabled where the partner has no picture for it.
+    void enableSpanduk();
     void imgDownloadClick();
     void actWebReportExecute();
     void actKoneksi1Execute() { actKoneksiExecute(1); }

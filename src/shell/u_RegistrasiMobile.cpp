@@ -147,7 +147,8 @@ void Tf_RegistrasiMobile::FormShow()
     const TStepResult result =
         adminStep(answer, AdminCode::MobileAppRegistration, MobileInfoData48, failure);
     if (result.noAnswer()) {
-        info(MobileNoInfoText);
+        if (!adminFailureShown(result))
+            info(MobileNoInfoText);
         return;
     }
     const bool registered = result.refused() && result.code == "88";
@@ -190,7 +191,8 @@ void Tf_RegistrasiMobile::btnRegisterClick()
     const TStepResult result =
         adminStep(answer, AdminCode::MobileAppRegistration, MobileRegisterSubCode, failure);
     if (result.noAnswer()) {
-        info(MobileNoInfoText);
+        if (!adminFailureShown(result))
+            info(MobileNoInfoText);
         return;
     }
     if (result.refused()) {

@@ -104,7 +104,8 @@ void Tf_TiketDeposit::btnCekClick()
         dataModule().SendAdminRequest(ticketData48(amount), AdminCode::DepositTicket, true, answer);
     const TStepResult result = adminStep(answer, AdminCode::DepositTicket, {}, failure);
     if (!result.accepted()) {
-        info(result.refused() && !result.text.isEmpty() ? result.text : TicketFailedText);
+        if (!adminFailureShown(result))
+            info(result.refused() && !result.text.isEmpty() ? result.text : TicketFailedText);
         return;
     }
     // The total is read before anything is shown: a total that is no amount keeps the last

@@ -366,6 +366,8 @@ void Tf_konfigClient::buGetIdClick()
     if (!enrols(m_state.partner) || !m_state.enrols)
         return;
     const TStepResult answer = EnrolTerminal(dmAdminLink(), m_state.identity);
+    if (adminFailureShown(answer))
+        return;
     ShowMessageCode(MessageCode, 100,
                     answer.noAnswer() ? QByteArray(NoAnswerText) : answer.answer.field(62));
 }

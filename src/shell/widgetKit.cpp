@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -223,10 +225,77 @@ public:
     }
 };
 
+// Paints a list item's name on the left and its code right-aligned in the item's text area.
+class CodeColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const auto [name, code] = widgetkit::nameAndCode(opt.text);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        // The whole row: the code keeps to its right edge however wide the item's text.
+        const QRect area = opt.rect.adjusted(2 * TextMargin, 0, -2 * TextMargin, 0);
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QFontMetrics metrics(opt.font);
+        const int codeWidth = metrics.horizontalAdvance(code);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal
+                                                                            : QPalette::Disabled,
+                                          opt.state & QStyle::State_Selected
+                                              ? QPalette::HighlightedText
+                                              : QPalette::Text));
+        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, code);
+        const QRect nameArea = area.adjusted(0, 0, -(codeWidth + CodeGap), 0);
+        painter->drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(name, Qt::ElideRight, nameArea.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const auto [name, code] = widgetkit::nameAndCode(opt.text);
+        const QFontMetrics metrics(opt.font);
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), metrics.height() + 2 * RowPadding));
+        size.setWidth(metrics.horizontalAdvance(name) + CodeGap + metrics.horizontalAdvance(code) +
+                      4 * TextMargin);
+        return size;
+    }
+
+private:
+    static constexpr int TextMargin = 3;
+    static constexpr int RowPadding = 4;
+    static constexpr int CodeGap = 24;
+};
+
 } // namespace
 
 namespace widgetkit
 {
+
+std::pair<QString, QString> nameAndCode(const QString &item)
+{
+    const QString text = item.trimmed();
+    const qsizetype gap = text.lastIndexOf(QLatin1String("  "));
+    if (gap < 0)
+        return {text, QString()};
+    return {text.left(gap).trimmed(), text.mid(gap).trimmed()};
+}
+
+void showCodesInColumn(QComboBox *box)
+{
+    box->setItemDelegate(new CodeColumnDelegate(box));
+}
 
 QByteArray latin1(const QLineEdit *edit)
 {

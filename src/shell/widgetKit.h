@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QTableWidget;
@@ -28,6 +29,14 @@ template <typename T> T *named(T *widget, const char *name)
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+
+// Lists of "name" + blanks + "code" (the region and province lists): the drop-down shows each
+// name on the left and its code right-aligned, so that the codes stand in one column whatever
+// the names' widths. The items' texts stay as they are.
+void showCodesInColumn(QComboBox *box);
+// Such an item's two parts: the name before its last run of blanks and the code after it
+// (both trimmed); a text without such a run is all name.
+std::pair<QString, QString> nameAndCode(const QString &item);
 
 // The field's text as Latin-1 bytes.
 QByteArray latin1(const QLineEdit *edit);

@@ -338,12 +338,12 @@ private slots:
         QTest::addColumn<QByteArrayList>("boxes");
         QTest::newRow("closed without an answer")
             << QJsonObject() << adminFault("614", "001", {{"no_answer", true}})
-            << QByteArrayList{ConnectionFailed, MobileNoInfoText};
+            << QByteArrayList{ConnectionFailed};
         QTest::newRow("cut") << QJsonObject() << adminFault("614", "001", {{"cut_bytes", 20}})
-                             << QByteArrayList{ConnectionFailed, MobileNoInfoText};
+                             << QByteArrayList{ConnectionFailed};
         QTest::newRow("timed out") << QJsonObject()
                                    << adminFault("614", "001", {{"delay_ms", 1500}})
-                                   << QByteArrayList{ConnectionFailed, MobileNoInfoText};
+                                   << QByteArrayList{ConnectionFailed};
         QTest::newRow("refused") << QJsonObject()
                                  << adminFault("614", "001",
                                                {{"set_fields", QJsonObject{{"39", "05"},
@@ -396,9 +396,9 @@ private slots:
             << QByteArrayList{"GAGAL MEMPROSES RESPONSE"};
         QTest::newRow("closed without an answer")
             << adminFault("614", "002", {{"no_answer", true}})
-            << QByteArrayList{ConnectionFailed, MobileNoInfoText};
+            << QByteArrayList{ConnectionFailed};
         QTest::newRow("cut") << adminFault("614", "002", {{"cut_bytes", 20}})
-                             << QByteArrayList{ConnectionFailed, MobileNoInfoText};
+                             << QByteArrayList{ConnectionFailed};
     }
 
     void registrationFails()
@@ -507,9 +507,9 @@ private slots:
             << QByteArrayList{"TIKET MASIH AKTIF"};
         QTest::newRow("closed without an answer")
             << QJsonObject() << adminFault("619", nullptr, {{"no_answer", true}})
-            << QByteArrayList{ConnectionFailed, TicketFailedText};
+            << QByteArrayList{ConnectionFailed};
         QTest::newRow("cut") << QJsonObject() << adminFault("619", nullptr, {{"cut_bytes", 12}})
-                             << QByteArrayList{ConnectionFailed, TicketFailedText};
+                             << QByteArrayList{ConnectionFailed};
         QTest::newRow("a total that is no number")
             << QJsonObject{{"total", "12a"}} << QJsonObject() << QByteArrayList{TicketFailedText};
         QTest::newRow("a total of thirteen digits")
@@ -530,7 +530,8 @@ private slots:
         ticketTyped(form, "25000");
         testsupport::pay(form->btnCek, QList<quint8>(boxes.size(), MessageButton::OK));
         QCOMPARE(testsupport::shownTexts(), boxes);
-        QCOMPARE(MessageScript::last().code, QByteArray("F02:I-TR"));
+        if (boxes.last() != ConnectionFailed)
+            QCOMPARE(MessageScript::last().code, QByteArray("F02:I-TR"));
         QVERIFY(!form->ticket());
         QVERIFY(form->vkRupiahEdit1->isHidden());
         QCOMPARE(form->vkRupiahEdit1->GetNumerik(), Currency(0));

@@ -8,6 +8,7 @@
 #include "shell/shellScreens.h"
 #include "shell/u_EditProfile.h"
 #include "shell/u_MenuUtama.h"
+#include "shell/widgetKit.h"
 
 #include "common/SystemConstants.h"
 #include "common/uSharedState.h"
@@ -23,7 +24,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +167,52 @@ private slots:
         QCOMPARE(form->txtEmail->text(), QStringLiteral("demo@loket.invalid"));
         QCOMPARE(ProfilePhone, QByteArray("081234500001"));
         QCOMPARE(ProfileEmail, QByteArray("demo@loket.invalid"));
+    }
+
+    // Each list draws its codes in one column: every row's code ends at the same place,
+    // however long the name before it.
+    void regionListsShowTheirCodesInOneColumn()
+    {
+        Tf_EditProfile *form = open();
+        QVERIFY(form);
+        for (QComboBox *box : {form->cbxProvinsi, form->cbxKabupaten, form->cbxKecamatan,
+                               form->cbxDesa}) {
+            QVERIFY2(box->count() >= 2, qPrintable(box->objectName()));
+            QList<int> ends;
+            for (int row = 0; row < box->count(); ++row) {
+                QImage image(1000, 24, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QStyleOptionViewItem option;
+                option.initFrom(box->view());
+                option.widget = box->view();
+                option.rect = image.rect();
+                option.font = box->font();
+                option.palette.setColor(QPalette::Text, Qt::black);
+                option.palette.setColor(QPalette::Base, Qt::white);
+                option.state = QStyle::State_Enabled;
+                {
+                    QPainter painter(&image);
+                    box->view()->itemDelegate()->paint(&painter, option,
+                                                       box->model()->index(row, 0));
+                }
+                int end = -1;
+                for (int x = image.width() - 1; x >= 0 && end < 0; --x) {
+                    for (int y = 0; y < image.height(); ++y) {
+                        if (qGray(image.pixel(x, y)) < 128) {
+                            end = x;
+                            break;
+                        }
+                    }
+                }
+                ends << end;
+            }
+            const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
+            QVERIFY2(*low > 0 && *high - *low <= 2,
+                     qPrintable(box->objectName() + ": " + QString::number(*low) + ".." +
+                                QString::number(*high)));
+        }
+        QCOMPARE(widgetkit::nameAndCode(form->cbxProvinsi->itemText(11)),
+                 (std::pair<QString, QString>{"JAWA BARAT", "12"}));
     }
 
     void unknownProvinceStillLoadsTheLists()

@@ -16,6 +16,7 @@
 #include "shell/registrySettings.h"
 #include "simFixture.h"
 #include "testHome.h"
+#include "testSupport.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -326,13 +327,13 @@ private slots:
         QCOMPARE(enrolments(mark).size(), 2);
         QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("HXL00007"));
 
-        // Without an answer the connection is said to be lost.
+        // Without an answer the exchange's box says so, and the form adds none.
         QVERIFY(sim.addFault(faultOn("613", {{"no_answer", true}})));
         MessageScript::clear();
         MessageScript::queue(MessageButton::OK);
-        MessageScript::queue(MessageButton::OK);
         QTest::mouseClick(f.buGetId, Qt::LeftButton);
-        QCOMPARE(formTexts(), QByteArrayList{"SAMBUNGAN TERPUTUS!"});
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().text, QByteArray(testsupport::AdminFailureBox));
         QCOMPARE(enrolments(mark).size(), 3);
     }
 

@@ -493,7 +493,9 @@ private slots:
             QCOMPARE(itemStates(w->mnPLN), QByteArray("DDDDD"));
             QVERIFY(!itemStates(w->mnBPJS).contains('S'));
             QVERIFY(!itemStates(w->mnMultibil).contains('S'));
-            QVERIFY(!itemStates(w->mnUtility).contains('D'));
+            // The utility bar is no transaction bar: all of it but SPANDUK (the partner has no
+            // picture for it).
+            QCOMPARE(itemStates(w->mnUtility), QByteArray("SDSSSSSS"));
             QVERIFY(!itemStates(w->mnKolektif).contains('D'));
         }
     }

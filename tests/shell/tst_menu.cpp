@@ -263,13 +263,15 @@ private slots:
 
         using Bars = BarStates;
         const QByteArray example = "11011,1111111111111,0,11111111,1111,11111,11,1111,1,11";
+        // The utility bar's SPANDUK (its second item) stays disabled: the partner has no
+        // picture for it.
         QTest::newRow("example, transactions on")
             << example << true << Bars{{1, "SSDSS"},    {2, "SSSSSSSSSSSSS"}, {3, "-"},
-                                       {4, "SSSSSSSS"}, {8, "SSSS"},          {9, ""},
+                                       {4, "SDSSSSSS"}, {8, "SSSS"},          {9, ""},
                                        {10, "SS"}}
             << true;
         QTest::newRow("example, transactions off")
-            << example << false << Bars{{1, "DDDDD"}, {2, "DDDDDDDDDDDDD"}, {4, "SSSSSSSS"},
+            << example << false << Bars{{1, "DDDDD"}, {2, "DDDDDDDDDDDDD"}, {4, "SDSSSSSS"},
                                         {5, "SSSS"},  {8, "DDDD"},          {10, "SS"}}
             << false;
         QTest::newRow("digits other than 0 and 1 hide")
@@ -347,7 +349,7 @@ private slots:
         QVERIFY(w->containerLap->isHidden());
         QVERIFY(w->containerUtility->isHidden());
         QVERIFY(!w->containerKolektif->isHidden());
-        QCOMPARE(itemStates(w->mnUtility), QByteArray("SSSSSSSS"));
+        QCOMPARE(itemStates(w->mnUtility), QByteArray("SDSSSSSS")); // SPANDUK: no partner picture
     }
 
     void tooFewRightsPartsRestart_data()
@@ -978,6 +980,12 @@ private slots:
         }
         PartnerCode = partner;
         TF_MenuUtama *w = makeWindow();
+        // Offered to the partners with a picture, disabled for the others, also once the
+        // menu rights have enabled every item of the bar.
+        PlnMenuMask = "11111,1111111111122,22112,11111111,1111,11111,11,1111,1,11";
+        w->CekMenuUtama();
+        QCOMPARE(w->mnUtility->item(1)->isEnabled(), !page.isEmpty());
+        QVERIFY(w->mnUtility->item(2)->isEnabled());
         click(w, 4, 1); // SPANDUK
         QCOMPARE(w->mnUtility->item(1)->toolTip(), QString("klik untuk download spanduk"));
         QVERIFY(w->imgIklan->isHidden());
@@ -1019,6 +1027,19 @@ private slots:
         TF_MenuUtama *w = makeWindow(false);
         click(w, 3, 3); // PELUNASAN VIA WEB
         QCOMPARE(urls.urls, QList<QUrl>{QUrl(page)});
+        QVERIFY(MessageScript::shown().isEmpty());
+
+        // Where no browser takes the page (the offscreen platform opens none), a box names it.
+        QDesktopServices::unsetUrlHandler("http");
+        MessageScript::queue(MessageButton::OK);
+        click(w, 3, 3);
+        QDesktopServices::setUrlHandler("http", &urls, "open");
+        QCOMPARE(MessageScript::shown().size(), 1);
+        QCOMPARE(MessageScript::last().code, QByteArray("F02:I-TR"));
+        QCOMPARE(MessageScript::last().text,
+                 "HALAMAN TIDAK DAPAT DIBUKA: TIDAK ADA BROWSER.\r\nSilahkan buka alamat ini di "
+                 "browser:\r\n" + page.toLatin1());
+        QCOMPARE(urls.urls.size(), 1);
     }
 
     void banner_data()

@@ -14,6 +14,7 @@
 #include "shell/registrySettings.h"
 #include "simFixture.h"
 #include "testHome.h"
+#include "testSupport.h"
 #include "testLogs.h"
 
 #include <QClipboard>
@@ -188,6 +189,22 @@ private slots:
             QCOMPARE(w->pos(), at);
             QVERIFY(f.rect().contains(w->geometry()));
         }
+        // Every control that shows keeps a gap of more than two pixels to every other and
+        // stays inside the form.
+        QList<QWidget *> shown;
+        for (QWidget *w : f.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isHidden() && !w->geometry().isEmpty())
+                shown << w;
+        }
+        QVERIFY(shown.contains(f.buKeluar));
+        for (QWidget *a : shown) {
+            QVERIFY2(f.rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (QWidget *b : shown) {
+                if (a != b)
+                    QVERIFY2(!a->geometry().adjusted(-2, -2, 2, 2).intersects(b->geometry()),
+                             qPrintable(a->objectName() + " / " + b->objectName()));
+            }
+        }
         QCOMPARE(f.Label11->text(), QString("E-mail*"));
         QCOMPARE(f.txtIDMitra->text(), QString("atg7002"));
         QTRY_COMPARE(QApplication::focusWidget(), f.txtNama);
@@ -343,11 +360,14 @@ private slots:
         typeRegistration("ani", "081234567");
         const int mark = sim.requests().size();
         const bool lost = fault.contains("no_answer");
-        for (int i = 0; i < (lost ? 2 : 1); ++i)
-            MessageScript::queue(MessageButton::OK);
+        MessageScript::queue(MessageButton::OK);
         QVERIFY(!pressDaftar());
 
-        QCOMPARE(shownTexts(), QByteArrayList{text});
+        // One box: without an answer the exchange's, and the form adds none.
+        QByteArrayList every;
+        for (const ShownMessage &m : MessageScript::shown())
+            every << m.text;
+        QCOMPARE(every, QByteArrayList{lost ? QByteArray(testsupport::AdminFailureBox) : text});
         QCOMPARE(admin("618", mark).size(), 1);
         QCOMPARE(admin("613", mark).size(), 0);
         QCOMPARE(readRegistryString(RegistryPath::PaymentPointId), QByteArray("BARU0001"));
