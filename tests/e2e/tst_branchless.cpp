@@ -1,7 +1,7 @@
 // LAKU PANDAI walked through the built program on the demo world: KASIR01 opens a savings
 // account with the customer's data, the four region lists, a PNG ID photo and a 1700 x 1700 face
-// photo; deposits into and withdraws from the new account; sends a transfer to the demo account
-// at another bank; and logs out.
+// photo; deposits into and withdraws from the new account, the cash to hand out named; sends a
+// transfer to the demo account at another bank; and logs out.
 
 #include "demoRun.h"
 
@@ -32,6 +32,14 @@ QString picture(const QTemporaryDir &Dir, const QString &Name, int Side, const c
     const QString path = Dir.filePath(Name);
     image.save(path, Format);
     return path;
+}
+
+int boxesHolding(const QByteArrayList &Boxes, const QByteArray &Text)
+{
+    int n = 0;
+    for (const QByteArray &box : Boxes)
+        n += box.contains(Text) ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -93,8 +101,11 @@ private slots:
               << "wait " + S + "txtInfoTarik " + QString::fromLatin1(NewAccount)
               << "type " + S + "txtPinTarik " + QString::fromLatin1(Pin)
               << "type " + S + "txtPinOTP " + QString::fromLatin1(Otp)
+              << "grab Tf_SavingAccount " + run.folder() + "/withdrawalPage.png"
               << "click " + S + "btnBayarTarik"
+              << "grab F_EMessage " + run.folder() + "/withdrawal.png"
               << "answer Ya"
+              << "grab F_EMessage " + run.folder() + "/withdrawn.png"
               << "answer OK";
         steps << "menu actLPTransfer"
               << "choose " + T + "cbxbankTransfer BANK MANDIRI"
@@ -154,6 +165,8 @@ private slots:
         for (const QByteArray &box : run.boxes())
             done += box.contains("TRANSAKSI SELESAI") ? 1 : 0;
         QCOMPARE(done, 4);
+        QCOMPARE(boxesHolding(run.boxes(), "UANG TUNAI UNTUK NASABAH: Rp. 50.000"), 1);
+        QCOMPARE(boxesHolding(run.boxes(), "SERAHKAN UANG TUNAI KEPADA NASABAH: Rp. 50.000"), 1);
         for (const QByteArray &line : run.activity()) {
             for (const QByteArray &secret : {Pin, Otp, OtherPin})
                 QVERIFY2(!line.contains(secret), line.constData());

@@ -14,6 +14,7 @@
 //     fx.start({.point = testsupport::SecondPointId});          // the nine-character point
 //     fx.start({.change = [](QJsonObject &world) { ... }});     // the demo world, changed
 //     fx.start({.worldFile = "...", .keepSimulator = true, .login = false});
+//     fx.start({.keepSimulator = true, .keepLogs = true});     // a restart: ledger, journals stay
 //
 //     const int mark = fx.mark();  ...  fx.requests(mark, "14012345678");   // by customer
 //     fx.transactions("180000", mark); fx.management("200", mark);
