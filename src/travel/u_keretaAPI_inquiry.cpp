@@ -338,8 +338,10 @@ TWorkForm::Leaving Tf_KeretaAPI_inquiry::leaving() const
 {
     if (m_state.settled() || m_bookingId.isEmpty())
         return Leaving::Nothing;
-    // "&TUTUP" cancels whatever has not been, or may not have been, paid.
-    return m_state.cancellable() ? Leaving::DueBooking : Leaving::HeldBooking;
+    if (m_state.held())
+        return Leaving::HeldBooking;
+    // "&TUTUP" cancels whatever has not been paid.
+    return m_state.cancellable() ? Leaving::DueBooking : Leaving::Nothing;
 }
 
 void Tf_KeretaAPI_inquiry::cancelForAnotherScreen()

@@ -214,6 +214,11 @@ void Tf_kai_payment::pay()
         dxCloseClick();
 }
 
+TWorkForm::Leaving Tf_kai_payment::leaving() const
+{
+    return m_state.held() ? Leaving::HeldBooking : Leaving::Nothing;
+}
+
 void Tf_kai_payment::dxCloseClick()
 {
     close();

@@ -48,6 +48,9 @@ public:
     // "K&eluar": asked first; nothing is shown afterwards.
     void dxKeluarClick();
 
+    // A held booking keeps the form when another screen is chosen; the older flow cancels nothing.
+    Leaving leaving() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

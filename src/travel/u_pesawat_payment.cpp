@@ -394,10 +394,11 @@ TWorkForm::Leaving Tf_pesawat_payment::leaving() const
 {
     if (m_closed || m_state.settled())
         return Leaving::Nothing;
-    if (!m_state.cancellable())
+    if (m_state.held())
         return Leaving::HeldBooking;
     // What "&BATAL" cancels: a booking whose inquiry was accepted, or whose payment was refused.
-    return m_payState == Due || m_payState == Retry ? Leaving::DueBooking : Leaving::Nothing;
+    const bool due = m_state.cancellable() && (m_payState == Due || m_payState == Retry);
+    return due ? Leaving::DueBooking : Leaving::Nothing;
 }
 
 void Tf_pesawat_payment::cancelForAnotherScreen()

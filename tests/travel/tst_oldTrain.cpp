@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -896,6 +897,19 @@ void TestOldTrainFlow::unknownPaymentOutcome()
     QCOMPARE(shownTexts().last(), ticketHeldText("KB00000001"));
     QVERIFY(again.state().held());
     payCash(&again, 300000);
+    QCOMPARE(byMti("0200", "180000", mark).size(), 1);
+
+    // Another menu item chosen over it: the form stays, with the box that says why.
+    TWorkArea area;
+    TFormHost host(&area, nullptr);
+    const auto unparent = qScopeGuard([&again] { again.setParent(nullptr); });
+    again.setParent(&area);
+    area.show();
+    again.show();
+    MessageScript::queue(MessageButton::OK);
+    QVERIFY(!host.formsLetGo());
+    QVERIFY(MessageScript::last().text.contains("BELUM DIKETAHUI"));
+    QVERIFY(again.isVisible());
     QCOMPARE(byMti("0200", "180000", mark).size(), 1);
 }
 
