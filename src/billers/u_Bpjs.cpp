@@ -307,6 +307,7 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
         for (const QByteArray &item : labour::provinceList())
             cbxProvinsi->addItem(QString::fromLatin1(item));
         cbxProvinsi->setCurrentIndex(-1);
+        showItemCodesBeside(cbxProvinsi);
         cbxKota = named(new QComboBox(GroupBox6), "cbxKota");
         cbxcabang = named(new QComboBox(GroupBox6), "cbxcabang");
         Memo1 = named(new QPlainTextEdit(GroupBox6), "Memo1");
@@ -360,6 +361,15 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
         grid->setRowStretch(4, 1);
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(2, 1);
+        // The check's buttons keep one size: the check's answer showing the code and status
+        // columns does not squeeze CEK NIK.
+        int buttonWidth = 0;
+        for (QPushButton *button : {btnCekNik, btnCetakUlang, btnDetail})
+            buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+        for (QPushButton *button : {btnCekNik, btnCetakUlang, btnDetail}) {
+            button->setFixedWidth(buttonWidth);
+            grid->setAlignment(button, Qt::AlignLeft);
+        }
     }
 
     GroupBox7 = panelBox(payPage, QString(), "GroupBox7");

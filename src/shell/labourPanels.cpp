@@ -54,6 +54,8 @@ ContributionPanel::ContributionPanel(QWidget *Parent, QGridLayout *Grid, int Row
         province->addItem(QString::fromLatin1(item));
     province->setCurrentIndex(-1);
     jobLocation = named(new QComboBox(Parent), Names.jobLocation);
+    for (QComboBox *list : {province, jobLocation})
+        widgetkit::showItemCodesBeside(list);
     jobType = named(new QLineEdit(Parent), Names.jobType);
     jobType->setMaxLength(JobTypeLength);
     guardTypedText(jobType, QStringLiteral("Jenis Pekerjaan"), Report);

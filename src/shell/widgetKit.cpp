@@ -7,6 +7,10 @@
 #include "vkunit/vkRupiahEdit.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QStyledItemDelegate>
+#include <QRegularExpression>
+#include <QPainter>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -438,6 +442,135 @@ void keepWheelOffUnfocusedLists()
         if (list && list->focusPolicy() == Qt::WheelFocus)
             list->setFocusPolicy(Qt::StrongFocus);
     }
+}
+
+} // namespace widgetkit
+
+// --- Drop-downs whose items end in a code -----------------------------------------------------
+
+namespace
+{
+
+// Paints "NAME<blanks>CODE" as the name, and the code in a column of its own just beside the
+// longest name. The column is measured once per change of the list.
+class ItemCodeDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ItemCodeDelegate(QComboBox *List) : QStyledItemDelegate(List), m_list(List)
+    {
+        QAbstractItemModel *model = List->model();
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, [this] { m_column = -1; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_column = -1; });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_column = -1; });
+    }
+
+    int codeColumn(const QFontMetrics &Metrics) const
+    {
+        if (m_column < 0) {
+            int widest = 0;
+            for (int i = 0; i < m_list->count(); ++i) {
+                const QString name = widgetkit::itemNameAndCode(m_list->itemText(i)).first;
+                widest = std::max(widest, Metrics.horizontalAdvance(name));
+            }
+            m_column = widest + Metrics.horizontalAdvance(QStringLiteral("    "));
+        }
+        return m_column;
+    }
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option(Option);
+        initStyleOption(&option, Index);
+        const auto [name, code] = widgetkit::itemNameAndCode(option.text);
+        if (code.isEmpty()) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        option.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &option, Painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
+                               .adjusted(TextMargin, 0, -TextMargin, 0);
+        const int column = codeColumn(option.fontMetrics);
+        Painter->save();
+        Painter->setFont(option.font);
+        Painter->setPen(option.palette.color(option.state & QStyle::State_Selected
+                                                 ? QPalette::HighlightedText
+                                                 : QPalette::Text));
+        Painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+        Painter->drawText(text.adjusted(column, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, code);
+        Painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option(Option);
+        initStyleOption(&option, Index);
+        const auto [name, code] = widgetkit::itemNameAndCode(option.text);
+        if (code.isEmpty())
+            return QStyledItemDelegate::sizeHint(Option, Index);
+        option.text = name;
+        QSize size = QStyledItemDelegate::sizeHint(option, Index);
+        const int shown = codeColumn(option.fontMetrics) +
+                          option.fontMetrics.horizontalAdvance(code) + 2 * TextMargin;
+        size.setWidth(size.width() - option.fontMetrics.horizontalAdvance(name) + shown);
+        return size;
+    }
+
+    // Where an item's code starts, from the left of the item.
+    int codeLeft(const QAbstractItemView *View) const
+    {
+        const QModelIndex first = View->model()->index(0, 0, View->rootIndex());
+        if (!first.isValid())
+            return -1;
+        QStyleOptionViewItem option;
+        option.initFrom(View);
+        option.rect = View->visualRect(first);
+        option.font = View->font();
+        option.fontMetrics = View->fontMetrics();
+        option.widget = View;
+        initStyleOption(&option, first);
+        option.text.clear();
+        QStyle *style = View->style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, View);
+        return text.left() - option.rect.left() + TextMargin + codeColumn(option.fontMetrics);
+    }
+
+    static constexpr int TextMargin = 3;
+
+private:
+    QComboBox *m_list;
+    mutable int m_column = -1;
+};
+
+} // namespace
+
+namespace widgetkit
+{
+
+std::pair<QString, QString> itemNameAndCode(const QString &Item)
+{
+    static const QRegularExpression coded(QStringLiteral("^(.*\\S)\\s{2,}(\\S+)\\s*$"));
+    const QRegularExpressionMatch match = coded.match(Item);
+    if (!match.hasMatch())
+        return {Item.trimmed(), QString()};
+    return {match.captured(1), match.captured(2)};
+}
+
+void showItemCodesBeside(QComboBox *List)
+{
+    List->setItemDelegate(new ItemCodeDelegate(List));
+}
+
+int itemCodeColumn(const QComboBox *List)
+{
+    const auto *delegate = dynamic_cast<const ItemCodeDelegate *>(List->itemDelegate());
+    if (!delegate)
+        return -1;
+    return delegate->codeLeft(List->view());
 }
 
 } // namespace widgetkit

@@ -317,8 +317,16 @@ private slots:
     void paymentPage()
     {
         open();
+        form->resize(1100, 640);
+        form->PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const QSize checkButton = form->btnCekNik->size();
         int mark = fx.mark();
         checkNik(Siti);
+        QCoreApplication::processEvents();
+        // The check's answer shows its columns beside the button, which keeps its size.
+        QCOMPARE(form->btnCekNik->size(), checkButton);
+        QCOMPARE(form->btnCetakUlang->width(), checkButton.width());
         QList<QJsonObject> steps = sent("380000", mark);
         QCOMPARE(steps.size(), 1);
         QCOMPARE(field(steps[0], 48), "9999910" + PadRight(Siti, 20) + "06");

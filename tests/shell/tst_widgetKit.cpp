@@ -1,10 +1,13 @@
 // The drop-downs of every form keep their choice under a mouse wheel that passes over them: only
-// one the cashier has put the focus in takes it, and the wheel scrolls the form on.
+// one the cashier has put the focus in takes it, and the wheel scrolls the form on. A drop-down
+// of items that end in codes shows the codes in one column beside the names.
 
 #include "shell/widgetKit.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -66,6 +69,78 @@ class TestWidgetKit : public QObject
 
 private slots:
     void initTestCase() { widgetkit::keepWheelOffUnfocusedLists(); }
+
+    void itemCodesStandBesideTheNames_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        const QString water(20, u' ');
+        const QString region(120, u' ');
+        QTest::newRow("water products") << QStringList{"PDAM KOTA BANDUNG" + water + "400431",
+                                                       "PDAM TIRTA" + water + "400111",
+                                                       "AETRA JAKARTA" + water + "400021"};
+        // Two items of one name stand apart by their codes.
+        QTest::newRow("provinces") << QStringList{"JAMBI " + region + "15",
+                                                  "PAPUA BARAT" + region + "89",
+                                                  "PAPUA BARAT" + region + "92"};
+    }
+
+    // A drop-down whose items end in a code after blanks shows each code in one column just
+    // beside the longest name, not wherever the blanks leave it; the items' texts stay whole.
+    void itemCodesStandBesideTheNames()
+    {
+        QFETCH(QStringList, items);
+        QComboBox list;
+        list.addItems(items);
+        widgetkit::showItemCodesBeside(&list);
+        list.resize(600, 24);
+        list.show();
+        list.showPopup();
+        QAbstractItemView *view = list.view();
+        QTRY_VERIFY(view->isVisible());
+        const QImage shot = view->viewport()->grab().toImage();
+        if (const QString path = qEnvironmentVariable("LOKET_SCREENSHOT"); !path.isEmpty())
+            shot.save(path + QLatin1String("-") + QTest::currentDataTag() + ".png");
+
+        const QFontMetrics metrics = view->fontMetrics();
+        int widest = 0;
+        QStringList codes;
+        for (int i = 0; i < list.count(); ++i) {
+            QCOMPARE(list.itemText(i), items[i]);
+            const auto [name, code] = widgetkit::itemNameAndCode(items[i]);
+            QVERIFY(items[i].startsWith(name) && items[i].endsWith(code) && !code.isEmpty());
+            widest = std::max(widest, metrics.horizontalAdvance(name));
+            codes << code;
+        }
+        QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
+        const int column = widgetkit::itemCodeColumn(&list);
+        QVERIFY2(column > widest && column < widest + 12 * metrics.averageCharWidth(),
+                 qPrintable(QStringLiteral("codes at %1, names %2 wide").arg(column).arg(widest)));
+
+        // Where each row's code is drawn: the first ink after the longest name.
+        const qreal ratio = shot.devicePixelRatio();
+        QList<int> inkAt;
+        for (int i = 0; i < list.count(); ++i) {
+            const QRect row = view->visualRect(list.model()->index(i, 0));
+            const QColor paper = shot.pixelColor(int((row.left() + 1) * ratio),
+                                                 int(row.center().y() * ratio));
+            int found = -1;
+            // From halfway along the gap the names leave before the codes.
+            const int from = column - metrics.horizontalAdvance(QStringLiteral("  "));
+            for (int x = row.left() + from; x < row.right() && found < 0; ++x) {
+                for (int y = row.top() + 1; y < row.bottom() && found < 0; ++y) {
+                    const QColor c = shot.pixelColor(int(x * ratio), int(y * ratio));
+                    if (qAbs(c.lightness() - paper.lightness()) > 80)
+                        found = x - row.left();
+                }
+            }
+            inkAt << found;
+        }
+        for (int x : inkAt)
+            QVERIFY2(x >= column - 1 && x <= column + 4 && qAbs(x - inkAt.first()) <= 2,
+                     qPrintable(QStringLiteral("codes drawn at %1, column %2")
+                                    .arg(QString::number(x), QString::number(column))));
+        list.hidePopup();
+    }
 
     void wheelPassesOverAListWithoutFocus_data()
     {
