@@ -5,8 +5,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace
 {
@@ -35,6 +41,15 @@ Button messageBox(QMessageBox::Icon icon, const DialogRequest &r, QWidget *paren
         return hook->standardDialog(r).button;
     QMessageBox box(icon, r.caption, r.text, QMessageBox::NoButton, ownerOf(parent));
     box.setTextFormat(Qt::PlainText);
+    // The box sizes itself to its text when shown: a short text ("Cetak Rekening ?") would cut
+    // its title. A row as wide as the title keeps it whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(titleBarWidth(shownTitle(&box)) - margins.left() -
+                                          margins.right(),
+                                      0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     QMessageBox::StandardButtons buttons;
     for (Button b : r.buttons)
         buttons |= b;
@@ -103,9 +118,14 @@ static QString chooseFile(DialogKind kind, const QString &caption, const QString
         const DialogAnswer answer = hook->standardDialog(r);
         return answer.button == QMessageBox::Ok ? answer.text : QString();
     }
+    // A filter shows by its name ("FOTO(JPG,JPEG,PNG)"), not by the patterns that match every
+    // case of its extensions.
+    const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     if (kind == DialogKind::OpenFile)
-        return QFileDialog::getOpenFileName(ownerOf(parent), caption, startIn, filter);
-    return QFileDialog::getSaveFileName(ownerOf(parent), caption, startIn, filter);
+        return QFileDialog::getOpenFileName(ownerOf(parent), caption, startIn, filter, nullptr,
+                                            options);
+    return QFileDialog::getSaveFileName(ownerOf(parent), caption, startIn, filter, nullptr,
+                                        options);
 }
 
 QString chooseOpenFileName(const QString &caption, const QString &startIn, const QString &filter,
@@ -131,4 +151,30 @@ bool runPrintDialog(PagePrinter *printer, QWidget *parent)
     if (!printer)
         return false;
     return printer->runDialog(ownerOf(parent));
+}
+
+int titleBarWidth(const QString &Title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // The icon, the minimise, maximise and close buttons and the bar's margins.
+    constexpr int Beside = 160;
+    const int width = QFontMetrics(font).horizontalAdvance(Title) + Beside;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? std::min(width, screen->availableGeometry().width()) : width;
+}
+
+QString shownTitle(const QWidget *Window)
+{
+    const QString own = Window->windowTitle();
+    return own.isEmpty() ? QGuiApplication::applicationDisplayName() : own;
+}
+
+void keepTitleWhole(QWidget *Window)
+{
+    const int needed = titleBarWidth(shownTitle(Window));
+    if (Window->maximumWidth() < needed)
+        Window->setMaximumWidth(needed);
+    if (Window->minimumWidth() < needed)
+        Window->setMinimumWidth(needed);
 }

@@ -30,3 +30,12 @@ QString chooseSaveFileName(const QString &caption, const QString &startIn = QStr
                            const QString &filter = QString(), QWidget *parent = nullptr);
 // Printer dialog for printer; true when confirmed.
 bool runPrintDialog(PagePrinter *printer, QWidget *parent = nullptr);
+
+// The width a window needs for its title bar to show Title whole: the text in a bold font and
+// the window manager's buttons beside it, at most the screen's width.
+int titleBarWidth(const QString &Title);
+// The title a window's title bar shows: its own, else the program's name.
+QString shownTitle(const QWidget *Window);
+// Widens a window narrower than its title needs (a fixed size included), so that the title is
+// not cut at its edge.
+void keepTitleWhole(QWidget *Window);

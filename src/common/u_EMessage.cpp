@@ -232,7 +232,10 @@ void TF_EMessage::fitToText()
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int margins = txtMsg->contentsMargins().left() + txtMsg->contentsMargins().right() +
                         2 * txtMsg->margin() + 2;
-    const int width = std::clamp(widest + margins, BaseTextWidth, widestText);
+    // The caption strip shows its caption whole too.
+    const int caption = QFontMetrics(txtCapt->font()).horizontalAdvance(txtCapt->text()) +
+                        2 * txtCapt->indent() + 8 - TextLeft - TextRightMargin;
+    const int width = std::clamp(std::max(widest + margins, caption), BaseTextWidth, widestText);
     const int needed = txtMsg->heightForWidth(width);
     int height = std::clamp(needed, BaseTextHeight, tallestText);
     int textWidth = width;

@@ -4,8 +4,11 @@
 
 #include "shell/workForm.h"
 
+#include "common/standardDialogs.h"
+
 #include <QCloseEvent>
 #include <QDialog>
+#include <QShowEvent>
 
 class TTravelDialog : public QDialog
 {
@@ -32,6 +35,13 @@ protected:
     {
         if (!m_leaving)
             event->ignore();
+    }
+
+    // As wide as its title: the title bar does not cut it.
+    void showEvent(QShowEvent *event) override
+    {
+        keepTitleWhole(this);
+        QDialog::showEvent(event);
     }
 
     std::function<void()> guarded(std::function<void()> Handler)

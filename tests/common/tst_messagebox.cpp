@@ -7,6 +7,8 @@
 #include "scriptedDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -76,6 +78,7 @@ private slots:
     void realDialogGrowsToItsText_data();
     void realDialogGrowsToItsText();
     void realConfirmDialog();
+    void realFileChooserShowsItsFilterByName();
     void realDialogsShowPlainText_data();
     void realDialogsShowPlainText();
 };
@@ -562,16 +565,46 @@ void TestMessageBox::realConfirmDialog()
 {
     MessageScript::suspend();
     QString shownText;
+    bool titleWhole = false;
     onModal([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         shownText = box->text();
+        // A short question still shows its title whole.
+        titleWhole = box->width() >= titleBarWidth(shownTitle(box));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     const bool confirmed = confirmOkCancel("Cetak Rekening ?");
     MessageScript::resume();
     QCOMPARE(shownText, QStringLiteral("Cetak Rekening ?"));
     QVERIFY(confirmed);
+    QVERIFY(titleWhole);
+}
+
+// The photo chooser's filter reads as its name, its patterns (every case of the extensions)
+// still choosing the files.
+void TestMessageBox::realFileChooserShowsItsFilterByName()
+{
+    const QString filter =
+        QStringLiteral("FOTO(JPG,JPEG,PNG) (*.[jJ][pP][eE][gG] *.[jJ][pP][gG] *.[pP][nN][gG])");
+    MessageScript::suspend();
+    QStringList shown;
+    QStringList patterns;
+    onModal([&](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(chooser);
+        patterns = chooser->nameFilters();
+        if (auto *types = chooser->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->itemText(i);
+        }
+        chooser->reject();
+    });
+    const QString chosen = chooseOpenFileName(QStringLiteral("PILIH FOTO"), QString(), filter);
+    MessageScript::resume();
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(shown, QStringList{QStringLiteral("FOTO(JPG,JPEG,PNG)")});
+    QCOMPARE(patterns, QStringList{filter});
 }
 
 void TestMessageBox::realDialogsShowPlainText_data()
