@@ -348,17 +348,18 @@ QByteArrayList Tf_multipayment::resultLines(const PaymentRunReport &Report) cons
         const QByteArray id = u.unit.key.customerId;
         const QByteArray key = unitKey(u.unit.key.product, id);
         const QByteArray period = m_paidPeriods.value(key, u.unit.label);
+        const QByteArray product = m_runProducts.value(u.unit.key.product, u.unit.key.product);
         switch (u.result.state) {
         case UnitState::Paid:
-            lines.append(multipayment::paidLine(id, period, m_missingSheets.value(key)));
+            lines.append(multipayment::paidLine(product, id, period, m_missingSheets.value(key)));
             break;
         case UnitState::Sent:
         case UnitState::Unknown:
-            lines.append(multipayment::unknownLine(id, period, u.result.text));
+            lines.append(multipayment::unknownLine(product, id, period, u.result.text));
             break;
         case UnitState::Refused:
         case UnitState::NotSent:
-            lines.append(multipayment::refusedLine(id, period, u.result.text));
+            lines.append(multipayment::refusedLine(product, id, period, u.result.text));
             break;
         }
     }
@@ -369,6 +370,10 @@ void Tf_multipayment::payList()
 {
     m_paidPeriods.clear();
     m_missingSheets.clear();
+    // Each product's name as the list shows it, for the result lines.
+    m_runProducts.clear();
+    for (int r = 0; r < m_list.size() && r < m_names.size(); ++r)
+        m_runProducts.insert(m_list.rows().at(r).product, m_names.at(r));
     CoreUnitPayer payer(core(), runRules(),
                         [this](const PaymentUnit &Unit) { return unitRequest(Unit); });
     const qint64 cash = rupiahOf(txtBayar);

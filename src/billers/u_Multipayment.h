@@ -76,6 +76,7 @@ private:
     qint64 m_answersTotal = 0;
     // Of the run: the period each payment's answer names, and the sheets that did not come.
     QHash<QByteArray, QByteArray> m_paidPeriods;
+    QHash<QByteArray, QByteArray> m_runProducts; // product code -> name, of the last run's list
     QHash<QByteArray, QList<std::pair<int, int>>> m_missingSheets;
     QByteArrayList m_lines;
 };

@@ -20,10 +20,13 @@ QByteArray escaped(const QByteArray &Text)
     return QString::fromLatin1(Text).toHtmlEscaped().toLatin1();
 }
 
-QByteArray head(const char *Word, const char *Colour, const QByteArray &Id, const QByteArray &Period)
+QByteArray head(const char *Word, const char *Colour, const QByteArray &Product,
+                const QByteArray &Id, const QByteArray &Period)
 {
-    return QByteArray(Word) + " IDPEL <font color=\"" + Colour + "\"><b>" + escaped(Id) +
-           "</b></font>, PERIODE " + escaped(Period);
+    // The product first: one customer id may stand for bills of two products.
+    const QByteArray product = Product.trimmed().isEmpty() ? QByteArray() : " " + escaped(Product.trimmed());
+    return QByteArray(Word) + product + " IDPEL <font color=\"" + Colour + "\"><b>" +
+           escaped(Id) + "</b></font>, PERIODE " + escaped(Period);
 }
 
 // Two digits of sheets: a text that is no number counts 0.
@@ -174,10 +177,10 @@ QByteArray repackedTemplate(const QByteArray &Template, QByteArray *Why)
     return packed.mid(2);
 }
 
-QByteArray paidLine(const QByteArray &Id, const QByteArray &Period,
+QByteArray paidLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
                     const QList<std::pair<int, int>> &Missing)
 {
-    QByteArray line = head("SUKSES", "#115f07", Id, Period) + " BERHASIL";
+    QByteArray line = head("SUKSES", "#115f07", Product, Id, Period) + " BERHASIL";
     for (const auto &[sheet, of] : Missing) {
         line += ", LEMBAR STRUK " + QByteArray::number(sheet + 1) + "/" + QByteArray::number(of) +
                 " TIDAK DITERIMA, JANGAN DIBAYAR ULANG";
@@ -185,16 +188,18 @@ QByteArray paidLine(const QByteArray &Id, const QByteArray &Period,
     return line;
 }
 
-QByteArray refusedLine(const QByteArray &Id, const QByteArray &Period, const QByteArray &HostText)
+QByteArray refusedLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
+                       const QByteArray &HostText)
 {
-    return head("GAGAL", "#FF0000", Id, Period) + " GAGAL [<b>" +
+    return head("GAGAL", "#FF0000", Product, Id, Period) + " GAGAL [<b>" +
            escaped(HostText.isEmpty() ? QByteArray("TIDAK MENDAPAT RESPONSE") : HostText) +
            "</b>]";
 }
 
-QByteArray unknownLine(const QByteArray &Id, const QByteArray &Period, const QByteArray &Reason)
+QByteArray unknownLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
+                       const QByteArray &Reason)
 {
-    return head("BELUM", "#b35c00", Id, Period) + " BELUM DIKETAHUI [<b>" + escaped(Reason) +
+    return head("BELUM", "#b35c00", Product, Id, Period) + " BELUM DIKETAHUI [<b>" + escaped(Reason) +
            "</b>]";
 }
 

@@ -65,12 +65,14 @@ QByteArray paymentPeriod(const THostAnswer &Payment, const QByteArray &Listed);
 // prefix. Empty, with why in Why, when it cannot be read or packed.
 QByteArray repackedTemplate(const QByteArray &Template, QByteArray *Why);
 
-// The result lines; host texts, ids and periods escaped. Missing: (sheet, of) of each sheet
-// that did not come.
-QByteArray paidLine(const QByteArray &Id, const QByteArray &Period,
+// The result lines, each naming its product (its name as listed); host texts, names, ids and
+// periods escaped. Missing: (sheet, of) of each sheet that did not come.
+QByteArray paidLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
                     const QList<std::pair<int, int>> &Missing = {});
-QByteArray refusedLine(const QByteArray &Id, const QByteArray &Period, const QByteArray &HostText);
-QByteArray unknownLine(const QByteArray &Id, const QByteArray &Period, const QByteArray &Reason);
+QByteArray refusedLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
+                       const QByteArray &HostText);
+QByteArray unknownLine(const QByteArray &Product, const QByteArray &Id, const QByteArray &Period,
+                       const QByteArray &Reason);
 
 // The result window's page: the paid lines, then those of unknown outcome, then the refused,
 // then the run's amounts and, when some are unknown, what to do.

@@ -42,6 +42,7 @@ enum Category { Pln, Finance, Telecom, PayTv, Water };
 
 constexpr char Budi[] = "512345678901";  // electricity, 155.000
 constexpr char Toko[] = "0227654321";    // telecom 520011, 247.500
+constexpr char TokoProduct[] = "TELKOM PSTN /  SPEEDY / FLEXY"; // its product as listed
 constexpr char Hadi[] = "110012345";     // water 400411, 87.000
 constexpr char Dewi[] = "110054321";     // water 400411, three periods
 constexpr char Agus[] = "220033333";     // water 400431, three pages
@@ -207,7 +208,8 @@ void TestMultipayment::mainRoad()
         QVERIFY(!jobs[j].bytes.contains("IDPEL : " + ids[j]));
     }
     QCOMPARE(form->lastLines().size(), 3);
-    QCOMPARE(form->lastLines()[1], "SUKSES IDPEL <font color=\"#115f07\"><b>" + QByteArray(Toko) +
+    QCOMPARE(form->lastLines()[1], "SUKSES " + QByteArray(TokoProduct) +
+                                       " IDPEL <font color=\"#115f07\"><b>" + QByteArray(Toko) +
                                        "</b></font>, PERIODE  BERHASIL");
     for (const QByteArray &id : ids)
         QVERIFY2(page.contains(QString::fromLatin1(id)), qPrintable(page));
@@ -433,7 +435,8 @@ void TestMultipayment::faults_data()
     QTest::addColumn<QByteArrayList>("sheets");
     QTest::addColumn<bool>("paid");
 
-    const QByteArray head = "IDPEL <font color=\"#";
+    // Each line names its unit's product as the list shows it.
+    const QByteArray head = QByteArray(TokoProduct) + " IDPEL <font color=\"#";
     QTest::newRow("booked and never answered")
         << QByteArray(Toko) << QJsonObject{{"code", "180000"}, {"no_answer", true}}
         << "BELUM " + head + "b35c00\"><b>" + Toko +
@@ -508,8 +511,12 @@ void TestMultipayment::oneIdTwoProductsTwoPayments()
     QCOMPARE(payments[1].value("entry").toInt(), 5);
     QCOMPARE(SimFixture::field(payments[1], 4).toLongLong(), 79500);
     QVERIFY(SimFixture::field(payments[1], 48).startsWith("400411"));
-    QCOMPARE(form->lastLines()[1], "SUKSES IDPEL <font color=\"#115f07\"><b>" + QByteArray(Budi) +
-                                       "</b></font>, PERIODE FEB24,MAR24 BERHASIL");
+    // One id, two products: each line says which bill it is.
+    QVERIFY2(form->lastLines()[0].startsWith("SUKSES PLN POSTPAID IDPEL <font color=\"#115f07\"><b>" +
+                                             QByteArray(Budi)),
+             form->lastLines()[0].constData());
+    QCOMPARE(form->lastLines()[1], "SUKSES PDAM KOTA BOGOR IDPEL <font color=\"#115f07\"><b>" +
+                                       QByteArray(Budi) + "</b></font>, PERIODE FEB24,MAR24 BERHASIL");
     QVERIFY(form->list().isEmpty());
 }
 

@@ -220,14 +220,21 @@ private slots:
     // Paid first, then unknown, then refused; host text shown as text.
     void resultPage()
     {
-        const QByteArrayList lines{
-            refusedLine("111", "-", "<b>x</b><br>SUKSES"), paidLine("222", "JAN24", {{1, 3}}),
-            unknownLine("333", "MAR24", "TIDAK ADA JAWABAN"), refusedLine("444", "", "")};
-        QCOMPARE(lines[1], QByteArray("SUKSES IDPEL <font color=\"#115f07\"><b>222</b></font>, "
-                                      "PERIODE JAN24 BERHASIL, LEMBAR STRUK 2/3 TIDAK DITERIMA, "
-                                      "JANGAN DIBAYAR ULANG"));
+        const QByteArrayList lines{refusedLine("PLN POSTPAID", "111", "-", "<b>x</b><br>SUKSES"),
+                                   paidLine("PDAM KOTA BANDUNG", "222", "JAN24", {{1, 3}}),
+                                   unknownLine("PLN POSTPAID", "333", "MAR24", "TIDAK ADA JAWABAN"),
+                                   refusedLine("", "444", "", "")};
+        QCOMPARE(lines[1], QByteArray("SUKSES PDAM KOTA BANDUNG IDPEL <font color=\"#115f07\"><b>"
+                                      "222</b></font>, PERIODE JAN24 BERHASIL, LEMBAR STRUK 2/3 "
+                                      "TIDAK DITERIMA, JANGAN DIBAYAR ULANG"));
+        QCOMPARE(lines[2], QByteArray("BELUM PLN POSTPAID IDPEL <font color=\"#b35c00\"><b>333"
+                                      "</b></font>, PERIODE MAR24 BELUM DIKETAHUI [<b>TIDAK ADA "
+                                      "JAWABAN</b>]"));
         QCOMPARE(lines[3], QByteArray("GAGAL IDPEL <font color=\"#FF0000\"><b>444</b></font>, "
                                       "PERIODE  GAGAL [<b>TIDAK MENDAPAT RESPONSE</b>]"));
+        QCOMPARE(paidLine("<i>A&B</i>", "1", "X"),
+                 QByteArray("SUKSES &lt;i&gt;A&amp;B&lt;/i&gt; IDPEL <font color=\"#115f07\"><b>1"
+                            "</b></font>, PERIODE X BERHASIL"));
         RunTotals totals;
         totals.paid = 100;
         totals.unknown = 50;
@@ -236,7 +243,7 @@ private slots:
         const qsizetype unknown = page.indexOf("333");
         const qsizetype refused = page.indexOf("111");
         QVERIFY(paid > 0 && paid < unknown && unknown < refused);
-        QVERIFY(page.startsWith("<p> IDPEL <font"));
+        QVERIFY(page.startsWith("<p> PDAM KOTA BANDUNG IDPEL <font"));
         QVERIFY(page.contains("&lt;b&gt;x&lt;/b&gt;&lt;br&gt;SUKSES"));
         QVERIFY(!page.contains("<br>SUKSES"));
         QVERIFY(page.contains("STATUS BELUM DIKETAHUI : Rp. 50"));
