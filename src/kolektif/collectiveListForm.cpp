@@ -216,7 +216,17 @@ void TCollectiveListForm::FormCreate()
     gridPelanggan->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridPelanggan->setSelectionMode(QAbstractItemView::SingleSelection);
     gridPelanggan->verticalHeader()->hide();
-    gridPelanggan->horizontalHeader()->setStretchLastSection(true);
+    // The names take the room left; the short columns after them (a product code, a phone
+    // number) keep the width of their texts.
+    QHeaderView *columns = gridPelanggan->horizontalHeader();
+    const int nameColumn = int(headers.indexOf(QStringLiteral("NAMA")));
+    if (nameColumn > 0 && nameColumn < headers.size() - 1) {
+        columns->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+        for (int c = nameColumn + 1; c < headers.size(); ++c)
+            columns->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    } else {
+        columns->setStretchLastSection(true);
+    }
 
     if (m_category.entry != ServiceEntry::None)
         dataModule().SelectHost(ServiceEndpointOf(m_category.entry));

@@ -906,6 +906,51 @@ private slots:
         QCOMPARE(MessageScript::last().text, QByteArray(CollectorIdTakenText));
         QCOMPARE(collectiveRequests(fx, "002", mark).size(), 0);
     }
+
+    void namesTakeTheRoom_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("after"); // the short column after the names
+        QTest::newRow("multibiller") << int(Kind::Multibiller) << QStringLiteral("KODE PRODUK");
+        QTest::newRow("health") << int(Kind::Health) << QStringLiteral("NO HANDPHONE");
+    }
+
+    // A list's names have the room its short columns leave, not a code column stretched to the
+    // grid's edge beside names cut at 100 pixels.
+    void namesTakeTheRoom()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, after);
+        addLocalCollectors();
+        const bool multibiller = Kind(kind) == Kind::Multibiller;
+        QVERIFY(AddMember(collectorOf(Kind(kind)), multibiller ? "0227310001" : "8888801234567890",
+                          "TOKO MAKMUR SEJAHTERA ABADI JAYA", multibiller ? "520011" : "900001",
+                          multibiller ? "reserved_1" : "081234567890", false, 0));
+        open(Kind(kind));
+        form->resize(1100, 640);
+        QVERIFY(chooseCollector(form->cbxTambahAnggota, collectorOf(Kind(kind))));
+        QCoreApplication::processEvents();
+        QTableWidget *grid = form->gridPelanggan;
+        QCOMPARE(grid->rowCount(), 1);
+        int name = -1;
+        int shortColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString header = grid->horizontalHeaderItem(c)->text();
+            name = header == QLatin1String("NAMA") ? c : name;
+            shortColumn = header == after ? c : shortColumn;
+        }
+        QVERIFY(name > 0 && shortColumn > name);
+        const QFontMetrics metrics = grid->fontMetrics();
+        QVERIFY(grid->columnWidth(name) >
+                metrics.horizontalAdvance(grid->item(0, name)->text()));
+        QVERIFY(grid->columnWidth(shortColumn) >= metrics.horizontalAdvance(after));
+        QVERIFY2(grid->columnWidth(shortColumn) < grid->columnWidth(name),
+                 qPrintable(QStringLiteral("%1 %2 px beside names %3 px")
+                                .arg(after)
+                                .arg(grid->columnWidth(shortColumn))
+                                .arg(grid->columnWidth(name))));
+    }
+
 };
 
 QTEST_MAIN(TestListScreens)
