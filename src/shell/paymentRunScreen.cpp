@@ -41,7 +41,8 @@ std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPa
     std::optional<PaymentRunReport> report;
     {
         TRunLock lock(m_controls);
-        PaymentJournal journal(paymentJournalRoot(), [] { return ProgramNow(); });
+        PaymentJournal own(paymentJournalRoot(), [] { return ProgramNow(); });
+        PaymentJournal &journal = Options.journal ? *Options.journal : own;
         const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
         // One busy window from the first payment to the last, rather than one per exchange.
         const BusyWindowScope busy;

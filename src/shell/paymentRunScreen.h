@@ -20,6 +20,9 @@
 struct PaymentRunOptions {
     std::function<bool()> keepGoing;
     bool summaryWindow = true;
+    // Open, the list's units already in it (journaled with a payment before them): the run goes
+    // on in it instead of a journal of its own.
+    PaymentJournal *journal = nullptr;
 };
 
 class TPaymentRunScreen : public QObject

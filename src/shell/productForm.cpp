@@ -387,6 +387,8 @@ PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
 {
     m_journal.reset();
     m_heldText.clear();
+    const QList<PaymentUnit> following = std::exchange(m_following, {});
+    m_keepJournal = false;
     PaymentByRules payment(m_core, Rules);
     if (m_template.isEmpty())
         return payment.pay(m_template, Request);
@@ -401,7 +403,7 @@ PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
         return PaymentOutcome::notSent(PaymentOutcome::Kind::HeldToday);
     }
     auto journal = std::make_unique<PaymentJournal>(root, [] { return ProgramNow(); });
-    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, {unit},
+    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, QList<PaymentUnit>{unit} + following,
                         PaymentJournal::Opening::WithFirstSent))
         return PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
     TPaymentRequest request = Request;
@@ -412,9 +414,19 @@ PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
     };
     const PaymentOutcome outcome = payment.pay(m_template, request);
     journal->record(1, unitResultOf(outcome, Rules, false));
-    if (outcome.accepted())
+    if (outcome.accepted()) {
         m_journal = std::move(journal); // its receipts are still to come
+        m_keepJournal = !following.isEmpty();
+    }
     return outcome;
+}
+
+std::unique_ptr<PaymentJournal> TProductForm::takePaymentJournal()
+{
+    if (!m_keepJournal)
+        return nullptr;
+    m_keepJournal = false;
+    return std::move(m_journal);
 }
 
 void TProductForm::completePayment(const PaymentOutcome &Outcome, const ReceiptStyle &Style)
@@ -428,7 +440,7 @@ void TProductForm::completePayment(const PaymentOutcome &Outcome, const TPayment
     PaymentByRules payment(m_core, Rules);
     // What printed goes into the payment's journal as it prints: a crash notice says what to
     // print again.
-    const std::unique_ptr<PaymentJournal> journal = std::move(m_journal);
+    std::unique_ptr<PaymentJournal> journal = std::move(m_journal);
     payment.receipts(Outcome, Request, [&](const PrintedReceipts &Printed) {
         if (!journal)
             return;
@@ -438,6 +450,8 @@ void TProductForm::completePayment(const PaymentOutcome &Outcome, const TPayment
         result.sheets = Printed.sheets;
         journal->record(1, result);
     });
+    if (m_keepJournal)
+        m_journal = std::move(journal); // open for the units that follow
     payment.afterPaid();
 }
 

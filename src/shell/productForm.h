@@ -194,6 +194,14 @@ protected:
     // A refused or missing payment answer: the text shown; gives the text as shown.
     QByteArray showPaymentFailure(const QByteArray &ReceiptText);
 
+    // Units journaled with the next payment after its own (numbered from 2), never sent by it:
+    // what the screen pays once that payment is accepted (a ticket's policies). A crash in
+    // between leaves them in its journal, and the next start names them.
+    void journalWithNextPayment(const QList<PaymentUnit> &Units) { m_following = Units; }
+    // After an accepted payment that had units journaled with it: its journal, still open, for
+    // them; null otherwise.
+    std::unique_ptr<PaymentJournal> takePaymentJournal();
+
     TransactionCore &core() { return m_core; }
 
 private:
@@ -209,4 +217,6 @@ private:
     // The journal of the last single payment, open until its receipts are recorded.
     std::unique_ptr<PaymentJournal> m_journal;
     QByteArray m_heldText; // why the last payment was not sent (HeldToday)
+    QList<PaymentUnit> m_following; // journaled with the next payment
+    bool m_keepJournal = false;     // the last payment's journal waits for its following units
 };

@@ -27,7 +27,10 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
         report.units = unitOutcomes(m_list);
         return report;
     }
-    if (!m_journal.begin(Header.cashier, Header.point, Header.terminal, Header.cash, toSend)) {
+    // A journal already open holds the units from the payment before them: the run goes on in
+    // it.
+    if (!m_journal.isOpen() &&
+        !m_journal.begin(Header.cashier, Header.point, Header.terminal, Header.cash, toSend)) {
         report.journalFailed = true;
         report.units = unitOutcomes(m_list);
         return report;

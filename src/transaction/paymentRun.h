@@ -3,7 +3,8 @@
 // the day's journals show paid, or sent without an outcome, for its product is not sent. A unit once sent is
 // never sent again (a retry on the same list sends only the units never sent), and the run
 // stops before the next unit when told to (the screen was hidden) or when the journal cannot
-// be written.
+// be written. A journal already open (begun by a payment with these units after its own) is
+// gone on in.
 #pragma once
 
 #include "transaction/paymentJournal.h"

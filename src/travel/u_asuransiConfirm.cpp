@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using widgetkit::named;
 using widgetkit::plainLabel;
 
@@ -166,12 +168,49 @@ void showInsuranceOffer(const QByteArray &TicketCode, const QByteArray &ProductL
 
 // --- The add-on ----------------------------------------------------------------------------------
 
+namespace
+{
+
+// One purchase a passenger of Entries, in order, each on a template of its own (when
+// NewTemplate is given).
+QList<PaymentRow> policyRows(const QByteArray &Booking, const QList<QByteArray> &Entries,
+                             const std::function<QByteArray()> &NewTemplate)
+{
+    QList<PaymentRow> rows;
+    for (int i = 0; i < Entries.size(); ++i) {
+        PaymentRow row;
+        row.product = InsuranceProduct;
+        row.customerId = insurancePurchaseCustomer(Booking, i + 1);
+        row.customerName = entryPart(Entries.at(i), 1).trimmed();
+        row.amount = rupiahFromCurrency(InsuranceValue);
+        row.answer = NewTemplate ? NewTemplate() : QByteArray();
+        row.label = Entries.at(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
 qint64 insuredPremiums()
 {
     return rupiahFromCurrency(InsuranceValue) * qint64(insuredEntries(InsuredPassengers).size());
 }
 
-void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
+QList<PaymentUnit> policyUnits()
+{
+    PaymentList list{PaymentList::Grouping::PerRow};
+    list.addRow(PaymentRow{}); // the ticket's
+    for (const PaymentRow &row :
+         policyRows(TravelBookingCode.trimmed(), insuredEntries(InsuredPassengers), {}))
+        list.addRow(row);
+    QList<PaymentUnit> units = list.units();
+    units.removeFirst();
+    return units;
+}
+
+void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow,
+                        std::unique_ptr<PaymentJournal> TicketJournal)
 {
     const QList<QByteArray> entries = insuredEntries(InsuredPassengers);
     if (!Screen || entries.isEmpty())
@@ -189,16 +228,19 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     const QByteArray templateAmount = Flow.premiumInTemplate ? premium : QByteArray("0");
 
     PaymentList list{PaymentList::Grouping::PerRow};
-    for (int i = 0; i < entries.size(); ++i) {
-        PaymentRow row;
-        row.product = InsuranceProduct;
-        row.customerId = insurancePurchaseCustomer(booking, i + 1);
-        row.customerName = entryPart(entries.at(i), 1).trimmed();
-        row.amount = rupiahFromCurrency(InsuranceValue);
-        row.answer = TDM::BuildIsoRequest("0200", "180000", templateAmount, data48, {}, {});
-        row.label = entries.at(i);
-        list.addRow(row);
+    if (TicketJournal) {
+        // The ticket is unit 1 of its journal, paid: the purchases follow it as 2, 3, ...
+        PaymentRow ticket;
+        ticket.customerId = booking;
+        list.addRow(ticket);
+        UnitResult paid;
+        paid.state = UnitState::Paid;
+        list.setResult(1, paid);
     }
+    for (const PaymentRow &row : policyRows(booking, entries, [&] {
+             return TDM::BuildIsoRequest("0200", "180000", templateAmount, data48, {}, {});
+         }))
+        list.addRow(row);
 
     PaymentRules rules;
     rules.rule = Flow.rule;
@@ -223,7 +265,8 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
         request.product = InsuranceProduct;
         request.customer = Unit.key.customerId;
         request.route = Route{ServiceEntry::Insurance};
-        const QByteArray number = QByteArray::number(Unit.number);
+        // The purchase's place among the ticket's purchases, from 1.
+        const QByteArray number = QByteArray::number(Unit.number - (TicketJournal ? 1 : 0));
         request.logBefore = "Payment id." + booking + " pc." + InsuranceProduct + ' ' + number;
         request.logAfter = [booking, number](const THostAnswer &Answer) {
             return "Payment Resp id." + booking + " pc." + InsuranceProduct + ' ' + number +
@@ -236,5 +279,7 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow)
     CoreUnitPayer payer(core, rules, unitRequest);
     TPaymentRunScreen runs(Screen);
     const BusyWindowScope busy; // up from the first purchase to the last
-    runs.pay(list, payer, 0, PaymentRunOptions{.keepGoing = {}, .summaryWindow = false});
+    runs.pay(list, payer, 0,
+             PaymentRunOptions{
+                 .keepGoing = {}, .summaryWindow = false, .journal = TicketJournal.get()});
 }

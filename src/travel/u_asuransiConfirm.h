@@ -14,6 +14,10 @@
 #include <QList>
 
 #include <array>
+#include <memory>
+
+class PaymentJournal;
+struct PaymentUnit;
 
 class QCheckBox;
 class QGroupBox;
@@ -71,7 +75,15 @@ void showInsuranceOffer(const QByteArray &TicketCode, const QByteArray &ProductL
 // template of its own, under the flow's rule; its receipt printed or its box shown. Screen is the
 // calling payment form: its run lock, journal and busy window carry the purchases. The caller
 // selects its own entry again and refreshes the balance afterwards.
-void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow);
+// TicketJournal: the ticket payment's journal, still open, that holds the purchases as its
+// units after the ticket's (policyUnits): they are paid as units of that run. Without it they
+// are a run of their own.
+void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow,
+                        std::unique_ptr<PaymentJournal> TicketJournal = nullptr);
+
+// The purchases InsuredPassengers asks for, with TravelBookingCode, as the units that follow the
+// ticket in its payment's journal (numbered from 2): each passenger's name and premium.
+QList<PaymentUnit> policyUnits();
 
 // The premiums of the passengers InsuredPassengers holds at InsuranceValue each, in rupiah: what
 // a ticket payment adds for the purchases that follow it.

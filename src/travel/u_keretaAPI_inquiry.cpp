@@ -287,6 +287,8 @@ void Tf_KeretaAPI_inquiry::payBooking()
         showInfo(text);
         return text;
     };
+    // The policies are units of the ticket's journal, written before the ticket leaves.
+    journalWithNextPayment(policyUnits());
     const PaymentOutcome outcome = pay(request, buBayarSmart, rules);
     m_state.paid(outcome);
     if (outcome.accepted()) {
@@ -325,7 +327,7 @@ void Tf_KeretaAPI_inquiry::ticketPaid()
     clearTemplate();
     refresh();
     if (!insuredEntries(InsuredPassengers).isEmpty())
-        buyTravelInsurance(this, NewerTrainInsurance);
+        buyTravelInsurance(this, NewerTrainInsurance, takePaymentJournal());
     dataModule().SelectHost(ServiceEndpointOf(ServiceEntry::NewTrain));
     core().ports().refreshBalance();
     showPaymentDone();

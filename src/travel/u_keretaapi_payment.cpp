@@ -194,6 +194,8 @@ void Tf_kai_payment::pay()
         return showOutcome(Outcome, Request, style);
     };
 
+    // The policies are units of the ticket's journal, written before the ticket leaves.
+    journalWithNextPayment(policyUnits());
     const PaymentOutcome outcome = TProductForm::pay(request, nullptr, rules);
     if (!self)
         return;
@@ -202,7 +204,7 @@ void Tf_kai_payment::pay()
     if (!self)
         return;
     if (outcome.accepted()) {
-        buyTravelInsurance(this, OlderTrainInsurance);
+        buyTravelInsurance(this, OlderTrainInsurance, takePaymentJournal());
         if (!self)
             return;
         InsuredPassengers.clear();

@@ -305,6 +305,8 @@ void Tf_pesawat_payment::payBooking()
             return showPaymentFailure(ticketHeldText(code));
         return showOutcome(Outcome, Request, TicketReceipt);
     };
+    // The policies are units of the ticket's journal, written before the ticket leaves.
+    journalWithNextPayment(policyUnits());
     const PaymentOutcome outcome = pay(request, buClear, rules);
     if (!self)
         return;
@@ -355,7 +357,7 @@ void Tf_pesawat_payment::ticketPaid()
     m_payState = Finished;
     refresh();
     if (!insuredEntries(InsuredPassengers).isEmpty())
-        buyTravelInsurance(this, PlaneInsurance);
+        buyTravelInsurance(this, PlaneInsurance, takePaymentJournal());
     if (!self)
         return;
     core().ports().selectEntry(ServiceEntry::Plane);

@@ -9,6 +9,9 @@
 
 #include "bookedTrain.h"
 #include "cashierFixture.h"
+#include "runSummaryCatcher.h"
+
+#include "shell/paymentRunScreen.h"
 
 #include "travel/u_keretaAPI_inquiry.h"
 
@@ -20,14 +23,20 @@
 #include "common/uTravelState.h"
 
 #include "host/serviceEntries.h"
+#include "host/u_DM.h"
+
+#include "platform/uProgramClock.h"
 
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkUtility.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -62,6 +71,40 @@ void trainSheets(QJsonObject &World, int Sheets)
     train.insert("sheets", Sheets);
     all.insert("021", train);
     World.insert("train_wagons", all);
+}
+
+constexpr char ChildVariable[] = "LOKET_TRAIN_PAYMENT_CHILD";
+
+// A cashier of its own (the parent kills it by pid): two insured adults booked, the ticket paid.
+int childRun()
+{
+    const QJsonObject state = QJsonDocument::fromJson(qgetenv(ChildVariable)).object();
+    SetProgramClockForTest(testsupport::FixedNow);
+    TDM dm;
+    if (!testsupport::loginAsParentCashier(state, dm))
+        return 2;
+    dm.SelectHost(ServiceEndpoints[std::size_t(ServiceEntry::NewTrain)]);
+    QString why;
+    if (!testsupport::bookTrainAtSimulator(false, 2, &why))
+        return 3;
+    InsuranceValue = currencyFromRupiah(10000);
+    InsuredPassengers.clear();
+    for (int i = 1; i <= 2; ++i) {
+        const TKeretaPenumpang &p = KeretaApi.Passengers[i];
+        InsuredPassengers += insuranceEntry({p.Name, p.IdNumber, p.BirthDate.date(),
+                                             QDate(2024, 3, 17), p.Phone, "BD-BANDUNG", "08:00"});
+    }
+    QWidget search;
+    Tf_KeretaAPI_inquiry form(nullptr, KeretaApi.BookingId.text(), &search);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 4;
+    type(form.txtBayar, "1000000");
+    MessageScript::queue(MessageButton::Ya);
+    for (int i = 0; i < 8; ++i)
+        MessageScript::queue(MessageButton::OK);
+    QTest::mouseClick(form.buBayarSmart, Qt::LeftButton);
+    return 0; // not reached: the parent kills it on the way
 }
 
 } // namespace
@@ -421,6 +464,67 @@ private slots:
         QVERIFY(search->isVisible());
     }
 
+    // A kill after the ticket was paid and before its policies were: the restart names the
+    // policies not bought, per passenger with the premium, and buys nothing by itself.
+    void killedBeforeThePolicies_data()
+    {
+        QTest::addColumn<QJsonObject>("waiting");
+        QTest::addColumn<QByteArray>("firstPolicy"); // the first policy's heading in the notice
+        QTest::newRow("the ticket's second sheet waits")
+            << QJsonObject{{"code", "170000"}, {"delay_ms", 30000}}
+            << QByteArray("TIDAK DIKIRIM:\n");
+        QTest::newRow("the first policy waits")
+            << QJsonObject{{"code", "180000"}, {"entry", 32}, {"delay_ms", 30000}}
+            << QByteArray("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\n");
+    }
+    void killedBeforeThePolicies()
+    {
+        QFETCH(QJsonObject, waiting);
+        QFETCH(QByteArray, firstPolicy);
+        fx.finish();
+        QVERIFY2(fx.start({.change = [waiting](QJsonObject &w) {
+                               trainSheets(w, 2);
+                               w.insert("faults", QJsonArray{waiting});
+                           },
+                           .entry = ServiceEntry::NewTrain}),
+                 qPrintable(fx.errorString()));
+        const QByteArray code = waiting.value("code").toString().toLatin1();
+        const int entry = waiting.value("entry").toInt(13);
+        const auto reached = [&] {
+            for (const QJsonObject &r : fx.transactions(code.constData())) {
+                if (r.value("entry").toInt() == entry)
+                    return true;
+            }
+            return false;
+        };
+        QProcess child;
+        testsupport::startChildCashier(child, ChildVariable);
+        QVERIFY(child.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reached() || child.state() != QProcess::Running, 20000);
+        QVERIFY2(reached(), qPrintable(QString("the child ended with %1").arg(child.exitCode())));
+        QTest::qWait(200);
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill(); // its pid, SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(tickets(0).size(), 1);
+
+        RunSummaryCatcher catcher;
+        QWidget screen;
+        screen.show();
+        reportLeftOpenRuns(&screen);
+        QTRY_COMPARE(catcher.titles, QByteArrayList{LeftOpenTitle});
+        const QByteArray notice = catcher.texts.first();
+        const QByteArray booking = SimFixture::field(tickets(0)[0], 48).mid(7, 20).trimmed();
+        QVERIFY2(notice.contains("SUDAH LUNAS:\n  307331 ID " + booking), notice.constData());
+        QVERIFY2(notice.contains(firstPolicy + "  900011 ID " + booking + "/1 BUDI SANTOSO  Rp. 10.000"),
+                 notice.constData());
+        QVERIFY2(notice.contains("TIDAK DIKIRIM:") &&
+                     notice.contains("  900011 ID " + booking + "/2 SITI AMINAH  Rp. 10.000"),
+                 notice.constData());
+        // Nothing bought by itself.
+        QCOMPARE(policies().size(), firstPolicy.startsWith("TIDAK") ? 0 : 1);
+    }
+
     void refusedThenPaid()
     {
         open(1, 0, [](QJsonObject &w) {
@@ -496,5 +600,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrainPayment)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!qgetenv(ChildVariable).isEmpty())
+        return childRun();
+    TestTrainPayment test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_trainPayment.moc"
