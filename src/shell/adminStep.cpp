@@ -22,6 +22,15 @@ bool adminFailureShown(const TStepResult &Result)
     return Result.noAnswer() && TDM::AdminFailureShown(Result.answer.failure());
 }
 
+QByteArray adminFailureText(const TStepResult &Result)
+{
+    if (!Result.text.trimmed().isEmpty())
+        return Result.text;
+    if (Result.refused())
+        return "PERMINTAAN DITOLAK SERVER ADMINISTRASI (RC " + Result.code + ")";
+    return "GAGAL MENERIMA RESPONSE DARI SERVER ADMINISTRASI";
+}
+
 HostReply DmAdminLink::send(const QByteArray &Data48, const QByteArray &Code)
 {
     HostReply reply;

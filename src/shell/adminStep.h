@@ -21,6 +21,10 @@ TStepResult adminStep(const QByteArray &Answer, const QByteArray &Code,
 // (TDM::AdminFailureShown): the one box of that failure, so the caller shows none of its own.
 bool adminFailureShown(const TStepResult &Result);
 
+// The text of a failed step's own box: the server's text, or where it gave none a text naming
+// the refusal's code, or the missing answer.
+QByteArray adminFailureText(const TStepResult &Result);
+
 // The administration server through the data module (TDM::SendAdminRequest, busy window up).
 class DmAdminLink : public AdminLink
 {

@@ -188,10 +188,9 @@ void Tf_EditProfile::FormShow()
     const ExchangeFailure failure =
         dataModule().SendAdminRequest(ProfileData48, AdminCode::AgentProfile, true, answer);
     const TStepResult result = adminStep(answer, AdminCode::AgentProfile, ProfileData48, failure);
-    if (result.noAnswer())
-        return;
     if (!result.accepted()) {
-        info(result.text);
+        if (!adminFailureShown(result))
+            info(adminFailureText(result));
         return;
     }
     const ProfileItems items = profileItems(result.answer.field(62));
@@ -249,7 +248,7 @@ void Tf_EditProfile::btnLokasiClick()
         locationrequest::locationData48(choice, m_shown.address), AdminCode::Location, true, answer);
     const TStepResult result =
         adminStep(answer, AdminCode::Location, locationrequest::RegisterSubCode, failure);
-    if (result.noAnswer())
+    if (adminFailureShown(result))
         return;
     info(result.accepted() ? "LOKASI PAYMENT POINT BERHASIL DI PERBAHARUI"
                            : "GAGAL MEMPERBAHARUI LOKASI PAYMENT POINT");
@@ -293,10 +292,9 @@ void Tf_EditProfile::btnKontakClick()
         dataModule().SendAdminRequest(step1, AdminCode::AgentProfile, true, answer);
     const TStepResult first =
         adminStep(answer, AdminCode::AgentProfile, ContactStep1SubCode, failure);
-    if (first.noAnswer())
-        return;
     if (!first.accepted()) {
-        info(first.text);
+        if (!adminFailureShown(first))
+            info(adminFailureText(first));
         return;
     }
     const QByteArray kind = first.answer.field(63);
@@ -316,10 +314,9 @@ void Tf_EditProfile::btnKontakClick()
                                             AdminCode::AgentProfile, true, answer);
     const TStepResult second =
         adminStep(answer, AdminCode::AgentProfile, ContactStep2SubCode, failure);
-    if (second.noAnswer())
-        return;
     if (!second.accepted()) {
-        info(second.text);
+        if (!adminFailureShown(second))
+            info(adminFailureText(second));
         return;
     }
     // The server has made the change. Its new cashier id and session count only together: one

@@ -215,6 +215,35 @@ private slots:
                  (std::pair<QString, QString>{"JAWA BARAT", "12"}));
     }
 
+    // A failed opening gives one box, never an empty one: the server's text, a text of its own
+    // where the server gave none, or the exchange's alone; the lists stay empty.
+    void openingFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("effect");
+        QTest::addColumn<QByteArrayList>("boxes");
+        QTest::newRow("refused with a text")
+            << QJsonObject{{"set_fields", QJsonObject{{"39", "30"}, {"62", "PROFIL TIDAK ADA"}}}}
+            << QByteArrayList{"PROFIL TIDAK ADA"};
+        QTest::newRow("refused without a text")
+            << QJsonObject{{"set_fields", QJsonObject{{"39", "30"}, {"62", " "}}}}
+            << QByteArrayList{"PERMINTAAN DITOLAK SERVER ADMINISTRASI (RC 30)"};
+        QTest::newRow("closed without an answer")
+            << QJsonObject{{"close_unhandled", true}}
+            << QByteArrayList{"Ada kegagalan proses sistem\rPenyebab --> Gagal Koneksi Ke Server "
+                              "Adminitrasi\r\rUlangi sekali lagi !"};
+    }
+
+    void openingFailures()
+    {
+        QFETCH(QJsonObject, effect);
+        QFETCH(QByteArrayList, boxes);
+        QVERIFY(fx.sim->addFault(adminFault("620", "001", effect)));
+        Tf_EditProfile *form = open(1);
+        QVERIFY(form);
+        QCOMPARE(testsupport::shownTexts(), boxes);
+        QCOMPARE(form->cbxProvinsi->count(), 0);
+    }
+
     void unknownProvinceStillLoadsTheLists()
     {
         QVERIFY(start({.change = pointKeys({{"location", QJsonObject{{"province", "99"},
@@ -440,6 +469,12 @@ private slots:
         QTest::newRow("step 1: another kind")
             << adminFault("620", "002", {{"set_fields", QJsonObject{{"63", "LAIN"}}}})
             << QByteArrayList{} << 0;
+        QTest::newRow("step 1 refused without a text")
+            << adminFault("620", "002", {{"set_fields", QJsonObject{{"39", "30"}, {"62", ""}}}})
+            << QByteArrayList{"PERMINTAAN DITOLAK SERVER ADMINISTRASI (RC 30)"} << 0;
+        QTest::newRow("step 2 refused without a text")
+            << adminFault("620", "003", {{"set_fields", QJsonObject{{"39", "55"}, {"62", ""}}}})
+            << QByteArrayList{"PERMINTAAN DITOLAK SERVER ADMINISTRASI (RC 55)"} << 1;
         QTest::newRow("step 2 refused: the wrong code")
             << adminFault("620", "003", {{"set_fields", QJsonObject{{"39", "55"}, {"62", "KODE SALAH"}}}})
             << QByteArrayList{"KODE SALAH"} << 1;
