@@ -108,7 +108,12 @@ void BM_VerifyAndInstall(benchmark::State &state)
             state.SkipWithError("the release does not verify");
             break;
         }
-        const InstallResult installed = installRelease(bytes, "1.0.0.1");
+        const std::optional<ReleasePackage> package = unpackRelease(bytes);
+        if (!package) {
+            state.SkipWithError("the release is no package");
+            break;
+        }
+        const InstallResult installed = installRelease(*package, "1.0.0.1");
         if (!installed.ok) {
             state.SkipWithError(qPrintable(installed.reason));
             break;

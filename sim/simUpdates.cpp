@@ -31,8 +31,8 @@ constexpr char OtherPrivateKeyHex[] =
 
 const QSet<QString> &entryKeys()
 {
-    static const QSet<QString> keys{"version", "info", "file",      "text",
-                                    "base64",  "path", "signature", "cvs"};
+    static const QSet<QString> keys{"version", "info",    "file",   "text", "base64",
+                                    "path",    "modules", "packed", "signature", "cvs"};
     return keys;
 }
 
@@ -76,6 +76,38 @@ bool readRelease(const QJsonObject &entry, QByteArray *bytes, bool *given, QStri
     return true;
 }
 
+// The release file: the program's bytes packed with the entry's modules, or, with "packed"
+// false, the bytes as they are.
+bool releaseFile(const QJsonObject &entry, const QByteArray &program, QByteArray *release,
+                 QString *error)
+{
+    if (entry.contains(QLatin1String("packed")) && !entry.value(QLatin1String("packed")).toBool(true)) {
+        *release = program;
+        return true;
+    }
+    ReleasePackage package;
+    package.programName = QStringLiteral("loket");
+    package.program = program;
+    const QJsonObject modules = entry.value(QLatin1String("modules")).toObject();
+    for (auto it = modules.constBegin(); it != modules.constEnd(); ++it) {
+        QByteArray bytes;
+        bool given = false;
+        if (!filetransfer::isPlainFileName(it.key().toLatin1())) {
+            *error = QStringLiteral("updates: module name '%1' is not a plain file name").arg(it.key());
+            return false;
+        }
+        if (!readRelease(it.value().toObject(), &bytes, &given, error))
+            return false;
+        if (!given) {
+            *error = QStringLiteral("updates: module '%1' has no text, base64 or path").arg(it.key());
+            return false;
+        }
+        package.modules.append({it.key(), bytes});
+    }
+    *release = packRelease(package);
+    return true;
+}
+
 bool writeFile(const QString &path, const QByteArray &data, QString *error)
 {
     QFile file(path);
@@ -106,9 +138,16 @@ bool placeSimUpdate(const QString &folder, const QJsonObject &entry, QString *er
             return false;
         }
     }
-    QByteArray release;
+    QByteArray program;
     bool hasRelease = false;
-    if (!readRelease(entry, &release, &hasRelease, error))
+    if (!readRelease(entry, &program, &hasRelease, error))
+        return false;
+    if (!hasRelease && entry.contains(QLatin1String("modules"))) {
+        *error = QStringLiteral("updates: modules without a program for '%1'").arg(folder);
+        return false;
+    }
+    QByteArray release;
+    if (hasRelease && !releaseFile(entry, program, &release, error))
         return false;
     const QByteArray version = latin1(entry, "version", ProgramVersion()).trimmed();
     const QByteArray info = latin1(entry, "info", NoInfo);

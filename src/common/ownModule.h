@@ -7,6 +7,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPluginLoader>
+#include <QStringList>
+
+// Their file names beside the program; an update replaces them with the program.
+inline constexpr char PagePrintingModuleName[] = "libloket_printing.so";
+inline constexpr char WebPageModuleName[] = "libloket_webpage.so";
+inline QStringList ownModuleNames()
+{
+    return {QString::fromLatin1(PagePrintingModuleName), QString::fromLatin1(WebPageModuleName)};
+}
 
 // The module in File, opened now; nullptr, with one program-log line of Failure, the file and
 // why, when it is missing or not an Interface. The loader stays loaded: what the module made may

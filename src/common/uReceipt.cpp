@@ -735,7 +735,7 @@ QString pagePrinterModuleFile()
 {
     if (!moduleFile.isEmpty())
         return moduleFile;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libloket_printing.so");
+    return QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(PagePrintingModuleName);
 }
 
 void setPagePrinterModuleFile(const QString &File)

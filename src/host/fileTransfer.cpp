@@ -3,6 +3,7 @@
 #include "common/lazyLibrary.h"
 #include "common/programSettings.h"
 #include "host/hostChannel.h"
+#include "vkunit/vkStrings.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -339,12 +340,7 @@ qint64 downloadLimitBytes()
 
 bool isPlainFileName(const QByteArray &name)
 {
-    if (name.isEmpty() || name.size() > 255 || name == "." || name == "..")
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '_' || c == '-';
-    });
+    return IsPlainFileName(name);
 }
 
 bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,

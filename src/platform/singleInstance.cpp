@@ -128,6 +128,7 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return m_server->isListening();
+    m_served = true;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file left here belongs to a copy that died.
@@ -211,5 +212,14 @@ void SingleInstance::releaseBeforeRestart()
     AddBeforeRestartHandler([guard = QPointer<SingleInstance>(this)] {
         if (guard)
             guard->release();
+    });
+    AddTakeBackHandler([guard = QPointer<SingleInstance>(this)] {
+        if (!guard)
+            return true;
+        if (!guard->tryLock())
+            return false;
+        if (guard->m_served)
+            guard->listen();
+        return true;
     });
 }

@@ -52,7 +52,9 @@ public:
 
     // Stops listening and removes the lock (also done by the destructor).
     void release();
-    // Has RestartProgram release the lock before it starts the new copy, while this object lives.
+    // Has RestartProgram release the lock before it starts the new copy, and RunTakeBackHandlers
+    // take it (and the activation requests) back when that copy did not take over, while this
+    // object lives.
     void releaseBeforeRestart();
 
     // The request a second copy sends and the most the first copy reads of one.
@@ -66,5 +68,6 @@ private:
     QString m_serverPath;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
+    bool m_served = false; // listen() was called: a take-back listens again
     std::function<QByteArray()> m_handler;
 };

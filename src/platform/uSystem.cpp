@@ -38,6 +38,12 @@ std::vector<std::function<void()>> &beforeRestartHandlers()
     return handlers;
 }
 
+std::vector<std::function<bool()>> &takeBackHandlers()
+{
+    static std::vector<std::function<bool()>> handlers;
+    return handlers;
+}
+
 RestartLauncher &restartLauncher()
 {
     static RestartLauncher launcher;
@@ -164,6 +170,27 @@ void AddBeforeRestartHandler(std::function<void()> Handler)
 void ClearBeforeRestartHandlers()
 {
     beforeRestartHandlers().clear();
+    takeBackHandlers().clear();
+}
+
+void AddTakeBackHandler(std::function<bool()> Handler)
+{
+    if (Handler)
+        takeBackHandlers().push_back(std::move(Handler));
+}
+
+bool RunTakeBackHandlers()
+{
+    // Every handler runs, also after one that could not take its part back.
+    bool all = true;
+    for (const auto &handler : takeBackHandlers()) {
+        try {
+            all = handler() && all;
+        } catch (...) {
+            all = false;
+        }
+    }
+    return all;
 }
 
 void SetRestartLauncher(RestartLauncher Launcher)

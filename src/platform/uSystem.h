@@ -58,7 +58,14 @@ bool ShellOpen(const QString &FileName, const QString &Parameters = QString(), i
 // Registers a callback that RestartProgram runs before it starts the new copy (the
 // single-instance lock is released this way). Callbacks run in the order registered.
 void AddBeforeRestartHandler(std::function<void()> Handler);
+// Clears the take-back handlers below too.
 void ClearBeforeRestartHandlers();
+
+// Registers a callback that takes back what a before-restart handler gave up, for a caller whose
+// new copy did not take over (the updater's fall-back); true when it could.
+void AddTakeBackHandler(std::function<bool()> Handler);
+// Runs them in the order registered; false when one could not take its part back.
+bool RunTakeBackHandlers();
 
 // Runs the before-restart handlers now, for a caller that starts the next copy itself (the
 // updater). RestartProgram runs them again, so a handler must bear a second run.

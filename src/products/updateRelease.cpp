@@ -3,6 +3,9 @@
 #include "common/SystemConstants.h"
 #include "vkunit/vkStrings.h"
 
+#include <QFile>
+#include <QSet>
+
 #include <algorithm>
 
 int compareVersions(const QByteArray &A, const QByteArray &B)
@@ -140,4 +143,87 @@ QString backupFileName(const QDateTime &Now, const QByteArray &RunningVersion,
 {
     return Now.toString(QStringLiteral("yyMMdd_hhmm")) + QStringLiteral("_v.") +
            QString::fromLatin1(RunningVersion.trimmed()) + u'_' + ProgramFileName;
+}
+
+namespace
+{
+
+constexpr char PackageMagic[] = "LOKET-RELEASE 1\n";
+constexpr char PackageEnd[] = "end\n";
+// A file line is short: a kind, a plain name and a size.
+constexpr qsizetype MaxFileLine = 300;
+
+void appendFile(QByteArray &Out, const char *Kind, const QString &Name, const QByteArray &Bytes)
+{
+    Out += Kind;
+    Out += ' ';
+    Out += QFile::encodeName(Name);
+    Out += ' ';
+    Out += QByteArray::number(Bytes.size());
+    Out += '\n';
+    Out += Bytes;
+}
+
+std::optional<ReleasePackage> notWhole(QString *Why, const QString &Text)
+{
+    if (Why)
+        *Why = Text;
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray packRelease(const ReleasePackage &Package)
+{
+    QByteArray out = PackageMagic;
+    appendFile(out, "program", Package.programName, Package.program);
+    for (const ReleaseModule &module : Package.modules)
+        appendFile(out, "module", module.name, module.bytes);
+    out += PackageEnd;
+    return out;
+}
+
+std::optional<ReleasePackage> unpackRelease(const QByteArray &Bytes, QString *Why)
+{
+    if (!Bytes.startsWith(PackageMagic))
+        return notWhole(Why, QStringLiteral("not a release package"));
+    ReleasePackage package;
+    bool program = false;
+    QSet<QString> names;
+    qsizetype at = qsizetype(sizeof(PackageMagic) - 1);
+    for (;;) {
+        if (Bytes.mid(at) == PackageEnd)
+            break;
+        const qsizetype end = Bytes.indexOf('\n', at);
+        if (end < 0 || end - at > MaxFileLine)
+            return notWhole(Why, QStringLiteral("the package ends before its last line"));
+        const QList<QByteArray> fields = Bytes.mid(at, end - at).split(' ');
+        bool sized = false;
+        const qint64 size = fields.value(2).toLongLong(&sized);
+        // One way to write each package: the program first, sizes without leading zeros.
+        const QByteArray kind = program ? "module" : "program";
+        if (fields.size() != 3 || fields.at(0) != kind || !sized || size < 0 ||
+            !IsAllDigits(fields.at(2)) || (fields.at(2).size() > 1 && fields.at(2).at(0) == '0') ||
+            !IsPlainFileName(fields.at(1)))
+            return notWhole(Why, QStringLiteral("bad file line at byte %1").arg(at));
+        const QString name = QFile::decodeName(fields.at(1));
+        if (names.contains(name))
+            return notWhole(Why, QStringLiteral("%1 twice in the package").arg(name));
+        names.insert(name);
+        at = end + 1;
+        if (size > Bytes.size() - at)
+            return notWhole(Why, QStringLiteral("%1 is cut").arg(name));
+        const QByteArray bytes = Bytes.mid(at, size);
+        at += size;
+        if (!program) {
+            program = true;
+            package.programName = name;
+            package.program = bytes;
+        } else {
+            package.modules.append({name, bytes});
+        }
+    }
+    if (!program)
+        return notWhole(Why, QStringLiteral("no program in the package"));
+    return package;
 }

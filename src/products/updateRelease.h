@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // -1, 0 or 1 as version A is older than, the same as or newer than B, compared part by part at
 // "." (missing parts count as 0); parts of digits only compare as numbers, others as texts.
 int compareVersions(const QByteArray &A, const QByteArray &B);
@@ -74,3 +76,25 @@ ReleaseVersion judgeReleaseVersion(const QByteArray &Release, const QByteArray &
 // the running version (trimmed), "_", the program file's name.
 QString backupFileName(const QDateTime &Now, const QByteArray &RunningVersion,
                        const QString &ProgramFileName);
+
+// --- The release package -----------------------------------------------------------------------
+
+// A release is the program and its modules in one file, so that one signature covers them all
+// and the installer puts them in place together: a program never runs with modules of another
+// release. The file is a first line "LOKET-RELEASE 1", then for each file a line
+// "program NAME SIZE" or "module NAME SIZE" followed by its SIZE bytes, and a last line "end".
+// The program comes first and only once; names are plain file names (no folder part), each
+// once; sizes are decimal without leading zeros.
+struct ReleaseModule {
+    QString name; // "libloket_printing.so"
+    QByteArray bytes;
+};
+struct ReleasePackage {
+    QString programName; // the program's name where it was packed; installed as the running one
+    QByteArray program;
+    QList<ReleaseModule> modules;
+};
+
+QByteArray packRelease(const ReleasePackage &Package);
+// The package in Bytes; nothing, with why, when Bytes are not a whole one.
+std::optional<ReleasePackage> unpackRelease(const QByteArray &Bytes, QString *Why = nullptr);

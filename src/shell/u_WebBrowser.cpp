@@ -75,7 +75,7 @@ QString webPageModuleFile()
 {
     if (!moduleFile.isEmpty())
         return moduleFile;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libloket_webpage.so");
+    return QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(WebPageModuleName);
 }
 
 void setWebPageModuleFile(const QString &File)

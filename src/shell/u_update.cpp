@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -466,10 +467,17 @@ QString Tf_update::releaseRefusal() const
 void Tf_update::refuse(const QString &Why)
 {
     WriteLog("UPDATE DITOLAK " + releaseFile + " versi " + releaseVersion + ": " + Why.toLatin1());
-    releaseBytes.clear();
-    deleteLocal(DownloadedFile);
-    deleteLocal(DownloadedFile + QStringLiteral(".sig"));
     UpdateResult = "0";
+}
+
+void Tf_update::dropDownloads()
+{
+    releaseBytes.clear();
+    if (!DownloadedFile.isEmpty()) {
+        deleteLocal(DownloadedFile);
+        deleteLocal(DownloadedFile + QStringLiteral(".sig"));
+    }
+    deleteLocal(versionFilePath());
 }
 
 void Tf_update::buUpdateClick()
@@ -504,6 +512,9 @@ void Tf_update::buUpdateClick()
         }
         break;
     }
+    // What was fetched and will not be installed goes.
+    if (UpdateResult != "1")
+        dropDownloads();
     // Clicks queued while the transfers ran reach the buttons still disabled, and start nothing.
     QCoreApplication::processEvents();
     view.updateEnabled = true;
@@ -517,20 +528,35 @@ void Tf_update::buUpdateClick()
 
 void Tf_update::ReplaceAndRestart()
 {
-    const InstallResult installed = installRelease(releaseBytes, RunningVersion);
+    QString why;
+    const std::optional<ReleasePackage> package = unpackRelease(releaseBytes, &why);
+    InstallResult installed;
+    if (package) {
+        installed = installRelease(*package, RunningVersion);
+    } else {
+        installed.reason = why;
+        installed.cashierReason =
+            QStringLiteral("File rilis bukan paket aplikasi dan modulnya yang utuh");
+    }
     if (!installed.ok) {
-        showWarning("Update Aplikasi DITOLAK !!\r\nFile rilis tidak bertanda tangan atau sudah "
-                    "diubah.\r\nAplikasi tidak diganti.\r\n" +
-                    installed.reason.toLatin1());
-        refuse(installed.reason);
+        // Signed and whole, yet not installed: told apart from a refused signature.
+        WriteLog("UPDATE GAGAL DIPASANG " + releaseFile + " versi " + releaseVersion + ": " +
+                 installed.cashierReason.toLatin1() + " (" + installed.reason.toLocal8Bit() + ")");
+        showWarning("Update Aplikasi GAGAL DIPASANG !!\r\n" + installed.cashierReason.toLatin1() +
+                    ".\r\nAplikasi tidak diganti.");
+        UpdateResult = "0";
+        dropDownloads();
         return;
     }
     view.updateEnabled = false;
     view.closeEnabled = false;
     ShowProgress("menunggu aplikasi versi baru ..");
     refresh();
-    BusyWindowScope busy;
-    startInstalledRelease(installed, releaseVersion, [](const QString &) {
+    std::optional<BusyWindowScope> busy;
+    busy.emplace();
+    startInstalledRelease(installed, releaseVersion, [this, &busy](const QString &) {
+        busy.reset();
+        dropDownloads();
         showWarning("Update Aplikasi GAGAL DIJALANKAN !!\r\nAplikasi versi sebelumnya dipakai "
                     "kembali.");
     });

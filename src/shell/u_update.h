@@ -132,6 +132,9 @@ private:
     // empty when the version is newer and the signature verifies.
     QString releaseRefusal() const;
     void refuse(const QString &Why);
+    // Removes what the click fetched into TempFolder(): the release, its signature and the
+    // version file.
+    void dropDownloads();
     void deleteLocal(const QString &Path);
     QString versionFilePath() const;
 

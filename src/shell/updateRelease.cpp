@@ -1,5 +1,6 @@
 #include "shell/updateRelease.h"
 
+#include "common/ownModule.h"
 #include "common/vkLogging.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
@@ -157,11 +158,54 @@ void stopProcess(qint64 Pid)
 #endif
 }
 
-InstallResult failed(InstallResult Result, const QString &Why)
+InstallResult failed(InstallResult Result, const QString &Why, const QString &CashierWhy)
 {
     Result.ok = false;
     Result.reason = Why;
+    Result.cashierReason = CashierWhy;
+    Result.files.clear();
     return Result;
+}
+
+// One file of an installation on its way into place.
+struct Placing {
+    QString target;
+    QString name;
+    const QByteArray *bytes = nullptr; // nullptr: an old module taken away
+    QString fresh;                     // the new bytes beside the target, until renamed
+    QString backup;                    // the old file's second name; empty when there was none
+    bool done = false;                 // in place (or taken away)
+};
+
+Placing placing(const QString &Target, const QString &Name, const QByteArray *Bytes)
+{
+    Placing file;
+    file.target = Target;
+    file.name = Name;
+    file.bytes = Bytes;
+    return file;
+}
+
+// Undoes the placing: each file in place goes back (its old one renamed over it, or removed
+// when it was new), every backup of a file not replaced and every fresh file goes. Why gets
+// what could not be put back.
+void undo(QList<Placing> &Files, QString *Why)
+{
+    for (qsizetype i = Files.size() - 1; i >= 0; --i) {
+        Placing &file = Files[i];
+        if (file.done) {
+            const bool back = file.backup.isEmpty()
+                                  ? QFile::remove(file.target) || !QFileInfo::exists(file.target)
+                                  : renameOver(file.backup, file.target);
+            if (!back && Why)
+                *Why += QStringLiteral("; %1 stays as %2").arg(file.target, file.backup);
+            file.done = false;
+        } else if (!file.backup.isEmpty()) {
+            QFile::remove(file.backup);
+        }
+        if (!file.fresh.isEmpty())
+            QFile::remove(file.fresh);
+    }
 }
 
 } // namespace
@@ -195,83 +239,149 @@ void setUpdateConfirmWaitMs(int Ms)
     confirmWaitMs() = Ms > 0 ? Ms : 30000;
 }
 
-InstallResult installRelease(const QByteArray &Bytes, const QByteArray &RunningVersion)
+InstallResult installRelease(const ReleasePackage &Release, const QByteArray &RunningVersion)
 {
     InstallResult result;
     result.programPath = updateProgramPath();
     const QFileInfo program(result.programPath);
     if (!program.isFile())
-        return failed(result, QStringLiteral("program file %1 not found").arg(result.programPath));
+        return failed(result, QStringLiteral("program file %1 not found").arg(result.programPath),
+                      QStringLiteral("File aplikasi tidak ditemukan"));
     const QString folder = program.absolutePath();
-    const QString name = program.fileName();
     QString why;
 
-    // 1. The new program beside the old one, under a name of its own. Removed by hand:
-    //    once renamed, its temporary name must not take the program with it.
-    QTemporaryFile fresh(folder + QStringLiteral("/.") + name + QStringLiteral(".new-XXXXXX"));
-    fresh.setAutoRemove(false);
-    if (!fresh.open())
-        return failed(result, QStringLiteral("cannot write a file in %1: %2")
-                                  .arg(folder, fresh.errorString()));
-    const QString freshPath = fresh.fileName();
-    const auto dropFresh = [&] {
-        fresh.close();
-        QFile::remove(freshPath);
-    };
-    why = faultAt(InstallStep::WriteNew);
-    if (why.isEmpty() && fresh.write(Bytes) != Bytes.size())
-        why = QStringLiteral("cannot write %1: %2").arg(freshPath, fresh.errorString());
+    // The modules first, the program last; an own module the release lacks is taken away.
+    QList<Placing> files;
+    QStringList names;
+    for (const ReleaseModule &module : Release.modules) {
+        if (module.name == program.fileName() || names.contains(module.name))
+            return failed(result, QStringLiteral("the release's module %1 is named twice").arg(module.name),
+                          QStringLiteral("Paket rilis tidak utuh"));
+        names.append(module.name);
+        files.append(placing(folder + u'/' + module.name, module.name, &module.bytes));
+    }
+    for (const QString &own : ownModuleNames()) {
+        if (!names.contains(own) && own != program.fileName() &&
+            QFileInfo::exists(folder + u'/' + own))
+            files.append(placing(folder + u'/' + own, own, nullptr));
+    }
+    files.append(placing(result.programPath, program.fileName(), &Release.program));
+
 #ifdef Q_OS_UNIX
     struct stat old = {};
-    if (why.isEmpty() && (::stat(QFile::encodeName(result.programPath).constData(), &old) != 0 ||
-                          ::fchmod(fresh.handle(), old.st_mode & 07777) != 0))
-        why = QStringLiteral("cannot give %1 the program's permissions: %2")
-                  .arg(freshPath, systemError());
+    if (::stat(QFile::encodeName(result.programPath).constData(), &old) != 0)
+        return failed(result, QStringLiteral("cannot read %1: %2").arg(result.programPath, systemError()),
+                      QStringLiteral("File aplikasi tidak dapat dibaca"));
 #endif
-    if (why.isEmpty())
-        why = faultAt(InstallStep::SyncNew);
-    if (why.isEmpty() && !syncFile(fresh))
-        why = QStringLiteral("cannot write %1 to the disk: %2").arg(freshPath, systemError());
-    if (!why.isEmpty()) {
-        dropFresh();
-        return failed(result, why);
-    }
-    fresh.close();
 
-    // 2. The old program under its backup name.
-    result.backupPath = folder + u'/' + backupFileName(ProgramNow(), RunningVersion, name);
-    if (QFileInfo::exists(result.backupPath)) {
-        why = QStringLiteral("%1 exists already").arg(result.backupPath);
-    } else if (keepOld(result.programPath, result.backupPath, &why)) {
-        why = faultAt(InstallStep::KeepOld);
+    // 1. Each new file beside its place, under a name of its own. Removed by hand: once
+    //    renamed, its temporary name must not take the file with it.
+    const QString cannotWrite = QStringLiteral("File baru tidak dapat ditulis di folder aplikasi");
+    for (Placing &file : files) {
+        if (!file.bytes)
+            continue;
+        QTemporaryFile fresh(folder + QStringLiteral("/.") + file.name + QStringLiteral(".new-XXXXXX"));
+        fresh.setAutoRemove(false);
+        if (!fresh.open()) {
+            why = QStringLiteral("cannot write a file in %1: %2").arg(folder, fresh.errorString());
+            break;
+        }
+        file.fresh = fresh.fileName();
+        why = faultAt(InstallStep::WriteNew);
+        if (why.isEmpty() && fresh.write(*file.bytes) != file.bytes->size())
+            why = QStringLiteral("cannot write %1: %2").arg(file.fresh, fresh.errorString());
+#ifdef Q_OS_UNIX
+        if (why.isEmpty() && ::fchmod(fresh.handle(), old.st_mode & 07777) != 0)
+            why = QStringLiteral("cannot give %1 the program's permissions: %2")
+                      .arg(file.fresh, systemError());
+#endif
+        if (why.isEmpty())
+            why = faultAt(InstallStep::SyncNew);
+        if (why.isEmpty() && !syncFile(fresh))
+            why = QStringLiteral("cannot write %1 to the disk: %2").arg(file.fresh, systemError());
+        fresh.close();
         if (!why.isEmpty())
-            QFile::remove(result.backupPath);
+            break;
     }
     if (!why.isEmpty()) {
-        dropFresh();
-        return failed(result, why);
+        undo(files, nullptr);
+        return failed(result, why, cannotWrite);
     }
 
-    // 3. One rename puts the new program in place; then the folder goes to the disk.
-    why = faultAt(InstallStep::Replace);
-    if (why.isEmpty() && !renameOver(freshPath, result.programPath))
-        why = QStringLiteral("cannot replace %1: %2").arg(result.programPath, systemError());
-    if (!why.isEmpty()) {
-        QFile::remove(result.backupPath);
-        dropFresh();
-        return failed(result, why);
+    // 2. Each old file under its backup name.
+    QString cashierWhy;
+    for (Placing &file : files) {
+        if (!QFileInfo::exists(file.target))
+            continue;
+        const QString backup = folder + u'/' + backupFileName(ProgramNow(), RunningVersion, file.name);
+        if (QFileInfo::exists(backup)) {
+            why = QStringLiteral("%1 exists already").arg(backup);
+            cashierWhy = QStringLiteral("Nama simpanan aplikasi lama sudah terpakai");
+            break;
+        }
+        if (!keepOld(file.target, backup, &why)) {
+            cashierWhy = QStringLiteral("Aplikasi lama tidak dapat disimpan");
+            break;
+        }
+        file.backup = backup;
+        why = faultAt(InstallStep::KeepOld);
+        if (!why.isEmpty()) {
+            cashierWhy = QStringLiteral("Aplikasi lama tidak dapat disimpan");
+            break;
+        }
     }
-    why = faultAt(InstallStep::SyncFolder);
-    if (why.isEmpty() && !syncFolder(folder))
-        why = QStringLiteral("cannot write the folder %1 to the disk: %2").arg(folder, systemError());
     if (!why.isEmpty()) {
-        // The old program goes back the way the new one came: by one rename.
-        if (!renameOver(result.backupPath, result.programPath))
-            why += QStringLiteral("; the old program stays as %1").arg(result.backupPath);
-        return failed(result, why);
+        undo(files, nullptr);
+        return failed(result, why, cashierWhy);
     }
+
+    // 3. One rename puts each new file in place (one removal takes an old module away); then
+    //    the folder goes to the disk.
+    const QString cannotReplace = QStringLiteral("File aplikasi tidak dapat diganti");
+    for (Placing &file : files) {
+        why = faultAt(InstallStep::Replace);
+        if (why.isEmpty()) {
+            if (file.bytes && !renameOver(file.fresh, file.target))
+                why = QStringLiteral("cannot replace %1: %2").arg(file.target, systemError());
+            else if (!file.bytes && !QFile::remove(file.target))
+                why = QStringLiteral("cannot take %1 away").arg(file.target);
+        }
+        if (!why.isEmpty())
+            break;
+        file.fresh.clear();
+        file.done = true;
+    }
+    if (why.isEmpty()) {
+        why = faultAt(InstallStep::SyncFolder);
+        if (why.isEmpty() && !syncFolder(folder))
+            why = QStringLiteral("cannot write the folder %1 to the disk: %2").arg(folder, systemError());
+    }
+    if (!why.isEmpty()) {
+        // The old files go back the way the new ones came: by one rename each.
+        undo(files, &why);
+        syncFolder(folder);
+        return failed(result, why, cannotReplace);
+    }
+    for (const Placing &file : files)
+        result.files.append({file.target, file.backup, !file.bytes});
+    result.backupPath = files.last().backup;
     result.ok = true;
     return result;
+}
+
+bool putBackRelease(const InstallResult &Installed)
+{
+    bool all = true;
+    for (qsizetype i = Installed.files.size() - 1; i >= 0; --i) {
+        const InstalledFile &file = Installed.files.at(i);
+        const bool back = file.backupPath.isEmpty()
+                              ? QFile::remove(file.path) || !QFileInfo::exists(file.path)
+                              : renameOver(file.backupPath, file.path);
+        all = all && back;
+    }
+    if (!Installed.programPath.isEmpty())
+        syncFolder(QFileInfo(Installed.programPath).absolutePath());
+    return all;
 }
 
 void startInstalledRelease(const InstallResult &Installed, const QByteArray &Version,
@@ -325,11 +435,22 @@ void startInstalledRelease(const InstallResult &Installed, const QByteArray &Ver
     stopProcess(pid);
     QFile::remove(confirmation);
     QByteArray line = "UPDATE GAGAL DIJALANKAN " + Version.trimmed() + ": " + why.toLocal8Bit();
-    if (renameOver(Installed.backupPath, Installed.programPath))
+    if (putBackRelease(Installed)) {
         line += "; aplikasi lama " + QFile::encodeName(Installed.programPath) + " dipasang kembali";
-    else
-        line += "; aplikasi lama tetap di " + QFile::encodeName(Installed.backupPath);
+    } else {
+        line += "; aplikasi lama tetap di";
+        for (const InstalledFile &file : Installed.files) {
+            if (!file.backupPath.isEmpty() && QFileInfo::exists(file.backupPath))
+                line += ' ' + QFile::encodeName(file.backupPath);
+        }
+    }
     WriteLog(line);
+    // The lock comes back before any box: no second copy starts while the cashier reads it.
+    if (!RunTakeBackHandlers()) {
+        WriteLog("UPDATE GAGAL DIJALANKAN " + Version.trimmed() +
+                 ": aplikasi lain sudah berjalan, aplikasi ini berhenti");
+        EndProgramNow(0);
+    }
     if (OnFallback)
         OnFallback(why);
     RestartProgram();

@@ -242,6 +242,16 @@ bool IsAllDigits(const QByteArray &Text)
     return std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool IsPlainFileName(const QByteArray &Name)
+{
+    if (Name.isEmpty() || Name.size() > 255 || Name == "." || Name == "..")
+        return false;
+    return std::all_of(Name.begin(), Name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+}
+
 QByteArray StripLeadingZeros(const QByteArray &Text)
 {
     qsizetype i = 0;

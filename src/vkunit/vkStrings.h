@@ -78,6 +78,10 @@ QByteArray DigitsOnly(const QByteArray &Text);
 // True when every byte is "0" to "9" (also for the empty text).
 bool IsAllDigits(const QByteArray &Text);
 
+// A file name with no folder part: letters, digits, ".", "_" and "-" only, 1 to 255 bytes,
+// neither "." nor "..".
+bool IsPlainFileName(const QByteArray &Name);
+
 // Text from its first byte that is not "0"; empty for a text of zeros.
 QByteArray StripLeadingZeros(const QByteArray &Text);
 

@@ -158,8 +158,13 @@ bool DemoRun::start(const DemoOptions &options)
         if (!QDir(m_dir.path()).mkpath(QString::fromLatin1(folder)))
             return fail(QStringLiteral("cannot make %1").arg(QString::fromLatin1(folder)));
     }
-    if (m_ownCopy && !QFile::copy(buildDir() + QStringLiteral("/src/app/loket"), clientProgram()))
-        return fail(QStringLiteral("cannot copy the client to %1").arg(clientProgram()));
+    // The copy comes with its modules, as an installation has them beside the program.
+    for (const char *name : {"loket", "libloket_printing.so", "libloket_webpage.so"}) {
+        const QString copy = path(QStringLiteral("bin/") + QString::fromLatin1(name));
+        if (m_ownCopy &&
+            !QFile::copy(buildDir() + QStringLiteral("/src/app/") + QString::fromLatin1(name), copy))
+            return fail(QStringLiteral("cannot copy the client to %1").arg(copy));
+    }
     // Qt refuses a runtime folder others may read.
     QFile::setPermissions(path(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -51,6 +51,7 @@ struct DemoOptions {
     QSize screen = {1366, 768};
     // The client runs as a copy in the run's folder (bin/loket), so that an update replaces
     // that copy and never the build's.
+    // Its modules are copied beside it.
     bool ownCopy = false;
     // Receipts go as a PDF into receipts.pdf through the page printer, not to the file printer.
     bool pagePrinter = false;
@@ -85,6 +86,8 @@ public:
     bool followRestart(int timeoutMs = 60000);
     // The running client's pid (the followed copy's), 0 when none runs.
     qint64 pid() const;
+    // The live process whose pid the single-instance lock names, 0 when none.
+    qint64 lockHolder() const;
     QString errorString() const;
 
     // The steps that log the point's first cashier in and wait for the first status refresh.
@@ -120,7 +123,6 @@ private:
     QString diagnosis() const;
     QProcessEnvironment clientEnvironment() const;
     bool writeSettings();
-    qint64 lockHolder() const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<SimFixture> m_sim;

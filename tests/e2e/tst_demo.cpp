@@ -122,8 +122,10 @@ private:
         return readAll(m_dir->filePath("steps.txt.taken")).trimmed().toInt();
     }
 
-    // scripts/demo on the built programs, the client with the window probe loaded.
-    bool startDemo(const QByteArray &steps, const QMap<QString, QString> &more)
+    // scripts/demo on the built programs, the client with the window probe loaded (or Client
+    // in its place).
+    bool startDemo(const QByteArray &steps, const QMap<QString, QString> &more,
+                   const QByteArray &client = {})
     {
         if (!m_dir->isValid())
             return false;
@@ -132,8 +134,10 @@ private:
         const QString build = testsupport::buildDir();
         if (!QFile::link(build + "/sim/loket-sim", m_dir->filePath("build/sim/loket-sim")) ||
             !writeExecutable(m_dir->filePath("build/src/app/loket"),
-                             "#!/bin/sh\nexport LD_PRELOAD='" LOKET_WINDOW_PROBE "'\nexec '" +
-                                 QFile::encodeName(build) + "/src/app/loket' \"$@\"\n"))
+                             !client.isEmpty()
+                                 ? client
+                                 : "#!/bin/sh\nexport LD_PRELOAD='" LOKET_WINDOW_PROBE "'\nexec '" +
+                                       QFile::encodeName(build) + "/src/app/loket' \"$@\"\n"))
             return false;
         QProcessEnvironment env = probeEnvironment(steps);
         env.insert("TMPDIR", m_dir->filePath("tmp"));
@@ -186,6 +190,35 @@ private slots:
         QCOMPARE(::kill(pid_t(m_copy), SIGTERM), 0);
         QVERIFY(m_demo->waitForFinished(StepTimeoutMs));
         QCOMPARE(m_demo->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_demo->exitCode(), 0);
+        QVERIFY(!listens(port));
+    }
+
+    // A copy that holds no lock but may still come back (one whose update's new version did
+    // not start, showing why) keeps the simulator past the restart grace: a stand-in client
+    // starts such a copy of itself and ends, the copy lives a few seconds without the lock.
+    void copyWithoutTheLockKeepsTheSimulator()
+    {
+        const QByteArray standIn =
+            "#!/bin/sh\n"
+            "if [ -z \"$STANDIN_COPY\" ]; then STANDIN_COPY=1 \"$0\" & exit 0; fi\n"
+            "echo $$ > \"$LOKET_HOME/copy.pid\"\n"
+            "sleep 4\n";
+        QVERIFY(startDemo({}, {{"LOKET_DEMO_RESTART_GRACE", "1"}}, standIn));
+        QTRY_VERIFY_WITH_TIMEOUT(!runFolder().isEmpty() &&
+                                     (m_copy = readAll(runFolder() + "/home/copy.pid")
+                                                   .trimmed()
+                                                   .toLongLong()) > 0,
+                                 StepTimeoutMs);
+        const quint16 port = configPort();
+        QVERIFY(port != 0);
+        QTest::qWait(2500);
+        QVERIFY(::kill(pid_t(m_copy), 0) == 0);
+        QCOMPARE(m_demo->state(), QProcess::Running);
+        QVERIFY(listens(port));
+
+        // Once the copy is gone, the simulator goes too.
+        QVERIFY(m_demo->waitForFinished(StepTimeoutMs));
         QCOMPARE(m_demo->exitCode(), 0);
         QVERIFY(!listens(port));
     }

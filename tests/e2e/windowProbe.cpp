@@ -40,7 +40,8 @@
 //   hidden TARGET            until TARGET's window shows, with that control in it hidden
 //   write TARGET             TARGET's text (label, field, memo, combo, grid) to the probe file;
 //                            a check box or radio button's after "[x]" or "[ ]"
-//   grab WINDOW PATH         a picture of the window (or screen) to PATH
+//   grab WINDOW PATH         a picture of the window (or screen) to PATH; "box": the box shown
+//   until PATH               until the file PATH exists (the test's go-ahead)
 //
 // For example the token purchase, after the login:
 //
@@ -62,6 +63,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -447,8 +449,10 @@ bool takeStep(const QString &step)
         act(button, [button] { button->click(); });
         return true;
     }
+    if (verb == QLatin1String("until"))
+        return QFileInfo::exists(all);
     if (verb == QLatin1String("grab")) {
-        QWidget *window = target(first);
+        QWidget *window = first == QLatin1String("box") ? shownBox() : target(first);
         if (!window)
             return false;
         window->grab().save(rest);

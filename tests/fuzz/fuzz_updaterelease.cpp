@@ -1,6 +1,7 @@
-// What the updater reads from a server: the version file, the version rule over its version
-// and the release signature over any bytes. The reader gives a default for every missing key, a
-// version text never counts as no version, and no bytes verify under a key that never signed.
+// What the updater reads from a server: the version file, the version rule over its version,
+// the release signature and the release package over any bytes. The reader gives a default for
+// every missing key, a version text never counts as no version, no bytes verify under a key that
+// never signed, and a package read from bytes packs back to the same bytes.
 
 #include "products/releaseSignature.h"
 #include "products/updateRelease.h"
@@ -36,5 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (verifyRelease(SystemConstants::ReleasePublicKeyDefault, version, cvs, signature) ==
         ReleaseRefusal::None)
         std::abort();
+
+    if (const std::optional<ReleasePackage> package = unpackRelease(input)) {
+        if (packRelease(*package) != input)
+            std::abort();
+    }
     return 0;
 }

@@ -81,6 +81,7 @@ private slots:
     void lockFreedWhenFirstCopyEnds_data();
     void lockFreedWhenFirstCopyEnds();
     void restartFreesLockFirst();
+    void takeBackWhenTheNewCopyDidNotTakeOver();
 
 private:
     bool startHolder();
@@ -279,6 +280,39 @@ void TestSingleInstance::restartFreesLockFirst()
     QVERIFY(newCopyGotLock);
     QCOMPARE(exitCode, 0);
     QVERIFY(!running.isLocked());
+}
+
+// The updater's fall-back: the new copy did not take over, so the running copy takes the lock
+// and the activation requests back, unless another copy took the lock meanwhile.
+void TestSingleInstance::takeBackWhenTheNewCopyDidNotTakeOver()
+{
+    SingleInstance running(MutexName, m_dir->path(), config());
+    QVERIFY(running.tryLock());
+    QVERIFY(running.listen());
+    running.releaseBeforeRestart();
+
+    RunBeforeRestartHandlers();
+    QVERIFY(!running.isLocked());
+    QVERIFY(!QFile::exists(running.serverPath()));
+    QVERIFY(RunTakeBackHandlers());
+    QVERIFY(running.isLocked());
+    QCOMPARE(lockHolderPid(running.lockPath()), QCoreApplication::applicationPid());
+    {
+        SingleInstance second(MutexName, m_dir->path(), config());
+        QVERIFY(!second.tryLock());
+        // Listening again: a second copy's request reaches this one.
+        QVERIFY(QFile::exists(running.serverPath()));
+    }
+
+    // Another copy took the lock while it was free: it stays that copy's.
+    RunBeforeRestartHandlers();
+    {
+        SingleInstance other(MutexName, m_dir->path(), config());
+        QVERIFY(other.tryLock());
+        QVERIFY(!RunTakeBackHandlers());
+        QVERIFY(!running.isLocked());
+    }
+    ClearBeforeRestartHandlers();
 }
 
 int main(int argc, char **argv)

@@ -62,6 +62,11 @@ bool logHolds(const QByteArrayList &lines, const QByteArray &text)
                        [&](const QByteArray &line) { return line.contains(text); });
 }
 
+ReleasePackage programOnly(const QByteArray &bytes)
+{
+    return {QStringLiteral("loket"), bytes, {}};
+}
+
 // What the exit hook throws to get back into the test.
 struct Ended {
     int code;
@@ -270,7 +275,7 @@ private slots:
     void installReplacesAndKeepsTheOld()
     {
         const QByteArray fresh = "#!/bin/sh\n# the new version\nexit 0\n";
-        const InstallResult result = installRelease(fresh, "1.0.0.1");
+        const InstallResult result = installRelease(programOnly(fresh), "1.0.0.1");
         QVERIFY2(result.ok, qPrintable(result.reason));
         QCOMPARE(readAll(program), fresh);
         QCOMPARE(result.backupPath, programDir.filePath("260307_0905_v.1.0.0.1_loket"));
@@ -293,21 +298,119 @@ private slots:
     void failingStepLeavesTheProgram()
     {
         QFETCH(InstallStep, step);
-        setInstallStepFault([step](InstallStep at) {
-            return at == step ? QStringLiteral("disk full") : QString();
+        const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(writeProgram(programDir.filePath("libloket_printing.so"), "old printing", plain));
+        QVERIFY(writeProgram(programDir.filePath("libloket_webpage.so"), "old web page", plain));
+        // The step fails at its third file, after others went through it (the folder's sync,
+        // once for all).
+        int calls = 0;
+        setInstallStepFault([step, &calls](InstallStep at) {
+            const bool fails = at == step && (++calls == 3 || at == InstallStep::SyncFolder);
+            return fails ? QStringLiteral("disk full") : QString();
         });
-        const InstallResult result = installRelease("new bytes", "1.0.0.1");
+        ReleasePackage release = programOnly("new bytes");
+        release.modules = {{"libloket_printing.so", "new printing"}, {"libloket_extra.so", "extra"}};
+        const InstallResult result = installRelease(release, "1.0.0.1");
         QVERIFY(!result.ok);
         QVERIFY2(result.reason.contains("disk full"), qPrintable(result.reason));
+        QVERIFY(!result.cashierReason.isEmpty());
+        QVERIFY2(!result.cashierReason.contains(programDir.path()) &&
+                     !result.cashierReason.contains("disk full"),
+                 qPrintable(result.cashierReason));
         QCOMPARE(readAll(program), OldProgram);
         QVERIFY(QFileInfo(program).isExecutable());
-        QCOMPARE(folderFiles(), QStringList({"loket"}));
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), QByteArray("old printing"));
+        QCOMPARE(readAll(programDir.filePath("libloket_webpage.so")), QByteArray("old web page"));
+        QCOMPARE(folderFiles(),
+                 QStringList({"libloket_printing.so", "libloket_webpage.so", "loket"}));
+    }
+
+    // Modules are replaced with the program, a module the release lacks is taken away, one it
+    // brings is added, and the fall-back puts the folder back as it was.
+    void modulesGoWithTheProgram()
+    {
+        const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(writeProgram(programDir.filePath("libloket_printing.so"), "old printing", plain));
+        QVERIFY(writeProgram(programDir.filePath("libloket_webpage.so"), "old web page", plain));
+        ReleasePackage release = programOnly("#!/bin/sh\n# new\nexit 0\n");
+        release.modules = {{"libloket_printing.so", "new printing"}, {"libloket_extra.so", "extra"}};
+        const InstallResult result = installRelease(release, "1.0.0.1");
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(readAll(program), release.program);
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), QByteArray("new printing"));
+        QCOMPARE(readAll(programDir.filePath("libloket_extra.so")), QByteArray("extra"));
+        QVERIFY(!QFileInfo::exists(programDir.filePath("libloket_webpage.so")));
+        QCOMPARE(readAll(programDir.filePath("260307_0905_v.1.0.0.1_libloket_printing.so")),
+                 QByteArray("old printing"));
+        QCOMPARE(readAll(programDir.filePath("260307_0905_v.1.0.0.1_libloket_webpage.so")),
+                 QByteArray("old web page"));
+        QCOMPARE(result.files.size(), 4);
+        QCOMPARE(result.files.last().path, program);
+        QCOMPARE(result.backupPath, programDir.filePath("260307_0905_v.1.0.0.1_loket"));
+        // Every file of the release has the program's permissions.
+        for (const char *name : {"libloket_printing.so", "libloket_extra.so"})
+            QCOMPARE(QFileInfo(programDir.filePath(name)).permissions(),
+                     QFileInfo(program).permissions());
+
+        QVERIFY(putBackRelease(result));
+        QCOMPARE(readAll(program), OldProgram);
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), QByteArray("old printing"));
+        QCOMPARE(readAll(programDir.filePath("libloket_webpage.so")), QByteArray("old web page"));
+        QCOMPARE(folderFiles(),
+                 QStringList({"libloket_printing.so", "libloket_webpage.so", "loket"}));
+    }
+
+    // --- the release package -------------------------------------------------------------------
+
+    void packageRoundTrip()
+    {
+        ReleasePackage release = programOnly(QByteArray("\0program\nwith lines\n", 20));
+        release.modules = {{"libloket_printing.so", "end\n"}, {"libloket_webpage.so", ""}};
+        const QByteArray packed = packRelease(release);
+        QVERIFY(packed.startsWith("LOKET-RELEASE 1\nprogram loket 20\n"));
+        const std::optional<ReleasePackage> back = unpackRelease(packed);
+        QVERIFY(back);
+        QCOMPARE(back->programName, QString("loket"));
+        QCOMPARE(back->program, release.program);
+        QCOMPARE(back->modules.size(), 2);
+        QCOMPARE(back->modules.at(0).name, QString("libloket_printing.so"));
+        QCOMPARE(back->modules.at(0).bytes, QByteArray("end\n"));
+        QCOMPARE(back->modules.at(1).bytes, QByteArray());
+    }
+
+    void packageNotWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = "LOKET-RELEASE 1\n";
+        QTest::newRow("a bare program") << QByteArray("\x7f" "ELF and more");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no end") << head + "program loket 3\nabc";
+        QTest::newRow("cut") << head + "program loket 30\nabc\nend\n";
+        QTest::newRow("bytes after the end") << head + "program loket 3\nabcend\nx";
+        QTest::newRow("no program") << head + "module libloket_printing.so 1\nxend\n";
+        QTest::newRow("two programs") << head + "program a 1\nxprogram b 1\nyend\n";
+        QTest::newRow("a name twice")
+            << head + "program loket 1\nxmodule loket 1\nyend\n";
+        QTest::newRow("a folder in the name") << head + "program ../loket 1\nxend\n";
+        QTest::newRow("unknown kind") << head + "script loket 1\nxend\n";
+        QTest::newRow("signed size") << head + "program loket +1\nxend\n";
+        QTest::newRow("leading zero") << head + "program loket 01\nxend\n";
+        QTest::newRow("module before the program")
+            << head + "module libloket_printing.so 1\nxprogram loket 1\nyend\n";
+    }
+
+    void packageNotWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QString why;
+        QVERIFY(!unpackRelease(bytes, &why));
+        QVERIFY(!why.isEmpty());
     }
 
     void missingProgramIsRefused()
     {
         setUpdateProgramPath(programDir.filePath("gone"));
-        const InstallResult result = installRelease("new bytes", "1.0.0.1");
+        const InstallResult result = installRelease(programOnly("new bytes"), "1.0.0.1");
         QVERIFY(!result.ok);
         QVERIFY(result.reason.contains("gone"));
         QCOMPARE(folderFiles(), QStringList({"loket"}));
@@ -335,17 +438,27 @@ private slots:
         QFETCH(QByteArray, standIn);
         QFETCH(bool, confirms);
         QFETCH(QByteArray, why);
-        const InstallResult installed = installRelease(standIn, "1.0.0.1");
+        const InstallResult installed = installRelease(programOnly(standIn), "1.0.0.1");
         QVERIFY2(installed.ok, qPrintable(installed.reason));
         bool lockReleased = false;
+        bool lockBack = false;
         ClearBeforeRestartHandlers();
-        AddBeforeRestartHandler([&] { lockReleased = true; });
+        AddBeforeRestartHandler([&] {
+            lockReleased = true;
+            lockBack = false;
+        });
+        AddTakeBackHandler([&] {
+            lockBack = true;
+            return true;
+        });
+        bool lockBackAtBox = false;
         setUpdateConfirmWaitMs(1500);
         QString fallback;
         int exitCode = -1;
         try {
             startInstalledRelease(installed, "1.0.0.2", [&](const QString &reason) {
                 fallback = reason;
+                lockBackAtBox = lockBack;
             });
         } catch (const Ended &ended) {
             exitCode = ended.code;
@@ -367,6 +480,7 @@ private slots:
         QCOMPARE(readAll(program), OldProgram);
         QVERIFY(!QFileInfo::exists(installed.backupPath));
         QVERIFY2(fallback.contains(QString::fromLatin1(why)), qPrintable(fallback));
+        QVERIFY(lockBackAtBox);
         QCOMPARE(restarts, QStringList{QCoreApplication::applicationFilePath()});
         QVERIFY(!logHolds(log, "UPDATE SELESAI"));
         QVERIFY(logHolds(log, "UPDATE GAGAL DIJALANKAN 1.0.0.2: " + fallback.toLatin1()));

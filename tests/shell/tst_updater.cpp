@@ -15,6 +15,9 @@
 #include "common/vkLogging.h"
 #include "host/fileTransfer.h"
 #include "host/u_DM.h"
+#include "products/updateRelease.h"
+#include "platform/singleInstance.h"
+#include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
 
 #include "modalWindow.h"
@@ -42,6 +45,10 @@ const QByteArray OldProgram = "#!/bin/sh\n# the running version\nexit 0\n";
 constexpr char NoUpdate[] = "Informasi Update Aplikasi tidak ada .. !";
 constexpr char Refused[] = "Update Aplikasi DITOLAK !!\r\nFile rilis tidak bertanda tangan atau "
                            "sudah diubah.\r\nAplikasi tidak diganti.";
+constexpr char FellBack[] =
+    "Update Aplikasi GAGAL DIJALANKAN !!\r\nAplikasi versi sebelumnya dipakai kembali.";
+const QByteArray OldPrinting = "the old page-printing module";
+const QByteArray OldWebPage = "the old web-page module";
 constexpr char FailedDownload[] =
     "Gagal Download Update Aplikasi yang terbaru...\r\nRetry -> Ulangi\r\nIgnore -> Abaikan "
     "[setting ulang koneksi]..\r\nAbort -> Tutup updater..";
@@ -91,13 +98,33 @@ class TestUpdater : public QObject
     }
 
     bool offer(const QByteArray &version, const QByteArray &bytes = release(),
-               const QString &signature = "good")
+               const QString &signature = "good", const QJsonObject &more = {})
     {
-        return updateSet({{"version", QString::fromLatin1(version)},
+        QJsonObject entry{{"version", QString::fromLatin1(version)},
                           {"info", "Perbaikan struk, laporan"},
                           {"file", "loket"},
                           {"base64", QString::fromLatin1(bytes.toBase64())},
-                          {"signature", signature}});
+                          {"signature", signature}};
+        for (auto it = more.constBegin(); it != more.constEnd(); ++it)
+            entry.insert(it.key(), it.value());
+        return updateSet(entry);
+    }
+
+    // The installation's two modules beside the program.
+    void installModules()
+    {
+        for (const auto &[name, bytes] :
+             {std::pair{"libloket_printing.so", OldPrinting}, {"libloket_webpage.so", OldWebPage}}) {
+            QFile module(programDir.filePath(name));
+            QVERIFY(module.open(QIODevice::WriteOnly) && module.write(bytes) == bytes.size());
+        }
+    }
+
+    // What the click fetched and did not install is gone from the temp folder.
+    void verifyNoDownloadsLeft()
+    {
+        for (const char *name : {"loket", "loket.sig", "cvs.ini"})
+            QVERIFY2(!QFileInfo::exists(home.filePath("temp/") + name), name);
     }
 
     // A fresh dialog, which reads the partner and the running version when it is shown.
@@ -160,6 +187,7 @@ class TestUpdater : public QObject
         QVERIFY(dialog->buUpdate->isEnabled());
         QVERIFY(dialog->buClose->isEnabled());
         QCOMPARE(dialog->UpdateResult, QByteArray("0"));
+        verifyNoDownloadsLeft();
     }
 
 private slots:
@@ -267,7 +295,9 @@ private slots:
                              "Perbaikan struk, laporan"});
         QCOMPARE(DialogScript::last().kind, DialogKind::Information);
         QVERIFY(highest >= bytes.size() / 1024);
-        const QString whole = QString::number(bytes.size() / 1024.0, 'f', 2) + " KB (100% )";
+        // What comes is the release: the program packed alone.
+        const qsizetype packed = packRelease({"loket", bytes, {}}).size();
+        const QString whole = QString::number(packed / 1024.0, 'f', 2) + " KB (100% )";
         QVERIFY2(received.contains(whole), qPrintable(received.join(" | ")));
         QCOMPARE(readAll(program), bytes);
         QCOMPARE(programFolder().size(), 2);
@@ -460,38 +490,188 @@ private slots:
         QVERIFY(dialog->isVisible());
     }
 
-    void failingInstallStepRestartsNothing()
+    // A release that is signed and whole but cannot be installed is no refused signature: its
+    // own box and log line, the reason in the box's language without a path.
+    void installFailures_data()
     {
-        QVERIFY(offer("1.0.0.2"));
-        setInstallStepFault([](InstallStep step) {
-            return step == InstallStep::Replace ? QStringLiteral("disk full") : QString();
+        QTest::addColumn<int>("step"); // -1: no step fails
+        QTest::addColumn<bool>("backupTaken");
+        QTest::addColumn<bool>("packed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full at the rename") << int(InstallStep::Replace) << false << true
+                                                 << "File aplikasi tidak dapat diganti";
+        QTest::newRow("disk full writing") << int(InstallStep::WriteNew) << false << true
+                                           << "File baru tidak dapat ditulis di folder aplikasi";
+        QTest::newRow("folder not synced") << int(InstallStep::SyncFolder) << false << true
+                                           << "File aplikasi tidak dapat diganti";
+        QTest::newRow("backup name taken") << -1 << true << true
+                                           << "Nama simpanan aplikasi lama sudah terpakai";
+        QTest::newRow("not a package") << -1 << false << false
+                                       << "File rilis bukan paket aplikasi dan modulnya yang utuh";
+    }
+
+    void installFailures()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, backupTaken);
+        QFETCH(bool, packed);
+        QFETCH(QString, reason);
+        installModules();
+        QVERIFY(offer("1.0.0.2", release(), "good",
+                      packed ? QJsonObject{{"modules",
+                                            QJsonObject{{"libloket_printing.so",
+                                                         QJsonObject{{"text", "new printing"}}}}}}
+                             : QJsonObject{{"packed", false}}));
+        setInstallStepFault([step](InstallStep at) {
+            return int(at) == step ? QStringLiteral("disk full") : QString();
+        });
+        QStringList taken;
+        if (backupTaken) {
+            // The minute may turn during the click: both minutes' names are taken.
+            const QDateTime now = ProgramNow();
+            for (const QDateTime &at : {now, now.addSecs(60)})
+                taken << programDir.filePath(backupFileName(at, "1.0.0.1", "loket"));
+            for (const QString &path : taken) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("taken") == 5);
+            }
+        }
+        DialogScript::queue(QMessageBox::Ok);
+        DialogScript::queue(QMessageBox::Ok);
+        click();
+        QCOMPARE(DialogScript::last().kind, DialogKind::Warning);
+        QCOMPARE(DialogScript::last().text, "Update Aplikasi GAGAL DIPASANG !!\r\n" + reason +
+                                                ".\r\nAplikasi tidak diganti.");
+        QCOMPARE(logCount("UPDATE GAGAL DIPASANG loket versi 1.0.0.2: " + reason.toLatin1()), 1);
+        QCOMPARE(logCount("UPDATE DITOLAK"), 0);
+        for (const QString &path : taken) {
+            QCOMPARE(readAll(path), QByteArray("taken"));
+            QFile::remove(path);
+        }
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), OldPrinting);
+        QCOMPARE(readAll(programDir.filePath("libloket_webpage.so")), OldWebPage);
+        for (const char *name : {"libloket_printing.so", "libloket_webpage.so"})
+            QFile::remove(programDir.filePath(name));
+        verifyUntouched();
+    }
+
+    // The program and its modules are one release: replaced together, the old ones kept beside
+    // them; an own module the release does not have goes with the old release.
+    void releaseWithItsModules_data()
+    {
+        QTest::addColumn<QJsonObject>("modules");
+        QTest::addColumn<QByteArray>("printing"); // "<missing>": taken away
+        QTest::addColumn<QByteArray>("webPage");
+        QTest::addColumn<QStringList>("kept");    // the backups, by their name's end
+        const QJsonObject printing{{"text", "new printing"}};
+        const QJsonObject webPage{{"text", QString::fromLatin1(OldWebPage)}};
+        QTest::newRow("printing module changed")
+            << QJsonObject{{"libloket_printing.so", printing}, {"libloket_webpage.so", webPage}}
+            << QByteArray("new printing") << OldWebPage
+            << QStringList{"_v.1.0.0.1_libloket_printing.so", "_v.1.0.0.1_libloket_webpage.so",
+                           "_v.1.0.0.1_loket"};
+        QTest::newRow("web-page module not in the release")
+            << QJsonObject{{"libloket_printing.so", printing}} << QByteArray("new printing")
+            << QByteArray("<missing>")
+            << QStringList{"_v.1.0.0.1_libloket_printing.so", "_v.1.0.0.1_libloket_webpage.so",
+                           "_v.1.0.0.1_loket"};
+        QTest::newRow("a module the installation lacks")
+            << QJsonObject{{"libloket_printing.so", printing},
+                           {"libloket_webpage.so", webPage},
+                           {"libloket_extra.so", QJsonObject{{"text", "extra"}}}}
+            << QByteArray("new printing") << OldWebPage
+            << QStringList{"_v.1.0.0.1_libloket_printing.so", "_v.1.0.0.1_libloket_webpage.so",
+                           "_v.1.0.0.1_loket"};
+    }
+
+    void releaseWithItsModules()
+    {
+        QFETCH(QJsonObject, modules);
+        QFETCH(QByteArray, printing);
+        QFETCH(QByteArray, webPage);
+        QFETCH(QStringList, kept);
+        installModules();
+        QVERIFY(offer("1.0.0.2", release(), "good", {{"modules", modules}}));
+        DialogScript::queue(QMessageBox::Ok);
+        click();
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(logCount("UPDATE SELESAI 1.0.0.2"), 1);
+        QCOMPARE(readAll(program), release());
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), printing);
+        QCOMPARE(readAll(programDir.filePath("libloket_webpage.so")), webPage);
+        if (modules.contains("libloket_extra.so"))
+            QCOMPARE(readAll(programDir.filePath("libloket_extra.so")), QByteArray("extra"));
+        QStringList backups;
+        for (const QString &name : programFolder()) {
+            if (name.contains("_v.1.0.0.1_"))
+                backups << name.mid(name.indexOf("_v."));
+        }
+        backups.sort();
+        QCOMPARE(backups, kept);
+        const QDir dir(programDir.path());
+        for (const QString &name : programFolder()) {
+            if (name.endsWith("_v.1.0.0.1_libloket_printing.so"))
+                QCOMPARE(readAll(dir.filePath(name)), OldPrinting);
+            if (name.endsWith("_v.1.0.0.1_libloket_webpage.so"))
+                QCOMPARE(readAll(dir.filePath(name)), OldWebPage);
+        }
+    }
+
+    // A new version that does not start: the old program and its modules come back, the lock
+    // is this copy's again before the box shows, and nothing of the release stays in temp.
+    void newVersionThatNeverStartsFallsBack_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("never confirms") << QByteArray("exec sleep 60\n");
+        QTest::newRow("ends at once") << QByteArray("exit 1\n");
+    }
+
+    void newVersionThatNeverStartsFallsBack()
+    {
+        QFETCH(QByteArray, body);
+        installModules();
+        QVERIFY(offer("1.0.0.2", release(body), "good",
+                      {{"modules", QJsonObject{{"libloket_printing.so",
+                                                QJsonObject{{"text", "new printing"}}},
+                                               {"libloket_extra.so",
+                                                QJsonObject{{"text", "extra"}}}}}}));
+        setUpdateConfirmWaitMs(1500);
+        QTemporaryDir lockDir;
+        SingleInstance running("loket-updater-test", lockDir.path(), lockDir.path());
+        QVERIFY(running.tryLock());
+        QVERIFY(running.listen());
+        running.releaseBeforeRestart();
+        bool otherCopyLocked = true;
+        qint64 holder = 0;
+        QStringList tempAtBox;
+        DialogScript::whileShown([&](const ShownDialog &shown) {
+            if (shown.text != FellBack)
+                return;
+            SingleInstance other("loket-updater-test", lockDir.path(), lockDir.path());
+            otherCopyLocked = other.tryLock();
+            holder = readAll(running.lockPath()).trimmed().toLongLong();
+            tempAtBox = QDir(home.filePath("temp")).entryList(QDir::Files);
         });
         DialogScript::queue(QMessageBox::Ok);
         DialogScript::queue(QMessageBox::Ok);
         click();
         QCOMPARE(DialogScript::last().kind, DialogKind::Warning);
-        QVERIFY(DialogScript::last().text.startsWith(QString(Refused) + "\r\n"));
-        QVERIFY(DialogScript::last().text.contains("disk full"));
-        QCOMPARE(logCount("UPDATE DITOLAK loket versi 1.0.0.2: "), 1);
-        verifyUntouched();
-    }
-
-    void newVersionThatNeverStartsFallsBack()
-    {
-        QVERIFY(offer("1.0.0.2", release("exec sleep 60\n")));
-        setUpdateConfirmWaitMs(1500);
-        DialogScript::queue(QMessageBox::Ok);
-        DialogScript::queue(QMessageBox::Ok);
-        click();
-        QCOMPARE(DialogScript::last().kind, DialogKind::Warning);
-        QCOMPARE(DialogScript::last().text,
-                 QString("Update Aplikasi GAGAL DIJALANKAN !!\r\nAplikasi versi sebelumnya "
-                         "dipakai kembali."));
+        QCOMPARE(DialogScript::last().text, QString(FellBack));
+        QVERIFY(!otherCopyLocked);
+        QCOMPARE(holder, QCoreApplication::applicationPid());
+        for (const char *name : {"loket", "loket.sig", "cvs.ini"})
+            QVERIFY2(!tempAtBox.contains(name), qPrintable(tempAtBox.join(", ")));
         QCOMPARE(readAll(program), OldProgram);
-        QCOMPARE(programFolder(), QStringList{"loket"});
+        QCOMPARE(readAll(programDir.filePath("libloket_printing.so")), OldPrinting);
+        QCOMPARE(readAll(programDir.filePath("libloket_webpage.so")), OldWebPage);
+        QCOMPARE(programFolder(),
+                 QStringList({"libloket_printing.so", "libloket_webpage.so", "loket"}));
         QCOMPARE(restarts, QStringList{QCoreApplication::applicationFilePath()});
         QCOMPARE(exitCode, 0);
         QCOMPARE(logCount("UPDATE SELESAI"), 0);
+        QCOMPARE(logCount("dipasang kembali"), 1);
+        verifyNoDownloadsLeft();
+        ClearBeforeRestartHandlers();
     }
 
     // The version file's end must not offer a second update while the release is to come.

@@ -1,5 +1,7 @@
 // The simulator's update folders: what each signature mode gives the client's own check, the
-// version file it writes or leaves out, the four partner accounts, and a world entry it refuses.
+// version file it writes or leaves out, the release packed with its modules, the four partner
+// accounts, and a world entry it refuses; and loket-sign-release, which packs and signs a
+// release as the client's updater takes it.
 
 #include "host/fileTransfer.h"
 #include "products/releaseSignature.h"
@@ -7,13 +9,25 @@
 
 #include "simFixture.h"
 #include "simReleaseKey.h"
+#include "testSupport.h"
 #include "vkunit/vkUtility.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ReleaseRefusal)
+
+namespace
+{
+
+QByteArray packedAlone(const QByteArray &program)
+{
+    return packRelease({QStringLiteral("loket"), program, {}});
+}
+
+} // namespace
 
 class TestSimUpdates : public QObject
 {
@@ -93,8 +107,8 @@ private slots:
                  QByteArray("Perbaikan struk, laporan"));
         QCOMPARE(readVersionFile(cvs, VersionSection, FileKey, NoFile), QByteArray("loket"));
         const QByteArray placed = fetch("loket");
-        QCOMPARE(placed.size(), release.size());
-        QCOMPARE(placed == release, mode != "altered");
+        QCOMPARE(placed.size(), packedAlone(release).size());
+        QCOMPARE(placed == packedAlone(release), mode != "altered");
         QByteArray signature = fetch("loket.sig");
         if (signature == "<missing>")
             signature.clear();
@@ -105,8 +119,14 @@ private slots:
     {
         QVERIFY(updateSet({{"version", "1.0.0.2"}, {"text", "rilis"}, {"cvs", false}}));
         QCOMPARE(fetch("cvs.ini"), QByteArray("<missing>"));
-        QCOMPARE(fetch("loket"), QByteArray("rilis"));
+        QCOMPARE(fetch("loket"), packedAlone("rilis"));
         QVERIFY(fetch("loket.sig") != "<missing>");
+
+        // A release file as it is, packed or not: signed as it goes out.
+        QVERIFY(updateSet({{"version", "1.0.0.2"}, {"text", "no package"}, {"packed", false}}));
+        QCOMPARE(fetch("loket"), QByteArray("no package"));
+        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "1.0.0.2", "no package", fetch("loket.sig")),
+                 ReleaseRefusal::None);
 
         QVERIFY(updateSet({{"cvs", "[application]\nversion=abc\n"}}));
         QCOMPARE(fetch("cvs.ini"), QByteArray("[application]\nversion=abc\n"));
@@ -124,9 +144,71 @@ private slots:
         // A folder the world leaves out offers this build: nothing to update.
         QCOMPARE(readVersionFile(fetch("cvs.ini", "TMA"), VersionSection, VersionKey, ""),
                  ProgramVersion());
-        QCOMPARE(fetch("loket_pqn", "PQN"), QByteArray("rilis pqn"));
-        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "2.0.0.0", "rilis pqn",
+        QCOMPARE(fetch("loket_pqn", "PQN"), packedAlone("rilis pqn"));
+        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "2.0.0.0", packedAlone("rilis pqn"),
                                fetch("loket_pqn.sig", "PQN")),
+                 ReleaseRefusal::None);
+    }
+
+    // The modules go into the release file beside the program, under one signature.
+    void releaseWithModules()
+    {
+        const QString module = local.filePath("module.so");
+        QFile file(module);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x7f" "ELF module") == 11);
+        file.close();
+        QVERIFY(updateSet(
+            {{"version", "1.0.0.3"},
+             {"text", "program"},
+             {"modules", QJsonObject{{"libloket_printing.so", QJsonObject{{"path", module}}},
+                                     {"libloket_webpage.so", QJsonObject{{"text", "web"}}}}}}));
+        const QByteArray placed = fetch("loket");
+        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "1.0.0.3", placed, fetch("loket.sig")),
+                 ReleaseRefusal::None);
+        const std::optional<ReleasePackage> package = unpackRelease(placed);
+        QVERIFY(package);
+        QCOMPARE(package->program, QByteArray("program"));
+        QCOMPARE(package->modules.size(), 2);
+        QCOMPARE(package->modules.at(0).name, QString("libloket_printing.so"));
+        QCOMPARE(package->modules.at(0).bytes, QByteArray("\x7f" "ELF module"));
+        QCOMPARE(package->modules.at(1).name, QString("libloket_webpage.so"));
+        QCOMPARE(package->modules.at(1).bytes, QByteArray("web"));
+    }
+
+    void signingTool()
+    {
+        const QString tool = testsupport::buildDir() + "/sim/loket-sign-release";
+        const QList<QPair<QString, QByteArray>> parts{{"loket", "#!/bin/sh\nexit 0\n"},
+                                                      {"libloket_printing.so", "printing"},
+                                                      {"libloket_webpage.so", "web page"}};
+        QStringList arguments{"1.0.0.7", local.filePath("release")};
+        for (const auto &[name, bytes] : parts) {
+            QFile file(local.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            arguments << file.fileName();
+        }
+        QCOMPARE(QProcess::execute(tool, arguments), 0);
+        QFile release(local.filePath("release"));
+        QVERIFY(release.open(QIODevice::ReadOnly));
+        const QByteArray packed = release.readAll();
+        QFile signature(local.filePath("release.sig"));
+        QVERIFY(signature.open(QIODevice::ReadOnly));
+        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "1.0.0.7", packed, signature.readAll()),
+                 ReleaseRefusal::None);
+        const std::optional<ReleasePackage> package = unpackRelease(packed);
+        QVERIFY(package);
+        QCOMPARE(package->programName, QString("loket"));
+        QCOMPARE(package->program, parts.at(0).second);
+        QCOMPARE(package->modules.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(package->modules.at(i).name, parts.at(i + 1).first);
+            QCOMPARE(package->modules.at(i).bytes, parts.at(i + 1).second);
+        }
+        // A release packed before is signed as it is, for another version.
+        QCOMPARE(QProcess::execute(tool, {"1.0.0.8", local.filePath("release")}), 0);
+        signature.close();
+        QVERIFY(signature.open(QIODevice::ReadOnly));
+        QCOMPARE(verifyRelease(SimReleasePublicKeyHex, "1.0.0.8", packed, signature.readAll()),
                  ReleaseRefusal::None);
     }
 
@@ -156,6 +238,17 @@ private slots:
             << QJsonObject{{"folder", "kavo_tuma"}, {"text", "x"}, {"signature", "bad"}};
         QTest::newRow("missing path")
             << QJsonObject{{"folder", "kavo_tuma"}, {"path", local.filePath("nowhere")}};
+        QTest::newRow("modules without a program")
+            << QJsonObject{{"folder", "kavo_tuma"},
+                           {"modules", QJsonObject{{"libloket_printing.so", QJsonObject{{"text", "x"}}}}}};
+        QTest::newRow("module without bytes")
+            << QJsonObject{{"folder", "kavo_tuma"},
+                           {"text", "x"},
+                           {"modules", QJsonObject{{"libloket_printing.so", QJsonObject()}}}};
+        QTest::newRow("module in a folder")
+            << QJsonObject{{"folder", "kavo_tuma"},
+                           {"text", "x"},
+                           {"modules", QJsonObject{{"../lib.so", QJsonObject{{"text", "x"}}}}}};
     }
 
     void refusedEntries()

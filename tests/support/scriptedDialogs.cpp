@@ -22,6 +22,7 @@ public:
     std::deque<DialogAnswer> dialogAnswers;
     QList<ShownMessage> messages;
     QList<ShownDialog> dialogs;
+    std::function<void(const ShownDialog &)> dialogSeen;
 
     quint8 messageBox(const MessageBoxContent &content) override
     {
@@ -79,6 +80,8 @@ public:
                              __FILE__, __LINE__);
         }
         dialogs << shown;
+        if (dialogSeen)
+            dialogSeen(shown);
         return shown.answer;
     }
 };
@@ -185,8 +188,14 @@ ShownDialog DialogScript::last()
     return script().dialogs.isEmpty() ? ShownDialog() : script().dialogs.last();
 }
 
+void DialogScript::whileShown(std::function<void(const ShownDialog &)> Seen)
+{
+    script().dialogSeen = std::move(Seen);
+}
+
 void DialogScript::clear()
 {
+    script().dialogSeen = {};
     script().dialogAnswers.clear();
     script().dialogs.clear();
 }

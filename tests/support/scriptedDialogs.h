@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Scripted message box and standard dialogs for tests.
 //
 // Including this header installs the script for the whole test program (before main), so
@@ -57,6 +59,8 @@ public:
     static int pending();
     static QList<ShownDialog> shown();
     static ShownDialog last();
+    // Runs Seen for each standard dialog while it is shown, before its answer goes back.
+    static void whileShown(std::function<void(const ShownDialog &)> Seen);
     static void clear();
 };
 
