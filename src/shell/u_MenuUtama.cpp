@@ -1345,8 +1345,7 @@ void TF_MenuUtama::timerIdleTimer()
 {
     // Nothing starts while an exchange, the window's own status work or collective work runs:
     // the lock would open over a waiting payment, or the sync would be reported but not run.
-    if (m_idleRunning || m_statusWork > 0 || TDM::exchangeRunning() || CollectiveWorkUnderWay() ||
-        cashierBusy())
+    if (m_idleRunning || m_statusWork > 0 || TDM::exchangeRunning() || CollectiveWorkUnderWay())
         return;
     if (IdleLockMinutes <= 2)
         IdleLockMinutes = 5;
@@ -1354,7 +1353,9 @@ void TF_MenuUtama::timerIdleTimer()
         return;
     m_idleRunning = true;
     Timer2->start();
-    if (CollectiveSyncPending) {
+    // The lock still comes over a box left open; the synchronisation's requests wait until no
+    // box or payment is up (the next idle lock).
+    if (CollectiveSyncPending && !cashierBusy()) {
         CollectiveSyncPending = false;
         const std::function<bool()> &routine = collectiveRoutine();
         if (routine && routine()) {

@@ -2,6 +2,7 @@
 // (with the collective synchronisation it hands over), the lock screen, "PENGUNCIAN SISTEM", the
 // logout dialog of the exit button and of the lock screen, and "SETTING KEAMANAN".
 
+#include "common/u_EMessage.h"
 #include "shell/menuBar.h"
 #include "shell/u_LockUSER.h"
 #include "shell/u_Logout.h"
@@ -233,27 +234,37 @@ private slots:
     void synchronisationThatDidNotRunStaysPending_data()
     {
         QTest::addColumn<bool>("registered");
-        QTest::newRow("no routine") << false;
-        QTest::newRow("routine did not run") << true;
+        QTest::addColumn<bool>("boxUp");
+        QTest::newRow("no routine") << false << false;
+        QTest::newRow("routine did not run") << true << false;
+        // Its requests wait for the cashier's box: the lock comes, the routine does not run.
+        QTest::newRow("a box is up") << true << true;
     }
 
     void synchronisationThatDidNotRunStaysPending()
     {
         QFETCH(bool, registered);
+        QFETCH(bool, boxUp);
         if (registered) {
-            TF_MenuUtama::setCollectiveRoutine([this] {
+            TF_MenuUtama::setCollectiveRoutine([this, boxUp] {
                 ++syncRuns;
-                return false;
+                return boxUp; // one that would run, under a box
             });
         }
         CollectiveSyncPending = true;
         TF_MenuUtama *w = make();
+        TF_EMessage box;
+        if (boxUp) {
+            box.MessageCode = "U02:I-TR:10";
+            box.open();
+        }
         idleFor(5);
         const int mark = fx.mark();
         const auto unlock = unlockWith();
         w->timerIdleTimer();
+        box.hide();
         QVERIFY(unlock->ran());
-        QCOMPARE(syncRuns, registered ? 1 : 0);
+        QCOMPARE(syncRuns, registered && !boxUp ? 1 : 0);
         QVERIFY(CollectiveSyncPending);
         QCOMPARE(fx.management("510", mark).size(), 0);
     }
