@@ -39,7 +39,7 @@ void TListScreen::buildProductList(std::function<void(int)> Changed)
     cbxProduk = named(new QComboBox(this), "cbxProduk");
     cbxProduk->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbxProduk->setMinimumContentsLength(30);
-    showItemCodesBeside(cbxProduk);
+    showCodesInColumn(cbxProduk);
     connect(cbxProduk, &QComboBox::activated, this,
             [this, Changed](int Index) { guarded([Changed, Index] { Changed(Index); })(); });
 }

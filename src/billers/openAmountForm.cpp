@@ -48,7 +48,7 @@ TOpenAmountForm::TOpenAmountForm(const Twin &Twin, QWidget *parent)
     grid->setContentsMargins(8, TWorkFormHeader::DefaultHeight + 6, 8, 46);
 
     cbxProduct = named(new QComboBox(this), "cbxProduct");
-    widgetkit::showItemCodesBeside(cbxProduct);
+    widgetkit::showCodesInColumn(cbxProduct);
     txtIdpel = named(new QLineEdit(this), "txtIdpel");
     txtIdpel->setMaxLength(NumberLength);
     // Enter runs the inquiry action; the screen adds its own rule for what may be typed.

@@ -307,7 +307,7 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
         for (const QByteArray &item : labour::provinceList())
             cbxProvinsi->addItem(QString::fromLatin1(item));
         cbxProvinsi->setCurrentIndex(-1);
-        showItemCodesBeside(cbxProvinsi);
+        showCodesInColumn(cbxProvinsi);
         cbxKota = named(new QComboBox(GroupBox6), "cbxKota");
         cbxcabang = named(new QComboBox(GroupBox6), "cbxcabang");
         Memo1 = named(new QPlainTextEdit(GroupBox6), "Memo1");

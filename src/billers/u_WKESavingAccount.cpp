@@ -150,7 +150,7 @@ Tf_SavingAccount::Tf_SavingAccount(QWidget *parent)
     for (QComboBox *list : {cbxProvinsi, cbxKabupaten, cbxKecamatan, cbxDesa}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(24);
-        showItemCodesBeside(list);
+        showCodesInColumn(list);
     }
     txtAlamat = named(new QPlainTextEdit(grpAlamat), "txtAlamat");
     txtAlamat->setTabChangesFocus(true);

@@ -38,7 +38,7 @@ constexpr char EmptyText[] = "KOLEKTOR / ID PELANGGAN / JENIS PRODUK MASIH KOSON
 Tf_KolektifPDAM::Tf_KolektifPDAM(QWidget *parent) : TCollectiveListForm(parent, Category)
 {
     cbxProduk = named(new QComboBox(grpTambahAnggota), "cbxProduk");
-    widgetkit::showItemCodesBeside(cbxProduk);
+    widgetkit::showCodesInColumn(cbxProduk);
     memberEntryGrid()->addWidget(new QLabel(QStringLiteral("PRODUK"), grpTambahAnggota), 2, 0);
     memberEntryGrid()->addWidget(cbxProduk, 2, 1);
     connect(cbxProduk, &QComboBox::currentIndexChanged, this,

@@ -55,7 +55,7 @@ ContributionPanel::ContributionPanel(QWidget *Parent, QGridLayout *Grid, int Row
     province->setCurrentIndex(-1);
     jobLocation = named(new QComboBox(Parent), Names.jobLocation);
     for (QComboBox *list : {province, jobLocation})
-        widgetkit::showItemCodesBeside(list);
+        widgetkit::showCodesInColumn(list);
     jobType = named(new QLineEdit(Parent), Names.jobType);
     jobType->setMaxLength(JobTypeLength);
     guardTypedText(jobType, QStringLiteral("Jenis Pekerjaan"), Report);

@@ -75,16 +75,6 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &text = QStr
 // "3201010101..."); a column is never made narrower.
 void fitColumn(QTableWidget *grid, int column, const QString &text);
 
-// A drop-down whose items are "NAME<blanks>CODE" shows each code in one column just beside the
-// longest name, instead of wherever the blanks leave it; the items' texts (and the codes read
-// from their ends) stay as they are.
-void showItemCodesBeside(QComboBox *list);
-// An item's name and code as such a drop-down shows them (the code after a run of blanks at the
-// end); without one the text, trimmed, and no code.
-std::pair<QString, QString> itemNameAndCode(const QString &item);
-// Where such a drop-down's codes start, from the left of an item; -1 for another list.
-int itemCodeColumn(const QComboBox *list);
-
 // From now on no drop-down of the application changes its choice under a passing mouse wheel:
 // one without focus lets the wheel go to what holds it (a form scrolls on), and the wheel no
 // longer gives a drop-down focus. One that has focus (clicked or tabbed into) still takes it.

@@ -84,14 +84,14 @@ private slots:
                                                   "PAPUA BARAT" + region + "92"};
     }
 
-    // A drop-down whose items end in a code after blanks shows each code in one column just
-    // beside the longest name, not wherever the blanks leave it; the items' texts stay whole.
+    // A drop-down whose items end in a code after blanks shows the codes in one column, not
+    // wherever the blanks leave them; the items' texts stay whole.
     void itemCodesStandBesideTheNames()
     {
         QFETCH(QStringList, items);
         QComboBox list;
         list.addItems(items);
-        widgetkit::showItemCodesBeside(&list);
+        widgetkit::showCodesInColumn(&list);
         list.resize(600, 24);
         list.show();
         list.showPopup();
@@ -106,39 +106,39 @@ private slots:
         QStringList codes;
         for (int i = 0; i < list.count(); ++i) {
             QCOMPARE(list.itemText(i), items[i]);
-            const auto [name, code] = widgetkit::itemNameAndCode(items[i]);
-            QVERIFY(items[i].startsWith(name) && items[i].endsWith(code) && !code.isEmpty());
+            const auto [name, code] = widgetkit::nameAndCode(items[i]);
+            QVERIFY(items[i].startsWith(name) && items[i].trimmed().endsWith(code) &&
+                    !code.isEmpty());
             widest = std::max(widest, metrics.horizontalAdvance(name));
             codes << code;
         }
         QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
-        const int column = widgetkit::itemCodeColumn(&list);
-        QVERIFY2(column > widest && column < widest + 12 * metrics.averageCharWidth(),
-                 qPrintable(QStringLiteral("codes at %1, names %2 wide").arg(column).arg(widest)));
 
-        // Where each row's code is drawn: the first ink after the longest name.
+        // Where each row's code ends: the last ink of the row, one column for every row, and
+        // the row no wider than its name and code (not the blanks between them).
         const qreal ratio = shot.devicePixelRatio();
-        QList<int> inkAt;
+        QList<int> inkEnd;
         for (int i = 0; i < list.count(); ++i) {
             const QRect row = view->visualRect(list.model()->index(i, 0));
             const QColor paper = shot.pixelColor(int((row.left() + 1) * ratio),
                                                  int(row.center().y() * ratio));
             int found = -1;
-            // From halfway along the gap the names leave before the codes.
-            const int from = column - metrics.horizontalAdvance(QStringLiteral("  "));
-            for (int x = row.left() + from; x < row.right() && found < 0; ++x) {
+            for (int x = std::min(row.right(), view->viewport()->width() - 1);
+                 x > row.left() + widest && found < 0; --x) {
                 for (int y = row.top() + 1; y < row.bottom() && found < 0; ++y) {
                     const QColor c = shot.pixelColor(int(x * ratio), int(y * ratio));
                     if (qAbs(c.lightness() - paper.lightness()) > 80)
                         found = x - row.left();
                 }
             }
-            inkAt << found;
+            inkEnd << found;
+            QVERIFY(list.itemDelegate()->sizeHint(QStyleOptionViewItem(), list.model()->index(i, 0))
+                        .width() < metrics.horizontalAdvance(items[i]));
         }
-        for (int x : inkAt)
-            QVERIFY2(x >= column - 1 && x <= column + 4 && qAbs(x - inkAt.first()) <= 2,
-                     qPrintable(QStringLiteral("codes drawn at %1, column %2")
-                                    .arg(QString::number(x), QString::number(column))));
+        for (int x : inkEnd)
+            QVERIFY2(x > widest && qAbs(x - inkEnd.first()) <= 2,
+                     qPrintable(QStringLiteral("codes end at %1, names %2 wide")
+                                    .arg(QString::number(x), QString::number(widest))));
         list.hidePopup();
     }
 
