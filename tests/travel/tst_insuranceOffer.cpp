@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -212,6 +213,48 @@ private slots:
         const QByteArrayList log = fx.activity();
         const QByteArray first = "Payment id." + Booking + " pc.900011 1";
         QVERIFY(log.contains(first));
+        QVERIFY(log.contains("Payment Resp id." + Booking + " pc.900011 3 0.0210 3.180000 39.00"));
+    }
+
+    // In the ticket's journal, begun with the policies as its units after the ticket's: the
+    // purchases are those units, the journal closed after the last; the log still counts them
+    // from 1.
+    void inTheTicketsJournal()
+    {
+        InsuredPassengers = Entries;
+        const int mark = fx.mark();
+        const QList<PaymentUnit> policies = policyUnits();
+        QCOMPARE(policies.size(), 3);
+        auto journal = std::make_unique<PaymentJournal>(paymentJournalRoot(),
+                                                        [] { return testsupport::FixedNow; });
+        PaymentUnit ticket;
+        ticket.number = 1;
+        ticket.key = {"307331", Booking};
+        ticket.amount = 187500;
+        QVERIFY(journal->begin("KASIR1", "LKT00001", "T1", 0, QList<PaymentUnit>{ticket} + policies));
+        UnitResult paid;
+        paid.state = UnitState::Paid;
+        QVERIFY(journal->record(1, paid));
+        const QString path = journal->path();
+        PayingForm form;
+        form.show();
+        buyTravelInsurance(&form, NewerTrainInsurance, std::move(journal));
+
+        QCOMPARE(purchases(mark).size(), 3);
+        QVERIFY(PaymentJournal::leftOpen(paymentJournalRoot()).isEmpty());
+        const QList<JournalUnit> day =
+            PaymentJournal::dayUnits(paymentJournalRoot(), testsupport::FixedNow.date());
+        QCOMPARE(day.size(), 4);
+        const QByteArrayList names{"", "BUDI SANTOSO", "SITI AMINAH", "AGUS SALIM"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(day[i].number, i + 1);
+            QCOMPARE(int(day[i].result.state), int(UnitState::Paid));
+            QCOMPARE(day[i].name, names[i]);
+        }
+        QCOMPARE(day[3].key.customerId, Booking + "/3");
+        QVERIFY(!QFile::exists(path)); // one journal, closed under its finished name
+        const QByteArrayList log = fx.activity();
+        QVERIFY(log.contains("Payment id." + Booking + " pc.900011 1"));
         QVERIFY(log.contains("Payment Resp id." + Booking + " pc.900011 3 0.0210 3.180000 39.00"));
     }
 
