@@ -1,7 +1,8 @@
 // LAKU PANDAI walked through the built program on the demo world: KASIR01 opens a savings
 // account with the customer's data, the four region lists, a PNG ID photo and a 1700 x 1700 face
 // photo; deposits into and withdraws from the new account, the cash to hand out named; sends a
-// transfer to the demo account at another bank; and logs out.
+// transfer to the demo account at another bank; and logs out. Then a deposit without an answer,
+// of unknown outcome, not sent again on a fresh check.
 
 #include "demoRun.h"
 
@@ -32,6 +33,22 @@ QString picture(const QTemporaryDir &Dir, const QString &Name, int Side, const c
     const QString path = Dir.filePath(Name);
     image.save(path, Format);
     return path;
+}
+
+const QByteArray Demo = "1234567890"; // SITI AMINAH at the partner bank
+
+// A check of the demo account on a page ("Setor", "Tarik"), then its pay button.
+QStringList checkAndPay(const QString &Page, const QString &Amount, bool Otp)
+{
+    const QString check = Page == QLatin1String("Tarik") ? QStringLiteral("btnCekRektarik")
+                                                         : "btnCekRek" + Page;
+    QStringList steps{"type " + S + "txtNorek" + Page + " " + QString::fromLatin1(Demo),
+                      "type " + S + "txtNominal" + Page + " " + Amount, "click " + S + check,
+                      "wait " + S + "txtInfo" + Page + " SITI AMINAH",
+                      "type " + S + "txtPin" + Page + " 975310"};
+    if (Otp)
+        steps << "type " + S + "txtPinOTP 654321";
+    return steps << "click " + S + "btnBayar" + Page;
 }
 
 int boxesHolding(const QByteArrayList &Boxes, const QByteArray &Text)
@@ -172,6 +189,52 @@ private slots:
                 QVERIFY2(!line.contains(secret), line.constData());
         }
         qInfo("walk took %lld ms", clock.elapsed());
+    }
+
+    void unknownPaymentsAreNotSentAgain_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<bool>("answered"); // an answer came, not this payment's
+        QTest::newRow("deposit without an answer")
+            << "Setor" << "100000"
+            << QJsonObject{{"code", "180000"}, {"product", "770021"}, {"no_answer", true}}
+            << false;
+    }
+
+    // A payment of unknown outcome is not sent again: the fresh check goes, the payment on it
+    // shows the held text. No receipt, no end box, no cash named to hand out.
+    void unknownPaymentsAreNotSentAgain()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, amount);
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, answered);
+        fault.insert("count", 1);
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change = [&](QJsonObject &World) {
+                     World.insert("faults", QJsonArray{fault});
+                 }}),
+                 qPrintable(run.errorString()));
+        QStringList steps = run.loginSteps() + QStringList{"menu actLPSavingAccount"};
+        steps << "tab " + S + "PageControl1 " + (page == "Setor" ? "SETOR TUNAI" : "TARIK TUNAI");
+        for (int round = 0; round < 2; ++round)
+            steps << checkAndPay(page, amount, page == "Tarik") << "answer Ya" << "answer OK";
+        QVERIFY2(run.walk(steps, 30000), qPrintable(run.errorString()));
+
+        QByteArrayList codes;
+        for (const QJsonObject &r : run.requests(0, Demo))
+            codes << SimFixture::field(r, 3);
+        QCOMPARE(codes, (QByteArrayList{"380000", "180000", "380000"}));
+        const QByteArrayList boxes = run.boxes();
+        QCOMPARE(boxesHolding(boxes, "PEMBAYARAN TIDAK DIKIRIM"), 1);
+        QCOMPARE(boxesHolding(boxes, "TRANSAKSI SELESAI"), 0);
+        QCOMPARE(boxesHolding(boxes, "SERAHKAN UANG TUNAI"), 0);
+        QCOMPARE(run.printedJobs().size(), 0);
+        QCOMPARE(run.activity().join('\n').contains(
+                     "[Conn S/W] Answer does not match the request 180000"),
+                 answered);
     }
 };
 

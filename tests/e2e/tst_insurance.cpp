@@ -1,12 +1,14 @@
 // BPJS KESEHATAN and ASURANSI walked through the built program on the demo world: a health
 // contribution for three months for a VA whose host asks for a phone number, then a stand-alone
-// travel insurance bought for one person at the demo point's premium.
+// travel insurance bought for one person at the demo point's premium; and a purchase without an
+// answer that no second BELI sends again, before and after a restart.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTest>
 
 namespace
@@ -18,6 +20,23 @@ const QByteArray Va = "0001234500033";
 const QByteArray Phone = "081399998888";
 const QByteArray Ktp = "3201010101900077";
 const QByteArray Mobile = "081277776666";
+
+// One BELI for a KTP on a fresh screen, up to its confirmation answered.
+QStringList purchase(const QByteArray &Id)
+{
+    return {"click " + Insurance + "buClear", "type " + Insurance + "txtNama RINA LESTARI",
+            "type " + Insurance + "txtNoKtp " + QString::fromLatin1(Id),
+            "type " + Insurance + "txtNoHp " + QString::fromLatin1(Mobile),
+            "click " + Insurance + "btnBeli", "answer Ya"};
+}
+
+int boxesHolding(const QByteArrayList &Boxes, const QByteArray &Text)
+{
+    int n = 0;
+    for (const QByteArray &box : Boxes)
+        n += box.contains(Text) ? 1 : 0;
+    return n;
+}
 
 } // namespace
 
@@ -77,6 +96,53 @@ private slots:
             done += box.contains("TRANSAKSI SELESAI") ? 1 : 0;
         QCOMPARE(done, 2);
         qInfo("walk took %lld ms", clock.elapsed());
+    }
+
+    void unknownPurchaseIsNotSentAgain_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<bool>("answered"); // an answer came, not this purchase's
+        QTest::newRow("without an answer") << QJsonObject{{"no_answer", true}} << false;
+    }
+
+    // A purchase of unknown outcome is held: the next BELI for that KTP shows the held text with
+    // OK only and sends nothing, in the same run and after a restart.
+    void unknownPurchaseIsNotSentAgain()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, answered);
+        fault.insert("code", "180000");
+        fault.insert("customer", QString::fromLatin1(Ktp));
+        fault.insert("count", 1);
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change = [&](QJsonObject &World) {
+                     World.insert("faults", QJsonArray{fault});
+                 }}),
+                 qPrintable(run.errorString()));
+        const QStringList screen = purchase(Ktp);
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actAsuransi"} + screen +
+                              QStringList{"answer OK", // unknown
+                                          "click " + Insurance + "btnBeli", "answer Ya",
+                                          "answer OK"}, // held
+                          30000),
+                 qPrintable(run.errorString()));
+        QVERIFY(run.kill());
+        QVERIFY2(run.walk(run.loginSteps() + QStringList{"menu actAsuransi"} + screen +
+                              QStringList{"answer OK"},
+                          30000),
+                 qPrintable(run.errorString()));
+
+        QCOMPARE(run.requests(0, Ktp).size(), 1);
+        QCOMPARE(run.ledger().size(), 1); // the host booked it
+        const QByteArrayList boxes = run.boxes();
+        QCOMPARE(boxesHolding(boxes, "STATUS TRANSAKSI BELUM DIKETAHUI"), 1);
+        QCOMPARE(boxesHolding(boxes, "PEMBAYARAN TIDAK DIKIRIM"), 2);
+        QCOMPARE(boxesHolding(boxes, "TRANSAKSI SELESAI"), 0);
+        QCOMPARE(boxesHolding(boxes, "LANJUTKAN"), 0);
+        QCOMPARE(run.printedJobs().size(), 0);
+        QCOMPARE(run.activity().join('\n').contains(
+                     "[Conn S/W] Answer does not match the request 180000"),
+                 answered);
     }
 };
 
