@@ -263,7 +263,6 @@ PaymentRules Tf_Telkomunikasi::runRules()
 {
     PaymentRules rules = paymentRules({ReceiptForm::MainOnly, ReceiptFlagRule::One});
     rules.sheets = false;
-    rules.refreshBalanceEachUnit = true;
     rules.notPaid = [this](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {
         const QByteArray text =
             ReplaceAll(rowFailureText(Request.customer, Outcome, ReceiptForm::MainOnly), "|", "\r");

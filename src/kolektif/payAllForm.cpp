@@ -129,14 +129,16 @@ public:
                                    Progress(Now);
                            });
         m_form.showResult(index, Result);
+        m_form.afterMember(UnitState::Paid);
     }
 
     // A row is asked again before it is paid: its "sent" line waits for the payment itself.
     bool asksBeforePaying() const override { return true; }
 
-    void notPaid(const PaymentUnit &Unit, const UnitResult &) override
+    void notPaid(const PaymentUnit &Unit, const UnitResult &Result) override
     {
         m_outcomes.remove(Unit.number);
+        m_form.afterMember(Result.state);
     }
 
     // The outcome of the unit paid last.
@@ -534,7 +536,11 @@ void TPayAllForm::btnBayarKolektifClick()
             [&](const UnitOutcome &U) { return !payer.touched().contains(U.unit.number); });
         summarise(*m_lastRun);
     }
-    PaymentByRules(core(), billPaymentRules()).afterRun(false);
+}
+
+void TPayAllForm::afterMember(UnitState State)
+{
+    PaymentByRules(core(), billPaymentRules()).afterUnit(State);
 }
 
 void TPayAllForm::summarise(const PaymentRunReport &Report)

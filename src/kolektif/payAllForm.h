@@ -154,6 +154,8 @@ private:
     void showSum();
     void showResult(int Index, const UnitResult &Result);
     void summarise(const PaymentRunReport &Report);
+    // After a member stands as State: the balance, where the host may have taken its money.
+    void afterMember(UnitState State);
     void selectAndEcho();
 
     Family m_family;

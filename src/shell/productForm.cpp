@@ -377,6 +377,9 @@ PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Bu
     if (button)
         button->setEnabled(false);
     const PaymentOutcome outcome = journaledPay(Request, Rules);
+    // The host may hold the money: the panel says what it holds before the screen's box.
+    if (outcome.unknown())
+        PaymentByRules(m_core, Rules).afterUnknown();
     if (button)
         button->setEnabled(wasEnabled);
     return outcome;

@@ -124,16 +124,32 @@ void PaymentByRules::afterPaid()
         m_rules.showEnd();
 }
 
-void PaymentByRules::afterPaidUnit()
+void PaymentByRules::afterUnit(UnitState State)
 {
-    if (m_rules.refreshBalance && m_rules.refreshBalanceEachUnit)
-        m_core.ports().refreshBalance();
+    switch (State) {
+    case UnitState::Paid:
+        // Where every printed sheet refreshed it, the paid unit's balance is shown already.
+        if (m_rules.refreshBalance && !m_rules.refreshBalanceEachSheet)
+            m_core.ports().refreshBalance();
+        break;
+    case UnitState::Sent:
+    case UnitState::Unknown:
+        afterUnknown();
+        break;
+    case UnitState::Refused:
+    case UnitState::NotSent:
+        break;
+    }
+}
+
+void PaymentByRules::afterUnknown()
+{
+    // Whatever the rules put off until later steps: those follow a paid payment only.
+    m_core.ports().refreshBalance();
 }
 
 void PaymentByRules::afterRun(bool EveryUnitPaid)
 {
-    if (m_rules.refreshBalance && !m_rules.refreshBalanceEachUnit)
-        m_core.ports().refreshBalance();
     if (EveryUnitPaid && m_rules.endText && m_rules.showEnd)
         m_rules.showEnd();
 }

@@ -20,13 +20,14 @@ struct PaymentRules {
     bool sheets = false;
     // What "|" becomes in the box of a sheet that did not come.
     QByteArray sheetLineBreak = "\r\n";
-    // After a paid payment: the balance refreshed and the end text ("TRANSAKSI SELESAI") shown.
-    // A run does both once at its end, the end text only when every unit was paid.
+    // After a paid payment: the balance refreshed and the end text ("TRANSAKSI SELESAI") shown;
+    // after one of unknown outcome the balance too, for the host may have taken the money. A
+    // run refreshes after each unit paid (its receipts done) or of unknown outcome, and shows
+    // the end text at its end, when every unit was paid.
     bool refreshBalance = true;
     bool endText = true;
-    // A run refreshes the balance after each paid unit's receipts instead of once at its end.
-    bool refreshBalanceEachUnit = false;
-    // The balance refreshed after every printed receipt sheet, the payment's own included.
+    // The balance refreshed after every printed receipt sheet, the payment's own included (a
+    // paid unit is then not refreshed again).
     bool refreshBalanceEachSheet = false;
     // False where the host's text is shown instead of a receipt: nothing is printed.
     bool printReceipt = true;
@@ -84,11 +85,12 @@ public:
     QByteArray finish(const PaymentOutcome &Payment, const TPaymentRequest &Request);
     // What follows a paid single payment.
     void afterPaid();
-    // What follows a paid unit of a run, after its receipts: the balance where the rules
-    // refresh it unit by unit.
-    void afterPaidUnit();
-    // What follows a run: the balance (unless refreshed unit by unit), and the end text when
-    // every unit was paid.
+    // What follows a unit of a run once it stands as State (a paid one after its receipts): the
+    // balance, when the host may have taken its money (paid, or of unknown outcome).
+    void afterUnit(UnitState State);
+    // What follows a payment of unknown outcome: the balance, on every screen.
+    void afterUnknown();
+    // What follows a run: the end text when every unit was paid.
     void afterRun(bool EveryUnitPaid);
     // A payment that was not accepted: the rules' box. Gives the text shown.
     QByteArray notPaid(const TPaymentRequest &Request, const PaymentOutcome &Payment);

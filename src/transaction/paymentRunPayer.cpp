@@ -78,8 +78,10 @@ UnitResult unitResultOf(const PaymentOutcome &Outcome, bool WithSheets)
     return r;
 }
 
-void CoreUnitPayer::notPaid(const PaymentUnit &Unit, const UnitResult &)
+void CoreUnitPayer::notPaid(const PaymentUnit &Unit, const UnitResult &Result)
 {
+    // The panel shows what the host holds before the box is read.
+    m_payment.afterUnit(Result.state);
     m_payment.notPaid(request(Unit), m_outcomes.value(Unit.number));
     m_outcomes.remove(Unit.number);
 }
@@ -95,7 +97,7 @@ void CoreUnitPayer::complete(const PaymentUnit &Unit, UnitResult &Result,
                            if (Progress)
                                Progress(Result);
                        });
-    m_payment.afterPaidUnit();
+    m_payment.afterUnit(UnitState::Paid);
 }
 
 void CoreUnitPayer::finish(const PaymentRunReport &Report)

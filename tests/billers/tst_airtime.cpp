@@ -252,10 +252,11 @@ void TestAirtime::purchase_data()
                                                   << 0 << QByteArray("DITOLAK\r\nHOST") << false;
     QTest::newRow("WIFI ID, refused without one") << QByteArray("WIFI ID") << Number << refusedBare
                                                   << 0 << Failure << false;
+    // Of unknown outcome: the host may hold the money, so the balance is asked.
     QTest::newRow("WIFI ID, no answer") << QByteArray("WIFI ID") << Number << noAnswer << 0
-                                        << wifiUnknown << false;
+                                        << wifiUnknown << true;
     QTest::newRow("WIFI ID, cut") << QByteArray("WIFI ID") << Number << cut << 0 << wifiUnknown
-                                  << false;
+                                  << true;
     QTest::newRow("TELKOMSEL, accepted") << QByteArray("TELKOMSEL") << Number << none << 0
                                          << QByteArray() << true;
     QTest::newRow("TELKOMSEL, 16") << QByteArray("TELKOMSEL") << Pending << none << 0
@@ -266,9 +267,9 @@ void TestAirtime::purchase_data()
     QTest::newRow("TELKOMSEL, refused without one")
         << QByteArray("TELKOMSEL") << Number << refusedBare << 0 << Failure << false;
     QTest::newRow("TELKOMSEL, no answer") << QByteArray("TELKOMSEL") << Number << noAnswer << 0
-                                          << unknownOutcomeText(Number) << false;
+                                          << unknownOutcomeText(Number) << true;
     QTest::newRow("TELKOMSEL, cut") << QByteArray("TELKOMSEL") << Number << cut << 0
-                                    << unknownOutcomeText(Number) << false;
+                                    << unknownOutcomeText(Number) << true;
 }
 
 void TestAirtime::purchase()

@@ -197,8 +197,9 @@ void TestMultipayment::mainRoad()
                             " " + QByteArray::number(SimFixture::field(r, 4).toLongLong()) + " " +
                             SimFixture::field(r, 18));
     }
-    QCOMPARE(order, (QByteArrayList{"180000 1 155000 0001", "180000 4 247500 0001",
-                                    "180000 5 87000 0001", "admin 200"}));
+    // The balance after each unit.
+    QCOMPARE(order, (QByteArrayList{"180000 1 155000 0001", "admin 200", "180000 4 247500 0001",
+                                    "admin 200", "180000 5 87000 0001", "admin 200"}));
     const QList<testsupport::PrintedJob> jobs = fx.printedJobs();
     QCOMPARE(jobs.size(), 3);
     const QByteArrayList ids{Budi, Toko, Hadi};
@@ -489,7 +490,9 @@ void TestMultipayment::faults()
     for (const QJsonObject &r : sent(mark, "170000"))
         asked << SimFixture::field(r, 120);
     QCOMPARE(asked, sheets);
-    QCOMPARE(fx.management("200", mark).size(), 1);
+    // The balance after each unit paid (its sheets done) or of unknown outcome.
+    const bool unknown = QByteArray(QTest::currentDataTag()) == "booked and never answered";
+    QCOMPARE(fx.management("200", mark).size(), paid || unknown ? 2 : 1);
     QCOMPARE(form->sgPerorangan->rowCount(), 0);
 }
 

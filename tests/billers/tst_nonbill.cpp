@@ -369,7 +369,8 @@ void TestNonBill::adviceRefused()
     QCOMPARE(shownTexts(), shown);
     QCOMPARE(fx.transactions("180000", mark).size(), number.size() < 11 ? 0 : 1);
     QCOMPARE(form->txtManualAdvice->text(), QString());
-    QVERIFY(fx.management("200", mark).isEmpty());
+    // An advice of unknown outcome may have taken the money: the balance is asked.
+    QCOMPARE(fx.management("200", mark).size(), noAnswer ? 1 : 0);
 }
 
 QTEST_MAIN(TestNonBill)

@@ -297,7 +297,8 @@ void TestPlnPostpaid::mainRoad()
             QVERIFY2(jobs[j].bytes.contains(m), qPrintable(QString("job %1: %2").arg(j).arg(m)));
         QVERIFY(jobs[j].bytes.contains("ASLI"));
     }
-    QCOMPARE(fx.management("200", paid).size(), 1);
+    // The balance after each paid customer's receipts.
+    QCOMPARE(fx.management("200", paid).size(), 3);
 
     QByteArrayList expected;
     for (const QByteArray &id : Customers) {
@@ -579,7 +580,8 @@ void TestPlnPostpaid::faultOnTheSecondPayment()
 
     for (const QByteArray &customer : Customers)
         QCOMPARE(payments(mark, customer).size(), 1);
-    QCOMPARE(fx.management("200", mark).size(), 1);
+    // The balance after each customer paid or of unknown outcome.
+    QCOMPARE(fx.management("200", mark).size(), unknown > 0 ? 3 : 2);
     QCOMPARE(form->sgPerorangan->rowCount(), 0);
     // The journal holds the second customer with its outcome, never as paid.
     const QList<JournalUnit> day =

@@ -285,7 +285,8 @@ void TestPlnPostpaidDetail::noAnswerIsUnknown()
     pay(120000, {MessageButton::Ya, MessageButton::OK});
     QCOMPARE(shownTexts(), (QByteArrayList{Confirmation, unknownOutcomeText(Customers[0])}));
     QCOMPARE(fx.transactions("170000", mark).size(), 0);
-    QCOMPARE(fx.management("200", mark).size(), 0);
+    // The host may hold the money: the balance is asked all the same.
+    QCOMPARE(fx.management("200", mark).size(), 1);
     QCOMPARE(fx.printedJobs().size(), 0);
     QVERIFY(form->paymentTemplate().isEmpty());
     // Nothing left to pay on.

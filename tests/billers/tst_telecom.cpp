@@ -638,8 +638,8 @@ void TestTelecom::faultOnTheSecondPayment()
 
     for (const QByteArray &customer : Customers)
         QCOMPARE(payments(mark, customer).size(), 1);
-    // The balance after each paid row only.
-    QCOMPARE(fx.management("200", mark).size(), 2);
+    // The balance after each row paid or of unknown outcome.
+    QCOMPARE(fx.management("200", mark).size(), unknown > 0 ? 3 : 2);
     QCOMPARE(form->sgPerorangan->rowCount(), 0);
     const QList<JournalUnit> day = PaymentJournal::dayUnits(paymentJournalRoot(), FixedNow.date(),
                                                             PaymentUnitKey{Telkom, Customers[1]});

@@ -263,7 +263,7 @@ void TestPayAllPln::checkpointStopsBeforeTheFifthRow()
     const QByteArrayList summary = summaryLines(form);
     QCOMPARE(summary.value(4), "CETAK SUKSES :      4 Lbr      Rp.      " + grouped(four) + ",-");
     QCOMPARE(summary.value(7), "TOTAL        :      4 Lbr      Rp.      " + grouped(four) + ",-");
-    QCOMPARE(fx.management("200", mark).size(), 1); // the balance, also after a stop
+    QCOMPARE(fx.management("200", mark).size(), 4); // after each paid row, none at the stop
 
     // A second run pays rows 5 to 7 only.
     MessageScript::clear();

@@ -157,6 +157,7 @@ private slots:
     void singleAndRunAlike();
     void missingSheetText_data();
     void missingSheetText();
+    void balanceUnitByUnit_data();
     void balanceUnitByUnit();
 };
 
@@ -257,10 +258,12 @@ void TestPaymentRules::singleAndRunAlike()
     QCOMPARE(printed(run.prints), printed(single.prints));
     QCOMPARE(run.log, single.log);
     QCOMPARE(run.shown, single.shown);
-    // A single payment refreshes the balance after a paid payment; a run once at its end,
-    // whatever its units gave.
+    // A single payment refreshes the balance after a paid payment (after one of unknown
+    // outcome the screens' base does); a run after each unit paid or of unknown outcome, and
+    // not again at its end.
+    const bool unknown = QByteArray(QTest::currentDataTag()) == "no answer";
     QCOMPARE(single.refreshes, paid ? 1 : 0);
-    QCOMPARE(run.refreshes, 1);
+    QCOMPARE(run.refreshes, paid || unknown ? 1 : 0);
     // Nothing sent: the bill stays payable; anything sent: spent.
     QCOMPARE(left, variant == int(Variant::RepackFails) ? Template : QByteArray());
 }
@@ -314,15 +317,34 @@ public:
 
 } // namespace
 
-// Rules that refresh unit by unit: after each paid unit's receipt, none for a refused one and
-// none more at the run's end.
+// The balance after each unit the host may have taken money for (paid, after its receipts, or
+// of unknown outcome), none for a refused one and none more at the run's end; where every sheet
+// refreshes it, a paid unit is not refreshed twice.
+void TestPaymentRules::balanceUnitByUnit_data()
+{
+    QTest::addColumn<QList<HostReply>>("replies"); // of the three units
+    QTest::addColumn<bool>("eachSheet");
+    QTest::addColumn<QByteArrayList>("order");
+    const HostReply paid1{answer("00", "STRUK 1")}, paid3{answer("00", "STRUK 3")};
+    QTest::newRow("paid, refused, paid")
+        << QList<HostReply>{paid1, {answer("51", "SALDO KURANG")}, paid3} << false
+        << QByteArrayList{"print STRUK 1", "balance", "print STRUK 3", "balance"};
+    QTest::newRow("paid, no answer, paid")
+        << QList<HostReply>{paid1, {}, paid3} << false
+        << QByteArrayList{"print STRUK 1", "balance", "balance", "print STRUK 3", "balance"};
+    QTest::newRow("every sheet refreshes: paid, no answer, paid")
+        << QList<HostReply>{paid1, {}, paid3} << true
+        << QByteArrayList{"print STRUK 1", "balance", "balance", "print STRUK 3", "balance"};
+}
+
 void TestPaymentRules::balanceUnitByUnit()
 {
+    QFETCH(QList<HostReply>, replies);
+    QFETCH(bool, eachSheet);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     OrderedPorts ports;
-    ports.replies = {{answer("00", "STRUK 1")}, {answer("51", "SALDO KURANG")},
-                     {answer("00", "STRUK 3")}};
+    ports.replies = replies;
     TransactionCore core(ports);
     PaymentList list;
     for (const char *id : {"0227310001", "0227310002", "0227310003"}) {
@@ -335,13 +357,16 @@ void TestPaymentRules::balanceUnitByUnit()
     }
     PaymentRules rules;
     rules.receipt.form = ReceiptForm::MainOnly;
-    rules.refreshBalanceEachUnit = true;
+    if (eachSheet) {
+        rules.refreshBalance = false;
+        rules.refreshBalanceEachSheet = true;
+    }
     CoreUnitPayer payer(core, rules, unitRequest);
     PaymentJournal journal(dir.path() + "/logging/",
                            [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); });
     const PaymentRunReport report = PaymentRun(list, journal, payer).run({"k", "p", "t", 0});
     payer.finish(report);
-    QCOMPARE(ports.order, (QByteArrayList{"print STRUK 1", "balance", "print STRUK 3", "balance"}));
+    QTEST(ports.order, "order");
     QCOMPARE(ports.payments.size(), 3);
     QCOMPARE(ports.payments[0].entry, 4);
 }
