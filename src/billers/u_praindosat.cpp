@@ -1,14 +1,18 @@
 #include "billers/u_praindosat.h"
 
 #include "shell/formHost.h"
+#include "shell/paymentRunScreen.h"
 #include "shell/widgetKit.h"
 
 #include "host/classIsoZUV.h"
 #include "host/serviceEntries.h"
 #include "host/u_DM.h"
 
+#include "common/uLoginState.h"
 #include "common/uSharedLists.h"
 #include "common/u_EMessage.h"
+
+#include "platform/uProgramClock.h"
 
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkStrings.h"
@@ -436,13 +440,55 @@ void Tf_praindosat::dxButton6Click()
     };
     const PaymentOutcome outcome = core().pay(status, request);
     if (outcome.accepted()) {
-        core().printReceipt(outcome.answer(), {ReceiptForm::MainOnly, ReceiptFlagRule::One});
+        const bool printed =
+            core().printReceipt(outcome.answer(), {ReceiptForm::MainOnly, ReceiptFlagRule::One});
+        settleHeldSale(number, outcome, printed);
         showInfo("TRANSAKSI SUKSES");
         core().ports().refreshBalance();
     } else {
+        settleHeldSale(number, outcome, false);
         dropConnection();
         const QByteArray field62 = outcome.answer().field(62);
         showInfo(field62.isEmpty() ? QByteArray(FailureText) : field62);
     }
     reset();
+}
+
+void Tf_praindosat::settleHeldSale(const QByteArray &Number, const PaymentOutcome &Status,
+                                   bool Printed)
+{
+    // No answer, or the host still processing it, tells nothing yet.
+    if (!Status.accepted() && !(Status.refused() && Status.code() != "16"))
+        return;
+    // The status names no product: the day's held sale of the number among the WIFI ID
+    // denominations is the one it answers for.
+    QByteArrayList products;
+    for (const pricelist::PriceEntry &entry : std::as_const(m_entries)) {
+        if (entry.name == Wifi) {
+            for (const pricelist::Denomination &d : entry.denominations)
+                products.append(d.code);
+        }
+    }
+    if (products.isEmpty())
+        return;
+    const QString root = paymentJournalRoot();
+    const std::optional<JournalUnit> held =
+        PaymentJournal::unknownToday(root, ProgramNow().date(), Number, products);
+    if (!held)
+        return;
+    UnitResult known;
+    if (Status.accepted()) {
+        known.state = UnitState::Paid;
+        known.reference = Status.answer().field(37);
+        known.receiptPrinted = Printed;
+        known.sheets = 1;
+        known.sheetsPrinted = Printed ? 1 : 0;
+    } else {
+        known.state = UnitState::Refused;
+        known.code = Status.code();
+        known.text = Status.answer().field(62);
+    }
+    PaymentJournal journal(root, [] { return ProgramNow(); });
+    if (!journal.settle(*held, known, UserId, PaymentPointId, TerminalId))
+        core().ports().logLine("cek transaksi " + Number + ": the journal could not be settled");
 }

@@ -62,6 +62,9 @@ private:
     void setPrice(qint64 Price);
     bool wifi() const { return m_provider == "WIFI ID"; }
     QByteArray purchaseNotPaid(const PaymentOutcome &Outcome, const TPaymentRequest &Request);
+    // The day's WIFI ID sale of Number whose outcome was unknown, settled by what the status
+    // check found; Printed: its receipt came out.
+    void settleHeldSale(const QByteArray &Number, const PaymentOutcome &Status, bool Printed);
 
     QList<pricelist::PriceEntry> m_entries;
     QByteArray m_provider; // the provider the denominations are of

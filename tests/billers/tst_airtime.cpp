@@ -116,6 +116,8 @@ private slots:
     void noPriceNoPurchase();
     void statusCheck();
     void inProcessHoldsASecondSale();
+    void statusCheckSettlesTheHeldSale_data();
+    void statusCheckSettlesTheHeldSale();
 };
 
 void TestAirtime::listLoadedOnce()
@@ -385,6 +387,54 @@ void TestAirtime::inProcessHoldsASecondSale()
     QVERIFY2(texts[1].contains("STATUSNYA BELUM DIKETAHUI") && texts[1].contains(Pending),
              texts[1].constData());
     QCOMPARE(fx.printedJobs().size(), 1);
+}
+
+// A sale held for its unknown outcome is settled by the status check: confirmed or failed, the
+// same sale goes out again; still in process, or no answer, it stays held.
+void TestAirtime::statusCheckSettlesTheHeldSale_data()
+{
+    QTest::addColumn<QJsonObject>("status"); // a fault on the status check's answer
+    QTest::addColumn<bool>("sentAgain");
+    QTest::newRow("confirmed") << QJsonObject() << true;
+    QTest::newRow("failed")
+        << QJsonObject{{"set_fields", QJsonObject{{"39", "05"}, {"62", "GAGAL"}}}} << true;
+    QTest::newRow("still in process")
+        << QJsonObject{{"set_fields", QJsonObject{{"39", "16"}, {"62", "PROSES"}}}} << false;
+    QTest::newRow("no answer") << QJsonObject{{"no_answer", true}} << false;
+}
+
+void TestAirtime::statusCheckSettlesTheHeldSale()
+{
+    QFETCH(QJsonObject, status);
+    QFETCH(bool, sentAgain);
+    QVERIFY(start());
+    QVERIFY(open());
+    QVERIFY(choose("WIFI ID"));
+    const QString denomination = form->CBDenom->currentText();
+    checkPrice(Pending);
+    testsupport::pay(form->dxButton3, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(shownTexts().value(1), QByteArray("TRANSAKSI SEDANG DI PROSES"));
+
+    if (!status.isEmpty()) {
+        status.insert("code", "170000");
+        QVERIFY(fx.sim->addFault(status));
+    }
+    form->PageControl1->setCurrentIndex(1);
+    MessageScript::clear();
+    type(form->txtmsisdnCekTRX, QString::fromLatin1(Pending));
+    testsupport::pay(form->dxButton6, {MessageButton::Ya, MessageButton::OK, MessageButton::OK});
+    QVERIFY(fx.sim->clearFaults());
+
+    form->PageControl1->setCurrentIndex(0);
+    MessageScript::clear();
+    QVERIFY(choose("WIFI ID"));
+    form->CBDenom->setCurrentIndex(form->CBDenom->findText(denomination));
+    checkPrice(Pending);
+    const int mark = fx.mark();
+    testsupport::pay(form->dxButton3, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(fx.transactions("180000", mark).size(), sentAgain ? 1 : 0);
+    if (!sentAgain)
+        QVERIFY(shownTexts().value(1).contains("STATUSNYA BELUM DIKETAHUI"));
 }
 
 QTEST_MAIN(TestAirtime)
