@@ -1,7 +1,8 @@
 // The water answers as the bill list reads them, and any answer as the batch multipayment's
 // rows read it: one input is a first answer and its pages, split at the byte 0x1e. Rows of an accepted answer add up to its field 4 with shares of at most
 // one rupiah apart but the first's remainder; a refused one gives no row. Paging asks only for
-// pages the host sent and never past the first answer's last page.
+// pages the host sent, each with the latest answer's field 120 as it came, only while that
+// answer's last page lies ahead, and never for more pages than three digits number.
 
 #include "products/multipaymentRows.h"
 #include "products/waterBills.h"
@@ -87,17 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray first = field120(bodies.first());
     for (const int width : {6, multipayment::PageMarkWidth}) {
         Paging paging(inquiryAccepted(bodies.first()), first, width);
-        const std::optional<PageMark> mark = pageMark(first, width);
+        QByteArray latest = first;
         int asked = 0;
-        while (paging.nextRequest()) {
+        while (const std::optional<QByteArray> next = paging.nextRequest()) {
             ++asked;
-            if (!mark || asked > mark->last - mark->current)
+            const std::optional<PageMark> mark = pageMark(latest, width);
+            if (!mark || mark->current >= mark->last || *next != latest || asked > 998)
                 std::abort();
             if (asked >= bodies.size()) {
                 paging.pageFailed();
                 break;
             }
-            paging.pageAccepted(field120(bodies[asked]));
+            latest = field120(bodies[asked]);
+            paging.pageAccepted(latest);
         }
     }
     return 0;
