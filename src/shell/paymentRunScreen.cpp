@@ -4,6 +4,7 @@
 #include "host/u_ProsesThread.h"
 #include "platform/uProgramClock.h"
 #include "platform/uSystem.h"
+#include "shell/repaintThrottle.h"
 #include "shell/runLock.h"
 #include "shell/runSummaryWindow.h"
 
@@ -46,6 +47,8 @@ std::optional<PaymentRunReport> TPaymentRunScreen::pay(PaymentList &List, UnitPa
         const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, Cash};
         // One busy window from the first payment to the last, rather than one per exchange.
         const BusyWindowScope busy;
+        // A run is a loop of exchanges whoever starts it: its window paints under the limit.
+        const RepaintThrottle repaints(m_screen ? m_screen->window() : nullptr);
         const RunPositionShown position;
         report = PaymentRun(List, journal, Payer)
                      .run(

@@ -351,6 +351,7 @@ void Tf_kai::btncekJadwalClick()
     refresh();
     if (m_paging.running()) {
         pagingBusy() = std::make_unique<BusyWindowScope>();
+        m_pagingRepaints.emplace(window());
         m_pageTimer->start();
     }
 }
@@ -394,6 +395,7 @@ void Tf_kai::endPaging(const QByteArray &Text)
     m_paging.stop();
     pagingBusy().reset();
     refresh();
+    m_pagingRepaints.reset();
     if (!Text.isEmpty())
         showInfo(Text);
 }

@@ -88,6 +88,7 @@ private:
     QDate m_date;
     TSchedulePaging m_paging;
     QTimer *m_pageTimer;
+    std::optional<RepaintThrottle> m_pagingRepaints; // the pages come from a timer, no handler's
 };
 
 // The search form of the flow, when one is alive (the passenger and payment forms go back to it).

@@ -825,6 +825,7 @@ void Tf_pesawat::btnCekJadwalClick()
     ++m_generation;
     btnCekJadwal->setText(QString::fromLatin1(StopCaption));
     m_busy.emplace();
+    m_repaints.emplace(window());
     tmrPoll->start(0);
 }
 
@@ -887,8 +888,10 @@ void Tf_pesawat::finishSearch()
 {
     const QPointer<Tf_pesawat> self(this);
     tmrPoll->stop();
-    // The busy window goes first: the closing boxes are the cashier's to answer.
+    // The busy window goes first: the closing boxes are the cashier's to answer, over the grid
+    // as it now stands.
     m_busy.reset();
+    m_repaints.reset();
     if (m_search->closingTexts()) {
         const bool nothing = m_layout == 0 ? m_oneWay.isEmpty() : m_outbound.isEmpty();
         if (nothing)
@@ -919,5 +922,6 @@ void Tf_pesawat::abandonSearch()
     m_bookingAfterSearch.reset();
     ++m_generation;
     m_busy.reset();
+    m_repaints.reset();
     resetButton(true);
 }

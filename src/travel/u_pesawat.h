@@ -164,6 +164,7 @@ private:
     int m_layout = 0;
     std::optional<TPlaneSearch> m_search;
     std::optional<BusyWindowScope> m_busy;
+    std::optional<RepaintThrottle> m_repaints; // the search's polls run from a timer, no handler's
     bool m_pollInFlight = false;
     quint64 m_generation = 0; // of the search a poll in flight belongs to
     std::optional<int> m_bookingAfterSearch; // the row a double click during a search chose

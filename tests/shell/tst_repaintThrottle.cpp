@@ -59,6 +59,7 @@ class TestRepaintThrottle : public QObject
 private slots:
     void paintsAtMostOncePerInterval();
     void heldRepaintIsPaintedAtTheEnd();
+    void limitOutlivesTheThrottleItStartedUnder();
 };
 
 void TestRepaintThrottle::paintsAtMostOncePerInterval()
@@ -98,6 +99,29 @@ void TestRepaintThrottle::heldRepaintIsPaintedAtTheEnd()
     }
     QTRY_COMPARE(canvas.painted, QStringLiteral("held"));
     QCOMPARE(canvas.paints, before + 1);
+}
+
+void TestRepaintThrottle::limitOutlivesTheThrottleItStartedUnder()
+{
+    // A handler starts a loop that runs on after it: the handler's throttle ends first, and the
+    // loop's still limits the window, alone, until it ends too.
+    Canvas canvas;
+    QVERIFY(showCanvas(canvas));
+    auto handler = std::make_unique<RepaintThrottle>(&canvas, 100);
+    auto loop = std::make_unique<RepaintThrottle>(&canvas, 100);
+    changeFor(canvas, 120);
+    handler.reset();
+    QVERIFY(RepaintThrottle::holds(&canvas));
+    const int before = canvas.paints;
+    const int elapsed = changeFor(canvas, 450);
+    const int paints = canvas.paints - before;
+    QVERIFY2(paints >= 1 && paints <= elapsed / 100 + 2,
+             qPrintable(QString("%1 paints in %2 ms").arg(paints).arg(elapsed)));
+    canvas.text = QStringLiteral("last");
+    canvas.update();
+    loop.reset();
+    QVERIFY(!RepaintThrottle::holds(&canvas));
+    QTRY_COMPARE(canvas.painted, QStringLiteral("last"));
 }
 
 QTEST_MAIN(TestRepaintThrottle)

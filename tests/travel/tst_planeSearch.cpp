@@ -12,6 +12,7 @@
 #include "travel/upDown.h"
 
 #include "shell/formHost.h"
+#include "shell/repaintThrottle.h"
 #include "shell/u_MenuUtama.h"
 
 #include "host/serviceEntries.h"
@@ -175,6 +176,7 @@ private slots:
     void stopWhilePolling_data();
     void stopWhilePolling();
     void staysResponsive();
+    void paintsUnderTheLimit();
     void sortingLosesNothing();
     void closingMidSearch();
     void doubleClickEndsTheSearch();
@@ -616,6 +618,45 @@ void TestPlaneSearch::staysResponsive()
     // At least every other tick of the search's length came.
     QVERIFY2(ticks >= took / 40, qPrintable(QString("%1 ticks in %2 ms").arg(ticks).arg(took)));
     QVERIFY(form->grdData->selectionModel()->isRowSelected(1, {}));
+}
+
+// The polls come from a timer, not from a click: the grid still paints at most once per
+// interval of the limit while they run, and its last rows once the search is over.
+void TestPlaneSearch::paintsUnderTheLimit()
+{
+    QVERIFY(restart(cgkDps(20)));
+    QVERIFY(fx.sim->addFault({{"entry", 26}, {"delay_ms", 5}}));
+    QVERIFY(open());
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } count;
+    QWidget *viewport = form->grdData->viewport();
+    viewport->installEventFilter(&count);
+    bool heldMidSearch = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (form->searching() && !form->oneWayOffers().isEmpty())
+            heldMidSearch = heldMidSearch || RepaintThrottle::holds(form->window());
+    });
+    probe.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(search());
+    const qint64 took = clock.elapsed();
+    const int during = count.paints;
+    viewport->removeEventFilter(&count);
+    QCOMPARE(form->oneWayOffers().size(), 20);
+    QVERIFY2(during <= took / RepaintThrottle::DefaultIntervalMs + 3,
+             qPrintable(QString("%1 paints in %2 ms").arg(during).arg(took)));
+    QVERIFY(heldMidSearch);
+    QVERIFY(!RepaintThrottle::holds(form->window()));
 }
 
 void TestPlaneSearch::sortingLosesNothing()
