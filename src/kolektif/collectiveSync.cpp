@@ -289,12 +289,16 @@ void PushCollectiveChanges(const QString &Folder)
         if (SyncDeleteCollector(f.value(0), f.value(2)))
             DeleteCollectorRow(f.value(0), Folder);
     }
-    for (const QByteArray &row : MembersWithStatus(StatusAdded, Folder)) {
-        if (serverLost)
-            return;
-        const QList<QByteArray> f = fields(row); // idkolektor|idpel|nama|pcode|reserved_1
-        if (SyncAddMember(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)))
-            SetMemberStatus(f.value(0), f.value(1), f.value(3), StatusInStep, Folder);
+    {
+        // One opening of the table for every member sent, not one per member.
+        MemberStatusWriter members(Folder);
+        for (const QByteArray &row : MembersWithStatus(StatusAdded, Folder)) {
+            if (serverLost)
+                return;
+            const QList<QByteArray> f = fields(row); // idkolektor|idpel|nama|pcode|reserved_1
+            if (SyncAddMember(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)))
+                members.set(f.value(0), f.value(1), f.value(3), StatusInStep);
+        }
     }
     for (const QByteArray &row : LabourMembersWithStatus(StatusAdded, Folder)) {
         if (serverLost)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QSaveFile>
 #include <QSet>
@@ -783,6 +784,49 @@ bool SetMemberStatus(const QByteArray &CollectorId, const QByteArray &CustomerId
                          return t.text(r, M_IDKOLEKTOR) == id && t.text(r, M_IDPEL) == idpel &&
                                 t.text(r, M_PCODE) == pcode;
                      });
+}
+
+struct MemberStatusWriter::Open
+{
+    explicit Open(const QString &Folder) : table(memberTable(), Folder, true)
+    {
+        // The first live row of each key, as SetMemberStatus's scan finds it: a status change
+        // moves no row and revives none.
+        for (int row = 0; row < table.rows(); ++row) {
+            if (!table.live(row))
+                continue;
+            const QByteArray k = key(table.text(row, M_IDKOLEKTOR), table.text(row, M_IDPEL),
+                                     table.text(row, M_PCODE));
+            if (!firstRow.contains(k))
+                firstRow.insert(k, row);
+        }
+    }
+
+    static QByteArray key(const QByteArray &Id, const QByteArray &Idpel, const QByteArray &Pcode)
+    {
+        return Id + '\0' + Idpel + '\0' + Pcode;
+    }
+
+    LocalTable table;
+    QHash<QByteArray, int> firstRow;
+};
+
+MemberStatusWriter::MemberStatusWriter(const QString &Folder) : m_folder(Folder) {}
+
+MemberStatusWriter::~MemberStatusWriter() = default;
+
+bool MemberStatusWriter::set(const QByteArray &CollectorId, const QByteArray &CustomerId,
+                             const QByteArray &ProductCode, int Status)
+{
+    // Opened at the first change; a table that would not open is tried again at the next, as
+    // each SetMemberStatus tries it anew.
+    if (!m_open || !m_open->table.ok())
+        m_open = std::make_unique<Open>(m_folder);
+    const auto found = m_open->firstRow.find(
+        Open::key(NormalizeKey(CollectorId), NormalizeKey(CustomerId), NormalizeKey(ProductCode)));
+    if (found == m_open->firstRow.end())
+        return false;
+    return m_open->table.setNumber(*found, M_STATUS, Status);
 }
 
 bool SetLabourMemberStatus(const QByteArray &CollectorId, const QByteArray &Nik, int Status,

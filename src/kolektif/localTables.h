@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QList>
 #include <QString>
@@ -121,6 +122,27 @@ bool SetMemberStatus(const QByteArray &CollectorId, const QByteArray &CustomerId
                      const QByteArray &ProductCode, int Status, const QString &Folder = QString());
 bool SetLabourMemberStatus(const QByteArray &CollectorId, const QByteArray &Nik, int Status,
                            const QString &Folder = QString());
+
+// The member table held open and locked for a run of SetMemberStatus changes (a push makes one
+// per member it sent): the table is read once, not once per member. The same first live row
+// changes as SetMemberStatus would change. Nothing else writes the table while it lives.
+class MemberStatusWriter
+{
+public:
+    explicit MemberStatusWriter(const QString &Folder = QString());
+    ~MemberStatusWriter();
+    MemberStatusWriter(const MemberStatusWriter &) = delete;
+    MemberStatusWriter &operator=(const MemberStatusWriter &) = delete;
+
+    bool set(const QByteArray &CollectorId, const QByteArray &CustomerId,
+             const QByteArray &ProductCode, int Status);
+
+    struct Open;
+
+private:
+    QString m_folder;
+    std::unique_ptr<Open> m_open;
+};
 // Every member row of the collector; true when at least one changed.
 bool SetCollectorMembersStatus(const QByteArray &CollectorId, int Status,
                                const QString &Folder = QString());

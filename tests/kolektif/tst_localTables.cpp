@@ -47,6 +47,8 @@ private slots:
     void labourLookups();
     void statusChangesFirstMatchOnly();
     void statusChangeRefusals();
+    void statusWriterChangesWhatEachChangeWould_data();
+    void statusWriterChangesWhatEachChangeWould();
     void collectorMembersStatus();
     void deleteCollectorMarksItsMembers();
     void deleteCollectorUnknown();
@@ -292,6 +294,61 @@ void TestLocalTables::statusChangesFirstMatchOnly()
     QCOMPARE(LabourMembersWithStatus(0, folder()).size(), 1);
     QVERIFY(LabourMembersWithStatus(0, folder()).first().contains("|ONE|"));
     QCOMPARE(MembersWithStatus(1, folder()).size(), 2);
+}
+
+using StatusChanges = QList<QByteArrayList>; // collector, customer, product, status
+
+void TestLocalTables::statusWriterChangesWhatEachChangeWould_data()
+{
+    QTest::addColumn<StatusChanges>("changes");
+    QTest::addColumn<QList<bool>>("changed");
+
+    QTest::newRow("first of two rows with the key, blanks and case")
+        << StatusChanges{{"abc123456001", " 1001", "100301", "0"}} << QList<bool>{true};
+    QTest::newRow("every member of a push")
+        << StatusChanges{{Kol1, "1001", "100301", "0"},
+                         {Kol1, "1002", "100301", "0"},
+                         {Kol2, "1001", "100301", "0"}}
+        << QList<bool>{true, true, true};
+    QTest::newRow("the same key again changes the same row")
+        << StatusChanges{{Kol1, "1001", "100301", "0"}, {Kol1, "1001", "100301", "2"}}
+        << QList<bool>{true, true};
+    QTest::newRow("unknown keys and a status too wide")
+        << StatusChanges{{Kol1, "1001", "YYYYYY", "0"},
+                         {Kol2, "1002", "100301", "0"},
+                         {Kol1, "1002", "100301", "-123456789"},
+                         {Kol1, "1002", "100301", "0"}}
+        << QList<bool>{false, false, false, true};
+}
+
+// The push's one opening of the member table changes, byte for byte, what a SetMemberStatus per
+// member changes.
+void TestLocalTables::statusWriterChangesWhatEachChangeWould()
+{
+    QFETCH(StatusChanges, changes);
+    QFETCH(QList<bool>, changed);
+    QVERIFY(AddMember(Kol1, "1001", "ONE", "100301", "r", false, 1, folder()));
+    QVERIFY(AddMember(Kol1, "1001", "TWO", "100301", "r", false, 1, folder()));
+    QVERIFY(AddMember(Kol1, "1002", "THREE", "100301", "r", false, 1, folder()));
+    QVERIFY(AddMember(Kol2, "1001", "FOUR", "100301", "r", false, 1, folder()));
+    QVERIFY(AddMember(Kol1, "1001", "OTHER", "XXXXXX", "r", false, 1, folder()));
+
+    QTemporaryDir each;
+    QVERIFY(each.isValid());
+    QVERIFY(QFile::copy(path(MemberTableName), QDir(each.path()).filePath(MemberTableName)));
+    for (const QByteArrayList &c : changes)
+        SetMemberStatus(c[0], c[1], c[2], c[3].toInt(), each.path());
+
+    QList<bool> results;
+    {
+        MemberStatusWriter writer(folder());
+        for (const QByteArrayList &c : changes)
+            results.append(writer.set(c[0], c[1], c[2], c[3].toInt()));
+    }
+    QCOMPARE(results, changed);
+    QFile eachTable(QDir(each.path()).filePath(MemberTableName));
+    QVERIFY(eachTable.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes(MemberTableName), eachTable.readAll());
 }
 
 void TestLocalTables::statusChangeRefusals()
