@@ -969,7 +969,7 @@ void Tf_BPJSKetenagakerjaan::btnDetailClick()
         return;
     }
     LogActivity("proses kode iuran " + codeB + Product + labour::MemberProduct);
-    labour::OpenContribution open = m_requests->openContribution(codeB);
+    labour::OpenContribution open = m_requests->InquireOpenContribution(codeB);
     TmpResponse = open.step.answer.received() ? "XX" + open.step.answer.body() : QByteArray();
     if (open.step.answer.received())
         OpenContributionAmount = open.step.answer.field(4);

@@ -109,6 +109,10 @@ public:
     void pilihPasFotoClick();
     void pilihFotoKtpClick();
     void btnBukaRekClick();
+    void btnCekRekSetorClick() { setor->checkClick(); }
+    void btnCekRektarikClick() { tarik->checkClick(); }
+    void btnBayarSetorClick() { setor->payClick(); }
+    void btnBayarTarikClick() { tarik->payClick(); }
     void buClearClick() override;
     void PageControl1Change();
 

@@ -24,6 +24,8 @@ public:
 
     void FormCreate();
     void buClearClick() override;
+    void btnCekRekTransferClick() { page->checkClick(); }
+    void btnBayarTransferClick() { page->payClick(); }
     // The chosen bank's code (the item's last three characters).
     QByteArray bankCode() const;
 };

@@ -664,7 +664,7 @@ std::optional<collectivelist::WorkRow> TCollectiveListForm::labourRow(int Row)
 
     const std::optional<qint64> codeB = status.codeBValue();
     if (codeB && *codeB > 0) {
-        const labour::OpenContribution open = m_labour->openContribution(status.codeB);
+        const labour::OpenContribution open = m_labour->InquireOpenContribution(status.codeB);
         if (open.step.kind == labour::StepResult::Kind::NoAnswer)
             return noAnswerRow(nik);
         if (!open.step.accepted())

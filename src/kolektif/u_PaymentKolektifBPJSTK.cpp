@@ -63,7 +63,7 @@ LabourBill labourBill(labour::LabourRequests &Requests, TransactionPorts &Ports,
     }
     if (status.codeBValue().value_or(0) > 0) {
         bill.open = true;
-        bill.openContribution = Requests.openContribution(status.codeB.trimmed());
+        bill.openContribution = Requests.InquireOpenContribution(status.codeB.trimmed());
         if (!bill.openContribution.step.accepted() || !bill.openContribution.amount) {
             bill.failed = bill.openContribution.step;
             return bill;

@@ -558,7 +558,7 @@ StepResult LabourRequests::receiptCopy(const QByteArray &CodeA)
     return result;
 }
 
-OpenContribution LabourRequests::openContribution(const QByteArray &CodeB)
+OpenContribution LabourRequests::InquireOpenContribution(const QByteArray &CodeB)
 {
     OpenContribution open;
     open.step = exchange(StepOpenContribution, MemberProduct,

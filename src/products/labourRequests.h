@@ -273,7 +273,7 @@ public:
     MemberStatus memberCheck(const QByteArray &Nik);
     // Step "07": prints the copy when accepted.
     StepResult receiptCopy(const QByteArray &CodeA);
-    OpenContribution openContribution(const QByteArray &CodeB);
+    OpenContribution InquireOpenContribution(const QByteArray &CodeB);
 
     // The payments send at most once: the calculation or template handed in is spent by the
     // payment that leaves, whatever its outcome.

@@ -326,14 +326,36 @@ const QList<TAirport> &planeAirports()
     return airports;
 }
 
+const QByteArrayList &AirportCodes()
+{
+    static const QByteArrayList codes = [] {
+        QByteArrayList list;
+        for (const TAirport &airport : planeAirports())
+            list.append(airport.code);
+        return list;
+    }();
+    return codes;
+}
+
+const QByteArrayList &AirportNames()
+{
+    static const QByteArrayList names = [] {
+        QByteArrayList list;
+        for (const TAirport &airport : planeAirports())
+            list.append(airport.name);
+        return list;
+    }();
+    return names;
+}
+
 QByteArray airportName(const QByteArray &Code)
 {
     // The first entry of a code wins: "ABU" is Atambua.
     static const QHash<QByteArray, QByteArray> names = [] {
         QHash<QByteArray, QByteArray> table;
-        for (const TAirport &airport : planeAirports()) {
-            if (!table.contains(airport.code))
-                table.insert(airport.code, airport.name);
+        for (qsizetype i = 0; i < AirportCodes().size(); ++i) {
+            if (!table.contains(AirportCodes().at(i)))
+                table.insert(AirportCodes().at(i), AirportNames().at(i));
         }
         return table;
     }();
@@ -349,6 +371,28 @@ const QList<TAirline> &planeAirlines()
         return list;
     }();
     return airlines;
+}
+
+const QByteArrayList &AirlineCodes()
+{
+    static const QByteArrayList codes = [] {
+        QByteArrayList list;
+        for (const TAirline &airline : planeAirlines())
+            list.append(airline.code);
+        return list;
+    }();
+    return codes;
+}
+
+const QByteArrayList &AirlineNames()
+{
+    static const QByteArrayList names = [] {
+        QByteArrayList list;
+        for (const TAirline &airline : planeAirlines())
+            list.append(airline.name);
+        return list;
+    }();
+    return names;
 }
 
 TRows ParseOffer(const QByteArray &Text)

@@ -29,6 +29,10 @@ struct TAirport {
 const QList<TAirport> &planeAirports();
 inline constexpr int OfferedAirportCount = 99;
 
+// The same table as two lists side by side, the code and the name at one index.
+const QByteArrayList &AirportCodes();
+const QByteArrayList &AirportNames();
+
 // The name of the first airport with that code; the code itself when none has it.
 QByteArray airportName(const QByteArray &Code);
 
@@ -38,6 +42,8 @@ struct TAirline {
 };
 // The six airlines in the program's order.
 const QList<TAirline> &planeAirlines();
+const QByteArrayList &AirlineCodes();
+const QByteArrayList &AirlineNames();
 
 // --- The offer -----------------------------------------------------------------------------
 

@@ -22,7 +22,7 @@ bool goesOn(const QByteArray &Code)
 
 } // namespace
 
-QByteArray buildPlaneRequest(const TPlaneRequestIdentity &Who, const QByteArray &Payload,
+QByteArray BuildPlaneRequest(const TPlaneRequestIdentity &Who, const QByteArray &Payload,
                              const QByteArray &Extra)
 {
     TIsoZUV m;
@@ -74,7 +74,7 @@ PaymentFields TPlaneSearch::nextFields() const
 
 void TPlaneSearch::stop()
 {
-    m_stop = 1;
+    SearchStop = 1;
 }
 
 TPlaneTurn TPlaneSearch::take(const TStepResult &Result)
@@ -91,7 +91,7 @@ TPlaneTurn TPlaneSearch::take(const TStepResult &Result)
         if (const std::optional<QByteArray> next = next120AfterNothing(m_data120, m_airline))
             m_data120 = *next;
         else
-            m_stop = 1;
+            SearchStop = 1;
         ++m_failures;
     } else {
         const QByteArray code = answer.field(39);
@@ -103,17 +103,17 @@ TPlaneTurn TPlaneSearch::take(const TStepResult &Result)
             m_template = answer.body();
             if (!answer.field(62).trimmed().isEmpty())
                 turn.offer = answer;
-            else if (m_stop <= 0)
-                m_stop = 1;
+            else if (SearchStop <= 0)
+                SearchStop = 1;
         } else if (!goesOn(code) && m_polls == 0) {
             const QByteArray text = answer.field(62).trimmed();
             turn.message = text.isEmpty() ? QByteArray(PlaneFailedText) : text;
-            m_stop = 1;
+            SearchStop = 1;
         }
     }
-    if (m_stop == 0) {
+    if (SearchStop == 0) {
         if (const std::optional<int> marker = endMarker(m_data120)) {
-            m_stop = *marker;
+            SearchStop = *marker;
         } else {
             if (m_polls == 0 && turn.message.isEmpty())
                 turn.message = PlaneFailedText;
@@ -121,8 +121,8 @@ TPlaneTurn TPlaneSearch::take(const TStepResult &Result)
         }
     }
     ++m_polls;
-    if ((m_failures >= PlaneMaxFailures || m_polls > PlaneMaxPolls) && m_stop <= 0)
-        m_stop = 1;
+    if ((m_failures >= PlaneMaxFailures || m_polls > PlaneMaxPolls) && SearchStop <= 0)
+        SearchStop = 1;
     return turn;
 }
 

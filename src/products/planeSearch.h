@@ -4,7 +4,7 @@
 // counters, the template and the fields 48 and 120 that the next poll sends back. The screen
 // runs one poll per turn of its event loop and renders each turn's outcome:
 //
-//   TPlaneSearch search(buildPlaneRequest(...), airlineCode);
+//   TPlaneSearch search(BuildPlaneRequest(...), airlineCode);
 //   while (search.running()) {
 //       const TPlaneTurn turn = search.take(planePoll(ports, search));
 //       if (turn.wait) ... another exchange ran: the same poll again later
@@ -45,7 +45,7 @@ struct TPlaneRequestIdentity {
 // the product code + "0" + Payload, 37 zeros, 92 "00" and 127 "002". Extra, lines of "number,
 // tab, value", sets further fields; a line without a tab or with no field number from 2 to 128
 // is skipped. Empty when the message cannot be packed.
-QByteArray buildPlaneRequest(const TPlaneRequestIdentity &Who, const QByteArray &Payload,
+QByteArray BuildPlaneRequest(const TPlaneRequestIdentity &Who, const QByteArray &Payload,
                              const QByteArray &Extra = {});
 
 // What one turn of the polling gives the screen.
@@ -70,7 +70,7 @@ public:
 
     // True until an end: the host's end marker, a blank offer, a refusal in the first poll,
     // nothing back with all airlines asked for, three failures, 61 polls, or stop().
-    bool running() const { return m_stop <= 0; }
+    bool running() const { return SearchStop <= 0; }
     // The cashier's stop: nothing more is sent; a poll in flight is still taken.
     void stop();
 
@@ -88,7 +88,7 @@ private:
     QByteArray m_last39;
     int m_polls = 0;
     int m_failures = 0;
-    int m_stop = 0;
+    int SearchStop = 0;
 };
 
 // One "370000" step of the plane host on Template (amount "0"; an empty Data48 or Data120 leaves

@@ -162,9 +162,14 @@ void Tf_EditProfile::showEvent(QShowEvent *event)
 bool Tf_EditProfile::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtNohp && event->type() == QEvent::KeyPress &&
-        !phoneKeyPasses(static_cast<QKeyEvent *>(event)))
+        txtNohpKeyPress(static_cast<QKeyEvent *>(event)))
         return true;
     return TAgentAdminForm::eventFilter(watched, event);
+}
+
+bool Tf_EditProfile::txtNohpKeyPress(QKeyEvent *Key)
+{
+    return !phoneKeyPasses(Key);
 }
 
 Tf_EditProfile::RegionList &Tf_EditProfile::list(int Level)

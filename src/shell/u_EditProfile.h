@@ -14,6 +14,7 @@
 #include <QByteArrayList>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -68,6 +69,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A key typed in the phone field: true when it is swallowed.
+    bool txtNohpKeyPress(QKeyEvent *Key);
 
 private:
     RegionList &list(int Level);

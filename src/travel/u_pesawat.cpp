@@ -404,9 +404,8 @@ void Tf_pesawat::FormCreate()
 void Tf_pesawat::LoadAirports()
 {
     QStringList items;
-    const QList<TAirport> &airports = planeAirports();
     for (int i = 0; i < OfferedAirportCount; ++i)
-        items.append(QString::fromLatin1(airports.at(i).name + " - " + airports.at(i).code));
+        items.append(QString::fromLatin1(AirportNames().at(i) + " - " + AirportCodes().at(i)));
     for (QComboBox *box : {cbbAsal, cbbTujuan}) {
         box->clear();
         box->addItems(items);
@@ -419,17 +418,17 @@ void Tf_pesawat::LoadAirlines()
     cbbMaskapai->clear();
     const QChar dash(0x2014);
     cbbMaskapai->addItem(dash + QStringLiteral(" SEMUA ") + dash);
-    for (const TAirline &airline : planeAirlines())
-        cbbMaskapai->addItem(QString::fromLatin1(airline.name + "  -  " + airline.code));
+    for (qsizetype i = 0; i < AirlineCodes().size(); ++i)
+        cbbMaskapai->addItem(QString::fromLatin1(AirlineNames().at(i) + "  -  " + AirlineCodes().at(i)));
     cbbMaskapai->setCurrentIndex(0);
 }
 
 QByteArray Tf_pesawat::airlineCode() const
 {
     const int item = cbbMaskapai->currentIndex();
-    if (item <= 0 || item > planeAirlines().size())
+    if (item <= 0 || item > AirlineCodes().size())
         return "00";
-    return planeAirlines().at(item - 1).code;
+    return AirlineCodes().at(item - 1);
 }
 
 void Tf_pesawat::SetPlaneLayout(int Mode)
@@ -781,7 +780,6 @@ void Tf_pesawat::btnCekJadwalClick()
     }
     OriginIndex = cbbAsal->currentIndex();
     DestinationIndex = cbbTujuan->currentIndex();
-    const QList<TAirport> &airports = planeAirports();
     const QByteArray airline = airlineCode();
     AdultCount = ToInt(txtDewasa->text().toLatin1());
     ChildCount = ToInt(txtAnak->text().toLatin1());
@@ -803,8 +801,8 @@ void Tf_pesawat::btnCekJadwalClick()
         return text.isEmpty() ? '0' : text.at(0);
     };
     TPlaneSearchCriteria criteria;
-    criteria.origin = airports.value(OriginIndex).code;
-    criteria.destination = airports.value(DestinationIndex).code;
+    criteria.origin = AirportCodes().value(OriginIndex);
+    criteria.destination = AirportCodes().value(DestinationIndex);
     criteria.adults = first(txtDewasa);
     criteria.children = first(txtAnak);
     criteria.infants = first(txtBayi);
@@ -813,7 +811,7 @@ void Tf_pesawat::btnCekJadwalClick()
         criteria.back = dtpTglPulang->date();
     if (roundTrip)
         SetPlaneLayout(1);
-    const QByteArray request = buildPlaneRequest(
+    const QByteArray request = BuildPlaneRequest(
         {PanValue, MerchantType, PartnerCode, UserId, TerminalId, PaymentPointId, SessionText,
          ProgramNow()},
         planeSearchPayload(criteria));

@@ -89,7 +89,7 @@ bool allowedKey(PassengerKeys Keys, QChar C)
 }
 
 // The next control that takes the focus by Tab, past the field's own inner widgets.
-void focusNext(QWidget *Field)
+void SendTabKey(QWidget *Field)
 {
     QWidget *next = Field->nextInFocusChain();
     while (next && next != Field &&
@@ -98,6 +98,36 @@ void focusNext(QWidget *Field)
         next = next->nextInFocusChain();
     if (next && next != Field)
         next->setFocus(Qt::TabFocusReason);
+}
+
+// Every key typed in a passenger field: true when the key is dropped.
+bool FilterPassengerKey(QObject *Watched, QKeyEvent *Key, PassengerKeys Keys)
+{
+    auto *field = qobject_cast<QWidget *>(Watched);
+    if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+        if (field)
+            SendTabKey(field);
+        return true;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(Watched);
+    if (Key->matches(QKeySequence::SelectAll) && edit) {
+        edit->selectAll();
+        return true;
+    }
+    const QString text = Key->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    const ushort code = c.unicode();
+    if (code == 1 || code == 3 || code == 8 || code == 22 || code == 24)
+        return false;
+    if (!allowedKey(Keys, c))
+        return true;
+    if (c >= u'a' && c <= u'z' && edit && edit->property("Tag").toInt() != 1) {
+        edit->insert(QString(c.toUpper()));
+        return true;
+    }
+    return false;
 }
 
 class PassengerKeyFilter : public QObject
@@ -110,32 +140,7 @@ protected:
     {
         if (Event->type() != QEvent::KeyPress)
             return QObject::eventFilter(Watched, Event);
-        auto *key = static_cast<QKeyEvent *>(Event);
-        auto *field = qobject_cast<QWidget *>(Watched);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (field)
-                focusNext(field);
-            return true;
-        }
-        auto *edit = qobject_cast<QLineEdit *>(Watched);
-        if (key->matches(QKeySequence::SelectAll) && edit) {
-            edit->selectAll();
-            return true;
-        }
-        const QString text = key->text();
-        if (text.isEmpty())
-            return false;
-        const QChar c = text.at(0);
-        const ushort code = c.unicode();
-        if (code == 1 || code == 3 || code == 8 || code == 22 || code == 24)
-            return false;
-        if (!allowedKey(m_keys, c))
-            return true;
-        if (c >= u'a' && c <= u'z' && edit && edit->property("Tag").toInt() != 1) {
-            edit->insert(QString(c.toUpper()));
-            return true;
-        }
-        return false;
+        return FilterPassengerKey(Watched, static_cast<QKeyEvent *>(Event), m_keys);
     }
 
 private:
@@ -439,7 +444,7 @@ bool Tf_pesawat_order::gather()
     }
     lines.prepend(ordererLine(comboText(cbbTitel), latin1(txtNama), latin1(txtAlamat),
                               latin1(txtTelepon), dtpTanggalLahir->date(), BookedPassengerCount));
-    m_lines = lines;
+    PassengerLines = lines;
     return true;
 }
 
@@ -461,7 +466,7 @@ void Tf_pesawat_order::btnBookingClick()
     if (ShowMessageCode(QuestionCode, BookQuestion, {}) != MessageButton::Ya || !self)
         return;
     const TStepResult result =
-        planeStep(dmPorts(), planeBookingRequest(m_offerAnswer, m_lines));
+        planeStep(dmPorts(), planeBookingRequest(m_offerAnswer, PassengerLines));
     if (!self)
         return;
     if (result.accepted()) {

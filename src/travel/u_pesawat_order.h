@@ -65,7 +65,7 @@ public:
     // After an accepted booking: its code, and the booking's answer in place of the offer's.
     const QByteArray &bookingCode() const { return m_bookingCode; }
     const QByteArray &offerAnswer() const { return m_offerAnswer; }
-    const QByteArrayList &passengerLines() const { return m_lines; }
+    const QByteArrayList &passengerLines() const { return PassengerLines; }
 
     void FormShow();
     void SameAsOrdererClick();
@@ -85,7 +85,7 @@ private:
 
     QByteArray m_offerAnswer;
     QByteArray m_bookingCode;
-    QByteArrayList m_lines;
+    QByteArrayList PassengerLines;
     QDate m_departure; // OrderDepartureDate
 };
 

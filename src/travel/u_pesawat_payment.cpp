@@ -166,7 +166,7 @@ void Tf_pesawat_payment::showEvent(QShowEvent *event)
 void Tf_pesawat_payment::FormShow()
 {
     m_payState = NothingToPay;
-    m_planeTotal.clear();
+    PlaneTotal.clear();
     refresh();
     if (!m_codeEntry.trimmed().isEmpty())
         tmrLazy->start();
@@ -189,7 +189,7 @@ void Tf_pesawat_payment::refresh()
 
 qint64 Tf_pesawat_payment::total() const
 {
-    return answerAmount(m_planeTotal);
+    return answerAmount(PlaneTotal);
 }
 
 bool Tf_pesawat_payment::changeShown() const
@@ -224,7 +224,7 @@ void Tf_pesawat_payment::inquire(const QByteArray &Code)
     m_bookingCode = Code;
     m_codeEntry.clear();
     if (m_stepTemplate.isEmpty())
-        m_stepTemplate = buildPlaneRequest({PanValue, MerchantType, PartnerCode, UserId, TerminalId,
+        m_stepTemplate = BuildPlaneRequest({PanValue, MerchantType, PartnerCode, UserId, TerminalId,
                                             PaymentPointId, SessionText, ProgramNow()},
                                            QByteArray(20, ' ') + "00");
     refresh();
@@ -257,7 +257,7 @@ void Tf_pesawat_payment::inquire(const QByteArray &Code)
                                rupiahFromCurrency(InsuranceValue));
         m_passengers = bill.passengers;
         m_page = summary.value_or(QByteArray()) + passengerTableHtml(m_passengers);
-        m_planeTotal = ::planeTotal(result.answer.field(4), insuredPremiums());
+        PlaneTotal = ::planeTotal(result.answer.field(4), insuredPremiums());
         m_stepTemplate = result.answer.body();
         keepTemplate(m_stepTemplate);
         m_payState = Due;
@@ -431,7 +431,7 @@ void Tf_pesawat_payment::clearAndClose()
     m_stepTemplate.clear();
     m_page.clear();
     m_passengers.clear();
-    m_planeTotal.clear();
+    PlaneTotal.clear();
     InsuredPassengers.clear();
     setRupiah(txtBayar, 0);
     setRupiah(txtKembali, 0);

@@ -60,7 +60,7 @@ public:
     int payState() const { return m_payState; }
     const BookingPaymentState &state() const { return m_state; }
     const QByteArray &bookingCode() const { return m_bookingCode; }
-    const QByteArray &planeTotal() const { return m_planeTotal; }
+    const QByteArray &planeTotal() const { return PlaneTotal; }
     const TArrayPenumpang &passengers() const { return m_passengers; }
     const QByteArray &page() const { return m_page; }
     // The answer the next inquiry or cancellation goes on.
@@ -105,7 +105,7 @@ private:
     QByteArray m_codeEntry; // the hidden code field
     QByteArray m_bookingCode;
     QByteArray m_stepTemplate;
-    QByteArray m_planeTotal;
+    QByteArray PlaneTotal;
     QByteArray m_page;
     QByteArray m_shownPage;
     TArrayPenumpang m_passengers;

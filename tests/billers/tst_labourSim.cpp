@@ -283,7 +283,7 @@ private slots:
         QVERIFY(printed.readAll().contains("COPY"));
 
         mark = fx.mark();
-        OpenContribution open = requests->openContribution(member.codeB);
+        OpenContribution open = requests->InquireOpenContribution(member.codeB);
         QVERIFY2(open.step.accepted(), open.step.text);
         QCOMPARE(lastData48("380000", mark), "9999810" + member.codeB + blanks(14) + "08");
         QCOMPARE(open.amount, std::optional<qint64>(150000));
@@ -305,7 +305,7 @@ private slots:
 
         // Paid: code B is cleared, and asking for it again is refused.
         QCOMPARE(requests->memberCheck(Siti).codeB, QByteArray("0"));
-        const OpenContribution again = requests->openContribution("800202");
+        const OpenContribution again = requests->InquireOpenContribution("800202");
         QCOMPARE(again.step.kind, StepResult::Kind::Refused);
         QCOMPARE(again.step.text, QByteArray("IURAN SUDAH TERBAYAR"));
     }
@@ -364,7 +364,7 @@ private slots:
         else if (step == "07")
             result = requests->receiptCopy(customer);
         else if (step == "08")
-            result = requests->openContribution(customer).step;
+            result = requests->InquireOpenContribution(customer).step;
         else
             result = requests->list(step, customer, province).step;
         QCOMPARE(result.kind, StepResult::Kind::NoAnswer);

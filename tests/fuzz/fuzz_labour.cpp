@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     requests.payContribution(calc, contribution);
     const labour::MemberStatus member = requests.memberCheck(entries.key);
     (void)member.codeBValue();
-    labour::OpenContribution open = requests.openContribution("800202");
+    labour::OpenContribution open = requests.InquireOpenContribution("800202");
     requests.payOpenContribution(open);
     (void)labour::listItems(bytes);
     return 0;

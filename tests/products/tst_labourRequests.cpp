@@ -200,7 +200,7 @@ private slots:
         case 2: requests.list(StepJobLocations, LongNik, labour::provinceList()[8]); break;
         case 3: requests.memberCheck("1234567890123456789012"); break;
         case 4: requests.receiptCopy("800101"); break;
-        case 5: requests.openContribution("800202"); break;
+        case 5: requests.InquireOpenContribution("800202"); break;
         case 6: requests.identity(Ktp, Birth, "BUDI SANTOSO", "081234567890"); break;
         case 7:
             calc.form = CalculationForm::Registration;
@@ -429,7 +429,7 @@ private slots:
             result = requests.receiptCopy("800101");
             QCOMPARE(ports.prints.size(), accepted ? 1 : 0);
         } else if (step == "08") {
-            OpenContribution open = requests.openContribution("800202");
+            OpenContribution open = requests.InquireOpenContribution("800202");
             result = open.step;
             QCOMPARE(open.paymentTemplate.isEmpty(), !accepted);
         } else {
@@ -545,7 +545,7 @@ private slots:
         ports.replies = {accepted({{4, "000000150000"}, {11, "000001"}, {48, "9999810800202"},
                                    {62, "NIK : 1|TOTAL : Rp 150.000"}, {92, "11"}}),
                          reply("0210", {{3, "180000"}, {39, "88"}, {62, "IURAN SUDAH TERBAYAR"}})};
-        OpenContribution open = requests.openContribution("800202");
+        OpenContribution open = requests.InquireOpenContribution("800202");
         QVERIFY(open.step.accepted());
         QCOMPARE(open.amount, std::optional<qint64>(150000));
         QCOMPARE(open.text, QByteArray("NIK : 1\r\nTOTAL : Rp 150.000"));

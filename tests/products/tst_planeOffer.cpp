@@ -101,6 +101,20 @@ private slots:
         QCOMPARE(planeAirlines().at(3).name, QByteArray("Lion Air"));
     }
 
+    // The lists of codes and names stand side by side: one index, one airport or airline.
+    void codeAndNameLists()
+    {
+        QCOMPARE(AirportCodes().size(), 240);
+        QCOMPARE(AirportNames().size(), AirportCodes().size());
+        QCOMPARE(AirportCodes().indexOf("ABU"), AirportNames().indexOf("Atambua"));
+        QCOMPARE(AirportCodes().lastIndexOf("ABU"), AirportNames().indexOf("Abu Dhabi"));
+        QCOMPARE(AirportCodes().at(OfferedAirportCount), QByteArray("FUK"));
+        QCOMPARE(AirlineCodes().size(), 6);
+        QCOMPARE(AirlineNames().size(), 6);
+        QCOMPARE(AirlineCodes().at(3), QByteArray("JT"));
+        QCOMPARE(AirlineNames().at(3), QByteArray("Lion Air"));
+    }
+
     void parseOffer_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -370,7 +384,7 @@ private slots:
         TPlaneRequestIdentity who{"00", "5111", "MITRA", "KASIR01", "T01", "LKT00001", "SESI",
                                   QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))};
         const QByteArray body =
-            buildPlaneRequest(who, "CGKDPS1001803202400000000",
+            BuildPlaneRequest(who, "CGKDPS1001803202400000000",
                               "70\tABC\nnot a line\n999\tbig\nx\ty\n1\tbitmap\n63\tLAST");
         TIsoZUV m;
         QVERIFY(m.Unpack(body));
@@ -397,7 +411,7 @@ private slots:
         // Of the extra lines only "number, tab, value" with a number from 2 to 128 counts.
         QCOMPARE(m.GetBit(70), QByteArray("ABC"));
         QCOMPARE(m.GetBit(63), QByteArray("LAST"));
-        QVERIFY(buildPlaneRequest(who, "X").size() > 0);
+        QVERIFY(BuildPlaneRequest(who, "X").size() > 0);
     }
 
     // The polling against scripted answers: what ends it, what goes on, what it sends back.
