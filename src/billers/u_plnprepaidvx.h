@@ -7,6 +7,8 @@
 
 #include "common/uSharedState.h"
 
+#include "products/tokenPurchase.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -24,26 +26,6 @@ class TvkRupiahEdit;
 // The number of the last token inquiry, exactly as typed.
 inline QByteArray CurrentNoMeter;
 inline const bool CurrentNoMeterReset = RegisterSharedStateReset([] { CurrentNoMeter.clear(); });
-
-// The nominal list's entries, in list order.
-inline constexpr const char *NominalVoucherItems[] = {"20.000",    "50.000",     "100.000",
-                                                      "200.000",   "500.000",    "1.000.000",
-                                                      "5.000.000", "10.000.000", "50.000.000"};
-
-// A nominal text of the list ("20.000") as rupiah.
-qint64 nominalOfText(const QByteArray &Text);
-
-// "1" when one of the info lines offers an unsold token of this nominal, else "0".
-char unsoldTokenBuyFlag(const QByteArrayList &InfoLines, qint64 Nominal);
-
-// Field 48 of the token payment (191 characters), built on the inquiry answer in Template:
-// a number of exactly 12 characters is an IDPEL (positions 8-27), any other a meter number
-// (28-47).
-QByteArray tokenPaymentData48(const QByteArray &Template, const QByteArray &Number, char BuyFlag,
-                              char PayKind, qint64 Nominal, qint64 AdminFee);
-
-// Field 48 of the manual advice (191 characters) for a meter number or IDPEL at Now.
-QByteArray manualAdviceData48(const QByteArray &Number, const QDateTime &Now);
 
 // Makes the screen available to the electricity menu's prepaid and non-bill actions.
 void RegisterPrepaidForms();
