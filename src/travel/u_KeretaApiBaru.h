@@ -7,6 +7,7 @@
 
 #include "shell/workForm.h"
 
+#include "travel/trainGrid.h"
 #include "travel/trainSchedule.h"
 
 #include "products/trainBooking.h"
@@ -28,34 +29,8 @@ class QRadioButton;
 class QTableWidget;
 class QTimer;
 class TComboBox;
-class TrainLineLayouts;
 class TUpDown;
 class TvkRupiahEdit;
-
-// The grids' columns.
-enum TrainGridColumn {
-    ColNo,
-    ColTrain,
-    ColDeparture,
-    ColArrival,
-    ColDuration,
-    ColAdultFare,
-    ColInfantFare,
-    ColOrder,
-    ColTrainId,
-    TrainGridColumns
-};
-
-// A grid cell's lines as HTML (the grid paints the same lines); its DisplayRole holds them as plain
-// text.
-inline constexpr int TrainCellHtmlRole = Qt::UserRole + 1;
-
-// A row's order button, painted by its grid in the row's "PESAN" cell: the whole cell is the
-// button, as the widget it replaces filled it.
-struct TrainOrderButton {
-    QString caption;      // "PESAN TIKET PERGI", "PESAN TIKET PULANG"
-    bool enabled = false; // false for a full offer: grey, and it takes no click
-};
 
 class Tf_kaiBaru : public TWorkForm
 {
