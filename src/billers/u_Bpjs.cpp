@@ -176,6 +176,21 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
     lower->addSpacing(106); // "&TUTUP" stands there
     layout->addLayout(lower);
 
+    buildRegistrationPage();
+    buildPaymentPage();
+
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+
+    connectHandlers();
+
+    m_reg.cells = labour::zeroCells();
+    m_pay.cells = labour::zeroCells();
+    refresh();
+}
+
+void Tf_BPJSKetenagakerjaan::buildRegistrationPage()
+{
     const TypedTextReport report = messageBoxReport(InfoCode);
     const auto guardText = [&](QLineEdit *Edit, const char *Field) {
         guardTypedText(Edit, QString::fromLatin1(Field), report);
@@ -325,6 +340,14 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
         grid->addLayout(buttons, row++, 0, 1, 2);
         grid->setColumnStretch(1, 1);
     }
+}
+
+void Tf_BPJSKetenagakerjaan::buildPaymentPage()
+{
+    const TypedTextReport report = messageBoxReport(InfoCode);
+    const auto guardText = [&](QLineEdit *Edit, const char *Field) {
+        guardTypedText(Edit, QString::fromLatin1(Field), report);
+    };
 
     // --- Payment page -----------------------------------------------------------------------
     auto *payPage = named(new QWidget, "tsPembayaran");
@@ -421,10 +444,10 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
         box->addWidget(txtResponse, 1);
         box->addWidget(dxButton5, 0, Qt::AlignRight);
     }
+}
 
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-
+void Tf_BPJSKetenagakerjaan::connectHandlers()
+{
     // --- Handlers ---------------------------------------------------------------------------
     const auto on = [this](QPushButton *Button, void (Tf_BPJSKetenagakerjaan::*Handler)()) {
         connect(Button, &QPushButton::clicked, this, guarded([this, Handler] { (this->*Handler)(); }));
@@ -484,10 +507,6 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
             [this] { paymentInputChanged(); });
     connect(cbxLokasiPekerjaanPay, &QComboBox::currentIndexChanged, this,
             [this] { paymentInputChanged(); });
-
-    m_reg.cells = labour::zeroCells();
-    m_pay.cells = labour::zeroCells();
-    refresh();
 }
 
 Tf_BPJSKetenagakerjaan::~Tf_BPJSKetenagakerjaan() = default;

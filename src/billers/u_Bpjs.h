@@ -162,6 +162,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts: each page's controls, then the handlers of both.
+    void buildRegistrationPage();
+    void buildPaymentPage();
+    void connectHandlers();
+
     // What a calculation was made on; a change of any of them spends it.
     struct CalculationInputs {
         qint64 income = 0;
