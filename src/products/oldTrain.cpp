@@ -2,8 +2,6 @@
 
 #include "host/serviceEntries.h"
 
-#include "common/uLoginState.h"
-
 #include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
@@ -622,7 +620,8 @@ HostReply OldTrainPaymentPorts::sendPayment(const QByteArray &templ, const Payme
 {
     const TOldTrainBooking booking(templ);
     const QByteArray data120 = fields.data120.isEmpty() ? booking.field120() : fields.data120;
+    const OldTrainPoint point = m_point ? m_point() : OldTrainPoint{};
     return m_link.send(trainPaymentRequest(fields.amount, booking.code(), data120,
                                            booking.data47(), OldTrainProduct, fields.data46,
-                                           PartnerCode, LocationName));
+                                           point.partnerCode, point.locationName));
 }

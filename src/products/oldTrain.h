@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 inline constexpr char OldTrainProduct[] = "307311";
 inline constexpr char OldTrainMerchantType[] = "5511";
@@ -388,11 +389,19 @@ private:
 // The payment screen's ports: everything goes to Base, but a payment goes out as
 // SendTrainPayment, built from the template (the second booking answer) and the payment's amount
 // and field 46.
+// The payment point a payment names: asked for at each payment, as a login may change it.
+struct OldTrainPoint {
+    QByteArray partnerCode;
+    QByteArray locationName;
+};
+
 class OldTrainPaymentPorts : public ForwardingPorts
 {
 public:
-    OldTrainPaymentPorts(TransactionPorts &Base, OldTrainLink &Link)
-        : ForwardingPorts(Base), m_link(Link)
+    // Point: the logged-in payment point; none names an empty one.
+    OldTrainPaymentPorts(TransactionPorts &Base, OldTrainLink &Link,
+                         std::function<OldTrainPoint()> Point = {})
+        : ForwardingPorts(Base), m_link(Link), m_point(std::move(Point))
     {
     }
 
@@ -400,4 +409,5 @@ public:
 
 private:
     OldTrainLink &m_link;
+    std::function<OldTrainPoint()> m_point;
 };

@@ -4,6 +4,8 @@
 
 #include "host/trainRequests.h"
 
+#include "common/uLoginState.h"
+
 HostReply DmOldTrainLink::send(const TrainRequest &Request)
 {
     HostReply reply;
@@ -20,7 +22,9 @@ OldTrainLink &dmOldTrainLink()
 
 OldTrainPaymentPorts &oldTrainPaymentPorts()
 {
-    static OldTrainPaymentPorts ports(dmPorts(), dmOldTrainLink());
+    static OldTrainPaymentPorts ports(dmPorts(), dmOldTrainLink(), [] {
+        return OldTrainPoint{PartnerCode, LocationName};
+    });
     return ports;
 }
 
