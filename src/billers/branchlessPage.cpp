@@ -68,6 +68,9 @@ PaymentRules TBranchlessForm::branchlessRules(const QByteArray &NoAnswerText,
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
     PaymentRules rules = paymentRules(style);
     rules.rule = AcceptanceRule::Field39Only;
+    // Each opening, deposit, withdrawal or transfer is new; only one whose outcome is unknown
+    // holds the next.
+    rules.sameDay = SameDayRule::AfterKnown;
     rules.notPaid = [this, NoAnswerText, LineBreak, style](const TPaymentRequest &Request,
                                                            const PaymentOutcome &Outcome) {
         QByteArray text;
@@ -262,9 +265,6 @@ void BranchlessPage::payClick()
     request.product = m_checked->product;
     request.customer = m_checked->account;
     request.route = Route{ServiceEntry::Branchless};
-    request.rule = AcceptanceRule::Field39Only;
-    // Each deposit or transfer is new; only one whose outcome is unknown holds the next.
-    request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(m_checked->shown.total);
     request.fields.data120 = pin;
     request.fields.data46 = otp;

@@ -297,8 +297,6 @@ void TOpenAmountForm::buBayarSmartClick()
     request.product = m_product;
     request.customer = bill().customer;
     request.route = Route{m_entry};
-    if (purchase())
-        request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(m_open ? cash : bill().total);
     request.logBefore = "Payment  " + third + " produk " + m_logged +
                         " pay:" + txtBayar->text().toLatin1();
@@ -307,7 +305,9 @@ void TOpenAmountForm::buBayarSmartClick()
                Answer.field(39);
     };
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::One};
-    const PaymentRules rules = paymentRules(style);
+    PaymentRules rules = paymentRules(style);
+    if (purchase())
+        rules.sameDay = SameDayRule::AfterKnown;
     finishPayment(pay(request, buBayarSmart, rules), request, rules);
     buClearClick();
 }

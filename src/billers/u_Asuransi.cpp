@@ -191,14 +191,14 @@ void Tf_Asuransi::btnBeliClick()
     request.customer = ktp;
     request.route = Route{InsuranceEntry};
     request.fields.amount = premium;
-    // Each purchase is a new policy, but one without a word may have been sold: the day's
-    // journals hold the next for that KTP until it is known.
-    request.sameDay = SameDayRule::AfterKnown;
     request.logBefore = "Payment equity " + name + " ktp" + ktp + " aktif " + dayText(cover) +
                         " produk " + productCode() + " pay:" + txtTotalBayar->text().toLatin1();
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
     PaymentRules rules = paymentRules(style);
     rules.rule = AcceptanceRule::Field39Only;
+    // Each purchase is a new policy, but one without a word may have been sold: the day's
+    // journals hold the next for that KTP until it is known.
+    rules.sameDay = SameDayRule::AfterKnown;
     rules.notPaid = [this, name, now](const TPaymentRequest &Request,
                                       const PaymentOutcome &Outcome) {
         if (Outcome.kind() == PaymentOutcome::Kind::Unknown) {

@@ -158,6 +158,10 @@ Tf_BPJSKetenagakerjaan::Tf_BPJSKetenagakerjaan(QWidget *parent)
 {
     setObjectName(QStringLiteral("Tf_BPJSKetenagakerjaan"));
     setWindowTitle(QStringLiteral("BPJS Ketenagakerjaan"));
+    // Each payment is the screen's single payment: journaled, and held by the day's journals.
+    m_requests->setPayment([this](PaymentTemplate &Template, const TPaymentRequest &Request) {
+        return pay(Template, Request, nullptr, labour::paymentRules());
+    });
     setMessageArea("F02");
     headerStrip()->setObjectName(QStringLiteral("cntHeader"));
     headerStrip()->setTitleFont(QFont(QStringLiteral("Tahoma"), 9, QFont::Bold));
@@ -1135,7 +1139,7 @@ void Tf_BPJSKetenagakerjaan::dxButton5Click()
 void Tf_BPJSKetenagakerjaan::paymentDone(const labour::PaymentResult &Result,
                                          bool RegistrationPage)
 {
-    m_requests->printPaymentReceipt(Result.outcome);
+    paymentPrinted(Result.outcome, m_requests->printPaymentReceipt(Result.outcome));
     ShowMessageCode(InfoCode, LabourEndNumber, LabourEndText);
     if (RegistrationPage)
         resetRegistration();
@@ -1179,7 +1183,8 @@ void Tf_BPJSKetenagakerjaan::paymentNotDone(const labour::PaymentResult &Result,
             resetPayment();
         return;
     }
-    if (Result.outcome.refused())
+    if (Result.outcome.refused() || Result.outcome.kind() == PaymentOutcome::Kind::HeldToday ||
+        Result.outcome.kind() == PaymentOutcome::Kind::NotJournaled)
         showInfo(Result.text);
     else if (Result.outcome.kind() == PaymentOutcome::Kind::NoRoute)
         showInfo(NoRouteText);

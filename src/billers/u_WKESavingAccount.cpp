@@ -458,8 +458,6 @@ void Tf_SavingAccount::btnBukaRekClick()
     request.product = OpeningProduct;
     request.customer = ktp;
     request.route = Route{ServiceEntry::Branchless};
-    request.rule = AcceptanceRule::Field39Only;
-    request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(deposit);
     const PaymentRules rules = branchlessRules(OpeningNoAnswerText, "\r\n");
     std::optional<PaymentOutcome> outcome;

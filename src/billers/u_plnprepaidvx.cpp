@@ -437,13 +437,14 @@ void TF_plnprepaidvx::buBayarSmartClick()
     TPaymentRequest request;
     request.product = TokenProduct;
     request.customer = CurrentNoMeter;
-    // A second token for the same meter is a new purchase, once the last one is known.
-    request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = QByteArray::number(nominal + adminFee);
     request.fields.data48 = tokenPaymentData48(paymentTemplate().bytes(), CurrentNoMeter, buyFlag,
                                                payKind, nominal, adminFee);
-    const PaymentOutcome outcome = pay(request, buBayarSmart);
-    finishPayment(outcome, request);
+    PaymentRules rules = paymentRules();
+    // A second token for the same meter is a new purchase, once the last one is known.
+    rules.sameDay = SameDayRule::AfterKnown;
+    const PaymentOutcome outcome = pay(request, buBayarSmart, rules);
+    finishPayment(outcome, request, rules);
     if (tokenAdviceNeeded(outcome)) {
         pg2->setCurrentWidget(tabAdvice);
         txtManualAdvice->setText(QString::fromLatin1(CurrentNoMeter));
@@ -589,16 +590,17 @@ void TF_plnprepaidvx::manualAdvice()
     request.customer = number;
     request.fields.amount = "0";
     request.amountKnown = false;
-    request.sameDay = SameDayRule::Always;
     request.fields.data48 = data48;
-    const PaymentOutcome outcome = pay(request, btnMAdv);
+    PaymentRules rules = paymentRules();
+    rules.sameDay = SameDayRule::Always;
+    const PaymentOutcome outcome = pay(request, btnMAdv, rules);
     const THostAnswer &answer = outcome.answer();
     if (answer.received())
         LogActivity("RC :" + answer.field(39) + " sBit0:" + answer.mti() +
                     " sBit3:" + answer.field(3));
     LogActivity("Advice Manual Resp id." + number + " pc.100302 0." + answer.mti() + " 3." +
                 answer.field(3) + " 39." + answer.field(39));
-    finishPayment(outcome, request);
+    finishPayment(outcome, request, rules);
     resetAdvice();
     clearTemplate();
 }

@@ -380,7 +380,6 @@ void Tf_praindosat::dxButton3Click()
     request.product = m_code;
     request.customer = number;
     request.route = Route{m_entry};
-    request.sameDay = SameDayRule::AfterKnown;
     request.fields.amount = priceText;
     request.logBefore = "Payment   " + number + ":" + GroupThousands(priceText);
     request.logAfter = [](const THostAnswer &Answer) {
@@ -389,6 +388,7 @@ void Tf_praindosat::dxButton3Click()
     };
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::One};
     PaymentRules rules = paymentRules(style);
+    rules.sameDay = SameDayRule::AfterKnown;
     if (wifi()) {
         rules.showEnd = [this] { showInfo("TRANSAKSI SUKSES"); };
         rules.openCodes = {"16"};
@@ -438,7 +438,7 @@ void Tf_praindosat::dxButton6Click()
         return "payment Resp  0." + Answer.mti() + " 3." + Answer.field(3) + " 39." +
                Answer.field(39) + " 62." + Answer.field(62);
     };
-    const PaymentOutcome outcome = core().pay(status, request);
+    const PaymentOutcome outcome = core().askStatus(status, request);
     if (outcome.accepted()) {
         const bool printed =
             core().printReceipt(outcome.answer(), {ReceiptForm::MainOnly, ReceiptFlagRule::One});

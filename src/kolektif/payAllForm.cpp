@@ -104,10 +104,10 @@ public:
         const int index = Unit.rows.value(0, -1);
         UnitResult result;
         PaymentOutcome outcome;
-        m_form.m_sending = sending;
+        m_form.m_paying = this;
         if (index >= 0 && index < m_form.m_rows.size())
             result = m_form.payRow(m_form.m_rows[index], outcome);
-        m_form.m_sending = nullptr;
+        m_form.m_paying = nullptr;
         m_outcomes.insert(Unit.number, outcome);
         m_touched.insert(Unit.number);
         m_last = result;
@@ -134,6 +134,7 @@ public:
 
     // A row is asked again before it is paid: its "sent" line waits for the payment itself.
     bool asksBeforePaying() const override { return true; }
+    SameDayRule sameDay() const override { return m_form.billPaymentRules().sameDay; }
 
     void notPaid(const PaymentUnit &Unit, const UnitResult &Result) override
     {
@@ -363,15 +364,11 @@ void TPayAllForm::loadCollector(const QByteArray &CollectorId)
         return;
     }
 
-    // What the runs of the business day did: those members are not offered again.
-    QHash<QByteArray, JournalUnit> today;
-    for (const JournalUnit &unit :
-         PaymentJournal::dayUnits(paymentJournalRoot(), ProgramNow().date())) {
-        const QByteArray key = unit.key.product + '|' + unit.key.customerId;
-        // A paid record outweighs an unknown one of the same member.
-        if (!today.contains(key) || unit.result.state == UnitState::Paid)
-            today.insert(key, unit);
-    }
+    // What the day's payments hold, as the bills' same-day rule reads them: those members are
+    // not offered again.
+    const QString root = paymentJournalRoot();
+    const QDate day = ProgramNow().date();
+    const SameDayRule sameDay = billPaymentRules().sameDay;
 
     QByteArrayList paidNotes, unknownNotes, otherNotes;
     const TRunLock lock({cbxTambahAnggota, btnHapusAnggota, btnBayarKolektif});
@@ -379,10 +376,10 @@ void TPayAllForm::loadCollector(const QByteArray &CollectorId)
     // each.
     const BusyWindowScope busy;
     for (const PayAllRow &member : members(CollectorId)) {
-        const QByteArray key = member.product + '|' + member.customerId;
-        const auto found = today.constFind(key);
+        const std::optional<JournalUnit> found =
+            PaymentJournal::heldToday(root, day, {member.product, member.customerId}, sameDay);
         const QByteArray who = member.customerId + ' ' + member.name;
-        if (found != today.constEnd() && found->result.state == UnitState::Paid) {
+        if (found && found->result.state == UnitState::Paid) {
             paidNotes << "  " + who + " Rp." + grouped(found->amount) + " REF " +
                              found->result.reference +
                              (found->result.receiptPrinted
@@ -397,7 +394,7 @@ void TPayAllForm::loadCollector(const QByteArray &CollectorId)
             continue;
         }
         const PayAllLoad loaded = load(member);
-        if (found != today.constEnd()) {
+        if (found) {
             // Unknown outcome today: what the host says now, never a row to pay.
             unknownNotes << "  " + who + " Rp." + grouped(found->amount) + ": HOST " +
                                 (loaded.code.isEmpty() ? QByteArray("TIDAK MENJAWAB")
@@ -690,9 +687,15 @@ UnitResult TPayAllForm::payRow(const PayAllRow &Row, PaymentOutcome &Outcome)
     request.fields.processingCode = "180000";
     if (Rules.logs)
         request.logBefore = "payment id." + id + pc + " 4." + amount;
-    request.beforeSend = sending();
-    Outcome = PaymentByRules(core(), billPaymentRules()).pay(templ, request);
+    Outcome = send(PaymentByRules(core(), billPaymentRules()), templ, request);
     return unitResultOf(Outcome, Rules.sheets);
+}
+
+PaymentOutcome TPayAllForm::send(const PaymentByRules &Payment, PaymentTemplate &Template,
+                                 const TPaymentRequest &Request) const
+{
+    return m_paying ? m_paying->send(Payment, Template, Request)
+                    : PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
 }
 
 PaymentRules TPayAllForm::billPaymentRules()

@@ -116,7 +116,7 @@ protected:
     virtual QByteArray notAsked(const PayAllRow &Member);
     // Pays one row: a fresh inquiry, the payment and its outcome. Result.state NotSent with a
     // text when the row was not paid for a reason of its own (named in the summary). The
-    // payment's request runs sending() just before it leaves.
+    // payment leaves through send().
     virtual UnitResult payRow(const PayAllRow &Row, PaymentOutcome &Outcome);
     // After an accepted payment: the receipt and any sheets; Progress after each.
     virtual void completeRow(const PayAllRow &Row, const PaymentOutcome &Outcome,
@@ -131,8 +131,10 @@ protected:
     static QByteArray changedAmountText(qint64 Shown, const QByteArray &Asked);
 
     const Family &family() const { return m_family; }
-    // While a row is paid: writes its "sent" line; false when nothing may be sent.
-    const std::function<bool()> &sending() const { return m_sending; }
+    // While a row is paid: sends its payment through the run's journaled payment, its "sent"
+    // line first (NotJournaled, nothing sent, outside a row's payment).
+    PaymentOutcome send(const PaymentByRules &Payment, PaymentTemplate &Template,
+                        const TPaymentRequest &Request) const;
     void selectEntry();
     void log(const QByteArray &Line);
 
@@ -168,5 +170,5 @@ private:
     std::optional<PaymentRunReport> m_lastRun;
     PayAllCounts m_counts;
     QByteArrayList m_loadNotes;
-    std::function<bool()> m_sending;
+    const UnitPayer *m_paying = nullptr; // the run's payer while a row is paid
 };

@@ -168,7 +168,9 @@ UnitResult Tf_PaymentKolektifBPJSTK::payRow(const PayAllRow &Row, PaymentOutcome
         result.text = changedAmountText(Row.amount, QByteArray::number(bill.amount));
         return result;
     }
-    requests.setBeforeSend(sending());
+    requests.setPayment([this](PaymentTemplate &Template, const TPaymentRequest &Request) {
+        return send(PaymentByRules(core(), labour::paymentRules()), Template, Request);
+    });
     const labour::PaymentResult paid =
         bill.open ? requests.payOpenContribution(bill.openContribution)
                   : requests.payCollectiveContribution(bill.calculation, *m);

@@ -584,23 +584,27 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
     request.product = Product;
     request.customer = Customer;
     request.route = labourRoute();
-    request.rule = AcceptanceRule::Full;
-    request.beforeSend = m_beforeSend;
-    result.outcome = m_core.pay(once, request);
-    if (result.outcome.sent() && !result.outcome.unknown() &&
-        !wholeAnswer(result.outcome.answer())) {
-        // Part of an answer says nothing of the payment: its outcome is unknown.
-        const QByteArray sent = result.outcome.templateBytes();
-        result.outcome = PaymentOutcome::judge(THostAnswer(), Fields.processingCode, request.rule);
-        result.outcome.setTemplateBytes(sent);
-    }
+    result.outcome = m_path ? m_path(once, request)
+                            : PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
     if (result.outcome.unknown()) {
         result.text = unknownOutcomeText(Customer);
     } else if (result.outcome.refused()) {
         result.text = refusalText(result.outcome.answer());
         m_link.dropConnection();
+    } else if (result.outcome.kind() == PaymentOutcome::Kind::HeldToday) {
+        result.text = result.outcome.heldText();
+    } else if (result.outcome.kind() == PaymentOutcome::Kind::NotJournaled) {
+        result.text = NotJournaledText;
     }
     return result;
+}
+
+PaymentRules paymentRules()
+{
+    PaymentRules rules;
+    rules.rule = AcceptanceRule::Full;
+    rules.sameDay = SameDayRule::AfterKnown;
+    return rules;
 }
 
 PaymentResult LabourRequests::payBuilt(Calculation &Calc, const QByteArray &Product,

@@ -3,6 +3,7 @@
 // answer gives. No widget, box or busy window: the labour screens show the texts returned here.
 #pragma once
 
+#include "transaction/paymentRules.h"
 #include "transaction/transactionCore.h"
 
 #include <QByteArray>
@@ -289,8 +290,10 @@ public:
     // The receipt of an accepted payment: field 62 alone, "ASLI", fields 11 and 37, flag 0.
     bool printPaymentReceipt(const PaymentOutcome &Outcome);
 
-    // Runs just before each payment leaves (a run's "sent" line); false: it is not sent.
-    void setBeforeSend(std::function<bool()> BeforeSend) { m_beforeSend = std::move(BeforeSend); }
+    // How a payment leaves: a journaled payment under paymentRules() (the screen's single
+    // payment, or the run's unit). Until one is given, nothing is sent (NotJournaled).
+    using PaymentPath = std::function<PaymentOutcome(PaymentTemplate &, const TPaymentRequest &)>;
+    void setPayment(PaymentPath Path) { m_path = std::move(Path); }
 
 private:
     PaymentResult pay(const QByteArray &Templ, const PaymentFields &Fields,
@@ -303,7 +306,11 @@ private:
 
     TransactionCore m_core;
     LabourLink &m_link;
-    std::function<bool()> m_beforeSend;
+    PaymentPath m_path;
 };
+
+// The rules of a labour payment: the full acceptance rule; one of unknown outcome holds the next
+// of that member and product for the day, and after a known one the host says what is due.
+PaymentRules paymentRules();
 
 } // namespace labour

@@ -44,9 +44,6 @@ TPaymentRequest planePaymentRequest(const QByteArray &Code, qint64 Total, qint64
     request.product = PlaneProductCode;
     request.customer = Code;
     request.route = Route{ServiceEntry::Plane};
-    request.rule = AcceptanceRule::Field39Only;
-    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
-    request.sameDay = SameDayRule::Once;
     request.fields.amount = QByteArray::number(Total);
     request.fields.data46 = QByteArray::number(Premiums);
     request.logBefore =

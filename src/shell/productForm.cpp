@@ -30,6 +30,7 @@
 #include <QTcpSocket>
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -314,6 +315,7 @@ bool TProductForm::checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupia
         return false;
     }
     setRupiah(Change, cash - total);
+    m_cash = cash;
     return true;
 }
 
@@ -372,11 +374,17 @@ PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Bu
 PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Button,
                                  const PaymentRules &Rules)
 {
+    return pay(m_template, Request, Button, Rules);
+}
+
+PaymentOutcome TProductForm::pay(PaymentTemplate &Template, const TPaymentRequest &Request,
+                                 QPushButton *Button, const PaymentRules &Rules)
+{
     const QPointer<QPushButton> button = Button;
     const bool wasEnabled = button && button->isEnabled();
     if (button)
         button->setEnabled(false);
-    const PaymentOutcome outcome = journaledPay(Request, Rules);
+    const PaymentOutcome outcome = journaledPay(Template, Request, Rules);
     // The host may hold the money: the panel says what it holds before the screen's box.
     if (outcome.unknown())
         PaymentByRules(m_core, Rules).afterUnknown();
@@ -385,51 +393,31 @@ PaymentOutcome TProductForm::pay(const TPaymentRequest &Request, QPushButton *Bu
     return outcome;
 }
 
-PaymentOutcome TProductForm::journaledPay(const TPaymentRequest &Request,
+PaymentOutcome TProductForm::journaledPay(PaymentTemplate &Template,
+                                          const TPaymentRequest &Request,
                                           const PaymentRules &Rules)
 {
-    m_journal.reset();
-    m_heldText.clear();
-    const QList<PaymentUnit> following = std::exchange(m_following, {});
-    m_keepJournal = false;
-    PaymentByRules payment(m_core, Rules);
-    if (m_template.isEmpty())
-        return payment.pay(m_template, Request);
-    PaymentUnit unit;
-    unit.number = 1;
-    unit.key = {Request.product, Request.customer.trimmed()};
-    unit.amount = Request.fields.amount.trimmed().toLongLong();
-    const QString root = paymentJournalRoot();
-    if (const auto held =
-            PaymentJournal::heldToday(root, ProgramNow().date(), unit.key, Request.sameDay)) {
-        m_heldText = heldTodayText(*held);
-        return PaymentOutcome::notSent(PaymentOutcome::Kind::HeldToday);
-    }
-    auto journal = std::make_unique<PaymentJournal>(root, [] { return ProgramNow(); });
-    if (!journal->begin(UserId, PaymentPointId, TerminalId, 0, QList<PaymentUnit>{unit} + following,
-                        PaymentJournal::Opening::WithFirstSent))
-        return PaymentOutcome::notSent(PaymentOutcome::Kind::NotJournaled);
-    TPaymentRequest request = Request;
-    request.beforeSend = [&journal] {
-        UnitResult sent;
-        sent.state = UnitState::Sent;
-        return journal->record(1, sent);
-    };
-    const PaymentOutcome outcome = payment.pay(m_template, request);
-    journal->record(1, unitResultOf(outcome, Rules, false));
-    if (outcome.accepted()) {
-        m_journal = std::move(journal); // its receipts are still to come
-        m_keepJournal = !following.isEmpty();
-    }
-    return outcome;
+    if (!m_payment)
+        m_payment = std::make_unique<SinglePayment>(m_core, paymentJournalRoot(),
+                                                    [] { return ProgramNow(); });
+    const PaymentRunHeader header{UserId, PaymentPointId, TerminalId, std::exchange(m_cash, 0)};
+    return m_payment->pay(Template, Request, Rules, header, std::exchange(m_following, {}));
+}
+
+void TProductForm::paymentPrinted(const PaymentOutcome &Outcome, bool Printed)
+{
+    if (!m_payment)
+        return;
+    PrintedReceipts printed;
+    printed.receipt = Printed;
+    printed.sheetsPrinted = Printed ? 1 : 0;
+    m_payment->printed(Outcome, printed);
+    m_payment->close();
 }
 
 std::unique_ptr<PaymentJournal> TProductForm::takePaymentJournal()
 {
-    if (!m_keepJournal)
-        return nullptr;
-    m_keepJournal = false;
-    return std::move(m_journal);
+    return m_payment ? m_payment->takeJournal() : nullptr;
 }
 
 void TProductForm::completePayment(const PaymentOutcome &Outcome, const ReceiptStyle &Style)
@@ -443,18 +431,12 @@ void TProductForm::completePayment(const PaymentOutcome &Outcome, const TPayment
     PaymentByRules payment(m_core, Rules);
     // What printed goes into the payment's journal as it prints: a crash notice says what to
     // print again.
-    std::unique_ptr<PaymentJournal> journal = std::move(m_journal);
     payment.receipts(Outcome, Request, [&](const PrintedReceipts &Printed) {
-        if (!journal)
-            return;
-        UnitResult result = unitResultOf(Outcome, false);
-        result.receiptPrinted = Printed.receipt;
-        result.sheetsPrinted = Printed.sheetsPrinted;
-        result.sheets = Printed.sheets;
-        journal->record(1, result);
+        if (m_payment)
+            m_payment->printed(Outcome, Printed);
     });
-    if (m_keepJournal)
-        m_journal = std::move(journal); // open for the units that follow
+    if (m_payment)
+        m_payment->close();
     payment.afterPaid();
 }
 
@@ -487,8 +469,8 @@ QByteArray TProductForm::showOutcome(const PaymentOutcome &Outcome,
         showInfo(NotJournaledText);
         return NotJournaledText;
     case PaymentOutcome::Kind::HeldToday:
-        showInfo(m_heldText);
-        return m_heldText;
+        showInfo(Outcome.heldText());
+        return Outcome.heldText();
     }
     return {};
 }

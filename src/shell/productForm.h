@@ -6,7 +6,7 @@
 
 #include "shell/workForm.h"
 
-#include "transaction/paymentJournal.h"
+#include "transaction/journaledPayment.h"
 #include "transaction/paymentRules.h"
 #include "transaction/transactionCore.h"
 
@@ -161,13 +161,19 @@ protected:
     PaymentRules paymentRules(const ReceiptStyle &Style = {});
     // Sends the payment on the template, which it spends (an empty one sends nothing), under
     // Rules (paymentRules() when not given). Button is disabled while the payment is under way,
-    // then given its earlier state back. Like a run's unit, the payment is journaled (its "sent"
-    // line on the disk before it leaves, then its outcome and receipts), and a customer the
-    // day's journals show paid or of unknown outcome for the product, as Request.sameDay reads
-    // them, is not sent (HeldToday).
+    // then given its earlier state back. The payment is a run of one unit (SinglePayment): its
+    // "sent" line on the disk before it leaves, then its outcome and receipts, with the cash
+    // the last checkCash took; a customer the day's journals hold for the product under the
+    // rules' same-day rule is not sent (HeldToday).
     PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button = nullptr);
     PaymentOutcome pay(const TPaymentRequest &Request, QPushButton *Button,
                        const PaymentRules &Rules);
+    // The same on a template of the screen's own (a built payment).
+    PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request,
+                       QPushButton *Button, const PaymentRules &Rules);
+    // What the receipt of the last accepted payment printed, when the screen prints it itself:
+    // journaled, and the payment's journal closed.
+    void paymentPrinted(const PaymentOutcome &Outcome, bool Printed);
     // An accepted payment: the receipt "ASLI" printed in Style, the balance refreshed, "TRANSAKSI
     // SELESAI". A failed print has been shown by then and does not stop the rest.
     void completePayment(const PaymentOutcome &Outcome, const ReceiptStyle &Style = {});
@@ -205,7 +211,8 @@ protected:
     TransactionCore &core() { return m_core; }
 
 private:
-    PaymentOutcome journaledPay(const TPaymentRequest &Request, const PaymentRules &Rules);
+    PaymentOutcome journaledPay(PaymentTemplate &Template, const TPaymentRequest &Request,
+                                const PaymentRules &Rules);
 
     TransactionCore m_core;
     PaymentTemplate m_template;
@@ -214,9 +221,9 @@ private:
     QPointer<TvkRupiahEdit> m_billAdminFee;
     QPointer<TvkRupiahEdit> m_billTotal;
     QByteArray m_area = "U02";
-    // The journal of the last single payment, open until its receipts are recorded.
-    std::unique_ptr<PaymentJournal> m_journal;
-    QByteArray m_heldText; // why the last payment was not sent (HeldToday)
+    // The last payment, its journal open until its receipts are recorded (or, with units
+    // journaled after it, until they are paid).
+    std::unique_ptr<SinglePayment> m_payment;
+    qint64 m_cash = 0; // the cash the last checkCash found enough, for the next payment
     QList<PaymentUnit> m_following; // journaled with the next payment
-    bool m_keepJournal = false;     // the last payment's journal waits for its following units
 };

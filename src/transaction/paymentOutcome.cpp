@@ -82,6 +82,14 @@ PaymentOutcome PaymentOutcome::notSent(Kind Why)
     return outcome;
 }
 
+PaymentOutcome PaymentOutcome::held(const QByteArray &Text)
+{
+    PaymentOutcome outcome;
+    outcome.m_kind = Kind::HeldToday;
+    outcome.m_heldText = Text;
+    return outcome;
+}
+
 QByteArray unknownOutcomeText(const QByteArray &Id, const QByteArray &Label, OutcomeCheck Check)
 {
     // The host may hold the money: nothing here may read as leave to pay again or to hand

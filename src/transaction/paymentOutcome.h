@@ -55,6 +55,8 @@ public:
     static PaymentOutcome judge(const THostAnswer &Answer, const QByteArray &ProcessingCode,
                                 AcceptanceRule Rule, const RequestEcho &Echo = {});
     static PaymentOutcome notSent(Kind Why);
+    // HeldToday, with the text that says which payment of the day holds it.
+    static PaymentOutcome held(const QByteArray &Text);
 
     Kind kind() const { return m_kind; }
     bool accepted() const { return m_kind == Kind::Accepted; }
@@ -71,6 +73,8 @@ public:
     const THostAnswer &answer() const { return m_answer; }
     // Field 39 of a refusal.
     QByteArray code() const { return m_answer.field(39); }
+    // Why a HeldToday payment was not sent (heldTodayText); empty for any other outcome.
+    const QByteArray &heldText() const { return m_heldText; }
 
     // The template the payment was built on. A refusal hands it back: the screen keeps it only
     // where the same bill may be paid again. Follow-up sheets are asked on it.
@@ -82,6 +86,7 @@ private:
     UnknownReason m_reason = UnknownReason::None;
     THostAnswer m_answer;
     QByteArray m_template;
+    QByteArray m_heldText;
 };
 
 // What of Echo an approval does not repeat, for the log ("4 000000052000, asked 52500"); empty

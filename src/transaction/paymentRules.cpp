@@ -1,5 +1,7 @@
 #include "transaction/paymentRules.h"
 
+#include "transaction/paymentSend.h"
+
 #include "host/adminCodes.h"
 
 #include "vkunit/vkStrings.h"
@@ -49,14 +51,15 @@ PaymentByRules::PaymentByRules(TransactionCore &Core, PaymentRules Rules)
 {
 }
 
-PaymentOutcome PaymentByRules::pay(PaymentTemplate &Template, TPaymentRequest Request)
+PaymentOutcome sendByRules(const PaymentByRules &Payment, PaymentTemplate &Template,
+                           const TPaymentRequest &Request)
 {
-    Request.rule = m_rules.rule;
-    if (!m_rules.repack || Template.isEmpty())
-        return m_core.pay(Template, Request);
+    const PaymentRules &rules = Payment.m_rules;
+    if (!rules.repack || Template.isEmpty())
+        return sendPayment(Payment.m_core, Template, Request, rules.rule);
     const QByteArray original = Template.bytes();
     PaymentTemplate packed;
-    packed.keep(m_rules.repack(original));
+    packed.keep(rules.repack(original));
     if (packed.isEmpty()) {
         PaymentOutcome outcome = PaymentOutcome::notSent(PaymentOutcome::Kind::NotPacked);
         outcome.setTemplateBytes(original);
@@ -64,7 +67,7 @@ PaymentOutcome PaymentByRules::pay(PaymentTemplate &Template, TPaymentRequest Re
     }
     // Spent with the packed copy: whatever happens next, no second payment is built on it.
     Template.drop();
-    const PaymentOutcome outcome = m_core.pay(packed, Request);
+    const PaymentOutcome outcome = sendPayment(Payment.m_core, packed, Request, rules.rule);
     if (!outcome.sent())
         Template.keep(original);
     return outcome;

@@ -1,8 +1,8 @@
-// One set of payment rules for single payments and payment runs: how an answer is judged, the
-// receipt and its copy name, the follow-up sheets, what follows a paid payment, a template packed
+// One set of payment rules for single payments and payment runs: how an answer is judged, what
+// the day's journals hold against another payment of the customer, the receipt and its copy name, the follow-up sheets, what follows a paid payment, a template packed
 // anew before it leaves, and what a payment that was not accepted shows. A screen sets values;
-// the screens' base pays a single payment and every run payer pays a unit through
-// PaymentByRules, so both send, print and log alike.
+// every payment is sent through a journaled payment (journaledPayment.h) under them, so single
+// payments and runs send, print and log alike.
 #pragma once
 
 #include "transaction/transactionCore.h"
@@ -14,6 +14,8 @@
 
 struct PaymentRules {
     AcceptanceRule rule = AcceptanceRule::Full;
+    // What the day's journals say of another payment of the same product and customer.
+    SameDayRule sameDay = SameDayRule::Once;
     ReceiptStyle receipt;
     QByteArray copyName = "ASLI";
     // Follow-up sheets as field 120 of an accepted answer announces them, in the receipt's form.
@@ -72,10 +74,6 @@ public:
 
     const PaymentRules &rules() const { return m_rules; }
 
-    // TransactionCore::pay under the rules' acceptance rule, the template packed anew first where
-    // the rules say so. A template that cannot be packed, or a payment that went nowhere, leaves
-    // Template as it was.
-    PaymentOutcome pay(PaymentTemplate &Template, TPaymentRequest Request);
     // After an accepted payment: the receipt and the follow-up sheets, Progress after each. Nothing
     // after any other outcome.
     PrintedReceipts receipts(const PaymentOutcome &Payment, const TPaymentRequest &Request,
@@ -96,6 +94,9 @@ public:
     QByteArray notPaid(const TPaymentRequest &Request, const PaymentOutcome &Payment);
 
 private:
+    friend PaymentOutcome sendByRules(const PaymentByRules &, PaymentTemplate &,
+                                      const TPaymentRequest &);
+
     TransactionCore &m_core;
     PaymentRules m_rules;
 };

@@ -29,8 +29,8 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
     }
     // A journal already open holds the units from the payment before them: the run goes on in
     // it.
-    if (!m_journal.isOpen() &&
-        !m_journal.begin(Header.cashier, Header.point, Header.terminal, Header.cash, toSend)) {
+    JournaledPayment payment(m_journal);
+    if (!m_journal.isOpen() && !payment.begin(Header, toSend)) {
         report.journalFailed = true;
         report.units = unitOutcomes(m_list);
         return report;
@@ -44,59 +44,29 @@ PaymentRunReport PaymentRun::run(const PaymentRunHeader &Header,
             report.stopped = true;
             break;
         }
-        // Paid today already, or sent today without an outcome: never a second payment.
-        if (const auto held = m_journal.heldToday(unit.key, SameDayRule::Once)) {
-            UnitResult stopped;
-            stopped.text = heldTodayText(*held);
-            m_list.setResult(unit.number, stopped);
-            m_journal.record(unit.number, stopped);
+        UnitPaid paid = payment.pay(
+            unit, m_payer, [&](const UnitResult &Now) { m_list.setResult(unit.number, Now); });
+        if (paid.journalFailed) {
+            report.journalFailed = true;
+            break;
+        }
+        if (paid.held)
             continue;
-        }
-        // Spent before it leaves: whatever happens next, this unit is not sent twice.
-        bool sentLine = false;
-        bool journalFailed = false;
-        const auto sending = [&] {
-            if (sentLine)
-                return true;
-            UnitResult sent;
-            sent.state = UnitState::Sent;
-            m_list.setResult(unit.number, sent);
-            if (!m_journal.record(unit.number, sent)) {
-                m_list.setResult(unit.number, UnitResult{});
-                journalFailed = true;
-                return false;
-            }
-            sentLine = true;
-            return true;
-        };
-        if (!m_payer.asksBeforePaying() && !sending()) {
-            report.journalFailed = true;
-            break;
-        }
-        m_payer.sending = sending;
-        UnitResult result = m_payer.pay(unit);
-        m_payer.sending = nullptr;
-        if (journalFailed) {
-            m_list.setResult(unit.number, UnitResult{});
-            report.journalFailed = true;
-            break;
-        }
+        UnitResult &result = paid.result;
         if (result.state != UnitState::NotSent)
             ++report.sent;
-        m_list.setResult(unit.number, result);
-        m_journal.record(unit.number, result);
         if (result.state == UnitState::Paid) {
             m_payer.complete(unit, result, [&](const UnitResult &Now) {
                 m_list.setResult(unit.number, Now);
-                m_journal.record(unit.number, Now);
+                payment.record(unit.number, Now);
             });
             m_list.setResult(unit.number, result);
-            m_journal.record(unit.number, result);
+            payment.record(unit.number, result);
         } else {
             m_payer.notPaid(unit, result);
         }
     }
-    m_journal.finish();
+    payment.finish();
     report.units = unitOutcomes(m_list);
     return report;
 }

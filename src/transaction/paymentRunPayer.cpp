@@ -35,7 +35,7 @@ UnitResult CoreUnitPayer::pay(const PaymentUnit &Unit)
 {
     PaymentTemplate templ;
     templ.keep(Unit.paymentTemplate);
-    const PaymentOutcome outcome = m_payment.pay(templ, request(Unit));
+    const PaymentOutcome outcome = send(m_payment, templ, request(Unit));
     m_outcomes.insert(Unit.number, outcome);
     return unitResultOf(outcome, m_payment.rules(), m_payment.rules().sheets);
 }

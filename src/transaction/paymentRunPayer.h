@@ -35,6 +35,7 @@ public:
     void complete(const PaymentUnit &Unit, UnitResult &Result,
                   const std::function<void(const UnitResult &)> &Progress) override;
     void notPaid(const PaymentUnit &Unit, const UnitResult &Result) override;
+    SameDayRule sameDay() const override { return m_payment.rules().sameDay; }
 
     // The core's outcome of a unit's payment, for the screen's own texts, until the unit is
     // completed or found not paid.

@@ -1,5 +1,7 @@
 #include "transaction/transactionCore.h"
 
+#include "transaction/paymentSend.h"
+
 #include "host/adminCodes.h"
 
 #include <limits>
@@ -148,7 +150,22 @@ TStepResult TransactionCore::step(const TStepRequest &Request)
     return result;
 }
 
-PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentRequest &Request)
+PaymentOutcome sendPayment(TransactionCore &Core, PaymentTemplate &Template,
+                           const TPaymentRequest &Request, AcceptanceRule Rule)
+{
+    return Core.pay(Template, Request, Rule);
+}
+
+PaymentOutcome TransactionCore::askStatus(PaymentTemplate &Template, TPaymentRequest Request)
+{
+    Request.fields.amount = "0";
+    Request.amountKnown = false;
+    Request.beforeSend = nullptr;
+    return pay(Template, Request, AcceptanceRule::Full);
+}
+
+PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentRequest &Request,
+                                    AcceptanceRule Rule)
 {
     if (Template.isEmpty())
         return PaymentOutcome::notSent(PaymentOutcome::Kind::NoBill);
@@ -171,7 +188,7 @@ PaymentOutcome TransactionCore::pay(PaymentTemplate &Template, const TPaymentReq
         log(Request.logAfter(answer));
     const RequestEcho echo = echoOf(bytes, Request);
     PaymentOutcome outcome =
-        PaymentOutcome::judge(answer, Request.fields.processingCode, Request.rule, echo);
+        PaymentOutcome::judge(answer, Request.fields.processingCode, Rule, echo);
     if (outcome.unknown())
         logUnusable(answer, Request.fields.processingCode, echo);
     outcome.setTemplateBytes(bytes);

@@ -18,11 +18,15 @@
 //   TInquiryRequest, TPaymentRequest, SheetPlan, SheetRun   below
 //   TStepRequest, TStepResult   stepResult.h: one step of a flow, accepted, refused (code,
 //                               text), no answer (why), check failed
-//   TransactionCore             inquire(request, templ), step(request), pay(templ, request),
-//                               printReceipt(answer, style), followUpSheets(outcome, plan)
+//   TransactionCore             inquire(request, templ), step(request), askStatus(templ,
+//                               request), printReceipt(answer, style), followUpSheets(outcome,
+//                               plan); a payment leaves only through a journaled payment
+//                               (journaledPayment.h)
 //   sheetCount(field120), countInquiry(...), inquiryBlockText(limit)
 //   PaymentRules, PaymentByRules   paymentRules.h: the one set of payment rules that single
-//                               payments and payment runs share
+//                               payments and payment runs share (acceptance and same-day rules
+//                               included)
+//   JournaledPayment, SinglePayment   journaledPayment.h: every payment journaled, held and sent
 #pragma once
 
 #include "transaction/hostAnswer.h"
@@ -49,21 +53,19 @@ struct TInquiryRequest {
     std::function<QByteArray(const THostAnswer &)> logAfter;
 };
 
-// One payment unit: what it changes in its template, where it goes, how its answer is judged,
-// the customer its outcome names, and the screen's log lines (empty: no line).
+// One payment unit: what it changes in its template, where it goes, the customer its outcome
+// names, and the screen's log lines (empty: no line). How its answer is judged and what the
+// day's journals hold against it are the payment rules' (PaymentRules).
 struct TPaymentRequest {
     PaymentFields fields;
     QByteArray product;
     QByteArray customer;
     Route route;
-    AcceptanceRule rule = AcceptanceRule::Full;
     // False for an advice: it asks after an earlier payment whose amount it does not carry, so
     // the answer's amount is not held against fields.amount.
     bool amountKnown = true;
-    // What the day's journals say of another payment of this customer (single payments).
-    SameDayRule sameDay = SameDayRule::Once;
-    // Runs just before the payment leaves (a run's "sent" line); false: nothing is sent
-    // (NotJournaled) and the template is kept.
+    // Runs just before the payment leaves (the journaled payment's "sent" line); false: nothing
+    // is sent (NotJournaled) and the template is kept.
     std::function<bool()> beforeSend;
     QByteArray logBefore;
     std::function<QByteArray(const THostAnswer &)> logAfter;
@@ -123,11 +125,10 @@ public:
     // and writes the screen's line for the result. An unroutable step sends nothing.
     TStepResult step(const TStepRequest &Request);
 
-    // Sends the payment on Template, which it spends; an empty template or an unroutable
-    // request sends nothing (NoBill, NoRoute). Under the full rule an approval must repeat the
-    // amount sent and a customer of the field 48 sent (Request.customer when that names none). A request the port could not pack went nowhere
-    // (NotPacked): Template gets its bytes back and the answer's log line is not written.
-    PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request);
+    // A status check on Template (a built request that asks after earlier payments): sent as a
+    // payment is, with amount "0" and no amount held against the answer, and never journaled,
+    // since it pays nothing.
+    PaymentOutcome askStatus(PaymentTemplate &Template, TPaymentRequest Request);
 
     // Prints the answer's receipt in the screen's form; true when it printed.
     bool printReceipt(const THostAnswer &Answer, const ReceiptStyle &Style,
@@ -141,6 +142,10 @@ public:
                             const Route &Route = {});
 
 private:
+    friend PaymentOutcome sendPayment(TransactionCore &, PaymentTemplate &,
+                                      const TPaymentRequest &, AcceptanceRule);
+    PaymentOutcome pay(PaymentTemplate &Template, const TPaymentRequest &Request,
+                       AcceptanceRule Rule);
     // Routes, logs and sends an inquiry and logs its answer; Reply says notSent when the
     // request could not be routed.
     THostAnswer send(const TInquiryRequest &Request, HostReply &Reply);

@@ -258,9 +258,6 @@ void Tf_KeretaAPI_inquiry::payBooking()
     request.product = TrainProduct;
     request.customer = m_bookingId;
     request.route = Route{ServiceEntry::NewTrain};
-    request.rule = AcceptanceRule::Full;
-    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
-    request.sameDay = SameDayRule::Once;
     request.fields.amount = QByteArray::number(total);
     request.fields.data48 = trainPayment48(KeretaApi, total, bill().adminFee, ProgramNow());
     request.fields.data120 = trainPayment120(KeretaApi);
@@ -273,6 +270,8 @@ void Tf_KeretaAPI_inquiry::payBooking()
 
     PaymentRules rules = paymentRules(TicketReceipt);
     rules.rule = AcceptanceRule::Full;
+    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
+    rules.sameDay = SameDayRule::Once;
     rules.refreshBalance = false; // after the insurance, once
     rules.endText = false;
     const QByteArray number = m_bookingId;

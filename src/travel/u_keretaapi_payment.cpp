@@ -166,7 +166,6 @@ void Tf_kai_payment::pay()
     request.product = OldTrainProduct;
     request.customer = code;
     request.route = oldTrainRoute();
-    request.rule = AcceptanceRule::Full;
     request.logBefore = "Payment id." + code + " pc." + OldTrainProduct + " " + amount;
     request.logAfter = [code](const THostAnswer &Answer) {
         return "Payment Resp id." + code + " pc." + OldTrainProduct + " 0." + Answer.mti() +

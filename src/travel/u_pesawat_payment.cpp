@@ -298,6 +298,8 @@ void Tf_pesawat_payment::payBooking()
     const TPaymentRequest request = planePaymentRequest(code, total(), insuredPremiums());
     PaymentRules rules = paymentRules(TicketReceipt);
     rules.rule = AcceptanceRule::Field39Only;
+    // A booking of the day's journals, paid or of unknown outcome, is never paid again.
+    rules.sameDay = SameDayRule::Once;
     rules.refreshBalance = false; // after the insurance, once
     rules.endText = false;
     rules.notPaid = [this, code](const TPaymentRequest &Request, const PaymentOutcome &Outcome) {

@@ -6,7 +6,10 @@
 #include "billers/u_Bpjs.h"
 
 #include "products/labourRequests.h"
+#include "shell/paymentRunScreen.h"
+#include "platform/uProgramClock.h"
 #include "transaction/paymentOutcome.h"
+#include "transaction/paymentRunSummary.h"
 #include "vkunit/vkRupiahEdit.h"
 #include "vkunit/vkStrings.h"
 
@@ -16,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -76,6 +81,23 @@ QByteArray confirmation(const QByteArray &What, const QByteArray &Nik, const QBy
 }
 
 enum class Pay { Registration, Contribution, Open };
+
+// What a start after a crash would report of the journals on the disk right now, the ones this
+// process has open included.
+QByteArray crashNotice()
+{
+    QByteArray text;
+    const QDir month(PaymentJournal::monthFolder(paymentJournalRoot(), ProgramNow().date()));
+    for (const QString &name : month.entryList({QStringLiteral("*.open")}, QDir::Files)) {
+        QFile file(month.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const JournalRun run = parseJournal(file.readAll());
+        if (!run.closed && !run.units.isEmpty())
+            text += leftOpenNotice(run);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -668,21 +690,25 @@ private slots:
         open();
         QByteArray id;
         QPushButton *button = nullptr;
-        if (pay == Pay::Registration) {
-            toPanelD();
-            id = Budi;
-            button = form->btnDaftar;
-        } else if (pay == Pay::Contribution) {
-            toPanelF();
-            click(form->btnHitungIuranPay);
-            id = Dewi;
-            button = form->btnBayar;
-        } else {
-            checkNik(Siti);
-            click(form->btnDetail);
-            id = Siti;
-            button = form->dxButton5;
-        }
+        // From the page's first panel to its payment button.
+        const auto toPayment = [&] {
+            if (pay == Pay::Registration) {
+                toPanelD();
+                id = Budi;
+                button = form->btnDaftar;
+            } else if (pay == Pay::Contribution) {
+                toPanelF();
+                click(form->btnHitungIuranPay);
+                id = Dewi;
+                button = form->btnBayar;
+            } else {
+                checkNik(Siti);
+                click(form->btnDetail);
+                id = Siti;
+                button = form->dxButton5;
+            }
+        };
+        toPayment();
         const QByteArray aim = pay == Pay::Open ? QByteArray("800202") : id;
         if (answered)
             QVERIFY(fx.sim->addFault({{"code", "180000"},
@@ -691,14 +717,31 @@ private slots:
                                       {"set_fields", QJsonObject{{"39", "05"},
                                                                  {"62", "DITOLAK|COBA LAGI"}}}}));
         else
+            // Never seen by the host, so nothing there stops a second one: only the day's
+            // journal can.
             QVERIFY(fx.sim->addFault({{"code", "180000"},
                                       {"customer", QString::fromLatin1(aim)},
-                                      {"no_answer", true}}));
+                                      {"delay_ms", 900},
+                                      {"close_unhandled", true}}));
         int mark = fx.mark();
+        // Read while the payment waits for its answer: what a crash then would leave.
+        QByteArray notice;
+        QTimer reading; // ends with this case, whether it fired or not
+        reading.setSingleShot(true);
+        connect(&reading, &QTimer::timeout, [&notice] { notice = crashNotice(); });
+        reading.start(300);
         click(button, {MessageButton::Ya, MessageButton::OK});
         QList<QJsonObject> paid = sent("180000", mark);
         QCOMPARE(paid.size(), 1);
         QVERIFY(button->isEnabled());
+        const qint64 amount = field(paid[0], 4).toLongLong();
+        if (!answered) {
+            QVERIFY2(notice.contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\r\n"),
+                     notice.constData());
+            QVERIFY2(notice.contains(" ID " + aim + " "), notice.constData());
+            QVERIFY2(notice.contains("STATUS BELUM DIKETAHUI    : " + rupiahText(amount)),
+                     notice.constData());
+        }
         QCOMPARE(fx.printedJobs().size(), 0);
         const bool registration = pay == Pay::Registration;
         const Panel first = registration ? Panel::A : Panel::E;
@@ -713,6 +756,15 @@ private slots:
             MessageScript::clear();
             button->click();
             QCOMPARE(MessageScript::shown().size(), 0);
+            QCOMPARE(sent("180000", mark).size(), 0);
+            // Asked again from the start, the day's journal holds the member's payment.
+            toPayment();
+            mark = fx.mark();
+            click(button, {MessageButton::Ya, MessageButton::OK});
+            QVERIFY2(MessageScript::last().text.contains(
+                         " HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM DIKETAHUI (" +
+                         rupiahText(amount) + ")"),
+                     MessageScript::last().text.constData());
             QCOMPARE(sent("180000", mark).size(), 0);
             return;
         }

@@ -7,6 +7,9 @@
 #include "products/labourRequests.h"
 
 #include "shell/dmPorts.h"
+#include "shell/paymentRunScreen.h"
+#include "platform/uProgramClock.h"
+#include "transaction/journaledPayment.h"
 
 #include "common/uConnectionState.h"
 
@@ -70,6 +73,9 @@ class TestLabourSim : public QObject
 private:
     Fixture fx;
     std::unique_ptr<LabourRequests> requests;
+    // The requests' payments, journaled as the screen's are.
+    std::unique_ptr<TransactionCore> core;
+    std::unique_ptr<SinglePayment> payment;
 
     // The host's requests with the processing code since a mark.
     QList<QJsonObject> sent(const QByteArray &code, int since) const
@@ -93,11 +99,19 @@ private slots:
         ServiceEndpoints[14] =
             "127.0.0.1:" + QByteArray::number(fx.sim->ready().value("ftp").toInt()) + ":30";
         requests = std::make_unique<LabourRequests>(dmPorts(), dmLabourLink());
+        core = std::make_unique<TransactionCore>(dmPorts());
+        payment = std::make_unique<SinglePayment>(*core, paymentJournalRoot(),
+                                                  [] { return ProgramNow(); });
+        requests->setPayment([this](PaymentTemplate &Template, const TPaymentRequest &Request) {
+            return payment->pay(Template, Request, labour::paymentRules(), {});
+        });
     }
 
     void cleanup()
     {
         requests.reset();
+        payment.reset();
+        core.reset();
         fx.finish();
     }
 

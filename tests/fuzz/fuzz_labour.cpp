@@ -2,6 +2,7 @@
 // of every step and as the list file's text.
 
 #include "products/labourRequests.h"
+#include "transaction/paymentSend.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     Link link;
     link.text = bytes;
     labour::LabourRequests requests(ports, link);
+    // The answer is what is fuzzed, not the journal: the payments go straight to the core.
+    TransactionCore core(ports);
+    requests.setPayment([&core](PaymentTemplate &Template, const TPaymentRequest &Request) {
+        return sendPayment(core, Template, Request, labour::paymentRules().rule);
+    });
 
     requests.identity("3201010101900001", ports.now(), "NAMA", "0812");
     requests.list(labour::StepOffices, "3201010101900001", labour::provinceList().first());

@@ -1,7 +1,8 @@
 // The folders of src/ are the layers. Every include line and every library a folder's
 // CMakeLists links must point down the order below; a file belongs to the library its folder's
 // CMakeLists gives it (a folder may hold two, as host holds part of the wire library and
-// kolektif the tables below the shell).
+// kolektif the tables below the shell). A few headers are their library's own: no other
+// library includes them, not even one above.
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,6 +39,14 @@ const QMap<QString, QStringList> &layers()
         {"app", {"billers", "kolektif", "travel"}},
     };
     return table;
+}
+
+// Headers no other library may include: the sends of a payment, which leave only through the
+// journaled payment.
+const QStringList &ownHeaders()
+{
+    static const QStringList headers{"transaction/paymentSend.h"};
+    return headers;
 }
 
 QSet<QString> reach(const QString &library)
@@ -140,6 +149,9 @@ QStringList violations(const SourceTree &tree)
             if (to != from && !below.contains(to))
                 found << QStringLiteral("src/%1 (%2) includes %3 (%4)")
                              .arg(it.key(), from, header, to);
+            else if (to != from && ownHeaders().contains(header))
+                found << QStringLiteral("src/%1 (%2) includes %3, %4's own")
+                             .arg(it.key(), from, header, to);
         }
     }
     for (auto it = tree.linksOf.cbegin(); it != tree.linksOf.cend(); ++it) {
@@ -229,6 +241,15 @@ private slots:
                            "kolektif/payAllForm.h=#include \"kolektif/localTables.h\""}
             << QStringList{"src/kolektif/localTables.cpp (tables) includes kolektif/payAllForm.h "
                            "(kolektif)"};
+        QTest::newRow("a screen sends a payment around its journal")
+            << QStringList{"transaction/paymentSend.h=", "transaction/journaledPayment.cpp="
+                           "#include \"transaction/paymentSend.h\"",
+                           "products/p.cpp=#include \"transaction/paymentSend.h\"",
+                           "billers/b.cpp=#include \"transaction/paymentSend.h\""}
+            << QStringList{"src/billers/b.cpp (billers) includes transaction/paymentSend.h, "
+                           "transaction's own",
+                           "src/products/p.cpp (products) includes transaction/paymentSend.h, "
+                           "transaction's own"};
         QTest::newRow("a folder in no layer")
             << QStringList{"extras/x.cpp=", "shell/s.h="}
             << QStringList{"library extras is in no layer"};

@@ -3,9 +3,11 @@
 // they are sent or sent a second time.
 
 #include "products/labourRequests.h"
+#include "transaction/journaledPayment.h"
 
 #include "fakePorts.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace labour;
@@ -56,6 +58,20 @@ public:
         m.SetBit(48, Data48);
         return m.Pack(0, Mti).mid(2);
     }
+};
+
+// The requests' payments journaled as a screen's are, in a folder of their own.
+struct Journaled {
+    Journaled(TransactionPorts &Ports, LabourRequests &Requests)
+        : core(Ports), payment(core, dir.path() + "/", [&Ports] { return Ports.now(); })
+    {
+        Requests.setPayment([this](PaymentTemplate &Template, const TPaymentRequest &Request) {
+            return payment.pay(Template, Request, labour::paymentRules(), {});
+        });
+    }
+    QTemporaryDir dir;
+    TransactionCore core;
+    SinglePayment payment;
 };
 
 HostReply reply(const QByteArray &mti, const QMap<int, QByteArray> &fields)
@@ -189,6 +205,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         CalculationEntries calc;
         calc.income = 2000000;
         calc.jht = false;
@@ -235,6 +252,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         ports.replies = {reply("0210", {{3, "180000"}, {39, "00"}, {11, "000012"},
                                         {37, "700000000009"}, {62, "STRUK|"}})};
         Calculation calc = acceptedCalculation();
@@ -277,6 +295,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         Calculation calc = acceptedCalculation();
         ContributionEntries e = contribution();
         const PaymentResult paid = requests.payContribution(calc, e);
@@ -302,8 +321,18 @@ private slots:
         QVERIFY(!again.outcome.sent());
         QCOMPARE(ports.payments.size(), 1);
 
+        // Nor on a new calculation that day: the first one's outcome is unknown.
+        Calculation next = acceptedCalculation();
+        const PaymentResult held = requests.payContribution(next, e);
+        QCOMPARE(held.outcome.kind(), PaymentOutcome::Kind::HeldToday);
+        QVERIFY2(held.text.contains(LongNik + " HARI INI SUDAH DIKIRIM DAN STATUSNYA BELUM "
+                                              "DIKETAHUI (Rp. 145.000)"),
+                 held.text.constData());
+        QCOMPARE(ports.payments.size(), 1);
+
         // Without a known name the item is empty.
         Calculation other = acceptedCalculation();
+        e.nik = Ktp;
         e.memberName.clear();
         requests.payContribution(other, e);
         QVERIFY(ports.payments[1].fields.data120.startsWith("3201||OJEK|"));
@@ -337,6 +366,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         link.files.insert("L.txt", "A[]11|B[]12|\r\n");
         ports.replies = {reply("0810", {{39, "00"}, {62, "L.txt"}}), reply("0210", {{39, "00"}, {62, "GONE.txt"}})};
         QCOMPARE(requests.list(StepOffices, Ktp, JobItem).items.size(), 2);
@@ -402,6 +432,7 @@ private slots:
         Link link;
         link.files.insert("F.txt", "A[]11|");
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         QMap<int, QByteArray> fields{{3, code}, {39, rc}, {4, "000000150000"}, {63, "IUR0403-2024|K"}};
         if (!field62.isEmpty())
             fields.insert(62, field62);
@@ -445,6 +476,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         ports.replies = {accepted({{62, "800101|LUNAS"}}), accepted({{62, "800101|LUNAS|80X2|B"}})};
         // Missing items read as empty.
         const MemberStatus member = requests.memberCheck(LongNik);
@@ -476,6 +508,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         if (cut) {
             const QByteArray whole = accepted({{62, "800101|LUNAS|0|-"}, {48, QByteArray(171, '9')}}).answer;
             ports.replies = {{whole.left(whole.size() - 5)}};
@@ -525,6 +558,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         RegistrationEntries e = registration();
         e.address = address;
         e.jobType = jobType;
@@ -542,6 +576,7 @@ private slots:
         Ports ports;
         Link link;
         LabourRequests requests(ports, link);
+        const Journaled journaled(ports, requests);
         ports.replies = {accepted({{4, "000000150000"}, {11, "000001"}, {48, "9999810800202"},
                                    {62, "NIK : 1|TOTAL : Rp 150.000"}, {92, "11"}}),
                          reply("0210", {{3, "180000"}, {39, "88"}, {62, "IURAN SUDAH TERBAYAR"}})};

@@ -5,6 +5,7 @@
 #include "common/uConnectionState.h"
 #include "host/hostChannel.h"
 #include "shell/dmPorts.h"
+#include "transaction/paymentSend.h"
 #include "transaction/transactionCore.h"
 #include "vkunit/vkStrings.h"
 
@@ -121,7 +122,8 @@ void TestFailureKinds::paymentWithoutAnswer()
     }
     for (int i = 0; i < boxes; ++i)
         MessageScript::queue(MessageButton::OK);
-    const PaymentOutcome outcome = core.pay(templ, payment(inquired));
+    const PaymentOutcome outcome =
+        sendPayment(core, templ, payment(inquired), AcceptanceRule::Full);
     QVERIFY(outcome.unknown());
     QCOMPARE(outcome.failure(), failure);
     QCOMPARE(outcome.reason(), reason);

@@ -2,6 +2,7 @@
 // the same bytes to the same entry, print the same receipt and sheets, log the same lines and
 // show the same boxes; after them a single payment and a run differ only where a run ends.
 
+#include "transaction/paymentSend.h"
 #include "transaction/paymentRunPayer.h"
 
 #include "fakePorts.h"
@@ -102,7 +103,7 @@ Trace paySingle(const QList<HostReply> &Replies, ReceiptForm Form, Variant How,
     request.route = Route::forProduct(Product);
     PaymentTemplate templ;
     templ.keep(Template);
-    payment.finish(payment.pay(templ, request), request);
+    payment.finish(sendByRules(payment, templ, request), request);
     *Left = templ.bytes();
     return traceOf(ports, shown);
 }

@@ -2,6 +2,7 @@
 // template a payment spends, the receipt forms, the inquiry's log lines, the follow-up sheets
 // and the routing by product.
 
+#include "transaction/paymentSend.h"
 #include "transaction/transactionCore.h"
 
 #include "host/serviceEntries.h"
@@ -45,14 +46,19 @@ QByteArray paymentAnswer(const QByteArray &code39, const Fields &more = {},
     return fake::answer(mti, fields);
 }
 
-TPaymentRequest payment(AcceptanceRule rule = AcceptanceRule::Full)
+TPaymentRequest payment()
 {
     TPaymentRequest request;
     request.fields.amount = "52500";
     request.product = "100302";
     request.customer = "14012345678";
-    request.rule = rule;
     return request;
+}
+
+PaymentOutcome pay(TransactionCore &Core, PaymentTemplate &Template,
+                   const TPaymentRequest &Request, AcceptanceRule Rule = AcceptanceRule::Full)
+{
+    return sendPayment(Core, Template, Request, Rule);
 }
 
 } // namespace
@@ -148,7 +154,7 @@ void TestTransactionCore::outcome()
     PaymentTemplate templ;
     templ.keep(Bill);
 
-    const PaymentOutcome outcome = core.pay(templ, payment(rule));
+    const PaymentOutcome outcome = pay(core, templ, payment(), rule);
     QTEST(outcome.kind(), "kind");
     QTEST(outcome.reason(), "reason");
     QCOMPARE(ports.payments.size(), 1);
@@ -211,13 +217,13 @@ void TestTransactionCore::templates()
     PaymentTemplate templ;
     templ.keep(Bill);
 
-    const PaymentOutcome outcome = core.pay(templ, payment());
+    const PaymentOutcome outcome = pay(core, templ, payment());
     QVERIFY(templ.isEmpty());
     QCOMPARE(outcome.refused(), handedBack);
     QCOMPARE(outcome.templateBytes(), Bill);
 
     // A second payment on the same template sends nothing.
-    QCOMPARE(core.pay(templ, payment()).kind(), Kind::NoBill);
+    QCOMPARE(pay(core, templ, payment()).kind(), Kind::NoBill);
     QCOMPARE(ports.payments.size(), 1);
 }
 
@@ -302,11 +308,11 @@ void TestTransactionCore::approvalRepeatsRequest()
         TransactionCore core(ports);
         PaymentTemplate templ;
         templ.keep(billBytes);
-        TPaymentRequest request = payment(rule);
+        TPaymentRequest request = payment();
         request.fields.data48 = data48;
         request.amountKnown = amountKnown;
 
-        const PaymentOutcome outcome = core.pay(templ, request);
+        const PaymentOutcome outcome = pay(core, templ, request, rule);
         const QByteArrayList conn = linesStarting(ports.log, "[Conn S/W] ");
         if (rule == AcceptanceRule::Field39Only) {
             // The host of such a screen is not held to the request.
@@ -335,13 +341,13 @@ void TestTransactionCore::emptyOrSpentTemplateSendsNothing()
     TransactionCore core(ports);
     PaymentTemplate templ;
 
-    const PaymentOutcome empty = core.pay(templ, payment());
+    const PaymentOutcome empty = pay(core, templ, payment());
     QCOMPARE(empty.kind(), Kind::NoBill);
     QVERIFY(!empty.sent());
 
     templ.keep(Bill);
-    QVERIFY(core.pay(templ, payment()).accepted());
-    const PaymentOutcome spent = core.pay(templ, payment());
+    QVERIFY(pay(core, templ, payment()).accepted());
+    const PaymentOutcome spent = pay(core, templ, payment());
     QCOMPARE(spent.kind(), Kind::NoBill);
     QCOMPARE(ports.payments.size(), 1);
     QVERIFY(ports.log.isEmpty());
@@ -361,7 +367,7 @@ void TestTransactionCore::requestNotPackedIsNotSent()
     request.logBefore = "payment id.14012345678";
     request.logAfter = [](const THostAnswer &a) { return "Resp 39." + a.field(39); };
 
-    const PaymentOutcome outcome = core.pay(templ, request);
+    const PaymentOutcome outcome = pay(core, templ, request);
     QCOMPARE(outcome.kind(), Kind::NotPacked);
     QVERIFY(!outcome.sent());
     QVERIFY(!outcome.unknown());
@@ -372,7 +378,7 @@ void TestTransactionCore::requestNotPackedIsNotSent()
 
     // Nothing went out, so a payment on the same bill is the first one.
     request.fields.amount = "50000";
-    QVERIFY(core.pay(templ, request).accepted());
+    QVERIFY(pay(core, templ, request).accepted());
     QVERIFY(templ.isEmpty());
     QCOMPARE(ports.payments.size(), 2);
     QCOMPARE(ports.payments[1].templ, Bill);
@@ -567,7 +573,7 @@ void TestTransactionCore::sheetRequests()
     PaymentTemplate templ;
     templ.keep(Bill);
 
-    const PaymentOutcome paid = core.pay(templ, payment());
+    const PaymentOutcome paid = pay(core, templ, payment());
     QVERIFY(paid.accepted());
     SheetPlan plan;
     plan.logBefore = [](int sheet) { return "Payment " + QByteArray::number(sheet); };
@@ -595,7 +601,7 @@ void TestTransactionCore::noSheetsAfterRefusal()
     TransactionCore core(ports);
     PaymentTemplate templ;
     templ.keep(Bill);
-    const PaymentOutcome refused = core.pay(templ, payment());
+    const PaymentOutcome refused = pay(core, templ, payment());
     QVERIFY(refused.refused());
     core.followUpSheets(refused, {});
     QCOMPARE(ports.payments.size(), 1);
@@ -610,7 +616,7 @@ void TestTransactionCore::missingSheetLeavesPaymentPaid()
     TransactionCore core(ports);
     PaymentTemplate templ;
     templ.keep(Bill);
-    const PaymentOutcome paid = core.pay(templ, payment());
+    const PaymentOutcome paid = pay(core, templ, payment());
 
     QList<int> reported;
     SheetPlan plan;
@@ -665,7 +671,7 @@ void TestTransactionCore::routing()
     request.product = product;
     request.route = Route::forProduct(product);
     templ.keep(Bill);
-    const PaymentOutcome outcome = core.pay(templ, request);
+    const PaymentOutcome outcome = pay(core, templ, request);
 
     if (entry == 0) {
         QVERIFY(ports.inquiries.isEmpty());
