@@ -67,7 +67,6 @@ PaymentRules TBranchlessForm::branchlessRules(const QByteArray &NoAnswerText,
 {
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
     PaymentRules rules = paymentRules(style);
-    rules.rule = AcceptanceRule::Field39Only;
     // Each opening, deposit, withdrawal or transfer is new; only one whose outcome is unknown
     // holds the next.
     rules.sameDay = SameDayRule::AfterKnown;

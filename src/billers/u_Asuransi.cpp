@@ -195,7 +195,6 @@ void Tf_Asuransi::btnBeliClick()
                         " produk " + productCode() + " pay:" + txtTotalBayar->text().toLatin1();
     const ReceiptStyle style{ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
     PaymentRules rules = paymentRules(style);
-    rules.rule = AcceptanceRule::Field39Only;
     // Each purchase is a new policy, but one without a word may have been sold: the day's
     // journals hold the next for that KTP until it is known.
     rules.sameDay = SameDayRule::AfterKnown;

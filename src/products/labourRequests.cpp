@@ -602,7 +602,6 @@ PaymentResult LabourRequests::pay(const QByteArray &Templ, const PaymentFields &
 PaymentRules paymentRules()
 {
     PaymentRules rules;
-    rules.rule = AcceptanceRule::Full;
     rules.sameDay = SameDayRule::AfterKnown;
     return rules;
 }

@@ -309,8 +309,8 @@ private:
     PaymentPath m_path;
 };
 
-// The rules of a labour payment: the full acceptance rule; one of unknown outcome holds the next
-// of that member and product for the day, and after a known one the host says what is due.
+// The rules of a labour payment: one of unknown outcome holds the next of that member and
+// product for the day, and after a known one the host says what is due.
 PaymentRules paymentRules();
 
 } // namespace labour

@@ -53,16 +53,12 @@ QByteArray entryPart(const QByteArray &Entry, int N);
 struct TravelInsuranceFlow {
     const char *label;             // reference 2 of the record, and the flow's name
     bool premiumInTemplate;        // the template's amount: the premium, or "0"
-    AcceptanceRule rule;           // how a purchase's answer is judged
     const char *messageCode;       // the box of a purchase not made
 };
 
-inline constexpr TravelInsuranceFlow OlderTrainInsurance{"KERETA API", true, AcceptanceRule::Full,
-                                                         "F21:I-TR"};
-inline constexpr TravelInsuranceFlow NewerTrainInsurance{"KERETA API II", false,
-                                                         AcceptanceRule::Field39Only, "U02:I-TR"};
-inline constexpr TravelInsuranceFlow PlaneInsurance{"PESAWAT TERBANG", false,
-                                                    AcceptanceRule::Field39Only, "U02:I-TR"};
+inline constexpr TravelInsuranceFlow OlderTrainInsurance{"KERETA API", true, "F21:I-TR"};
+inline constexpr TravelInsuranceFlow NewerTrainInsurance{"KERETA API II", false, "U02:I-TR"};
+inline constexpr TravelInsuranceFlow PlaneInsurance{"PESAWAT TERBANG", false, "U02:I-TR"};
 
 // The box of a purchase that was not sent.
 inline constexpr char InsurancePurchaseFailedText[] = "TERJADI KENDALA SAAT PEMBELIAN ASURANSI";

@@ -152,6 +152,9 @@ protected:
     // message with the total's text; the cash field takes the focus. True when the cash covers
     // the total, and then the change is shown.
     bool checkCash(TvkRupiahEdit *Cash, TvkRupiahEdit *Total, TvkRupiahEdit *Change);
+    // The cash the cashier took for the next payment, on a screen that checks it itself
+    // (checkCash keeps it too): its journal names it, and so does a crash notice.
+    void setCashTaken(qint64 Cash) { m_cash = Cash; }
     // After "&Ya": the inquiry counter starts again before anything is sent.
     static void paymentConfirmed();
     // The screen's payment rules: a single payment's (the receipt in Style, "ASLI", no sheets, the

@@ -17,8 +17,8 @@
 //                      units journaled after it (a ticket's policies) go on in that journal once
 //                      it is accepted (takeJournal, then a PaymentRun on the open journal)
 //
-// The acceptance and same-day rules are the payment rules' (PaymentRules); nothing else sets
-// them. Nothing outside this layer reaches the sends (paymentSend.h).
+// Every payment is judged by the full acceptance rule, and the same-day rule is the payment
+// rules' (PaymentRules); nothing else sets them. Nothing outside this layer reaches the sends (paymentSend.h).
 #pragma once
 
 #include "transaction/paymentJournal.h"

@@ -56,7 +56,7 @@ PaymentOutcome sendByRules(const PaymentByRules &Payment, PaymentTemplate &Templ
 {
     const PaymentRules &rules = Payment.m_rules;
     if (!rules.repack || Template.isEmpty())
-        return sendPayment(Payment.m_core, Template, Request, rules.rule);
+        return sendPayment(Payment.m_core, Template, Request, AcceptanceRule::Full);
     const QByteArray original = Template.bytes();
     PaymentTemplate packed;
     packed.keep(rules.repack(original));
@@ -67,7 +67,8 @@ PaymentOutcome sendByRules(const PaymentByRules &Payment, PaymentTemplate &Templ
     }
     // Spent with the packed copy: whatever happens next, no second payment is built on it.
     Template.drop();
-    const PaymentOutcome outcome = sendPayment(Payment.m_core, packed, Request, rules.rule);
+    const PaymentOutcome outcome =
+        sendPayment(Payment.m_core, packed, Request, AcceptanceRule::Full);
     if (!outcome.sent())
         Template.keep(original);
     return outcome;

@@ -1,5 +1,5 @@
-// One set of payment rules for single payments and payment runs: how an answer is judged, what
-// the day's journals hold against another payment of the customer, the receipt and its copy name, the follow-up sheets, what follows a paid payment, a template packed
+// One set of payment rules for single payments and payment runs: what the day's journals hold
+// against another payment of the customer, the receipt and its copy name, the follow-up sheets, what follows a paid payment, a template packed
 // anew before it leaves, and what a payment that was not accepted shows. A screen sets values;
 // every payment is sent through a journaled payment (journaledPayment.h) under them, so single
 // payments and runs send, print and log alike.
@@ -12,8 +12,10 @@
 #include <functional>
 
 
+// Every payment's answer is judged by the full rule: only an approval with MTI "0210", the
+// request's field 3, its amount and its customer is paid; any other approval is of unknown
+// outcome.
 struct PaymentRules {
-    AcceptanceRule rule = AcceptanceRule::Full;
     // What the day's journals say of another payment of the same product and customer.
     SameDayRule sameDay = SameDayRule::Once;
     ReceiptStyle receipt;

@@ -15,8 +15,7 @@
 PaymentOutcome sendPayment(TransactionCore &Core, PaymentTemplate &Template,
                            const TPaymentRequest &Request, AcceptanceRule Rule);
 
-// sendPayment under the rules' acceptance rule, the template packed anew first where the rules
-// say so. A template that cannot be packed, or a payment that went nowhere, leaves Template as it
+// sendPayment under the full rule, the template packed anew first where the rules say so. A template that cannot be packed, or a payment that went nowhere, leaves Template as it
 // was.
 PaymentOutcome sendByRules(const PaymentByRules &Payment, PaymentTemplate &Template,
                            const TPaymentRequest &Request);

@@ -11,7 +11,8 @@
 //                               Refused, Unknown(reason) | NoBill, NoRoute, NotPacked
 //                               (nothing sent);
 //                               templateBytes() hands a refused template back
-//   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only
+//   AcceptanceRule              Full (MTI 0210, field 3, field 39) or Field39Only (steps only:
+//                               every payment is judged by Full)
 //   unknownOutcomeText(id, label, check)  the one text for an unknown outcome
 //   ReceiptStyle, receiptText(), receiptFlag()   receiptForms.h
 //   Route, readProductItem()    routing.h: open connection or the product's entry

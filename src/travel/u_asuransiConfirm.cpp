@@ -243,7 +243,6 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow,
         list.addRow(row);
 
     PaymentRules rules;
-    rules.rule = Flow.rule;
     rules.receipt = {ReceiptForm::MainOnly, ReceiptFlagRule::Fixed, false};
     rules.refreshBalance = false; // the caller refreshes once, after the last purchase
     rules.endText = false;
@@ -279,7 +278,8 @@ void buyTravelInsurance(TProductForm *Screen, const TravelInsuranceFlow &Flow,
     CoreUnitPayer payer(core, rules, unitRequest);
     TPaymentRunScreen runs(Screen);
     const BusyWindowScope busy; // up from the first purchase to the last
-    runs.pay(list, payer, 0,
+    // The premiums are cash the cashier took with the ticket (a ticket's journal names it all).
+    runs.pay(list, payer, list.total(),
              PaymentRunOptions{
                  .keepGoing = {}, .summaryWindow = false, .journal = TicketJournal.get()});
 }

@@ -252,6 +252,7 @@ void Tf_KeretaAPI_inquiry::payBooking()
         return;
     }
     paymentConfirmed();
+    setCashTaken(cash);
 
     const QByteArray line = this->line(2);
     TPaymentRequest request;
@@ -269,7 +270,6 @@ void Tf_KeretaAPI_inquiry::payBooking()
     };
 
     PaymentRules rules = paymentRules(TicketReceipt);
-    rules.rule = AcceptanceRule::Full;
     // A booking of the day's journals, paid or of unknown outcome, is never paid again.
     rules.sameDay = SameDayRule::Once;
     rules.refreshBalance = false; // after the insurance, once

@@ -156,6 +156,7 @@ void Tf_kai_payment::pay()
     const QByteArray code = m_booking.code();
     const QByteArray amount = QByteArray::number(bill().total);
     dxKeluar->setEnabled(false);
+    setCashTaken(rupiahOf(txtBayar)); // as the cash gate found it enough
 
     TPaymentRequest request;
     request.fields.amount = amount;

@@ -296,8 +296,8 @@ void Tf_pesawat_payment::payBooking()
     const QPointer<Tf_pesawat_payment> self(this);
     const QByteArray code = m_bookingCode;
     const TPaymentRequest request = planePaymentRequest(code, total(), insuredPremiums());
+    setCashTaken(rupiahOf(txtBayar)); // as the cash gate found it enough
     PaymentRules rules = paymentRules(TicketReceipt);
-    rules.rule = AcceptanceRule::Field39Only;
     // A booking of the day's journals, paid or of unknown outcome, is never paid again.
     rules.sameDay = SameDayRule::Once;
     rules.refreshBalance = false; // after the insurance, once

@@ -115,7 +115,8 @@ private slots:
     void premiumOfZero();
     void purchaseWithoutAWord();
     void refusalKeepsTheEntries();
-    void approvalOnField39Alone();
+    void approvalOfAnotherPayment_data();
+    void approvalOfAnotherPayment();
     void emptyListIsBillMode();
 };
 
@@ -285,15 +286,31 @@ void TestInsurance::refusalKeepsTheEntries()
     QCOMPARE(fx.printedJobs().size(), 0);
 }
 
-// "00" is a sale whatever the MTI.
-void TestInsurance::approvalOnField39Alone()
+void TestInsurance::approvalOfAnotherPayment_data()
 {
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::newRow("MTI 0200") << QJsonObject{{"0", "0200"}};
+    QTest::newRow("field 3 of an inquiry") << QJsonObject{{"3", "380000"}};
+    QTest::newRow("another amount") << QJsonObject{{"4", "000000115000"}};
+}
+
+// "00" on an answer that is not this purchase's says nothing of it: unknown, nothing printed.
+void TestInsurance::approvalOfAnotherPayment()
+{
+    QFETCH(QJsonObject, fields);
     QVERIFY(open());
     fill(Name);
-    QVERIFY(fx.sim->addFault({{"code", "180000"}, {"set_fields", QJsonObject{{"0", "0200"}}}}));
+    QVERIFY(fx.sim->addFault({{"code", "180000"}, {"set_fields", fields}, {"count", 1}}));
+    const int mark = fx.mark();
     buy({MessageButton::Ya, MessageButton::OK});
-    QCOMPARE(shownTexts(), (QByteArrayList{Question, Done}));
-    QCOMPARE(fx.printedJobs().size(), 1);
+    QCOMPARE(shownTexts(), (QByteArrayList{Question, unknownOutcomeText("KTP " + Ktp) +
+                                                         "\r\nNAMA: " + Name + ", JAM: 10:20:30"}));
+    QCOMPARE(purchases(mark).size(), 1);
+    QCOMPARE(fx.printedJobs().size(), 0);
+    bool logged = false;
+    for (const QByteArray &line : fx.activity())
+        logged = logged || line.startsWith("[Conn S/W] Answer does not match the request 180000");
+    QVERIFY(logged);
 }
 
 // No product offered: the bill mode, whose inquiry has no product to ask for.

@@ -204,6 +204,8 @@ private slots:
     void withdrawalNeedsTheCode();
     void pageChangeClears();
     void withdrawalWithoutAnAnswer();
+    void approvalOfAnotherPayment_data();
+    void approvalOfAnotherPayment();
 };
 
 void TestSavingAccount::photoChoice_data()
@@ -564,6 +566,46 @@ void TestSavingAccount::withdrawalWithoutAnAnswer()
     QCOMPARE(fx.transactions("180000", mark).size(), 1);
     QVERIFY(!p->templateKept());
     QCOMPARE(fx.printedJobs().size(), 0);
+}
+
+void TestSavingAccount::approvalOfAnotherPayment_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<QByteArray>("text");
+    for (const int page : {1, 2}) {
+        const char *what = page == 1 ? "deposit" : "withdrawal";
+        const QByteArray text = page == 1 ? DepositNoAnswerText : WithdrawalNoAnswerText;
+        QTest::addRow("%s, MTI 0200", what) << page << QJsonObject{{"0", "0200"}} << text;
+        QTest::addRow("%s, field 3 of an inquiry", what)
+            << page << QJsonObject{{"3", "380000"}} << text;
+        QTest::addRow("%s, another amount", what)
+            << page << QJsonObject{{"4", "000000202500"}} << text;
+    }
+}
+
+// An approval that is not this payment's is of unknown outcome: nothing printed, no cash
+// handed out, the page's unknown-outcome text and its "[Conn S/W]" line.
+void TestSavingAccount::approvalOfAnotherPayment()
+{
+    QFETCH(int, page);
+    QFETCH(QJsonObject, fields);
+    QFETCH(QByteArray, text);
+    QVERIFY(open());
+    BranchlessPage *p = checked(page, "100000");
+    QVERIFY(fx.sim->addFault({{"code", "180000"}, {"set_fields", fields}, {"count", 1}}));
+    const int mark = fx.mark();
+    testsupport::pay(p->btnBayar, {MessageButton::Ya, MessageButton::OK});
+    QCOMPARE(shownTexts().last(), text);
+    for (const QByteArray &shown : shownTexts())
+        QVERIFY2(!shown.contains("TRANSAKSI SELESAI") && !shown.contains("SERAHKAN UANG"),
+                 shown.constData());
+    QCOMPARE(fx.transactions("180000", mark).size(), 1);
+    QCOMPARE(fx.printedJobs().size(), 0);
+    bool logged = false;
+    for (const QByteArray &line : fx.activity())
+        logged = logged || line.startsWith("[Conn S/W] Answer does not match the request 180000");
+    QVERIFY(logged);
 }
 
 QTEST_MAIN(TestSavingAccount)

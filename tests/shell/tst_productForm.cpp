@@ -9,8 +9,17 @@
 #include "host/classIsoZUV.h"
 #include "host/u_DM.h"
 
+#include "shell/paymentRunScreen.h"
+#include "platform/uProgramClock.h"
+#include "transaction/paymentRunSummary.h"
+#include "vkunit/vkRupiahEdit.h"
+
+#include "fakePorts.h"
 #include "scriptedDialogs.h"
 #include "testHome.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,10 +49,31 @@ PaymentOutcome judged(const QByteArray &raw, bool timedOut = false)
         AcceptanceRule::Full);
 }
 
+// Ports whose payment finds, as it leaves, what a start after a crash would then report; no
+// answer comes.
+class CrashingPorts : public fake::Ports
+{
+public:
+    QByteArray notice;
+    HostReply sendPayment(const QByteArray &templ, const PaymentFields &fields) override
+    {
+        notice.clear();
+        const QDir month(PaymentJournal::monthFolder(paymentJournalRoot(), ProgramNow().date()));
+        for (const QString &name : month.entryList({QStringLiteral("*.open")}, QDir::Files)) {
+            QFile file(month.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                notice += leftOpenNotice(parseJournal(file.readAll()));
+        }
+        return fake::Ports::sendPayment(templ, fields);
+    }
+};
+
 class Screen : public TProductForm
 {
 public:
     using TProductForm::ask;
+    using TProductForm::checkCash;
+    using TProductForm::pay;
     using TProductForm::dropsQuote;
     using TProductForm::guarded;
     using TProductForm::keepTemplate;
@@ -83,7 +113,30 @@ private slots:
     void refusalInItsReceiptForm_data();
     void refusalInItsReceiptForm();
     void hostTextStaysText();
+    void crashNoticeNamesTheCash();
 };
+
+// A single payment's journal holds the cash the cashier took: a crash while it waits for its
+// answer is reported with the cash received beside the amount of unknown outcome.
+void TestProductForm::crashNoticeNamesTheCash()
+{
+    CrashingPorts ports;
+    Screen screen(nullptr, QString(), ports);
+    TvkRupiahEdit cash, total, change;
+    TProductForm::setRupiah(&cash, 200000);
+    TProductForm::setRupiah(&total, 152500);
+    QVERIFY(screen.checkCash(&cash, &total, &change));
+    screen.keepTemplate(answer("0210", "380000", "00").mid(2));
+    TPaymentRequest request;
+    request.product = "100302";
+    request.customer = "14012345678";
+    request.fields.amount = "152500";
+    QVERIFY(screen.pay(request).unknown());
+    QVERIFY2(ports.notice.contains(", UANG DITERIMA Rp. 200.000\r\n"), ports.notice.constData());
+    QVERIFY2(ports.notice.contains("TERKIRIM TANPA JAWABAN (STATUS BELUM DIKETAHUI):\r\n"
+                                   "  100302 ID 14012345678  Rp. 152.500"),
+             ports.notice.constData());
+}
 
 // A handler that starts while another of the same form runs returns at once; once the first
 // has ended, the next runs.

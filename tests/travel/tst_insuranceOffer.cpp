@@ -267,19 +267,19 @@ private slots:
         QVERIFY(fx.sim->addFault({{"code", "180000"}, {"product", "900011"},
                                   {"set_fields", QJsonObject{{"3", "380000"}}}, {"count", 1}}));
         InsuredPassengers = entry("BUDI SANTOSO", "3201010101900001");
-        const bool full = flows[flow].rule == AcceptanceRule::Full;
-        if (full)
-            MessageScript::queue(MessageButton::OK);
+        MessageScript::queue(MessageButton::OK);
         PayingForm form;
         form.show();
         buyTravelInsurance(&form, flows[flow]);
-        QCOMPARE(fx.printedJobs().size(), full ? 0 : 1);
-        // Another field 3 says nothing of the purchase: its outcome is unknown.
+        QCOMPARE(fx.printedJobs().size(), 0);
+        // Another field 3 says nothing of the purchase, on every flow: its outcome is unknown.
         QCOMPARE(testsupport::shownTexts(),
-                 full ? QByteArrayList{policyUnknownText("BUDI SANTOSO", 10000)}
-                      : QByteArrayList{});
-        if (full)
-            QCOMPARE(MessageScript::shown().first().code, QByteArray("F21:I-TR"));
+                 QByteArrayList{policyUnknownText("BUDI SANTOSO", 10000)});
+        QCOMPARE(MessageScript::shown().first().code, QByteArray(flows[flow].messageCode));
+        bool logged = false;
+        for (const QByteArray &line : fx.activity())
+            logged = logged || line.startsWith("[Conn S/W] Answer does not match the request 180000");
+        QVERIFY(logged);
     }
 
     void secondLost()
