@@ -116,21 +116,26 @@ void TF_cekpelunasan::showEvent(QShowEvent *event)
 
 bool TF_cekpelunasan::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtKodePembayaran && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            guarded([this] { dxProsesClick(); })();
-            return true;
-        }
-        const QString text = key->text();
-        if (text.size() == 1 && text.front() >= u'a' && text.front() <= u'z') {
-            QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), text.toUpper(),
-                            key->isAutoRepeat(), ushort(key->count()));
-            QApplication::sendEvent(txtKodePembayaran, &upper);
-            return true;
-        }
-    }
+    if (watched == txtKodePembayaran && event->type() == QEvent::KeyPress &&
+        txtKodePembayaranKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
     return TWorkForm::eventFilter(watched, event);
+}
+
+bool TF_cekpelunasan::txtKodePembayaranKeyPress(QKeyEvent *Key)
+{
+    if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+        guarded([this] { dxProsesClick(); })();
+        return true;
+    }
+    const QString text = Key->text();
+    if (text.size() == 1 && text.front() >= u'a' && text.front() <= u'z') {
+        QKeyEvent upper(QEvent::KeyPress, Key->key(), Key->modifiers(), text.toUpper(),
+                        Key->isAutoRepeat(), ushort(Key->count()));
+        QApplication::sendEvent(txtKodePembayaran, &upper);
+        return true;
+    }
+    return false;
 }
 
 void TF_cekpelunasan::FormShow()

@@ -13,6 +13,7 @@
 #include <QList>
 
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -53,6 +54,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A key typed in the payment code: true when it is taken here.
+    bool txtKodePembayaranKeyPress(QKeyEvent *Key);
 
 private:
     void focusId();
