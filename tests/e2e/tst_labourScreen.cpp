@@ -1,11 +1,14 @@
 // BPJS > BPJS KETENAGAKERJAAN walked through the built program on the demo world: BUDI SANTOSO
 // registered with his first contribution, SITI AMINAH's open contribution paid, DEWI ANGGRAINI's
-// contribution calculated and paid, and SITI AMINAH's receipt printed again.
+// contribution calculated and paid, and SITI AMINAH's receipt printed again. Then an open
+// contribution without an answer and a calculated one approved for another amount, each of
+// unknown outcome and not sent again when the cashier takes the same steps once more.
 
 #include "demoRun.h"
 
 #include "simFixture.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 namespace
@@ -29,6 +32,17 @@ QStringList contributionEntries(const QString &Pay, const QString &Income, const
             "wait " + S + "cbxLokasiPekerjaan" + Pay + " KAB BOGOR",
             "choose " + S + "cbxLokasiPekerjaan" + Pay + " KAB BOGOR",
             "type " + S + "txtJenisPekerjaan" + Pay + " " + Job};
+}
+
+const QString Siti = QStringLiteral("3201010101850003"); // 150.000 open
+const QString Dewi = QStringLiteral("3201010101850005"); // 17.700 calculated as below
+
+int boxesHolding(const QByteArrayList &Boxes, const QByteArray &Text)
+{
+    int n = 0;
+    for (const QByteArray &box : Boxes)
+        n += box.contains(Text) ? 1 : 0;
+    return n;
 }
 
 QByteArray stepOf(const QJsonObject &Request)
@@ -129,6 +143,68 @@ private slots:
         QCOMPARE(done, 3);
         QVERIFY(run.texts(S + "AdvStringGrid1").join('\n').contains("TOTAL BAYAR\t22.700"));
         QVERIFY(run.texts(S + "AdvStringGrid2").join('\n').contains("TOTAL BAYAR\t17.700"));
+    }
+
+    void unknownContributionIsNotSentAgain_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // from CEK NIK to the confirmation
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QByteArray>("step");
+        QTest::addColumn<bool>("answered"); // an answer came, not this payment's
+        // Closed before the host sees it: it still offers the contribution.
+        QTest::newRow("open contribution without an answer")
+            << (checkNik(Siti) + QStringList{"click " + S + "btnDetail",
+                                             "wait " + S + "txtResponse TOTAL : Rp 150.000",
+                                             "click " + S + "dxButton5"})
+            << QJsonObject{{"product", "999981"}, {"close_unhandled", true}} << QByteArray("08")
+            << false;
+        // 17.700 calculated; the approval names 117.700.
+        QTest::newRow("calculated contribution approved for another amount")
+            << (checkNik(Dewi) + QStringList{"click " + S + "btnDetail"} +
+                contributionEntries("Pay", "3500000", "OJEK") +
+                QStringList{"click " + S + "btnHitungIuranPay", "click " + S + "btnBayar"})
+            << QJsonObject{{"customer", Dewi}, {"set_fields", QJsonObject{{"4", "000000117700"}}}}
+            << QByteArray("02") << true;
+    }
+
+    // The same steps again after a payment of unknown outcome: the inquiries go, the payment
+    // does not; no receipt and no end box.
+    void unknownContributionIsNotSentAgain()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QByteArray, step);
+        QFETCH(bool, answered);
+        fault.insert("code", "180000");
+        fault.insert("count", 1);
+        testsupport::DemoRun run;
+        QVERIFY2(run.start({.change = [&](QJsonObject &World) {
+                     World.insert("faults", QJsonArray{fault});
+                 }}),
+                 qPrintable(run.errorString()));
+        QStringList walk = run.loginSteps();
+        walk << "menu actBPJSKetenagakerjaan"
+             << "tab " + S + "PageControl1 PEMBAYARAN BPJS-TK";
+        // BATAL first, as for the next member after a held payment.
+        for (int round = 0; round < 2; ++round)
+            walk << "click " + S + "buClear" << steps << "answer Ya" << "answer OK";
+        QVERIFY2(run.walk(walk, 30000), qPrintable(run.errorString()));
+
+        QByteArrayList payments;
+        for (const QJsonObject &request : run.requests()) {
+            if (request.value("entry").toInt() == 21 &&
+                SimFixture::field(request, 3) == "180000")
+                payments.append(stepOf(request));
+        }
+        QCOMPARE(payments, QByteArrayList{step});
+        const QByteArrayList boxes = run.boxes();
+        QCOMPARE(boxesHolding(boxes, "STATUS TRANSAKSI BELUM DIKETAHUI"), 1);
+        QCOMPARE(boxesHolding(boxes, "PEMBAYARAN TIDAK DIKIRIM"), 1);
+        QCOMPARE(boxesHolding(boxes, "TRANSAKSI SELESAI"), 0);
+        QCOMPARE(run.printedJobs().size(), 0);
+        QCOMPARE(run.activity().join('\n').contains(
+                     "[Conn S/W] Answer does not match the request 180000"),
+                 answered);
     }
 };
 
