@@ -2,7 +2,8 @@
 // account with the customer's data, the four region lists, a PNG ID photo and a 1700 x 1700 face
 // photo; deposits into and withdraws from the new account, the cash to hand out named; sends a
 // transfer to the demo account at another bank; and logs out. Then a deposit without an answer,
-// of unknown outcome, not sent again on a fresh check.
+// and a withdrawal approved for another amount: each of unknown outcome, not sent again on a
+// fresh check.
 
 #include "demoRun.h"
 
@@ -201,6 +202,13 @@ private slots:
             << "Setor" << "100000"
             << QJsonObject{{"code", "180000"}, {"product", "770021"}, {"no_answer", true}}
             << false;
+        // 50.000 and its fee are 52.500; the approval names 152.500.
+        QTest::newRow("withdrawal approved for another amount")
+            << "Tarik" << "50000"
+            << QJsonObject{{"code", "180000"},
+                           {"product", "770031"},
+                           {"set_fields", QJsonObject{{"4", "000000152500"}}}}
+            << true;
     }
 
     // A payment of unknown outcome is not sent again: the fresh check goes, the payment on it

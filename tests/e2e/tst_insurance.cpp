@@ -1,7 +1,8 @@
 // BPJS KESEHATAN and ASURANSI walked through the built program on the demo world: a health
 // contribution for three months for a VA whose host asks for a phone number, then a stand-alone
-// travel insurance bought for one person at the demo point's premium; and a purchase without an
-// answer that no second BELI sends again, before and after a restart.
+// travel insurance bought for one person at the demo point's premium; and two purchases of
+// unknown outcome (no answer, an approval for another amount) that no second BELI sends again,
+// before and after a restart.
 
 #include "demoRun.h"
 
@@ -103,6 +104,9 @@ private slots:
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<bool>("answered"); // an answer came, not this purchase's
         QTest::newRow("without an answer") << QJsonObject{{"no_answer", true}} << false;
+        // The demo premium is 10.000.
+        QTest::newRow("approved for another amount")
+            << QJsonObject{{"set_fields", QJsonObject{{"4", "000000110000"}}}} << true;
     }
 
     // A purchase of unknown outcome is held: the next BELI for that KTP shows the held text with
