@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // The answer is what is fuzzed, not the journal: the payments go straight to the core.
     TransactionCore core(ports);
     requests.setPayment([&core](PaymentTemplate &Template, const TPaymentRequest &Request) {
-        return sendPayment(core, Template, Request, labour::paymentRules().rule);
+        return sendPayment(core, Template, Request, AcceptanceRule::Full);
     });
 
     requests.identity("3201010101900001", ports.now(), "NAMA", "0812");
