@@ -26,9 +26,10 @@
 #include <QTableWidget>
 
 #include "benchReporter.h"
-#include "rawReplay.h"
 #include "cashierFixture.h"
 #include "clientParts.h"
+#include "rawReplay.h"
+#include "screenBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,19 +40,6 @@ namespace
 {
 
 constexpr char Collector[] = "LKTCBR001001";
-
-// Every question is answered "&Ya", every other box closed.
-class AnswerAll : public DialogHook
-{
-public:
-    quint8 messageBox(const MessageBoxContent &content) override
-    {
-        ++boxes;
-        return content.buttons.contains(MessageButton::Ya) ? MessageButton::Ya : MessageButton::OK;
-    }
-    DialogAnswer standardDialog(const DialogRequest &) override { return {QMessageBox::Ok, {}}; }
-    int boxes = 0;
-};
 
 QByteArray customer(int i)
 {

@@ -23,6 +23,7 @@
 #include "cashierFixture.h"
 #include "listScreen.h"
 #include "runShare.h"
+#include "screenBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,19 +59,6 @@ QJsonObject world()
     }
     return QJsonObject{{"payment_points", QJsonArray{benchPoint()}}, {"bills", bills}};
 }
-
-// Every question is answered "&Ya", every other box closed.
-class AnswerAll : public DialogHook
-{
-public:
-    quint8 messageBox(const MessageBoxContent &content) override
-    {
-        ++boxes;
-        return content.buttons.contains(MessageButton::Ya) ? MessageButton::Ya : MessageButton::OK;
-    }
-    DialogAnswer standardDialog(const DialogRequest &) override { return {QMessageBox::Ok, {}}; }
-    int boxes = 0;
-};
 
 // One of the run's receipts, for the breakdown.
 constexpr char Receipt[] =

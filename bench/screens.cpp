@@ -23,6 +23,7 @@
 
 #include "benchReporter.h"
 #include "cashierFixture.h"
+#include "screenBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +34,6 @@
 
 namespace
 {
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    return pages.size() > 1 ? pages.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
-}
 
 // Every box is closed with its "Tidak" or its OK, every standard dialog cancelled.
 class CloseAll : public DialogHook

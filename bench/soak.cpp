@@ -37,6 +37,7 @@
 #include "benchPoint.h"
 #include "cashierBench.h"
 #include "cashierInput.h"
+#include "screenBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,27 +83,6 @@ QJsonObject world()
                                  {"periods", "JAN24"},
                                  {"sheets", 1}});
     return QJsonObject{{"payment_points", QJsonArray{benchPoint()}}, {"bills", bills}};
-}
-
-class AnswerAll : public DialogHook
-{
-public:
-    quint8 messageBox(const MessageBoxContent &content) override
-    {
-        ++boxes;
-        return content.buttons.contains(MessageButton::Ya) ? MessageButton::Ya : MessageButton::OK;
-    }
-    DialogAnswer standardDialog(const DialogRequest &) override { return {QMessageBox::Ok, {}}; }
-    int boxes = 0;
-};
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    return pages.size() > 1 ? pages.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
 double heapMb()

@@ -40,6 +40,7 @@
 #include "clientParts.h"
 #include "rawReplay.h"
 #include "runShare.h"
+#include "screenBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,19 +60,6 @@ constexpr char World[] = R"({
              "name": "AGUS SETIAWAN", "admin_fee": 2500, "reference1": "REF1",
              "reference2": "R1M|1300", "repeatable": true, "tariff": "R1M/1300 VA"}]
 })";
-
-// Every question is answered "&Ya", every other box closed.
-class AnswerAll : public DialogHook
-{
-public:
-    quint8 messageBox(const MessageBoxContent &content) override
-    {
-        ++boxes;
-        return content.buttons.contains(MessageButton::Ya) ? MessageButton::Ya : MessageButton::OK;
-    }
-    DialogAnswer standardDialog(const DialogRequest &) override { return {QMessageBox::Ok, {}}; }
-    int boxes = 0;
-};
 
 // The frames of the last count requests, as the client sent them, with their ports.
 QList<std::pair<quint16, QByteArray>> lastFrames(const SimFixture &sim, int count)
