@@ -38,6 +38,7 @@
 #include "cashierBench.h"
 #include "cashierInput.h"
 #include "screenBench.h"
+#include "tokenSale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,19 +129,6 @@ template <class Form> Form *open(const QByteArray &action)
     return window->findChild<Form *>();
 }
 
-bool purchase(TF_plnprepaidvx *screen)
-{
-    const int before = answers->boxes;
-    screen->txtNoMeterSmart->setText(QString::fromLatin1(Meter));
-    pressEnter(screen->txtNoMeterSmart);
-    if (screen->paymentTemplate().isEmpty())
-        return false;
-    screen->cmbNominalVoucher->setCurrentIndex(1);
-    screen->txtBayarPrepaid->setText(QStringLiteral("52500"));
-    pressEnter(screen->txtBayarPrepaid);
-    return answers->boxes - before == 2;
-}
-
 bool postpaidRun(Tf_pln_postpaidvx *screen, int run)
 {
     for (int i = 0; i < RunCustomers; ++i) {
@@ -188,7 +176,7 @@ Day aDay()
             tick();
             QElapsedTimer clock;
             clock.start();
-            if (!purchase(token)) {
+            if (!buyToken(*token, *answers, Meter)) {
                 day.failure = QStringLiteral("purchase %1 did not go through").arg(day.purchaseMs.size() + 1);
                 break;
             }

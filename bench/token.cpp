@@ -41,6 +41,7 @@
 #include "rawReplay.h"
 #include "runShare.h"
 #include "screenBench.h"
+#include "tokenSale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,16 +85,7 @@ bool purchase()
     // those before it.
     static int purchases = 0;
     SetProgramClockForTest(testsupport::FixedNow.addSecs(++purchases));
-    const int before = answers->boxes;
-    screen->txtNoMeterSmart->setText(QString::fromLatin1(Meter));
-    pressEnter(screen->txtNoMeterSmart);
-    if (screen->paymentTemplate().isEmpty())
-        return false;
-    screen->cmbNominalVoucher->setCurrentIndex(1);
-    screen->txtBayarPrepaid->setText(QStringLiteral("52500"));
-    pressEnter(screen->txtBayarPrepaid);
-    // The confirmation and "TRANSAKSI SELESAI", nothing else.
-    return answers->boxes - before == 2;
+    return buyToken(*screen, *answers, Meter);
 }
 
 void BM_TokenPurchase(benchmark::State &state)
