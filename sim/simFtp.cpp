@@ -7,6 +7,7 @@
 
 #include "common/SystemConstants.h"
 #include "host/fileTransfer.h"
+#include "vkunit/vkStrings.h"
 #include "products/updateRelease.h"
 
 #include <QCoreApplication>
@@ -181,7 +182,7 @@ bool SimFtpServer::put(const QByteArray &account, const QByteArray &name, const 
                        QString *error)
 {
     const QString dir = folder(account);
-    if (dir.isEmpty() || !filetransfer::isPlainFileName(name)) {
+    if (dir.isEmpty() || !IsPlainFileName(name)) {
         *error = QStringLiteral("no FTP file '%1' for '%2'")
                      .arg(QString::fromLatin1(name), QString::fromLatin1(account));
         return false;
@@ -198,7 +199,7 @@ bool SimFtpServer::get(const QByteArray &account, const QByteArray &name, QByteA
                        QString *error) const
 {
     const QString dir = folder(account);
-    if (dir.isEmpty() || !filetransfer::isPlainFileName(name)) {
+    if (dir.isEmpty() || !IsPlainFileName(name)) {
         *error = QStringLiteral("no FTP file '%1' for '%2'")
                      .arg(QString::fromLatin1(name), QString::fromLatin1(account));
         return false;
@@ -295,7 +296,7 @@ QJsonObject refused(const QString &why)
         if (!server)
             return refused(QStringLiteral("no FTP server runs"));
         const QByteArray name = fileName(command);
-        if (!filetransfer::isPlainFileName(name))
+        if (!IsPlainFileName(name))
             return refused(QStringLiteral("ftp_fault needs a plain file name"));
         const int count = command.value(QLatin1String("count")).toInt();
         const bool sized = command.contains(QLatin1String("size_delta"));

@@ -6,6 +6,7 @@
 #include "simFtp.h"
 
 #include "host/fileTransfer.h"
+#include "vkunit/vkStrings.h"
 
 #include <QJsonObject>
 
@@ -31,7 +32,7 @@ std::optional<SimReportFile> simReportFileEntry(const QJsonValue &entry,
 SimReply simReportFileAnswer(const SimRequest &request, const SimReportFile &file)
 {
     if (SimFtpServer *server = SimFtpServer::instance();
-        server && filetransfer::isPlainFileName(file.name)) {
+        server && IsPlainFileName(file.name)) {
         QString ignored;
         server->put("report", file.name, file.data, &ignored);
     }

@@ -8,6 +8,7 @@
 #include "simReleaseKey.h"
 
 #include "host/fileTransfer.h"
+#include "vkunit/vkStrings.h"
 
 #include "products/releaseSignature.h"
 #include "products/updateRelease.h"
@@ -92,7 +93,7 @@ bool releaseFile(const QJsonObject &entry, const QByteArray &program, QByteArray
     for (auto it = modules.constBegin(); it != modules.constEnd(); ++it) {
         QByteArray bytes;
         bool given = false;
-        if (!filetransfer::isPlainFileName(it.key().toLatin1())) {
+        if (!IsPlainFileName(it.key().toLatin1())) {
             *error = QStringLiteral("updates: module name '%1' is not a plain file name").arg(it.key());
             return false;
         }
@@ -169,7 +170,7 @@ bool placeSimUpdate(const QString &folder, const QJsonObject &entry, QString *er
         if (!writeFile(home.filePath(VersionFileName), text, error))
             return false;
     }
-    if (!hasRelease || !filetransfer::isPlainFileName(file))
+    if (!hasRelease || !IsPlainFileName(file))
         return true;
 
     QByteArray sig;

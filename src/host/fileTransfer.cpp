@@ -208,7 +208,7 @@ enum class FtpTarget { File, Folder };
 Easy ftpHandle(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,
                char *errorBuffer, QString *why, FtpTarget target = FtpTarget::File)
 {
-    if (target == FtpTarget::File && !isPlainFileName(name)) {
+    if (target == FtpTarget::File && !IsPlainFileName(name)) {
         *why = QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(name));
         return {};
     }
@@ -336,11 +336,6 @@ qint64 downloadLimitBytes()
     const qint64 limit =
         programSettings().value(QStringLiteral("System/DownloadLimitBytes")).toLongLong(&ok);
     return ok && limit > 0 ? limit : DefaultDownloadLimitBytes;
-}
-
-bool isPlainFileName(const QByteArray &name)
-{
-    return IsPlainFileName(name);
 }
 
 bool ftpDownload(const FtpAccount &account, const QByteArray &folder, const QByteArray &name,

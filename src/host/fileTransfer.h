@@ -33,10 +33,6 @@ TransferTimeouts &transferTimeouts();
 inline constexpr qint64 DefaultDownloadLimitBytes = 256LL * 1024 * 1024;
 qint64 downloadLimitBytes();
 
-// A name a server may give for a file it has placed for us: letters, digits, ".", "_" and "-"
-// only, neither "." nor "..". No folder part, so it can only ever name a file in the folder it
-// is fetched into.
-bool isPlainFileName(const QByteArray &name);
 
 // Fetches folder/name into localPath, which is created anew (whatever it held is gone). A
 // transfer that breaks off after some bytes is resumed from there, a few times; the partial

@@ -16,6 +16,8 @@
 #include "common/u_EMessage.h"
 #include "common/vkLogging.h"
 
+#include "vkunit/vkStrings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -404,7 +406,7 @@ bool TDM::DownloadReportFile(const QByteArray &FileName, QByteArray &Text)
     BusyWindowScope busy;
     // The host names the file; it is fetched into a folder of its own, so no name it gives can
     // reach a table or any other file of the program's.
-    if (!filetransfer::isPlainFileName(FileName)) {
+    if (!IsPlainFileName(FileName)) {
         fail(QStringLiteral("Invalid file name '%1'").arg(QString::fromLatin1(FileName)));
         return false;
     }

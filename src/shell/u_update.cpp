@@ -10,6 +10,7 @@
 #include "host/fileTransfer.h"
 #include "host/u_ProsesThread.h"
 #include "products/releaseSignature.h"
+#include "vkunit/vkStrings.h"
 #include "vkunit/vkUtility.h"
 
 #include <QApplication>
@@ -420,7 +421,7 @@ bool Tf_update::DownloadRelease()
     releaseFile = ReadVersionFile(VersionSection, FileKey, NoFile);
     if (releaseFile == NoFile)
         return false;
-    if (!filetransfer::isPlainFileName(releaseFile)) {
+    if (!IsPlainFileName(releaseFile)) {
         ShowProgress("TRY GET FILE : " + account.folder + releaseFile + "\r\n" +
                      "not a plain file name");
         return false;

@@ -6,6 +6,7 @@
 
 #include "platform/uSystem.h"
 #include "products/updateRelease.h"
+#include "vkunit/vkStrings.h"
 
 #include "scriptedDialogs.h"
 #include "testSupport.h"
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(writeFile(table, "local table"));
         QVERIFY(fx.putRemote("report", "r1.txt", "isi"));
 
-        QCOMPARE(filetransfer::isPlainFileName(name), accepted);
+        QCOMPARE(IsPlainFileName(name), accepted);
         const QByteArray text = download(name);
         if (accepted) {
             QCOMPARE(text, QByteArray("isi\r\n"));
