@@ -37,7 +37,10 @@ void BookingPaymentState::readJournals(const QString &Root, const QDate &Day,
 {
     if (m_stage == Stage::Paid || Key.customerId.trimmed().isEmpty())
         return;
-    if (PaymentJournal::heldToday(Root, Day, Key, SameDayRule::Once))
+    // Journaled under the trimmed code, as the payment is sent.
+    PaymentUnitKey key = Key;
+    key.customerId = key.customerId.trimmed();
+    if (PaymentJournal::heldToday(Root, Day, key, SameDayRule::Once))
         m_stage = Stage::Held;
 }
 

@@ -341,6 +341,31 @@ private slots:
         QCOMPARE(s.payable(), !held);
     }
 
+    // The older train's booking code comes padded from its field 48; its payment is journaled
+    // under the trimmed code, and a reopened form must still find it held.
+    void heldByJournalsUnderAPaddedCode()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+        {
+            PaymentJournal journal(root.path() + '/', [&] { return now; });
+            PaymentUnit unit;
+            unit.number = 1;
+            unit.key = {"307331", Code};
+            unit.amount = 157500;
+            QVERIFY(journal.begin("KASIR1", "LKT00001", "T1", 200000, {unit}));
+            UnitResult result;
+            result.state = UnitState::Unknown;
+            QVERIFY(journal.record(1, result));
+            journal.finish();
+        }
+        BookingPaymentState s;
+        s.readJournals(root.path() + '/', now.date(), {"307331", Code + "   "});
+        QVERIFY(s.held());
+        QVERIFY(!s.cancellable());
+    }
+
     void ticketPaidAnswers_data()
     {
         QTest::addColumn<QByteArray>("code");
