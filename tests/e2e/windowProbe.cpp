@@ -625,6 +625,35 @@ void nextStep()
         taken.write(QByteArray::number(p.taken) + '\n');
 }
 
+QString windowEntry(const QWidget *widget)
+{
+    QString entry =
+        QString::fromLatin1(widget->metaObject()->className()) + u':' + widget->objectName();
+    if (widget->isMinimized())
+        entry += QStringLiteral(":min");
+    return entry;
+}
+
+QStringList visibleWindows()
+{
+    QStringList windows;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            windows.append(windowEntry(widget));
+    return windows;
+}
+
+void noteWindows(QStringList windows)
+{
+    Probe &p = probe();
+    windows.sort();
+    const QByteArray line = "windows " + windows.join(u' ').toLatin1();
+    if (line != p.lastWindows) {
+        p.lastWindows = line;
+        append(line);
+    }
+}
+
 void look()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -639,11 +668,7 @@ void look()
             widget->showMinimized();
             p.minimized = true;
         }
-        QString entry =
-            QString::fromLatin1(widget->metaObject()->className()) + u':' + widget->objectName();
-        if (widget->isMinimized())
-            entry += QStringLiteral(":min");
-        windows.append(entry);
+        windows.append(windowEntry(widget));
         const bool box = widget->objectName() == QLatin1String("F_EMessage") ||
                          qobject_cast<QMessageBox *>(widget);
         if (box)
@@ -651,14 +676,24 @@ void look()
         if (p.answer && widget->objectName() == QLatin1String("F_EMessage"))
             answerBox(widget);
     }
-    windows.sort();
-    const QByteArray line = "windows " + windows.join(u' ').toLatin1();
-    if (line != p.lastWindows) {
-        p.lastWindows = line;
-        append(line);
-    }
+    noteWindows(windows);
     nextStep();
 }
+
+// A window that comes and goes between two looks (a splash over a quick start-up) is still
+// written: each top-level show notes the visible set at once, without acting on it.
+class ShowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            noteWindows(visibleWindows());
+        return false;
+    }
+};
 
 QStringList readSteps(const QString &path)
 {
@@ -690,6 +725,7 @@ void startProbe()
         if (taken.open(QIODevice::ReadOnly))
             p.taken = taken.readAll().trimmed().toInt();
     }
+    QCoreApplication::instance()->installEventFilter(new ShowWatch(QCoreApplication::instance()));
     auto *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, &look);
     timer->start(25);
